@@ -1,0 +1,482 @@
+#include "platform/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/MemoryPrefs.h"
+#include "platform/Animation.h"
+#include "platform/Behaviour.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
+
+namespace sc {
+
+namespace {
+thread_local Engine* gCurrent = nullptr;
+
+bool isHttpUrl(const std::string& url) {
+  auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
+  if (!(starts("http://") || starts("https://"))) return false;
+  for (unsigned char c : url)
+    if (c <= 0x20 || c == 0x7f) return false;  // no spaces or control characters
+  return url.size() > 8;
+}
+}  // namespace
+
+Engine::Engine() : fallbackPrefs_(std::make_unique<MemoryPrefs>()) {
+  previous_ = gCurrent;
+  gCurrent = this;
+}
+
+Engine::~Engine() {
+  for (auto& s : seqs_) destroySeq(s);
+  seqs_.clear();
+  calls_.clear();
+  scene_.reset();
+  if (gCurrent == this) gCurrent = previous_;
+}
+
+Engine& Engine::current() {
+  if (!gCurrent) throw MissingReference("no engine is running");
+  return *gCurrent;
+}
+Engine* Engine::currentOrNull() { return gCurrent; }
+
+Prefs& Engine::prefs() { return prefs_ ? *prefs_ : *fallbackPrefs_; }
+
+Scene& Engine::scene() {
+  if (!scene_) throw MissingReference("no scene is loaded");
+  return *scene_;
+}
+
+void Engine::registerScene(const std::string& name, SceneBuilder build) {
+  builders_[name] = std::move(build);
+}
+
+void Engine::loadScene(const std::string& name) {
+  if (!hasScene(name)) {
+    log_.error("load of unknown scene '" + name + "' refused");
+    return;
+  }
+  pendingScene_ = name;
+}
+
+void Engine::loadSceneNow(const std::string& name) {
+  if (!hasScene(name)) {
+    log_.error("load of unknown scene '" + name + "' refused");
+    return;
+  }
+  if (inFrame_) {  // tearing the scene down under a running callback is not safe
+    pendingScene_ = name;
+    return;
+  }
+  doLoad(name);
+}
+
+void Engine::doLoad(const std::string& name) {
+  pendingScene_.clear();
+  for (auto& s : seqs_) destroySeq(s);
+  seqs_.clear();
+  calls_.clear();
+  toStart_.clear();
+  physicsAccumulator_ = 0;
+  scene_.reset();
+  audio_.clear();
+  scene_ = std::make_unique<Scene>(*this, name);
+  if (physicsFactory_) scene_->setPhysics(physicsFactory_(*scene_));
+  scene_->building_ = true;
+  try {
+    builders_[name](*scene_);
+  } catch (const std::exception& e) {
+    log_.error("building scene '" + name + "' failed: " + e.what());
+  }
+  scene_->building_ = false;
+  wakeScene();
+  log_.info("scene loaded: " + name);
+  if (onSceneLoaded) onSceneLoaded(name);
+}
+
+// Every active object wakes before any behaviour starts.
+void Engine::wakeScene() {
+  Scene& s = *scene_;
+  for (std::size_t i = 0; i < s.objects_.size(); ++i) {
+    GameObject* o = s.objects_[i].get();
+    if (!o->alive() || !o->activeInHierarchy()) continue;
+    std::vector<Component*> comps;
+    for (auto& c : o->components()) comps.push_back(c.get());
+    for (Component* c : comps) {
+      if (!c->alive()) continue;
+      if (auto* b = dynamic_cast<Behaviour*>(c)) {
+        behaviourActivated(*b);
+      } else if (o->activeInHierarchy()) {
+        c->onActivated();
+      }
+    }
+  }
+}
+
+void Engine::behaviourActivated(Behaviour& b) {
+  if (!b.gameObject().activeInHierarchy()) return;
+  if (!b.awoken_) {
+    b.awoken_ = true;
+    b.wakeOrder_ = ++wakeCounter_;
+    guard(b, "awake", [&b] { b.awake(); });
+    if (!b.alive() || !b.gameObject().activeInHierarchy()) return;
+  }
+  if (b.enabled() && !b.enableSent_) {
+    b.enableSent_ = true;
+    guard(b, "onEnable", [&b] { b.onEnable(); });
+    if (!b.started_) toStart_.push_back(Ref<Behaviour>(&b));
+  }
+}
+
+void Engine::behaviourDeactivated(Behaviour& b) {
+  if (b.enableSent_) {
+    b.enableSent_ = false;
+    guard(b, "onDisable", [&b] { b.onDisable(); });
+  }
+  stopSequences(b);
+}
+
+bool Engine::guard(Component& c, const char* callback, const std::function<void()>& fn) {
+  try {
+    fn();
+    return true;
+  } catch (const MissingReference& e) {
+    std::string where = c.alive() ? c.gameObject().path() : std::string("?");
+    log_.error("MissingReference in " + c.typeName() + "." + callback + " on '" + where + "': " + e.what());
+  } catch (const std::exception& e) {
+    std::string where = c.alive() ? c.gameObject().path() : std::string("?");
+    log_.error("exception in " + c.typeName() + "." + callback + " on '" + where + "': " + e.what());
+  }
+  return false;
+}
+
+void Engine::callHandler(const Ref<Behaviour>& target, const std::string& handler, const HandlerArg& arg) {
+  Behaviour* b = target.tryGet();
+  if (!b) {
+    log_.error("MissingReference: UI binding to '" + handler + "' has no target");
+    return;
+  }
+  const HandlerInfo* h = b->typeInfo().handler(handler);
+  if (!h) {
+    log_.error(b->typeName() + " has no handler '" + handler + "'");
+    return;
+  }
+  guard(*b, handler.c_str(), [&] { h->call(*b, arg); });
+}
+
+// ---- the frame ----
+
+void Engine::frame(float unscaledDelta) {
+  if (!scene_) return;
+  inFrame_ = true;
+  {
+    std::vector<std::function<void()>> posted;
+    {
+      std::lock_guard<std::mutex> lock(postMutex_);
+      posted.swap(posted_);
+    }
+    for (auto& f : posted) f();
+  }
+  // 2. clock
+  if (!(unscaledDelta >= 0)) unscaledDelta = 0;
+  unscaledDelta = std::min(unscaledDelta, Time::kMaxUnscaledDelta);
+  time_.unscaledDelta_ = unscaledDelta;
+  time_.delta_ = unscaledDelta * time_.timeScale_;
+  time_.time_ += time_.delta_;
+  time_.unscaledTime_ += unscaledDelta;
+  ++time_.frame_;
+  Scene* s = scene_.get();
+  // 3..7
+  runStarts();
+  physicsStep();
+  runStarts();  // objects activated by physics events start before their first update
+  runUpdates();
+  runTimers();
+  runLate();
+  // 8. end of frame
+  if (scene_.get() == s) s->collectGarbage();
+  inFrame_ = false;
+  endOfFrame();
+}
+
+void Engine::runFrames(int count, float dt) {
+  for (int i = 0; i < count; ++i) {
+    input_.beginFrame();
+    frame(dt);
+  }
+}
+
+void Engine::runSeconds(float seconds, float dt) {
+  int n = static_cast<int>(std::lround(seconds / dt));
+  runFrames(n, dt);
+}
+
+void Engine::runStarts() {
+  // Starts may activate further objects; those start in this pass too.
+  for (int guardPass = 0; guardPass < 64 && !toStart_.empty(); ++guardPass) {
+    std::vector<Ref<Behaviour>> batch;
+    batch.swap(toStart_);
+    std::stable_sort(batch.begin(), batch.end(), [](const Ref<Behaviour>& a, const Ref<Behaviour>& b) {
+      long wa = a ? a->wakeOrder_ : 0, wb = b ? b->wakeOrder_ : 0;
+      return wa < wb;
+    });
+    for (auto& r : batch) {
+      Behaviour* b = r.tryGet();
+      if (!b || b->started_ || !b->isActiveAndEnabled()) continue;
+      b->started_ = true;
+      guard(*b, "start", [b] { b->start(); });
+    }
+  }
+}
+
+namespace {
+template <class F>
+void forEachBehaviour(Scene& s, F&& f) {
+  auto& objs = s.objects();
+  std::size_t n = objs.size();
+  for (std::size_t i = 0; i < n && i < objs.size(); ++i) {
+    GameObject* o = objs[i].get();
+    if (!o->alive() || !o->activeInHierarchy()) continue;
+    auto& comps = o->components();
+    for (std::size_t k = 0; k < comps.size(); ++k) {
+      auto* b = dynamic_cast<Behaviour*>(comps[k].get());
+      if (b && b->alive() && b->started() && b->isActiveAndEnabled()) f(*b);
+    }
+  }
+}
+}  // namespace
+
+void Engine::physicsStep() {
+  if (time_.delta_ <= 0) return;
+  physicsAccumulator_ += time_.delta_;
+  const double step = Time::kFixedDelta;
+  Scene* s = scene_.get();
+  while (physicsAccumulator_ + 1e-7 >= step) {
+    physicsAccumulator_ -= step;
+    time_.inFixedStep_ = true;
+    forEachBehaviour(*s, [this](Behaviour& b) { guard(b, "fixedUpdate", [&b] { b.fixedUpdate(); }); });
+    if (s->physics()) s->physics()->step(Time::kFixedDelta);
+    time_.inFixedStep_ = false;
+    if (time_.timeScale_ <= 0) {  // a result froze the game inside this step
+      physicsAccumulator_ = 0;
+      break;
+    }
+  }
+  time_.inFixedStep_ = false;
+}
+
+void Engine::runUpdates() {
+  forEachBehaviour(*scene_, [this](Behaviour& b) { guard(b, "update", [&b] { b.update(); }); });
+}
+
+void Engine::runTimers() {
+  const double now = time_.time_;
+  const long limit = callSeq_;
+  // Delayed calls: due ones in due order, then scheduling order. Calls scheduled while these
+  // run wait for a later frame.
+  std::vector<Call> due;
+  for (auto it = calls_.begin(); it != calls_.end();) {
+    if (!it->owner) {
+      it = calls_.erase(it);  // its object was destroyed
+    } else if (it->due <= now && it->seq < limit) {
+      due.push_back(std::move(*it));
+      it = calls_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::stable_sort(due.begin(), due.end(),
+                   [](const Call& a, const Call& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+  for (auto& c : due) {
+    Behaviour* b = c.owner.tryGet();
+    if (!b) continue;  // destroyed by an earlier call of this frame
+    guard(*b, c.name.c_str(), c.fn);
+  }
+  // Sequences whose wait is over.
+  std::size_t n = seqs_.size();
+  for (std::size_t i = 0; i < n && i < seqs_.size(); ++i) {
+    Seq& s = seqs_[i];
+    if (!s.handle) continue;
+    if (!s.owner) {
+      destroySeq(s);
+      continue;
+    }
+    if (s.handle.promise().resumeAt <= time_.time_) resumeSequence(seqs_[i]);
+  }
+  std::erase_if(seqs_, [](const Seq& s) { return !s.handle; });
+}
+
+void Engine::runLate() {
+  Scene& s = *scene_;
+  float dt = time_.delta_;
+  auto& objs = s.objects();
+  for (std::size_t i = 0; i < objs.size(); ++i) {
+    GameObject* o = objs[i].get();
+    if (!o->alive() || !o->activeInHierarchy()) continue;
+    for (auto& c : o->components()) {
+      if (!c->enabled()) continue;
+      if (auto* a = dynamic_cast<Animator*>(c.get())) a->advance(dt);
+      else if (auto* l = dynamic_cast<LegacyAnimation*>(c.get())) l->advance(dt);
+    }
+  }
+  forEachBehaviour(s, [this](Behaviour& b) { guard(b, "lateUpdate", [&b] { b.lateUpdate(); }); });
+  for (std::size_t i = 0; i < objs.size(); ++i) {
+    GameObject* o = objs[i].get();
+    if (!o->alive() || !o->activeInHierarchy()) continue;
+    for (auto& c : o->components())
+      if (auto* t = dynamic_cast<TrailRenderer*>(c.get()); t && t->enabled()) t->sample();
+  }
+}
+
+void Engine::endOfFrame() {
+  if (!pendingScene_.empty()) doLoad(pendingScene_);
+}
+
+// ---- delayed calls and sequences ----
+
+void Engine::scheduleCall(Behaviour& owner, const char* name, float delay, std::function<void()> fn) {
+  calls_.push_back(Call{time_.time_ + std::max(0.0f, delay), callSeq_++, Ref<Behaviour>(&owner), name, std::move(fn)});
+}
+
+void Engine::cancelCalls(const Behaviour& owner) {
+  std::erase_if(calls_, [&](const Call& c) { return c.owner.tryGet() == &owner; });
+}
+
+int Engine::pendingCalls(const Behaviour& owner) const {
+  return static_cast<int>(std::count_if(calls_.begin(), calls_.end(),
+                                        [&](const Call& c) { return c.owner.tryGet() == &owner; }));
+}
+
+void Engine::destroySeq(Seq& s) {
+  if (!s.handle) return;
+  // A sequence that is running right now (it stopped itself) goes once it has suspended.
+  if (s.handle == running_) deferred_.push_back(s.handle);
+  else s.handle.destroy();
+  s.handle = {};
+}
+
+void Engine::startSequence(Behaviour& owner, Sequence seq) {
+  if (!seq.valid()) return;
+  Sequence::Handle h = seq.release();
+  h.promise().clock = &time_;
+  h.promise().resumeAt = time_.time_;
+  seqs_.push_back(Seq{Ref<Behaviour>(&owner), h});
+  resumeSequence(seqs_.back());
+}
+
+void Engine::resumeSequence(Seq& s) {
+  Sequence::Handle h = s.handle;
+  Behaviour* b = s.owner.tryGet();
+  if (!b) {
+    destroySeq(s);
+    return;
+  }
+  Sequence::Handle outer = running_;
+  running_ = h;
+  guard(*b, "sequence", [h] {
+    h.resume();
+    if (h.promise().error) {
+      auto e = h.promise().error;
+      h.promise().error = nullptr;
+      std::rethrow_exception(e);
+    }
+  });
+  running_ = outer;
+  for (auto it = deferred_.begin(); it != deferred_.end();) {
+    if (*it != running_) {
+      it->destroy();
+      it = deferred_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // The step may have stopped this very sequence, or started others (seqs_ may have grown).
+  for (auto& x : seqs_)
+    if (x.handle == h && h.done()) destroySeq(x);
+}
+
+void Engine::stopSequences(const Behaviour& owner) {
+  for (auto& s : seqs_)
+    if (s.handle && s.owner.tryGet() == &owner) {
+      // A sequence cannot be destroyed while it runs; a stopped running one ends at its next wait.
+      destroySeq(s);
+    }
+}
+
+int Engine::runningSequences(const Behaviour& owner) const {
+  return static_cast<int>(std::count_if(seqs_.begin(), seqs_.end(), [&](const Seq& s) {
+    return s.handle && s.owner.tryGet() == &owner;
+  }));
+}
+
+// ---- services ----
+
+void Engine::setQualityLevel(int level, bool applyExpensiveChanges) {
+  (void)applyExpensiveChanges;  // every change is applied at once
+  quality_ = std::clamp(level, 0, 5);
+  if (onQualityChanged) onQualityChanged(quality_);
+}
+
+void Engine::quit() {
+  quit_ = true;
+  log_.info("quit requested");
+  if (services_.app) services_.app->quit();
+}
+
+bool Engine::openUrl(const std::string& url) {
+  if (!isHttpUrl(url)) {
+    log_.warn("refused to open a link that is not http(s): '" + url + "'");
+    return false;
+  }
+  if (!services_.app) {
+    log_.info("open link: " + url);
+    return true;
+  }
+  return services_.app->openUrl(url);
+}
+
+void Engine::postToMainThread(std::function<void()> fn) {
+  std::lock_guard<std::mutex> lock(postMutex_);
+  posted_.push_back(std::move(fn));
+}
+
+// ---- physics events ----
+
+namespace {
+void collectTargets(Collider& self, std::vector<Behaviour*>& out) {
+  auto add = [&](GameObject& o) {
+    for (auto& c : o.components())
+      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->alive() && b->isActiveAndEnabled()) out.push_back(b);
+  };
+  add(self.gameObject());
+  if (auto body = self.attachedRigidbody(); body && &body->gameObject() != &self.gameObject())
+    add(body->gameObject());
+}
+}  // namespace
+
+void Engine::dispatchTrigger(TriggerPhase phase, Collider& self, Collider& other) {
+  std::vector<Behaviour*> targets;
+  collectTargets(self, targets);
+  Ref<Collider> otherRef(&other);
+  for (Behaviour* b : targets) {
+    if (!b->alive() || !otherRef) continue;
+    switch (phase) {
+      case TriggerPhase::Enter: guard(*b, "onTriggerEnter", [&] { b->onTriggerEnter(*otherRef); }); break;
+      case TriggerPhase::Stay: guard(*b, "onTriggerStay", [&] { b->onTriggerStay(*otherRef); }); break;
+      case TriggerPhase::Exit: guard(*b, "onTriggerExit", [&] { b->onTriggerExit(*otherRef); }); break;
+    }
+  }
+}
+
+void Engine::dispatchCollision(Collider& self, Collision& collision) {
+  std::vector<Behaviour*> targets;
+  collectTargets(self, targets);
+  for (Behaviour* b : targets) {
+    if (!b->alive()) continue;
+    guard(*b, "onCollisionEnter", [&] { b->onCollisionEnter(collision); });
+  }
+}
+
+}  // namespace sc

@@ -1,0 +1,50 @@
+#include "platform/Math.h"
+
+#include <cmath>
+
+namespace sc {
+
+Quat angleAxis(float degrees, Vec3 axis) {
+  float len = glm::length(axis);
+  if (len <= 0) return Quat(1, 0, 0, 0);
+  return glm::angleAxis(degrees * kDeg2Rad, axis / len);
+}
+
+Quat fromEuler(Vec3 d) {
+  Quat qx = glm::angleAxis(d.x * kDeg2Rad, Vec3(1, 0, 0));
+  Quat qy = glm::angleAxis(d.y * kDeg2Rad, Vec3(0, 1, 0));
+  Quat qz = glm::angleAxis(d.z * kDeg2Rad, Vec3(0, 0, 1));
+  return qy * qx * qz;
+}
+
+float wrapDegrees(float a) {
+  float r = std::fmod(a, 360.0f);
+  if (r < 0) r += 360.0f;
+  if (r >= 360.0f) r -= 360.0f;
+  return r;
+}
+
+Vec3 toEuler(Quat q) {
+  // M = Ry * Rx * Rz; glm matrices are indexed [column][row].
+  glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+  float m12 = m[2][1];
+  float x, y, z;
+  if (m12 < 0.99999f && m12 > -0.99999f) {
+    x = std::asin(-m12);
+    y = std::atan2(m[2][0], m[2][2]);
+    z = std::atan2(m[0][1], m[1][1]);
+  } else {
+    // Looking straight up or down: Y and Z turn about the same axis; put it all in Y.
+    x = m12 <= -0.99999f ? kPi / 2 : -kPi / 2;
+    y = std::atan2(-m[0][2], m[0][0]);
+    z = 0;
+  }
+  return {wrapDegrees(x * kRad2Deg), wrapDegrees(y * kRad2Deg), wrapDegrees(z * kRad2Deg)};
+}
+
+Vec3 rotate(Quat q, Vec3 v) { return q * v; }
+
+float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
+
+}  // namespace sc

@@ -1,0 +1,32 @@
+#pragma once
+// A preferences store that lives in memory only: tests, and the fallback when no file is used.
+#include <map>
+#include <string>
+#include <variant>
+
+#include "platform/Prefs.h"
+
+namespace sc {
+
+class MemoryPrefs : public Prefs {
+ public:
+  using Value = std::variant<int, float, std::string>;
+
+  int getInt(const std::string& key, int def = 0) const override;
+  float getFloat(const std::string& key, float def = 0.0f) const override;
+  std::string getString(const std::string& key, const std::string& def = "") const override;
+  void setInt(const std::string& key, int value) override { set(key, value); }
+  void setFloat(const std::string& key, float value) override { set(key, value); }
+  void setString(const std::string& key, const std::string& value) override { set(key, value); }
+  bool hasKey(const std::string& key) const override { return values_.count(key) != 0; }
+
+  const std::map<std::string, Value>& values() const { return values_; }
+  void replaceAll(std::map<std::string, Value> v) { values_ = std::move(v); }
+  void clear() { values_.clear(); }
+
+ protected:
+  virtual void set(const std::string& key, Value v) { values_[key] = std::move(v); }
+  std::map<std::string, Value> values_;
+};
+
+}  // namespace sc

@@ -1,0 +1,75 @@
+#include "platform/Render.h"
+
+#include <array>
+
+namespace sc {
+
+namespace {
+constexpr std::array<const char*, 9> kShapes = {"box", "cylinder", "sphere", "plane", "capsule",
+                                                "cone", "wedge", "wheel", "arrow"};
+}
+
+const char* meshShapeName(MeshShape s) { return kShapes[static_cast<int>(s)]; }
+
+bool meshShapeFromName(const std::string& n, MeshShape& out) {
+  for (std::size_t i = 0; i < kShapes.size(); ++i)
+    if (n == kShapes[i]) {
+      out = static_cast<MeshShape>(i);
+      return true;
+    }
+  return false;
+}
+
+void MeshRenderer::setSharedMaterial(Ref<Material> m) {
+  if (shared_.empty()) shared_.push_back(m);
+  else shared_[0] = m;
+  if (!instances_.empty()) {
+    instances_[0].reset();
+    instanceRefs_.clear();
+    instances_.clear();
+  }
+}
+
+List<Ref<Material>>& MeshRenderer::materials() {
+  if (instances_.size() != shared_.size()) {
+    instances_.clear();
+    instanceRefs_.clear();
+    for (auto& s : shared_) {
+      std::unique_ptr<Material> m;
+      if (s) m = s->copy(s->name() + " (Instance)");
+      else m = std::make_unique<Material>("(Instance)");
+      instanceRefs_.push_back(Ref<Material>(m.get()));
+      instances_.push_back(std::move(m));
+    }
+  }
+  return instanceRefs_;
+}
+
+const Material* MeshRenderer::drawnMaterial(std::size_t i) const {
+  if (i < instances_.size() && instances_[i]) return instances_[i].get();
+  if (i < shared_.size()) return shared_[i].tryGet();
+  return nullptr;
+}
+
+std::unique_ptr<Component> MeshRenderer::clone() const {
+  auto r = std::make_unique<MeshRenderer>();
+  r->shape = shape;
+  r->castShadows = castShadows;
+  r->shared_ = shared_;
+  return r;
+}
+
+void TrailRenderer::sample() {
+  Vec3 p = transform().position();
+  if (points_.empty() || glm::length(p - points_.back()) >= minVertexDistance) points_.push_back(p);
+}
+
+std::unique_ptr<Component> TrailRenderer::clone() const {
+  auto t = std::make_unique<TrailRenderer>();
+  t->width = width;
+  t->color = color;
+  t->minVertexDistance = minVertexDistance;
+  return t;
+}
+
+}  // namespace sc

@@ -1,0 +1,9 @@
+#include "gameplay/GameRegistry.h"
+
+namespace sc {
+
+void registerGameplayBehaviours(BehaviourRegistry& r) { (void)r; }
+
+void resetGameplayStatics() {}
+
+}  // namespace sc

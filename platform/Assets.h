@@ -1,0 +1,100 @@
+#pragma once
+// Shared assets: textures, sprites, materials, sound clips. They outlive scene loads; a renderer's
+// own material instance is a copy owned by the renderer.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/Math.h"
+#include "platform/Ref.h"
+
+namespace sc {
+
+class Asset : public Object {
+ public:
+  explicit Asset(std::string name) : name_(std::move(name)) {}
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+};
+
+// A texture made by the game's own code: a pattern with two colours.
+class Texture : public Asset {
+ public:
+  enum class Pattern { Solid, Stripes, Checker, Bricks, Noise, Panels, Asphalt, Grass, Windows };
+  Texture(std::string name, Pattern p = Pattern::Solid, Color a = {}, Color b = {0, 0, 0, 1},
+          float scale = 1)
+      : Asset(std::move(name)), pattern(p), colorA(a), colorB(b), scale(scale) {}
+  Pattern pattern;
+  Color colorA, colorB;
+  float scale;
+};
+
+// Image of a UI widget: a texture-free look (colour, rounded corners, an icon glyph).
+class Sprite : public Asset {
+ public:
+  explicit Sprite(std::string name, Color c = {}, std::string icon = {})
+      : Asset(std::move(name)), color(c), icon(std::move(icon)) {}
+  Color color;
+  std::string icon;  // a short glyph name the UI draws ("pause", "music", "music_off", ...)
+};
+
+class Material : public Asset {
+ public:
+  explicit Material(std::string name) : Asset(std::move(name)) {}
+  Color color;
+  Ref<Texture> mainTexture;
+  Color emission{0, 0, 0, 1};
+  bool transparent = false;
+  std::unique_ptr<Material> copy(const std::string& newName) const {
+    auto m = std::make_unique<Material>(newName);
+    m->color = color;
+    m->mainTexture = mainTexture;
+    m->emission = emission;
+    m->transparent = transparent;
+    return m;
+  }
+};
+
+class AudioClip : public Asset {
+ public:
+  explicit AudioClip(std::string name, float length = 1, bool music = false)
+      : Asset(std::move(name)), length(length), music(music) {}
+  float length;  // seconds
+  bool music;
+};
+
+class AnimationClip;
+
+// Name-to-asset table of the whole run.
+class AssetStore {
+ public:
+  template <class T, class... A>
+  T& add(const std::string& name, A&&... args) {
+    auto p = std::make_unique<T>(name, std::forward<A>(args)...);
+    T& r = *p;
+    items_[name] = std::move(p);
+    return r;
+  }
+  template <class T>
+  Ref<T> get(const std::string& name) const {
+    auto it = items_.find(name);
+    if (it == items_.end()) return {};
+    return Ref<T>(dynamic_cast<T*>(it->second.get()));
+  }
+  Asset* find(const std::string& name) const {
+    auto it = items_.find(name);
+    return it == items_.end() ? nullptr : it->second.get();
+  }
+  void adopt(std::unique_ptr<Asset> a) {
+    std::string n = a->name();
+    items_[n] = std::move(a);
+  }
+  const std::map<std::string, std::unique_ptr<Asset>>& all() const { return items_; }
+
+ private:
+  std::map<std::string, std::unique_ptr<Asset>> items_;
+};
+
+}  // namespace sc

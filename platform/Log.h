@@ -1,0 +1,51 @@
+#pragma once
+// The developer log. Lines go to stderr (unless muted) and to any listener, such as a test's
+// capture or the scenario runner's trace. The player never sees them.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sc {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+  LogLevel level;
+  std::string text;
+};
+
+class Log {
+ public:
+  using Listener = std::function<void(const LogLine&)>;
+
+  void info(std::string_view text) { write(LogLevel::Info, text); }
+  void warn(std::string_view text) { write(LogLevel::Warning, text); }
+  void error(std::string_view text) { write(LogLevel::Error, text); }
+  void write(LogLevel level, std::string_view text);
+
+  // Echo to stderr: warnings and errors by default, everything when verbose.
+  void setEcho(bool warnings, bool info) {
+    echoWarnings_ = warnings;
+    echoInfo_ = info;
+  }
+  int addListener(Listener l);
+  void removeListener(int id);
+
+  // Capture for tests: every line since the last clear.
+  const std::vector<LogLine>& lines() const { return lines_; }
+  void clear() { lines_.clear(); }
+  int count(std::string_view exact) const;
+  bool contains(std::string_view fragment) const;
+  void setKeep(bool keep) { keep_ = keep; }
+
+ private:
+  std::vector<LogLine> lines_;
+  std::vector<std::pair<int, Listener>> listeners_;
+  int nextId_ = 1;
+  bool echoWarnings_ = true;
+  bool echoInfo_ = false;
+  bool keep_ = true;
+};
+
+}  // namespace sc

@@ -1,0 +1,130 @@
+#pragma once
+// Colliders, rigid bodies and the events they produce. The engine's physics world (Bullet) keeps
+// them in step; these classes hold what the game reads and writes.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/GameObject.h"
+
+namespace sc {
+
+class RigidBody;
+class PhysicsWorld;
+
+class Collider : public Component {
+ public:
+  bool isTrigger = false;
+  Vec3 center{0, 0, 0};
+  // The body this collider moves with: on this object or the nearest parent.
+  Ref<RigidBody> attachedRigidbody() const;
+  std::string typeName() const override { return "Collider"; }
+
+  // Bookkeeping of the physics world.
+  void* physicsHandle = nullptr;
+
+ protected:
+  void onActivated() override;
+  void onDeactivated() override;
+  void onEnabledChanged() override;
+  void onDestroyed() override;
+};
+
+class BoxCollider : public Collider {
+ public:
+  Vec3 size{1, 1, 1};
+  std::string typeName() const override { return "BoxCollider"; }
+};
+
+class SphereCollider : public Collider {
+ public:
+  float radius = 0.5f;
+  std::string typeName() const override { return "SphereCollider"; }
+};
+
+class CapsuleCollider : public Collider {
+ public:
+  float radius = 0.5f;
+  float height = 2;
+  int direction = 1;  // 0 x, 1 y, 2 z
+  std::string typeName() const override { return "CapsuleCollider"; }
+};
+
+// Static triangle mesh (ground, buildings); never on a moving body.
+class MeshCollider : public Collider {
+ public:
+  std::vector<Vec3> vertices;
+  std::vector<int> indices;  // three per triangle
+  std::string typeName() const override { return "MeshCollider"; }
+};
+
+enum class ForceMode { Force, Impulse, VelocityChange, Acceleration };
+
+class RigidBody : public Component {
+ public:
+  float mass = 1;
+  float drag = 0;
+  float angularDrag = 0.05f;
+  bool useGravity = true;
+  Vec3 centerOfMass{0, 0, 0};
+
+  bool isKinematic() const { return kinematic_; }
+  void setKinematic(bool k);
+  Vec3 velocity() const;
+  void setVelocity(Vec3 v);
+  Vec3 angularVelocity() const;
+  void setAngularVelocity(Vec3 w);
+  // A force at a world position, applied during the next physics step only.
+  void addForceAtPosition(Vec3 force, Vec3 position, ForceMode mode = ForceMode::Force);
+  void addForce(Vec3 force, ForceMode mode = ForceMode::Force);
+
+  std::string typeName() const override { return "RigidBody"; }
+
+  void* physicsHandle = nullptr;
+  // Kept by the world when there is none (tests without physics, or before the first step).
+  Vec3 cachedVelocity{0, 0, 0};
+  Vec3 cachedAngularVelocity{0, 0, 0};
+
+ protected:
+  void onActivated() override;
+  void onDeactivated() override;
+  void onDestroyed() override;
+
+ private:
+  bool kinematic_ = false;
+};
+
+struct ContactPoint {
+  Vec3 point{0, 0, 0};
+  Vec3 normal{0, 1, 0};
+  float separation = 0;
+};
+
+// What a behaviour is told when a collision begins; `collider` and `gameObject` are the other side.
+struct Collision {
+  Ref<Collider> collider;
+  Ref<GameObject> gameObject;
+  Ref<RigidBody> rigidbody;
+  Vec3 relativeVelocity{0, 0, 0};
+  std::vector<ContactPoint> contacts;
+};
+
+// The world a scene's colliders and bodies live in. The engine steps it at the fixed 0.02 s and
+// then delivers its events.
+class PhysicsWorld {
+ public:
+  virtual ~PhysicsWorld() = default;
+  virtual void step(float dt) = 0;
+  // A collider or body appeared, vanished, or changed kind; the world syncs on its next step and
+  // reports the exits of a collider that left while inside a trigger.
+  virtual void colliderChanged(Collider& c, bool present) = 0;
+  virtual void bodyChanged(RigidBody& b, bool present) = 0;
+  virtual void setKinematic(RigidBody& b, bool kinematic) = 0;
+  virtual Vec3 velocity(const RigidBody& b) const = 0;
+  virtual void setVelocity(RigidBody& b, Vec3 v) = 0;
+  virtual Vec3 angularVelocity(const RigidBody& b) const = 0;
+  virtual void setAngularVelocity(RigidBody& b, Vec3 w) = 0;
+  virtual void addForceAtPosition(RigidBody& b, Vec3 force, Vec3 position, ForceMode mode) = 0;
+};
+
+}  // namespace sc

@@ -1,0 +1,71 @@
+#pragma once
+// A scene: the objects of one loaded level or menu. Loading another scene replaces it whole.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/GameObject.h"
+
+namespace sc {
+
+class Engine;
+class PhysicsWorld;
+class Behaviour;
+
+class Scene {
+ public:
+  Scene(Engine& engine, std::string name);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& name() const { return name_; }
+  Engine& engine() const { return *engine_; }
+
+  GameObject& createObject(std::string name, Transform* parent = nullptr);
+  // A copy of `original` and its children, with copies of every component that can be copied.
+  GameObject& instantiate(const GameObject& original, Transform* parent = nullptr);
+
+  // Object by path from the root ("HUD/Drive/Pause"); empty if there is none.
+  Ref<GameObject> find(std::string_view path) const;
+  std::vector<GameObject*> roots() const;
+  // All objects in scene order (creation order).
+  const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+
+  // First component of type T in scene order, on an active object unless includeInactive.
+  template <class T>
+  Ref<T> findObjectOfType(bool includeInactive = false) const {
+    for (auto& o : objects_) {
+      if (o->destroyPending() || (!includeInactive && !o->activeInHierarchy())) continue;
+      if (auto r = o->getComponent<T>()) {
+        if (includeInactive || r->enabled()) return r;
+      }
+    }
+    return {};
+  }
+
+  PhysicsWorld* physics() const { return physics_.get(); }
+  void setPhysics(std::unique_ptr<PhysicsWorld> p);
+
+  // While a scene is being built no object wakes; the engine wakes them all afterwards.
+  bool building() const { return building_; }
+
+ private:
+  friend class Engine;
+  friend class GameObject;
+  friend class Component;
+  void activationChanged(GameObject& root, bool nowActive);
+  void componentAdded(Component& c);
+  void destroyNow(GameObject& o);
+  void collectGarbage();
+  Engine* engine_;
+  std::string name_;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::unique_ptr<PhysicsWorld> physics_;
+  bool building_ = false;
+  bool anyDestroyPending_ = false;
+};
+
+}  // namespace sc

@@ -1,0 +1,68 @@
+#pragma once
+// Outside services the game calls: adverts, analytics and the application itself.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sc {
+
+// The handle passed with banner calls; its id is the handle's own hash code.
+class BannerView {
+ public:
+  BannerView();
+  int id() const { return id_; }
+  int type() const { return type_; }  // 0: the service's first banner type
+
+ private:
+  int id_;
+  int type_ = 0;
+};
+
+class Adverts {
+ public:
+  virtual ~Adverts() = default;
+  virtual void initialize(bool userConsent) = 0;
+  virtual void showBanner(int placement, const BannerView& banner) = 0;
+  virtual void hideBanner(const BannerView& banner) = 0;
+  virtual void showInterstitial(int placement) = 0;
+};
+
+struct AnalyticsApp {
+  std::string name;
+  bool valid() const { return !name.empty(); }
+};
+
+class Analytics {
+ public:
+  static constexpr const char* kEventLevelStart = "level_start";
+  static constexpr const char* kEventLevelUp = "level_up";
+  static constexpr const char* kParameterLevel = "level";
+
+  virtual ~Analytics() = default;
+  // Completes later, possibly on another thread, with 0 when every dependency is available.
+  virtual void checkDependencies(std::function<void(int status)> done) = 0;
+  virtual AnalyticsApp defaultApp() = 0;
+  virtual void logEvent(const std::string& name, const std::string& parameter,
+                        const std::string& value) = 0;
+  virtual void logEvent(const std::string& name,
+                        const std::vector<std::pair<std::string, std::int64_t>>& parameters) = 0;
+};
+
+// The application: quitting and handing a link to the system.
+class App {
+ public:
+  virtual ~App() = default;
+  virtual void quit() = 0;
+  // Opens an http(s) link with the system's handler; anything else is refused (false).
+  virtual bool openUrl(const std::string& url) = 0;
+};
+
+struct Services {
+  Adverts* adverts = nullptr;
+  Analytics* analytics = nullptr;
+  App* app = nullptr;
+};
+
+}  // namespace sc

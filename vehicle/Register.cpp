@@ -1,0 +1,7 @@
+#include "engine/BehaviourRegistry.h"
+
+namespace sc {
+
+void registerVehicleBehaviours(BehaviourRegistry& r) { (void)r; }
+
+}  // namespace sc
