@@ -1,0 +1,89 @@
+#pragma once
+// The referee of one gameplay scene: results, pause, navigation, music, progress, and the
+// operator-mode switch and arm controls of the machine.
+#include "platform/Animation.h"
+#include "platform/Audio.h"
+#include "platform/Behaviour.h"
+#include "platform/Services.h"
+#include "platform/Ui.h"
+#include "vehicle/FollowCamera.h"
+
+namespace sc {
+
+class GameManagerScript : public Behaviour {
+  SC_BEHAVIOUR(GameManagerScript)
+
+ public:
+  static void describe(Describe<GameManagerScript>& d);
+
+  // Panels of the driving HUD and of the operator HUD.
+  Ref<GameObject> GameOver, LevelComplete, PausePanel;
+  Ref<GameObject> GameOver_Operator, LevelComplete_Operator, PausePanel_Operator;
+  Ref<AudioSource> Music_Source;
+  Ref<Sprite> s1, s2;  // music button image: on, off
+  Ref<Button> Music_btn;
+  Ref<Text> ResultText;
+
+  // Operator mode.
+  Ref<GameObject> driveCanvas, driveEventSys, operatorCanvas, operatorEventSys, operatorPad;
+  Ref<FollowCamera> driveCamera;
+  Ref<GameObject> otherCamera;
+  Ref<GameObject> mainVehicle;
+  List<Ref<GameObject>> jeck;
+
+  // Arm and cockpit controls.
+  KeyCode rotateLeft = KeyCode::None, rotateRight = KeyCode::None;
+  KeyCode rotateUp = KeyCode::None, rotateDown = KeyCode::None;
+  KeyCode forwardpipe = KeyCode::None, backwardpipe = KeyCode::None;
+  KeyCode pipeHeadDown = KeyCode::None, pipeHeadUp = KeyCode::None;
+  Ref<GameObject> cockPit, mainPipe, innerPipe, pipeHead;
+  Ref<AudioClip> impact;
+
+  // State of this scene's game manager.
+  int MusicCounter = 0;
+  int n = 0;  // highest unlocked level when the scene started
+  int i = 0;  // the played level
+  bool once = false;
+  bool cameraCount = true;
+  Ref<AudioSource> jeckAudioSource;
+  Ref<Animator> anim1, anim2, anim3, anim4;
+  BannerView bannerView;
+  bool onceComplete = false, onceOver = false;
+
+  // Class-wide, kept across scene loads.
+  static Ref<GameManagerScript> Instance;
+  static bool checkBool;
+  static bool nextPressed;
+  static int ad_pause, ad_complete, ad_gameOver;
+  static void resetStatics();
+
+  void start() override;
+  void update() override;
+
+  void LevelCompleteFunc();
+  void GameOverFunc();
+  void Pause();
+  void Resume();
+  void Restart();
+  void MainMenu();
+  void Next();
+  void RateUs();
+  void Music();
+  void StandJeckButton();
+  void SitJeckButton();
+  void IsKinematicFunc();
+  void Camera();
+  void GearUp();
+  void GearDown();
+  void AD_Paused();
+  void AD_Complete();
+  void AD_GameOver();
+  void RequestRewardBasedVideo() {}
+  void ShowRewardedVideoAds() {}
+
+ private:
+  void armControls();
+  void musicStep();
+};
+
+}  // namespace sc
