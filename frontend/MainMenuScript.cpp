@@ -1,0 +1,7 @@
+#include "frontend/MainMenuScript.h"
+
+namespace sc {
+
+bool MainMenuScript::LevelPanelOn = false;
+
+}  // namespace sc

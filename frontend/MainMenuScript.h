@@ -1,0 +1,50 @@
+#pragma once
+// The menu controller that switches panels by hiding the main panel; the alternative to
+// MenuManager.
+#include "platform/Audio.h"
+#include "platform/Behaviour.h"
+#include "platform/Ui.h"
+
+namespace sc {
+
+class MainMenuScript : public Behaviour {
+  SC_BEHAVIOUR(MainMenuScript)
+
+ public:
+  static void describe(Describe<MainMenuScript>& d);
+
+  Ref<GameObject> SettingPanel, LevelPanel, MainMenuPanel, loadingPanel;
+  Ref<Slider> Music;
+  Ref<AudioSource> MusicMain;
+  Ref<Toggle> Steering_Toggle, Tilt_Toggle, Arrow_Toggle;
+  Ref<Toggle> Automatic_Toggle, manual_Toggle;
+  Ref<Toggle> Fasest_Toogle, Fast_Toogle, Good_Toogle, Beautiful_Toogle, Fantastic_Toogle;
+
+  // When set, the menu opens on the level panel; written by the game manager only.
+  static bool LevelPanelOn;
+  static void resetStatics() { LevelPanelOn = false; }
+
+  void start() override;
+  void update() override;
+
+  void Play();
+  void Settings();
+  void CloseSettingPanel();
+  void StartLevelNo(int n);
+  void Quit();
+  void QuitPanel() {}
+  void RateUs() {}
+  void MoreGames() {}
+  void fastet(bool on);
+  void Fast(bool on);
+  void Good(bool on);
+  void Beautiful(bool on);
+  void Fantastic(bool on);
+  void Arrows(bool on);
+  void Steering(bool on);
+  void TiltA(bool on);
+  void AutomaticGear(bool on);
+  void ManualGear(bool on);
+};
+
+}  // namespace sc
