@@ -101,6 +101,7 @@ class Ref {
 template <class T>
 class List {
  public:
+  using value_type = T;
   List() = default;
   List(std::initializer_list<T> v) : v_(v) {}
   explicit List(std::vector<T> v) : v_(std::move(v)) {}
