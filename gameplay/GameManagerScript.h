@@ -15,6 +15,7 @@ class GameManagerScript : public Behaviour {
 
  public:
   static void describe(Describe<GameManagerScript>& d);
+  GameManagerScript();
 
   // Panels of the driving HUD and of the operator HUD.
   Ref<GameObject> GameOver, LevelComplete, PausePanel;
@@ -84,6 +85,12 @@ class GameManagerScript : public Behaviour {
  private:
   void armControls();
   void musicStep();
+  void setTimeScale(float s);
+  void setMusicImage(const Ref<Sprite>& sprite);
+  // Counted interstitial: every third request of a moment goes to placement 5.
+  static void countedInterstitial(Adverts* adverts, int& counter, int placement);
+  void showBanner(int placement);
+  void hideBanner();
 };
 
 }  // namespace sc

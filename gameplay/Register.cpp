@@ -1,9 +1,20 @@
+#include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
+#include "gameplay/GameSettings.h"
+#include "gameplay/InitializeAnalytics.h"
+#include "gameplay/Timer.h"
 
 namespace sc {
 
-void registerGameplayBehaviours(BehaviourRegistry& r) { (void)r; }
+void registerGameplayBehaviours(BehaviourRegistry& r) {
+  r.add<GameManagerScript>();
+  r.add<Timer>();
+  r.add<InitializeAnalytics>();
+}
 
-void resetGameplayStatics() {}
+void resetGameplayStatics() {
+  GameManagerScript::resetStatics();
+  GameSettings::reset();
+}
 
 }  // namespace sc

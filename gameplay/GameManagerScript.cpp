@@ -1,0 +1,412 @@
+#include "gameplay/GameManagerScript.h"
+
+#include <limits>
+#include <string>
+
+#include "frontend/MainMenuScript.h"
+#include "gameplay/GameSettings.h"
+#include "gameplay/PrefKeys.h"
+#include "platform/Engine.h"
+#include "platform/Physics.h"
+#include "vehicle/DrivingController.h"
+
+namespace sc {
+
+Ref<GameManagerScript> GameManagerScript::Instance = [] {
+  Ref<GameManagerScript> r;
+  r.setName("GameManagerScript.Instance");
+  return r;
+}();
+bool GameManagerScript::checkBool = false;
+bool GameManagerScript::nextPressed = false;
+int GameManagerScript::ad_pause = 0;
+int GameManagerScript::ad_complete = 0;
+int GameManagerScript::ad_gameOver = 0;
+
+void GameManagerScript::resetStatics() {
+  Instance.reset();
+  checkBool = false;
+  nextPressed = false;
+  ad_pause = ad_complete = ad_gameOver = 0;
+}
+
+GameManagerScript::GameManagerScript() {
+  // Found at start rather than authored; named so a missing one is readable in the log.
+  anim1.setName("anim1");
+  anim2.setName("anim2");
+  anim3.setName("anim3");
+  anim4.setName("anim4");
+  jeckAudioSource.setName("jeckAudioSource");
+}
+
+void GameManagerScript::describe(Describe<GameManagerScript>& d) {
+  d.field("GameOver", &GameManagerScript::GameOver);
+  d.field("LevelComplete", &GameManagerScript::LevelComplete);
+  d.field("PausePanel", &GameManagerScript::PausePanel);
+  d.field("GameOver_Operator", &GameManagerScript::GameOver_Operator);
+  d.field("LevelComplete_Operator", &GameManagerScript::LevelComplete_Operator);
+  d.field("PausePanel_Operator", &GameManagerScript::PausePanel_Operator);
+  d.field("Music_Source", &GameManagerScript::Music_Source);
+  d.field("s1", &GameManagerScript::s1);
+  d.field("s2", &GameManagerScript::s2);
+  d.field("Music_btn", &GameManagerScript::Music_btn);
+  d.field("ResultText", &GameManagerScript::ResultText);
+
+  d.field("driveCanvas", &GameManagerScript::driveCanvas);
+  d.field("driveEventSys", &GameManagerScript::driveEventSys);
+  d.field("operatorCanvas", &GameManagerScript::operatorCanvas);
+  d.field("operatorEventSys", &GameManagerScript::operatorEventSys);
+  d.field("operatorPad", &GameManagerScript::operatorPad);
+  d.field("driveCamera", &GameManagerScript::driveCamera);
+  d.field("otherCamera", &GameManagerScript::otherCamera);
+  d.field("mainVehicle", &GameManagerScript::mainVehicle);
+  d.field("jeck", &GameManagerScript::jeck);
+
+  d.field("rotateLeft", &GameManagerScript::rotateLeft);
+  d.field("rotateRight", &GameManagerScript::rotateRight);
+  d.field("rotateUp", &GameManagerScript::rotateUp);
+  d.field("rotateDown", &GameManagerScript::rotateDown);
+  d.field("forwardpipe", &GameManagerScript::forwardpipe);
+  d.field("backwardpipe", &GameManagerScript::backwardpipe);
+  d.field("pipeHeadDown", &GameManagerScript::pipeHeadDown);
+  d.field("pipeHeadUp", &GameManagerScript::pipeHeadUp);
+  d.field("cockPit", &GameManagerScript::cockPit);
+  d.field("mainPipe", &GameManagerScript::mainPipe);
+  d.field("innerPipe", &GameManagerScript::innerPipe);
+  d.field("pipeHead", &GameManagerScript::pipeHead);
+  d.field("impact", &GameManagerScript::impact);
+
+  d.handler("LevelCompleteFunc", &GameManagerScript::LevelCompleteFunc);
+  d.handler("GameOverFunc", &GameManagerScript::GameOverFunc);
+  d.handler("Pause", &GameManagerScript::Pause);
+  d.handler("Resume", &GameManagerScript::Resume);
+  d.handler("Restart", &GameManagerScript::Restart);
+  d.handler("MainMenu", &GameManagerScript::MainMenu);
+  d.handler("Next", &GameManagerScript::Next);
+  d.handler("RateUs", &GameManagerScript::RateUs);
+  d.handler("Music", &GameManagerScript::Music);
+  d.handler("StandJeckButton", &GameManagerScript::StandJeckButton);
+  d.handler("SitJeckButton", &GameManagerScript::SitJeckButton);
+  d.handler("Camera", &GameManagerScript::Camera);
+  d.handler("GearUp", &GameManagerScript::GearUp);
+  d.handler("GearDown", &GameManagerScript::GearDown);
+  d.handler("RequestRewardBasedVideo", &GameManagerScript::RequestRewardBasedVideo);
+  d.handler("ShowRewardedVideoAds", &GameManagerScript::ShowRewardedVideoAds);
+}
+
+// ---- helpers ----
+
+void GameManagerScript::setTimeScale(float s) {
+  time().setTimeScale(s);
+  if (engine().onTimeScaleChanged) engine().onTimeScaleChanged(s);
+}
+
+void GameManagerScript::setMusicImage(const Ref<Sprite>& sprite) {
+  Ref<Image> image = Music_btn->gameObject().getComponent<Image>();
+  image.setName("image of Music_btn");
+  image->sprite = sprite;
+}
+
+// A run without an advert service (or analytics) simply has none; the counters and guards
+// still advance so the placements stay the same whichever service is plugged in.
+void GameManagerScript::countedInterstitial(Adverts* adverts, int& counter, int placement) {
+  ++counter;
+  if (adverts) adverts->showInterstitial(counter % 3 != 0 ? placement : 5);
+}
+
+void GameManagerScript::showBanner(int placement) {
+  if (Adverts* a = services().adverts) a->showBanner(placement, bannerView);
+}
+
+void GameManagerScript::hideBanner() {
+  if (Adverts* a = services().adverts) a->hideBanner(bannerView);
+}
+
+// ---- lifecycle ----
+
+void GameManagerScript::start() {
+  nextPressed = false;
+  checkBool = false;
+  ResultText->gameObject().setActive(false);
+
+  anim1 = jeck[0]->getComponent<Animator>();
+  anim2 = jeck[1]->getComponent<Animator>();
+  anim3 = jeck[2]->getComponent<Animator>();
+  anim4 = jeck[3]->getComponent<Animator>();
+  jeckAudioSource = gameObject().getComponent<AudioSource>();
+
+  Prefs& p = prefs();
+  float v = p.getFloat(PrefKeys::Volume, PrefKeys::DefaultVolume);
+  if (v <= 0.01f) {
+    setMusicImage(s2);
+    engine().setListenerVolume(0);
+  } else {
+    setMusicImage(s1);
+    engine().setListenerVolume(p.getFloat(PrefKeys::Volume, PrefKeys::DefaultVolume));
+    Music_Source->volume = p.getFloat(PrefKeys::Volume, PrefKeys::DefaultVolume);
+  }
+  MusicCounter = 0;
+  Instance = Ref<GameManagerScript>(this);
+
+  n = p.getInt(PrefKeys::JeepLevelCompleted, PrefKeys::DefaultLevelCompleted);
+  i = p.getInt(PrefKeys::Level, PrefKeys::DefaultLevel);
+  once = false;
+
+  if (Analytics* a = services().analytics)
+    a->logEvent(Analytics::kEventLevelStart, {{Analytics::kParameterLevel, std::int64_t{i}}});
+}
+
+void GameManagerScript::update() {
+  armControls();
+  musicStep();
+}
+
+void GameManagerScript::musicStep() {
+  if (MusicCounter == 1) {
+    Music_Source->volume = 0;
+    setMusicImage(s2);
+  } else if (MusicCounter == 0) {
+    // Reapplied every frame, so the music follows the stored volume while it is on.
+    Music_Source->volume = prefs().getFloat(PrefKeys::Volume, PrefKeys::DefaultVolume);
+    setMusicImage(s1);
+  }
+  if (MusicCounter >= 2) MusicCounter = 0;
+}
+
+void GameManagerScript::Music() { ++MusicCounter; }
+
+// ---- results ----
+
+void GameManagerScript::LevelCompleteFunc() {
+  setTimeScale(0);
+  if (i >= n && !once) {
+    if (i < std::numeric_limits<int>::max()) ++i;
+    prefs().setInt(PrefKeys::JeepLevelCompleted, i);
+    if (Analytics* a = services().analytics) {
+      std::int64_t level = prefs().getInt(PrefKeys::Level, PrefKeys::DefaultLevel);
+      a->logEvent(Analytics::kEventLevelUp, {{Analytics::kParameterLevel, level}});
+    }
+    once = true;
+  }
+  AD_Complete();
+  if (checkBool) LevelComplete_Operator->setActive(true);
+  else LevelComplete->setActive(true);
+}
+
+void GameManagerScript::GameOverFunc() {
+  setTimeScale(0);
+  if (checkBool) GameOver_Operator->setActive(true);
+  else GameOver->setActive(true);
+  AD_GameOver();
+  if (Analytics* a = services().analytics)
+    a->logEvent("GameOver", PrefKeys::Level,
+                std::to_string(prefs().getInt(PrefKeys::Level, PrefKeys::DefaultLevel)));
+}
+
+// ---- pause and navigation ----
+
+void GameManagerScript::Pause() {
+  setTimeScale(0);
+  if (checkBool) PausePanel_Operator->setActive(true);
+  else PausePanel->setActive(true);
+  AD_Paused();
+}
+
+void GameManagerScript::Resume() {
+  bool operating = checkBool;
+  setTimeScale(1);
+  if (operating) PausePanel_Operator->setActive(false);
+  else PausePanel->setActive(false);
+  hideBanner();
+}
+
+void GameManagerScript::Restart() {
+  setTimeScale(1);
+  hideBanner();
+  engine().loadScene("City_Scene");  // "Level" is unchanged: the same level again
+}
+
+void GameManagerScript::MainMenu() {
+  setTimeScale(1);
+  MainMenuScript::LevelPanelOn = false;
+  hideBanner();
+  engine().loadScene("MainMenu");
+}
+
+void GameManagerScript::Next() {
+  setTimeScale(1);
+  MainMenuScript::LevelPanelOn = true;
+  hideBanner();
+  nextPressed = true;
+  engine().loadScene("MainMenu");
+}
+
+void GameManagerScript::RateUs() {
+  hideBanner();
+  // The engine refuses anything but an http(s) link and never goes through a shell.
+  engine().openUrl(GameSettings::current(&log()).storeUrl);
+}
+
+// ---- adverts ----
+
+void GameManagerScript::AD_Paused() {
+  showBanner(2);
+  countedInterstitial(services().adverts, ad_pause, 2);
+}
+
+void GameManagerScript::AD_Complete() {
+  if (onceComplete) return;
+  showBanner(3);
+  countedInterstitial(services().adverts, ad_complete, 3);
+  onceComplete = true;
+}
+
+void GameManagerScript::AD_GameOver() {
+  if (onceOver) return;
+  showBanner(4);
+  countedInterstitial(services().adverts, ad_gameOver, 4);
+  onceOver = true;
+}
+
+// ---- operator mode and driving aids ----
+
+void GameManagerScript::StandJeckButton() {
+  driveCanvas->setActive(false);
+  driveEventSys->setActive(false);
+  operatorCanvas->setActive(true);
+  operatorEventSys->setActive(true);
+  operatorPad->setActive(true);
+  checkBool = true;
+  // Freeze the body once the jacks are down; pressing again leaves a second switch pending.
+  invoke("IsKinematicFunc", 3.0f, &GameManagerScript::IsKinematicFunc);
+  otherCamera->setActive(true);
+  driveCamera->gameObject().setActive(false);
+  anim1->setBool("Reverse", false);
+  anim2->setBool("Reverse", false);
+  anim3->setBool("Reverse", false);
+  anim4->setBool("Reverse", false);
+  anim1->play("StandAnimation");
+  anim2->play("StandAnimation2");
+  anim3->play("StandAnimation3");
+  anim4->play("StandAnimation4");
+}
+
+void GameManagerScript::IsKinematicFunc() {
+  Ref<RigidBody> body = mainVehicle->getComponent<RigidBody>();
+  body.setName("rigid body of mainVehicle");
+  body->setKinematic(true);
+}
+
+void GameManagerScript::SitJeckButton() {
+  operatorCanvas->setActive(false);
+  operatorEventSys->setActive(false);
+  operatorPad->setActive(false);
+  driveCanvas->setActive(true);
+  driveEventSys->setActive(true);
+  checkBool = false;
+  Ref<RigidBody> body = mainVehicle->getComponent<RigidBody>();
+  body.setName("rigid body of mainVehicle");
+  body->setKinematic(false);
+  otherCamera->setActive(false);
+  driveCamera->gameObject().setActive(true);
+  anim1->play("StandAnimation_Rev");
+  anim2->play("StandAnimation2_Rev2");
+  anim3->play("StandAnimation3_Rev3");
+  anim4->play("StandAnimation4_Rev4");
+}
+
+void GameManagerScript::Camera() {
+  if (cameraCount) {
+    driveCamera->distance = 35;
+    driveCamera->height = 17;
+    cameraCount = false;
+  } else {
+    driveCamera->distance = 30;
+    driveCamera->height = 15;
+    cameraCount = true;
+  }
+}
+
+void GameManagerScript::GearUp() {
+  Ref<DrivingController> c = DrivingController::current();
+  c.setName("current driving controller");
+  c->gearUp();
+}
+
+void GameManagerScript::GearDown() {
+  Ref<DrivingController> c = DrivingController::current();
+  c.setName("current driving controller");
+  c->gearDown();
+}
+
+// ---- arm and cockpit ----
+
+// Runs every frame in both modes and reacts to whatever the pad reports. Limits are tested on
+// the pose before the move, so a part can pass its limit by one step. Slides are fixed steps
+// per frame; turns follow the game clock and stand still while the game is frozen.
+void GameManagerScript::armControls() {
+  const Input& in = input();
+  const float dt = time().deltaTime();
+  const Vec3 up(0, 1, 0);
+  auto sound = [this] { jeckAudioSource->playOneShot(impact, 0.5f); };
+
+  if (in.getKey(rotateLeft)) {
+    sound();
+    cockPit->transform().rotate(up, 10 * dt, Space::World);
+  }
+  // Letting go of any control silences the arm, including the turn sound just started above.
+  if (in.getKeyUp(rotateLeft) || in.getKeyUp(rotateRight) || in.getKeyUp(rotateUp) ||
+      in.getKeyUp(rotateDown) || in.getKeyUp(forwardpipe) || in.getKeyUp(backwardpipe) ||
+      in.getKeyUp(pipeHeadDown) || in.getKeyUp(pipeHeadUp))
+    jeckAudioSource->stop();
+  if (in.getKey(rotateRight)) {
+    sound();
+    cockPit->transform().rotate(up, -10 * dt, Space::World);
+  }
+  if (in.getKey(rotateUp) && mainPipe->transform().localEulerAngles().y <= 35) {
+    sound();
+    mainPipe->transform().rotate(up, 10 * dt, Space::Self);
+  }
+  if (in.getKey(rotateDown) && mainPipe->transform().localEulerAngles().y >= 1) {
+    sound();
+    mainPipe->transform().rotate(up, -10 * dt, Space::Self);
+  }
+  if (in.getKey(forwardpipe)) {
+    Transform& t = innerPipe->transform();
+    Vec3 p = t.localPosition();
+    if (p.x > -1.5f) {
+      sound();
+      p.x -= 0.01f;
+      t.setLocalPosition(p);
+    }
+  }
+  if (in.getKey(backwardpipe)) {
+    Transform& t = innerPipe->transform();
+    Vec3 p = t.localPosition();
+    if (p.x < -0.09f) {
+      sound();
+      p.x += 0.01f;
+      t.setLocalPosition(p);
+    }
+  }
+  if (in.getKey(pipeHeadDown)) {
+    Transform& t = pipeHead->transform();
+    Vec3 p = t.localPosition();
+    if (p.z > -0.02f) {
+      sound();
+      p.z -= 0.01f;
+      t.setLocalPosition(p);
+    }
+  }
+  if (in.getKey(pipeHeadUp)) {
+    sound();  // even at the limit
+    Transform& t = pipeHead->transform();
+    Vec3 p = t.localPosition();
+    if (p.z < 0.0999f) {
+      p.z += 0.01f;
+      t.setLocalPosition(p);
+    }
+  }
+}
+
+}  // namespace sc

@@ -1,0 +1,85 @@
+#include "gameplay/GameSettings.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Log.h"
+
+namespace sc {
+
+namespace {
+std::optional<GameSettings> gCurrent;
+
+bool isHttpLink(const std::string& s) {
+  return (s.rfind("http://", 0) == 0 && s.size() > 7) || (s.rfind("https://", 0) == 0 && s.size() > 8);
+}
+}  // namespace
+
+bool GameSettings::parse(const std::string& text, GameSettings& out, std::string& error) {
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded()) {
+    error = "not valid JSON";
+    return false;
+  }
+  if (!j.is_object()) {
+    error = "expected a JSON object at the top";
+    return false;
+  }
+  GameSettings s = out;
+  if (auto it = j.find("storeUrl"); it != j.end()) {
+    if (!it->is_string()) {
+      error = "/storeUrl: expected a string";
+      return false;
+    }
+    std::string url = it->get<std::string>();
+    if (!isHttpLink(url)) {
+      error = "/storeUrl: expected an http:// or https:// link, got '" + url + "'";
+      return false;
+    }
+    s.storeUrl = std::move(url);
+  }
+  out = std::move(s);
+  return true;
+}
+
+bool GameSettings::loadFile(const std::string& path, GameSettings& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot be opened";
+    return false;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (!parse(ss.str(), out, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+std::string GameSettings::defaultPath() {
+  const char* dir = std::getenv("SC_ASSETS");
+  std::string base = dir && *dir ? dir : "assets";
+  return base + "/settings.json";
+}
+
+GameSettings& GameSettings::current(Log* log) {
+  if (!gCurrent) {
+    GameSettings s;
+    std::string error;
+    if (!loadFile(defaultPath(), s, error) && log)
+      log->warn("game settings: " + error + "; using the built-in settings");
+    gCurrent = s;
+  }
+  return *gCurrent;
+}
+
+void GameSettings::setCurrent(const GameSettings& s) { gCurrent = s; }
+
+void GameSettings::reset() { gCurrent.reset(); }
+
+}  // namespace sc

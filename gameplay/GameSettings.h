@@ -1,0 +1,30 @@
+#pragma once
+// Settings of the game that are not the player's: read from assets/settings.json. A missing or
+// damaged file is not fatal; the built-in values stay and the log says why.
+#include <string>
+
+namespace sc {
+
+class Log;
+
+struct GameSettings {
+  static constexpr const char* kDefaultStoreUrl = "https://sitecrew.example/store";
+
+  // The store page that RateUs opens; only http(s) links are accepted.
+  std::string storeUrl = kDefaultStoreUrl;
+
+  // Parses the settings text into `out`; on failure `out` is untouched and `error` says why.
+  static bool parse(const std::string& text, GameSettings& out, std::string& error);
+  static bool loadFile(const std::string& path, GameSettings& out, std::string& error);
+  // $SC_ASSETS/settings.json, else assets/settings.json below the working folder.
+  static std::string defaultPath();
+
+  // The settings of this run, loaded from defaultPath() on first use; problems go to `log`.
+  static GameSettings& current(Log* log = nullptr);
+  // Replaces the settings of this run (tests, or a path given on the command line).
+  static void setCurrent(const GameSettings& s);
+  // Forgets the settings of this run; the next current() loads the file again.
+  static void reset();
+};
+
+}  // namespace sc

@@ -1,0 +1,43 @@
+#pragma once
+// Keys of the preferences store, and the fixed values some of them hold. Keys are exact and
+// case-sensitive; each is always read and written with the one type noted here.
+namespace sc::PrefKeys {
+
+// int 1..12: the level last chosen on the level selection; the gameplay scene plays it.
+inline constexpr const char* Level = "Level";
+// int 1..13: highest unlocked level; only the game manager raises it.
+inline constexpr const char* JeepLevelCompleted = "jeepLevelCompleted";
+// float 0..1: music volume from the settings slider.
+inline constexpr const char* Volume = "Volume";
+// string: steering method, one of the three Controls* values.
+inline constexpr const char* Controls = "Controls";
+// string: graphics preset, one of the five Quality* names.
+inline constexpr const char* Quality = "Quality";
+// string: "Automatic" or "Manual"; stored by the settings screen, read by nothing.
+inline constexpr const char* Gearbox = "Gearbox";
+// int: bricks removed in the current demolition attempt; zeroed at every gameplay load.
+inline constexpr const char* BrickCount = "BrickCount";
+
+inline constexpr const char* ControlsArrows = "Arrows";
+inline constexpr const char* ControlsSteering = "Steering";
+inline constexpr const char* ControlsTilt = "Tilt";
+
+inline constexpr const char* QualityFastest = "Fastest";    // level 0
+inline constexpr const char* QualityFast = "Fast";          // level 1
+inline constexpr const char* QualityGood = "Good";          // level 3, also the fallback
+inline constexpr const char* QualityBeautiful = "Beautiful";  // level 4
+inline constexpr const char* QualityFantastic = "Fantastic";  // level 5
+
+inline constexpr const char* GearboxAutomatic = "Automatic";
+inline constexpr const char* GearboxManual = "Manual";
+
+// Unlock badges use their parent object's name as the key; only this exact value unlocks.
+inline constexpr const char* Unlocked = "Unlocked";
+inline constexpr const char* LockedDefault = "locked";
+
+// Defaults at the read sites that name one.
+inline constexpr int DefaultLevel = 1;
+inline constexpr int DefaultLevelCompleted = 1;
+inline constexpr float DefaultVolume = 0.5f;
+
+}  // namespace sc::PrefKeys
