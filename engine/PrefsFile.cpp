@@ -1,0 +1,494 @@
+#include "engine/PrefsFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "platform/Log.h"
+
+namespace sc {
+
+using nlohmann::json;
+
+// ---- POSIX file operations ----
+
+int PosixFileOps::readFile(const std::string& path, std::string& out) {
+  out.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  char buf[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int e = errno;
+      ::close(fd);
+      return e;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return 0;
+}
+
+int PosixFileOps::exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? 0 : errno;
+}
+
+int PosixFileOps::openWrite(const std::string& path, int& fd) {
+  fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  return fd < 0 ? errno : 0;
+}
+
+int PosixFileOps::write(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int PosixFileOps::fsync(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
+int PosixFileOps::close(int fd) { return ::close(fd) == 0 ? 0 : errno; }
+int PosixFileOps::rename(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+int PosixFileOps::link(const std::string& from, const std::string& to) {
+  return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+int PosixFileOps::remove(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+int PosixFileOps::fsyncDir(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int e = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return e;
+}
+
+// ---- the format ----
+
+namespace {
+
+constexpr const char* kFormatName = "sitecrew-prefs";
+
+std::string toHex(const std::string& s) {
+  static const char* d = "0123456789abcdef";
+  std::string out;
+  out.reserve(s.size() * 2);
+  for (unsigned char c : s) {
+    out += d[c >> 4];
+    out += d[c & 15];
+  }
+  return out;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool fromHex(const std::string& h, std::string& out) {
+  if (h.size() % 2) return false;
+  out.clear();
+  for (std::size_t i = 0; i < h.size(); i += 2) {
+    int a = hexDigit(h[i]), b = hexDigit(h[i + 1]);
+    if (a < 0 || b < 0) return false;
+    out += static_cast<char>(a * 16 + b);
+  }
+  return true;
+}
+
+// A text field that is either plain ("k") or hex for bytes that are not UTF-8 ("kx").
+bool readText(const json& e, const char* plain, const char* hex, std::string& out) {
+  if (auto it = e.find(plain); it != e.end()) {
+    if (!it->is_string()) return false;
+    out = it->get<std::string>();
+    return true;
+  }
+  if (auto it = e.find(hex); it != e.end())
+    return it->is_string() && fromHex(it->get<std::string>(), out);
+  return false;
+}
+
+void writeText(json& e, const char* plain, const char* hex, const std::string& s) {
+  // The JSON writer refuses text that is not UTF-8; such bytes go as hex.
+  try {
+    (void)json(s).dump();
+    e[plain] = s;
+  } catch (const json::exception&) {
+    e[hex] = toHex(s);
+  }
+}
+
+enum class Decoded { Ok, UnknownType, Bad };
+
+// Version 1 entries. A later format may add types and fields but keeps these readable, so
+// older files are read by the same rules.
+Decoded decodeEntry(const json& e, std::string& key, MemoryPrefs::Value& value) {
+  if (!e.is_object() || !readText(e, "k", "kx", key)) return Decoded::Bad;
+  auto t = e.find("t");
+  if (t == e.end() || !t->is_string()) return Decoded::Bad;
+  const std::string type = t->get<std::string>();
+  if (type == "int") {
+    auto v = e.find("v");
+    if (v == e.end() || !v->is_number_integer()) return Decoded::Bad;
+    if (v->is_number_unsigned()) {
+      auto u = v->get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(INT32_MAX)) return Decoded::Bad;
+      value = static_cast<int>(u);
+    } else {
+      auto i = v->get<std::int64_t>();
+      if (i < INT32_MIN || i > INT32_MAX) return Decoded::Bad;
+      value = static_cast<int>(i);
+    }
+    return Decoded::Ok;
+  }
+  if (type == "float") {
+    // The bits are the value; the readable number is for people reading the file.
+    if (auto b = e.find("bits"); b != e.end() && b->is_string()) {
+      const std::string h = b->get<std::string>();
+      std::string bytes;
+      if (h.size() != 8 || !fromHex(h, bytes)) return Decoded::Bad;
+      std::uint32_t u = 0;
+      for (unsigned char c : bytes) u = (u << 8) | c;
+      value = std::bit_cast<float>(u);
+      return Decoded::Ok;
+    }
+    auto v = e.find("v");
+    if (v == e.end() || !v->is_number()) return Decoded::Bad;
+    value = static_cast<float>(v->get<double>());
+    return Decoded::Ok;
+  }
+  if (type == "string") {
+    std::string s;
+    if (!readText(e, "v", "vx", s)) return Decoded::Bad;
+    value = std::move(s);
+    return Decoded::Ok;
+  }
+  return Decoded::UnknownType;
+}
+
+std::string encodeEntry(const std::string& key, const MemoryPrefs::Value& value) {
+  json e = json::object();
+  writeText(e, "k", "kx", key);
+  if (auto* i = std::get_if<int>(&value)) {
+    e["t"] = "int";
+    e["v"] = *i;
+  } else if (auto* f = std::get_if<float>(&value)) {
+    e["t"] = "float";
+    if (std::isfinite(*f)) e["v"] = static_cast<double>(*f);
+    else e["v"] = nullptr;
+    char bits[9];
+    std::snprintf(bits, sizeof bits, "%08x", static_cast<unsigned>(std::bit_cast<std::uint32_t>(*f)));
+    e["bits"] = bits;
+  } else {
+    e["t"] = "string";
+    writeText(e, "v", "vx", std::get<std::string>(value));
+  }
+  return e.dump();
+}
+
+std::string trim(const std::string& s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+  return s.substr(a, b - a);
+}
+
+// The version named on the first line of a file that no longer parses as a whole.
+int salvageVersion(const std::string& firstLine) {
+  if (firstLine.find(kFormatName) == std::string::npos) return 0;
+  auto p = firstLine.find("\"version\":");
+  if (p == std::string::npos) return 0;
+  p += 10;
+  int v = 0;
+  bool any = false;
+  while (p < firstLine.size() && std::isdigit(static_cast<unsigned char>(firstLine[p])) && v < 1000000) {
+    v = v * 10 + (firstLine[p++] - '0');
+    any = true;
+  }
+  return any ? v : 0;
+}
+
+std::string errText(int err) { return std::strerror(err); }
+
+}  // namespace
+
+PrefsFile::Parsed PrefsFile::parse(const std::string& text) {
+  Parsed p;
+  auto take = [&p](const json& e, bool newer) {
+    std::string key;
+    Value v;
+    switch (decodeEntry(e, key, v)) {
+      case Decoded::Ok: p.values[key] = std::move(v); break;
+      case Decoded::UnknownType:
+        if (!newer) {
+          ++p.badEntries;
+          if (p.problem.empty()) p.problem = "an entry of unknown type";
+        }
+        break;
+      case Decoded::Bad:
+        ++p.badEntries;
+        if (p.problem.empty()) p.problem = "an unreadable entry";
+        break;
+    }
+  };
+
+  json doc = json::parse(text, nullptr, false);
+  if (!doc.is_discarded()) {
+    auto f = doc.is_object() ? doc.find("format") : doc.end();
+    if (!doc.is_object() || f == doc.end() || *f != kFormatName) {
+      p.problem = "not a preferences file";
+      return p;
+    }
+    auto ver = doc.find("version");
+    auto entries = doc.find("entries");
+    if (ver == doc.end() || !ver->is_number_integer() || ver->get<std::int64_t>() < 1 ||
+        ver->get<std::int64_t>() > 1000000) {
+      p.problem = "no valid format version";
+    } else {
+      p.version = static_cast<int>(ver->get<std::int64_t>());
+    }
+    if (entries == doc.end() || !entries->is_array()) {
+      if (p.problem.empty()) p.problem = "no list of entries";
+      return p;
+    }
+    for (const json& e : *entries) take(e, p.version > kFormatVersion);
+    p.wellFormed = p.problem.empty() && p.badEntries == 0;
+    return p;
+  }
+
+  // Not a whole document (truncated, or bytes garbled): read what it can, line by line.
+  p.problem = text.empty() ? "the file is empty" : "the file is not well-formed JSON";
+  std::size_t pos = 0;
+  bool first = true;
+  while (pos < text.size()) {
+    std::size_t nl = text.find('\n', pos);
+    std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+    pos = nl == std::string::npos ? text.size() : nl + 1;
+    if (first) {
+      p.version = salvageVersion(line);
+      first = false;
+      continue;
+    }
+    line = trim(line);
+    if (!line.empty() && line.back() == ',') line.pop_back();
+    if (line.size() < 2 || line.front() != '{' || line.back() != '}') {
+      if (!line.empty() && line != "]}") ++p.badEntries;
+      continue;
+    }
+    json e = json::parse(line, nullptr, false);
+    if (e.is_discarded()) {
+      ++p.badEntries;
+      continue;
+    }
+    take(e, p.version > kFormatVersion);
+  }
+  return p;
+}
+
+std::string PrefsFile::serialize() const {
+  std::string out = std::string("{\"format\":\"") + kFormatName + "\",\"version\":" +
+                    std::to_string(kFormatVersion) + ",\"entries\":[\n";
+  bool firstEntry = true;
+  for (auto& [k, v] : values_) {
+    if (!firstEntry) out += ",\n";
+    firstEntry = false;
+    out += encodeEntry(k, v);
+  }
+  if (!firstEntry) out += "\n";
+  out += "]}\n";
+  return out;
+}
+
+// ---- the store ----
+
+PrefsFile::PrefsFile(std::string dir, Log* log, std::shared_ptr<FileOps> ops)
+    : dir_(std::move(dir)), log_(log), ops_(ops ? std::move(ops) : std::make_shared<PosixFileOps>()) {
+  if (dir_.empty()) dir_ = ".";
+  path_ = dir_ + "/" + kFileName;
+  tmp_ = path_ + ".tmp";
+  bak_ = path_ + ".bak";
+  load();
+}
+
+void PrefsFile::warn(const std::string& text) const {
+  if (log_) log_->warn(text);
+}
+void PrefsFile::info(const std::string& text) const {
+  if (log_) log_->info(text);
+}
+
+std::string PrefsFile::asideName(const std::string& suffix) const {
+  std::string base = path_ + suffix;
+  if (ops_->exists(base) != 0) return base;
+  for (int i = 1; i < 1000; ++i) {
+    std::string n = base + "." + std::to_string(i);
+    if (ops_->exists(n) != 0) return n;
+  }
+  return base + ".999";
+}
+
+void PrefsFile::load() {
+  ops_->remove(tmp_);  // left by a write that never reached its rename; the old file stands
+  auto fillFromBackup = [this](std::string& note) {
+    std::string text;
+    int e = ops_->readFile(bak_, text);
+    if (e != 0) {
+      note = e == ENOENT ? "there is no backup" : "the backup cannot be read (" + errText(e) + ")";
+      return;
+    }
+    Parsed b = parse(text);
+    int added = 0;
+    for (auto& [k, v] : b.values) added += values_.emplace(k, v).second;
+    note = std::to_string(added) + " from the backup" + (b.wellFormed ? "" : " (itself damaged: " + b.problem + ")");
+  };
+
+  std::string text;
+  int e = ops_->readFile(path_, text);
+  if (e == 0) {
+    Parsed p = parse(text);
+    if (p.wellFormed) {
+      values_ = std::move(p.values);
+      mainGood_ = true;
+      mainText_ = std::move(text);
+      if (p.version > kFormatVersion) {
+        newerVersion_ = p.version;
+        warn(path_ + " has format version " + std::to_string(p.version) + ", newer than this game's " +
+             std::to_string(kFormatVersion) + "; read what this game knows of it (" +
+             std::to_string(values_.size()) + " entries); it will be kept as " + kFileName + ".v" +
+             std::to_string(p.version) + " before it is first replaced");
+      }
+      return;
+    }
+    std::string aside = asideName(".damaged");
+    int re = ops_->rename(path_, aside);
+    values_ = std::move(p.values);
+    std::size_t salvaged = values_.size();
+    std::string note;
+    fillFromBackup(note);
+    warn(path_ + " is damaged (" + p.problem + "); " +
+         (re == 0 ? "kept as " + aside : "could not be set aside (" + errText(re) + ")") + "; recovered " +
+         std::to_string(salvaged) + " entries from it, " + note);
+    return;
+  }
+  if (e == ENOENT) {
+    if (ops_->exists(bak_) != 0) {
+      info("no preferences file yet at " + path_ + "; starting fresh");
+      return;
+    }
+    std::string note;
+    fillFromBackup(note);
+    warn(path_ + " is missing; read " + note);
+    return;
+  }
+  std::string note;
+  fillFromBackup(note);
+  warn("cannot read " + path_ + " (" + errText(e) + "); read " + note);
+}
+
+void PrefsFile::set(const std::string& key, Value v) {
+  MemoryPrefs::set(key, std::move(v));
+  save();
+}
+
+bool PrefsFile::writeWhole(const std::string& target, const std::string& text, std::string& failedStep,
+                           int& err) {
+  int fd = -1;
+  if ((err = ops_->openWrite(target, fd)) != 0) {
+    failedStep = "open";
+    return false;
+  }
+  if ((err = ops_->write(fd, text.data(), text.size())) != 0) failedStep = "write";
+  else if ((err = ops_->fsync(fd)) != 0) failedStep = "fsync";
+  int ce = ops_->close(fd);
+  if (err == 0 && ce != 0) {
+    err = ce;
+    failedStep = "close";
+  }
+  if (err != 0) {
+    ops_->remove(target);
+    return false;
+  }
+  return true;
+}
+
+// Keeps the file about to be replaced: as the backup, or aside when a newer game wrote it.
+bool PrefsFile::keepBackup(std::string& failedStep, int& err) {
+  if (!mainGood_) return true;  // nothing good to keep (fresh, or the damaged file went aside)
+  std::string target = newerVersion_ ? asideName(".v" + std::to_string(newerVersion_)) : bak_;
+  if (!newerVersion_) ops_->remove(bak_);
+  if ((err = ops_->link(path_, target)) == 0) return true;
+  // No hard links here: copy the text we know the file holds.
+  if (writeWhole(target, mainText_, failedStep, err)) return true;
+  failedStep = "backup " + failedStep;
+  return false;
+}
+
+bool PrefsFile::save() {
+  const std::string text = serialize();
+  std::string step;
+  int err = 0;
+  bool ok = writeWhole(tmp_, text, step, err);
+  if (ok) {
+    std::string bstep;
+    int berr = 0;
+    if (keepBackup(bstep, berr)) {
+      backupFailing_ = false;
+    } else if (newerVersion_) {
+      ok = false;  // a newer game's file is never replaced without a copy
+      step = bstep;
+      err = berr;
+      ops_->remove(tmp_);
+    } else {
+      if (!backupFailing_)
+        warn("could not keep a backup of " + path_ + ": " + bstep + " failed (" + errText(berr) + ")");
+      backupFailing_ = true;
+    }
+  }
+  if (ok) {
+    if ((err = ops_->rename(tmp_, path_)) != 0) {
+      step = "rename";
+      ok = false;
+      ops_->remove(tmp_);
+    } else {
+      mainGood_ = true;
+      mainText_ = text;
+      newerVersion_ = 0;
+      if ((err = ops_->fsyncDir(dir_)) != 0) {
+        step = "folder fsync";
+        ok = false;
+      }
+    }
+  }
+  if (!ok) {
+    if (!failing_)
+      warn("could not save preferences to " + path_ + ": " + step + " failed (" + errText(err) +
+           "); the game goes on with the values in memory");
+    failing_ = true;
+    return false;
+  }
+  if (failing_) info("preferences saved to " + path_ + " again");
+  failing_ = false;
+  return true;
+}
+
+}  // namespace sc

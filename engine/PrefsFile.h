@@ -1,0 +1,113 @@
+#pragma once
+// The preferences store kept on disk as "prefs.json" in the data folder.
+//
+// Every write replaces the whole file atomically: the new text goes to "prefs.json.tmp", which is
+// fsynced and renamed over the old file, then the folder is fsynced. Before the rename the old
+// file is kept as "prefs.json.bak" (a hard link, or a copy where links do not work), so there is
+// always a last good copy. A failed step leaves the old file whole; the value stays in memory and
+// the next write tries again. One warning is logged per run of failures, not one per write.
+//
+// The file is one JSON document with one entry per line, so a truncated or garbled file can
+// still be read entry by entry:
+//   {"format":"sitecrew-prefs","version":1,"entries":[
+//   {"k":"Level","t":"int","v":3},
+//   {"k":"Volume","t":"float","v":0.5,"bits":"3f000000"},
+//   {"k":"Controls","t":"string","v":"Arrows"}
+//   ]}
+// A float carries its bits, which win over the readable value. Text that is not valid UTF-8 is
+// stored as hex ("kx", "vx") so it still round-trips. A damaged file is renamed aside
+// ("prefs.json.damaged", ".damaged.1", ...), what can be read of it is kept, and the backup fills
+// in the rest. A file of a newer format version is read as far as possible and, before it is
+// first replaced, kept as "prefs.json.v<N>".
+#include <memory>
+#include <string>
+
+#include "engine/MemoryPrefs.h"
+
+namespace sc {
+
+class Log;
+
+// The file operations the store uses, so tests can fail any one of them. Each returns 0 or a
+// positive errno value (read returns ENOENT for a missing file).
+class FileOps {
+ public:
+  virtual ~FileOps() = default;
+  virtual int readFile(const std::string& path, std::string& out) = 0;
+  virtual int exists(const std::string& path) = 0;  // 0 when it exists
+  // Opens for writing, created or truncated; fd is set on success.
+  virtual int openWrite(const std::string& path, int& fd) = 0;
+  virtual int write(int fd, const char* data, std::size_t size) = 0;  // writes all of it
+  virtual int fsync(int fd) = 0;
+  virtual int close(int fd) = 0;
+  virtual int rename(const std::string& from, const std::string& to) = 0;
+  virtual int link(const std::string& from, const std::string& to) = 0;
+  virtual int remove(const std::string& path) = 0;  // ENOENT when there was nothing
+  virtual int fsyncDir(const std::string& dir) = 0;
+};
+
+// The real thing, with POSIX calls.
+class PosixFileOps : public FileOps {
+ public:
+  int readFile(const std::string& path, std::string& out) override;
+  int exists(const std::string& path) override;
+  int openWrite(const std::string& path, int& fd) override;
+  int write(int fd, const char* data, std::size_t size) override;
+  int fsync(int fd) override;
+  int close(int fd) override;
+  int rename(const std::string& from, const std::string& to) override;
+  int link(const std::string& from, const std::string& to) override;
+  int remove(const std::string& path) override;
+  int fsyncDir(const std::string& dir) override;
+};
+
+class PrefsFile : public MemoryPrefs {
+ public:
+  static constexpr int kFormatVersion = 1;
+  static constexpr const char* kFileName = "prefs.json";
+
+  // Reads dir/prefs.json at once. The folder must exist. log may be null (nothing is logged).
+  explicit PrefsFile(std::string dir, Log* log = nullptr, std::shared_ptr<FileOps> ops = nullptr);
+
+  const std::string& path() const { return path_; }
+  // The text the file would hold for the values in memory.
+  std::string serialize() const;
+  // False while writes are failing (the values are only in memory).
+  bool saved() const { return !failing_; }
+
+  // Parsing without any file, for tests and tools: the entries that could be read, the version
+  // found (0 when none) and whether the whole text was well formed.
+  struct Parsed {
+    std::map<std::string, Value> values;
+    int version = 0;
+    bool wellFormed = false;
+    int badEntries = 0;
+    std::string problem;  // first thing that was wrong
+  };
+  static Parsed parse(const std::string& text);
+
+ protected:
+  void set(const std::string& key, Value v) override;
+
+ private:
+  void load();
+  bool save();
+  bool writeWhole(const std::string& target, const std::string& text, std::string& failedStep, int& err);
+  bool keepBackup(std::string& failedStep, int& err);
+  std::string asideName(const std::string& suffix) const;
+  void warn(const std::string& text) const;
+  void info(const std::string& text) const;
+
+  std::string dir_, path_, tmp_, bak_;
+  Log* log_;
+  std::shared_ptr<FileOps> ops_;
+  // What prefs.json holds right now when it is ours to replace (read whole or written by us).
+  bool mainGood_ = false;
+  std::string mainText_;
+  // A newer game's file that has not been kept aside yet: its version, else 0.
+  int newerVersion_ = 0;
+  bool failing_ = false;
+  bool backupFailing_ = false;
+};
+
+}  // namespace sc

@@ -1,0 +1,383 @@
+#include "engine/PrefsFile.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Log.h"
+#include "tests/engine/TempDir.h"
+
+namespace sc {
+namespace {
+
+using test::TempDir;
+
+// Real file operations with one step made to fail (an errno) or to "crash" (throw before the
+// step happens, as if the process died there).
+struct Crash {};
+class FaultyOps : public PosixFileOps {
+ public:
+  // errno to fail a step with (0: do it), by step name and the path it writes.
+  std::function<int(const std::string& op, const std::string& path)> fault;
+  int crashAt = -1;  // index of the step (counted from the last arm()) that crashes
+  std::vector<std::string> trace;
+
+  void failOp(const std::string& op, int err = ENOSPC) {
+    fault = [op, err](const std::string& o, const std::string&) { return o == op ? err : 0; };
+  }
+  void clear() { fault = nullptr; }
+  void arm(int crashIndex) {
+    trace.clear();
+    crashAt = crashIndex;
+  }
+  int openWrite(const std::string& p, int& fd) override {
+    return step("openWrite", p, [&] { return PosixFileOps::openWrite(p, fd); });
+  }
+  int write(int fd, const char* d, std::size_t n) override {
+    return step("write", "", [&] { return PosixFileOps::write(fd, d, n); });
+  }
+  int fsync(int fd) override { return step("fsync", "", [&] { return PosixFileOps::fsync(fd); }); }
+  int close(int fd) override {
+    int e = step("close", "", [&] { return PosixFileOps::close(fd); });
+    if (e != 0) PosixFileOps::close(fd);  // a failed close still releases the descriptor
+    return e;
+  }
+  int rename(const std::string& a, const std::string& b) override {
+    return step("rename", b, [&] { return PosixFileOps::rename(a, b); });
+  }
+  int link(const std::string& a, const std::string& b) override {
+    return step("link", b, [&] { return PosixFileOps::link(a, b); });
+  }
+  int remove(const std::string& p) override {
+    return step("remove", p, [&] { return PosixFileOps::remove(p); });
+  }
+  int fsyncDir(const std::string& d) override {
+    return step("fsyncDir", d, [&] { return PosixFileOps::fsyncDir(d); });
+  }
+
+ private:
+  template <class F>
+  int step(const char* name, const std::string& path, F&& real) {
+    if (crashAt >= 0 && static_cast<int>(trace.size()) == crashAt) {
+      crashAt = -1;
+      throw Crash{};
+    }
+    trace.push_back(name);
+    if (fault)
+      if (int e = fault(name, path)) return e;
+    return real();
+  }
+};
+
+int warnings(const Log& log) {
+  int n = 0;
+  for (auto& l : log.lines()) n += l.level == LogLevel::Warning;
+  return n;
+}
+
+Log quietLog() {
+  Log l;
+  l.setEcho(false, false);
+  return l;
+}
+
+TEST(PrefsFile, AwkwardKeysValuesAndTypesRoundTripExactly) {
+  TempDir dir;
+  const std::vector<std::string> texts = {
+      "",           "Level",         "with \"quotes\" and \\",  "new\nline\r\n", "a=b=c",
+      "ünïcødé ✓ 😀", std::string("nul\0byte", 8), "\xff\xfe not utf-8 \xc3", "{\"k\":1},\n]}", " "};
+  const std::vector<float> floats = {0.5f,    0.1f,    -0.0f,   FLT_MIN / 4, FLT_MAX, -INFINITY,
+                                     INFINITY, std::bit_cast<float>(0x7fc01234u), 1e-45f};
+  {
+    PrefsFile p(dir.path);
+    for (std::size_t i = 0; i < texts.size(); ++i) p.setString("s:" + texts[i], texts[(i + 1) % texts.size()]);
+    for (std::size_t i = 0; i < floats.size(); ++i) p.setFloat("f" + std::to_string(i), floats[i]);
+    p.setInt("min", INT_MIN);
+    p.setInt("max", INT_MAX);
+    p.setInt("zero", 0);
+    p.setString("retyped", "text");
+    p.setInt("retyped", 7);  // the last write decides the type
+  }
+  Log log = quietLog();
+  PrefsFile q(dir.path, &log);
+  EXPECT_EQ(warnings(log), 0);
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    EXPECT_EQ(q.getString("s:" + texts[i], "absent"), texts[(i + 1) % texts.size()]) << i;
+  for (std::size_t i = 0; i < floats.size(); ++i)
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(q.getFloat("f" + std::to_string(i), 9.0f)),
+              std::bit_cast<std::uint32_t>(floats[i]))
+        << i;
+  EXPECT_EQ(q.getInt("min"), INT_MIN);
+  EXPECT_EQ(q.getInt("max"), INT_MAX);
+  EXPECT_TRUE(q.hasKey("zero"));
+  EXPECT_EQ(q.getInt("retyped"), 7);
+  EXPECT_EQ(q.getString("retyped", "def"), "def");  // read as another type: absent
+  EXPECT_EQ(q.values().size(), texts.size() + floats.size() + 4);
+}
+
+TEST(PrefsFile, FreshFolderStartsEmptyAndQuiet) {
+  TempDir dir;
+  Log log = quietLog();
+  PrefsFile p(dir.path, &log);
+  EXPECT_TRUE(p.values().empty());
+  EXPECT_EQ(warnings(log), 0);
+  EXPECT_EQ(p.getInt("jeepLevelCompleted", 1), 1);
+  EXPECT_FALSE(test::exists(dir / "prefs.json"));  // reading writes nothing
+}
+
+TEST(PrefsFile, ReadsHandWrittenFileWithoutFloatBits) {
+  TempDir dir;
+  test::writeText(dir / "prefs.json",
+                  "{\"format\":\"sitecrew-prefs\",\"version\":1,\"entries\":[{\"k\":\"Volume\",\"t\":\"float\","
+                  "\"v\":0.25},{\"k\":\"Level\",\"t\":\"int\",\"v\":4}]}");
+  Log log = quietLog();
+  PrefsFile p(dir.path, &log);
+  EXPECT_EQ(warnings(log), 0);
+  EXPECT_EQ(p.getFloat("Volume"), 0.25f);
+  EXPECT_EQ(p.getInt("Level"), 4);
+}
+
+// A good file with three entries and a backup one write behind it.
+struct Damage {
+  const char* name;
+  std::string (*damage)(const std::string& good);
+  std::vector<std::string> fromFile;  // keys that must be read from the damaged file itself
+};
+
+TEST(PrefsFile, DamagedFilesAreKeptAsideAndReadAsFarAsPossible) {
+  const std::vector<Damage> cases = {
+      {"empty", [](const std::string&) { return std::string(); }, {}},
+      {"truncated in the middle of the last entry",
+       [](const std::string& g) { return g.substr(0, g.rfind("\"Volume\"") + 5); }, {"Controls", "Level"}},
+      {"one line garbled",
+       [](const std::string& g) {
+         std::string s = g;
+         std::size_t at = s.find("\"Level\"");
+         s[at + 2] = '\x01';
+         s[at - 1] = '#';
+         return s;
+       },
+       {"Controls", "Volume"}},
+      {"random bytes", [](const std::string&) { return std::string("\x89PNG\r\n\x1a\n\0\0garbage", 18); }, {}},
+      {"well-formed JSON of another shape", [](const std::string&) { return std::string("{\"Level\":12}"); }, {}},
+      {"an int out of range",
+       [](const std::string& g) {
+         std::string s = g;
+         s.replace(s.find("\"v\":7"), 5, "\"v\":99999999999");
+         return s;
+       },
+       {"Controls", "Volume"}},
+      {"a float with broken bits",
+       [](const std::string& g) {
+         std::string s = g;
+         s.replace(s.find("\"bits\":\"") + 8, 2, "zz");
+         return s;
+       },
+       {"Controls", "Level"}},
+  };
+  for (const Damage& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    {
+      PrefsFile p(dir.path);
+      p.setInt("Level", 2);
+      p.setString("Controls", "Tilt");
+      p.setFloat("Volume", 0.75f);
+      p.setInt("Level", 7);  // the backup is one write behind: Level 2
+    }
+    const std::string good = test::readText(dir / "prefs.json");
+    const std::string bad = c.damage(good);
+    test::writeText(dir / "prefs.json", bad);
+
+    Log log = quietLog();
+    PrefsFile p(dir.path, &log);
+    EXPECT_EQ(warnings(log), 1);
+    EXPECT_TRUE(log.contains("is damaged"));
+    EXPECT_EQ(test::readText(dir / "prefs.json.damaged"), bad);  // kept aside, byte for byte
+    EXPECT_FALSE(test::exists(dir / "prefs.json"));
+    // Every key is back: from the damaged file where it could be read, else from the backup.
+    auto fromFile = [&](const char* k) {
+      return std::find(c.fromFile.begin(), c.fromFile.end(), k) != c.fromFile.end();
+    };
+    EXPECT_EQ(p.getInt("Level", -1), fromFile("Level") ? 7 : 2);
+    EXPECT_EQ(p.getString("Controls"), "Tilt");
+    EXPECT_EQ(p.getFloat("Volume", -1), 0.75f);
+    // The next write makes a whole file again and does not keep the damaged one as the backup.
+    p.setInt("Level", 8);
+    PrefsFile again(dir.path, &log);
+    EXPECT_EQ(warnings(log), 1);
+    EXPECT_EQ(again.getInt("Level"), 8);
+    EXPECT_EQ(again.getFloat("Volume"), 0.75f);
+  }
+}
+
+TEST(PrefsFile, SecondDamagedFileDoesNotReplaceTheFirstOneKeptAside) {
+  TempDir dir;
+  test::writeText(dir / "prefs.json", "first");
+  { PrefsFile p(dir.path); }
+  test::writeText(dir / "prefs.json", "second");
+  { PrefsFile p(dir.path); }
+  EXPECT_EQ(test::readText(dir / "prefs.json.damaged"), "first");
+  EXPECT_EQ(test::readText(dir / "prefs.json.damaged.1"), "second");
+}
+
+TEST(PrefsFile, MissingFileFallsBackToTheBackup) {
+  TempDir dir;
+  {
+    PrefsFile p(dir.path);
+    p.setInt("jeepLevelCompleted", 5);
+    p.setInt("jeepLevelCompleted", 6);
+  }
+  std::filesystem::remove(dir / "prefs.json");
+  Log log = quietLog();
+  PrefsFile p(dir.path, &log);
+  EXPECT_EQ(warnings(log), 1);
+  EXPECT_EQ(p.getInt("jeepLevelCompleted"), 5);
+}
+
+TEST(PrefsFile, NewerVersionIsReadAsFarAsPossibleAndKeptBeforeItIsReplaced) {
+  TempDir dir;
+  const std::string newer =
+      "{\"format\":\"sitecrew-prefs\",\"version\":3,\"extra\":true,\"entries\":[\n"
+      "{\"k\":\"Level\",\"t\":\"int\",\"v\":5,\"since\":\"v3\"},\n"
+      "{\"k\":\"Pos\",\"t\":\"vec3\",\"v\":[1,2,3]},\n"
+      "{\"k\":\"Controls\",\"t\":\"string\",\"v\":\"Arrows\"}\n]}\n";
+  test::writeText(dir / "prefs.json", newer);
+  Log log = quietLog();
+  PrefsFile p(dir.path, &log);
+  EXPECT_EQ(warnings(log), 1);
+  EXPECT_TRUE(log.contains("newer"));
+  EXPECT_EQ(p.getInt("Level"), 5);
+  EXPECT_EQ(p.getString("Controls"), "Arrows");
+  EXPECT_FALSE(p.hasKey("Pos"));
+  EXPECT_EQ(test::readText(dir / "prefs.json"), newer);  // reading alone changes nothing
+  p.setInt("Level", 6);
+  p.setInt("Level", 7);
+  EXPECT_EQ(test::readText(dir / "prefs.json.v3"), newer);
+  EXPECT_FALSE(test::exists(dir / "prefs.json.v3.1"));  // kept once, not at every write
+  PrefsFile q(dir.path, &log);
+  EXPECT_EQ(q.getInt("Level"), 7);
+  EXPECT_EQ(warnings(log), 1);
+}
+
+TEST(PrefsFile, NewerVersionIsNotReplacedWhenItCannotBeKept) {
+  TempDir dir;
+  const std::string newer = "{\"format\":\"sitecrew-prefs\",\"version\":2,\"entries\":[{\"k\":\"Level\",\"t\":\"int\",\"v\":5}]}";
+  test::writeText(dir / "prefs.json", newer);
+  auto ops = std::make_shared<FaultyOps>();
+  ops->fault = [](const std::string& op, const std::string& path) {
+    return op == "link" || path.find(".v2") != std::string::npos ? EPERM : 0;
+  };
+  Log log = quietLog();
+  PrefsFile p(dir.path, &log, ops);
+  p.setInt("Level", 6);
+  EXPECT_EQ(p.getInt("Level"), 6);
+  EXPECT_FALSE(p.saved());
+  EXPECT_EQ(test::readText(dir / "prefs.json"), newer);
+}
+
+TEST(PrefsFile, FailedStepLeavesTheOldFileWholeAndWarnsOncePerRunOfFailures) {
+  for (const char* op : {"openWrite", "write", "fsync", "close", "rename", "fsyncDir"}) {
+    SCOPED_TRACE(op);
+    TempDir dir;
+    auto ops = std::make_shared<FaultyOps>();
+    Log log = quietLog();
+    PrefsFile p(dir.path, &log, ops);
+    p.setInt("Level", 1);
+    p.setFloat("Volume", 0.5f);
+    ops->failOp(op);
+    p.setInt("Level", 2);
+    p.setInt("Level", 3);
+    p.setString("Controls", "Tilt");
+    EXPECT_EQ(warnings(log), 1);
+    EXPECT_FALSE(p.saved());
+    EXPECT_EQ(p.getInt("Level"), 3);  // the game goes on with the value in memory
+    EXPECT_FALSE(test::exists(dir / "prefs.json.tmp"));
+    {
+      Log log2 = quietLog();
+      PrefsFile disk(dir.path, &log2);
+      EXPECT_EQ(warnings(log2), 0);
+      EXPECT_EQ(disk.getFloat("Volume"), 0.5f);
+      // Up to the rename nothing changed; once renamed, the new file is in place even though the
+      // folder could not be synced.
+      EXPECT_EQ(disk.getInt("Level"), std::string(op) == "fsyncDir" ? 3 : 1);
+    }
+    // The fault clears: the next write saves everything and says so once.
+    ops->clear();
+    p.setInt("BrickCount", 0);
+    EXPECT_TRUE(p.saved());
+    EXPECT_TRUE(log.contains("saved to"));
+    PrefsFile disk(dir.path);
+    EXPECT_EQ(disk.getInt("Level"), 3);
+    EXPECT_EQ(disk.getString("Controls"), "Tilt");
+    // A new fault is a new warning.
+    ops->failOp(op);
+    p.setInt("Level", 4);
+    EXPECT_EQ(warnings(log), 2);
+  }
+}
+
+TEST(PrefsFile, BackupIsCopiedWhereLinksFail) {
+  TempDir dir;
+  auto ops = std::make_shared<FaultyOps>();
+  ops->failOp("link", EPERM);
+  Log log = quietLog();
+  PrefsFile p(dir.path, &log, ops);
+  p.setInt("Level", 1);
+  p.setInt("Level", 2);
+  EXPECT_TRUE(p.saved());
+  EXPECT_EQ(warnings(log), 0);
+  EXPECT_EQ(PrefsFile::parse(test::readText(dir / "prefs.json.bak")).values.at("Level"), MemoryPrefs::Value(1));
+}
+
+TEST(PrefsFile, WriteInterruptedAtAnyStepLeavesTheOldOrTheNewValue) {
+  // The steps of one write, as the store makes them.
+  std::vector<std::string> steps;
+  {
+    TempDir dir;
+    auto ops = std::make_shared<FaultyOps>();
+    PrefsFile p(dir.path, nullptr, ops);
+    p.setInt("Level", 1);
+    ops->arm(-1);
+    p.setInt("Level", 2);
+    steps = ops->trace;
+  }
+  ASSERT_GE(steps.size(), 6u);
+  bool sawOld = false, sawNew = false;
+  for (std::size_t i = 0; i <= steps.size(); ++i) {
+    SCOPED_TRACE("crash before step " + std::to_string(i) + (i < steps.size() ? " " + steps[i] : " (none)"));
+    TempDir dir;
+    auto ops = std::make_shared<FaultyOps>();
+    {
+      PrefsFile p(dir.path, nullptr, ops);
+      p.setInt("Level", 1);
+      p.setString("Controls", "Steering");
+      ops->arm(static_cast<int>(i));
+      try {
+        p.setInt("Level", 2);
+      } catch (const Crash&) {
+      }
+    }
+    Log log = quietLog();
+    PrefsFile after(dir.path, &log);
+    int v = after.getInt("Level", -1);
+    EXPECT_TRUE(v == 1 || v == 2) << v;
+    EXPECT_EQ(after.getString("Controls"), "Steering");
+    EXPECT_EQ(warnings(log), 0);
+    EXPECT_FALSE(test::exists(dir / "prefs.json.tmp"));
+    sawOld |= v == 1;
+    sawNew |= v == 2;
+  }
+  EXPECT_TRUE(sawOld && sawNew);
+}
+
+}  // namespace
+}  // namespace sc
