@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/MemoryPrefs.h"
+#include "engine/SystemApp.h"
 #include "platform/Animation.h"
 #include "platform/Behaviour.h"
 #include "platform/Physics.h"
@@ -14,13 +15,7 @@ namespace sc {
 namespace {
 thread_local Engine* gCurrent = nullptr;
 
-bool isHttpUrl(const std::string& url) {
-  auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
-  if (!(starts("http://") || starts("https://"))) return false;
-  for (unsigned char c : url)
-    if (c <= 0x20 || c == 0x7f) return false;  // no spaces or control characters
-  return url.size() > 8;
-}
+bool isHttpUrl(const std::string& url) { return SystemApp::acceptableUrl(url); }
 }  // namespace
 
 Engine::Engine() : fallbackPrefs_(std::make_unique<MemoryPrefs>()) {
@@ -169,15 +164,11 @@ void Engine::callHandler(const Ref<Behaviour>& target, const std::string& handle
 // ---- the frame ----
 
 void Engine::frame(float unscaledDelta) {
-  if (!scene_) return;
   inFrame_ = true;
-  {
-    std::vector<std::function<void()>> posted;
-    {
-      std::lock_guard<std::mutex> lock(postMutex_);
-      posted.swap(posted_);
-    }
-    for (auto& f : posted) f();
+  runPosted();
+  if (!scene_) {
+    inFrame_ = false;
+    return;
   }
   // 2. clock
   if (!(unscaledDelta >= 0)) unscaledDelta = 0;
@@ -440,6 +431,24 @@ bool Engine::openUrl(const std::string& url) {
 void Engine::postToMainThread(std::function<void()> fn) {
   std::lock_guard<std::mutex> lock(postMutex_);
   posted_.push_back(std::move(fn));
+}
+
+// Work handed over by other threads runs first in the frame, guarded like any callback.
+void Engine::runPosted() {
+  std::vector<std::function<void()>> posted;
+  {
+    std::lock_guard<std::mutex> lock(postMutex_);
+    posted.swap(posted_);
+  }
+  for (auto& f : posted) {
+    try {
+      f();
+    } catch (const MissingReference& e) {
+      log_.error(std::string("MissingReference in a call posted to the main thread: ") + e.what());
+    } catch (const std::exception& e) {
+      log_.error(std::string("exception in a call posted to the main thread: ") + e.what());
+    }
+  }
 }
 
 // ---- physics events ----

@@ -133,6 +133,7 @@ class Engine {
     Ref<Behaviour> owner;
     Sequence::Handle handle;
   };
+  void runPosted();
   void runStarts();
   void physicsStep();
   void runUpdates();
