@@ -322,7 +322,8 @@ void Engine::runLate() {
 }
 
 void Engine::endOfFrame() {
-  if (!pendingScene_.empty()) doLoad(pendingScene_);
+  // A copy: doLoad clears the request before it builds the scene.
+  if (!pendingScene_.empty()) doLoad(std::string(pendingScene_));
 }
 
 // ---- delayed calls and sequences ----
