@@ -1,0 +1,167 @@
+// The operator pad's arm and cockpit controls: turns, slides, their limits and the move sound.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tests/gameplay/CityFixture.h"
+
+namespace sc {
+namespace {
+
+using namespace test;
+
+class ArmControls : public City {
+ protected:
+  void SetUp() override {
+    City::SetUp();
+    play();
+  }
+  float pipeYaw() { return part("Machine/Cockpit/MainPipe").localEulerAngles().y; }
+  void setPipeYaw(float deg) { part("Machine/Cockpit/MainPipe").setLocalEulerAngles({0, deg, 0}); }
+  Transform& inner() { return part("Machine/Cockpit/MainPipe/InnerPipe"); }
+  Transform& head() { return part("Machine/Cockpit/MainPipe/InnerPipe/PipeHead"); }
+  int sounds() { return gmAudio().oneShotCount(); }
+  std::vector<AudioEvent::Kind> audioKinds() {
+    std::vector<AudioEvent::Kind> out;
+    for (auto& e : h.engine.audioEvents()) {
+      EXPECT_EQ(e.source, &gmAudio());
+      if (e.kind == AudioEvent::Kind::OneShot) {
+        EXPECT_EQ(e.clip, "impact");
+        EXPECT_FLOAT_EQ(e.volumeScale, 0.5f);
+      }
+      out.push_back(e.kind);
+    }
+    return out;
+  }
+};
+
+void expectSameRotation(Quat a, Quat b) { EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.0f, 1e-6f); }
+
+// The cockpit turns about the world's vertical even when it is tilted itself; the main pipe
+// turns about its own Y. Both follow the game clock.
+TEST_F(ArmControls, TurnsUseTheirOwnAxesAndTheFrameDelta) {
+  Transform& cockpit = part("Machine/Cockpit");
+  Transform& pipe = part("Machine/Cockpit/MainPipe");
+  cockpit.setLocalEulerAngles({30, 0, 0});
+  Quat world = cockpit.rotation();
+  hold(kLeft, 1, 0.25f);
+  expectSameRotation(cockpit.rotation(), angleAxis(2.5f, {0, 1, 0}) * world);
+  world = cockpit.rotation();
+  frameWith({{kLeft, false}, {kRight, true}}, 0.1f);
+  expectSameRotation(cockpit.rotation(), angleAxis(-1.0f, {0, 1, 0}) * world);
+  frameWith({{kRight, false}});
+
+  Quat local = pipe.localRotation();
+  hold(kUp, 1, 0.3f);
+  expectSameRotation(pipe.localRotation(), local * angleAxis(3.0f, {0, 1, 0}));
+  EXPECT_NEAR(pipeYaw(), 13.0f, 1e-4f);
+  frameWith({{kUp, false}, {kDown, true}}, 0.2f);
+  EXPECT_NEAR(pipeYaw(), 11.0f, 1e-4f);
+  EXPECT_EQ(h.errors(), 0);
+}
+
+// Each limit is tested before the move: a part can pass it by one step, then stops and, except
+// the pipe head going up, falls silent.
+TEST_F(ArmControls, SlideLimits) {
+  struct Case {
+    const char* name;
+    KeyCode key;
+    bool head;  // pipe head Z, else inner pipe X
+    float start, end;
+    int sounds;  // over three held frames
+  };
+  const Case cases[] = {
+      {"out, inside", kOut, false, -0.5f, -0.53f, 3},
+      {"out, one step above the limit", kOut, false, -1.495f, -1.505f, 1},
+      {"out, at the limit", kOut, false, -1.5f, -1.5f, 0},
+      {"in, one step below the limit", kIn, false, -0.095f, -0.085f, 1},
+      {"in, at the limit", kIn, false, -0.09f, -0.09f, 0},
+      {"head down, one step above", kHeadDown, true, -0.015f, -0.025f, 1},
+      {"head down, at the limit", kHeadDown, true, -0.02f, -0.02f, 0},
+      {"head up, one step below", kHeadUp, true, 0.095f, 0.105f, 3},
+      {"head up, at the limit", kHeadUp, true, 0.0999f, 0.0999f, 3},
+      {"head up, above the limit", kHeadUp, true, 0.2f, 0.2f, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Transform& t = c.head ? head() : inner();
+    Vec3 p = t.localPosition();
+    (c.head ? p.z : p.x) = c.start;
+    t.setLocalPosition(p);
+    int before = sounds();
+    hold(c.key, 3);
+    Vec3 q = t.localPosition();
+    EXPECT_NEAR(c.head ? q.z : q.x, c.end, 1e-5f);
+    EXPECT_EQ(c.head ? q.x : q.z, c.head ? p.x : p.z);  // only the named component moves
+    EXPECT_EQ(sounds() - before, c.sounds);
+    frameWith({{c.key, false}});
+  }
+}
+
+TEST_F(ArmControls, TiltLimits) {
+  setPipeYaw(36);
+  hold(kUp, 3);
+  EXPECT_NEAR(pipeYaw(), 36, 1e-4f);
+  EXPECT_EQ(sounds(), 0);
+  frameWith({{kUp, false}, {kDown, true}}, 0.25f);
+  EXPECT_NEAR(pipeYaw(), 33.5f, 1e-4f);
+  EXPECT_EQ(sounds(), 1);
+  frameWith({{kDown, false}});
+
+  setPipeYaw(34.9f);
+  hold(kUp, 3, 0.05f);  // one half-degree step past 35, then blocked
+  EXPECT_NEAR(pipeYaw(), 35.4f, 1e-4f);
+  EXPECT_EQ(sounds(), 2);
+  frameWith({{kUp, false}});
+}
+
+// A long frame carries the pipe from just above 1 to below 0, where the angle reads near 360:
+// tilting up is then blocked and tilting down goes on.
+TEST_F(ArmControls, EulerWrapNearZero) {
+  setPipeYaw(1.5f);
+  hold(kDown, 1, 0.2f);
+  EXPECT_NEAR(pipeYaw(), 359.5f, 1e-3f);
+  hold(kDown, 1, 0.2f);
+  EXPECT_NEAR(pipeYaw(), 357.5f, 1e-3f);
+  frameWith({{kDown, false}});
+  int before = sounds();
+  hold(kUp, 3, 0.2f);
+  EXPECT_NEAR(pipeYaw(), 357.5f, 1e-3f);
+  EXPECT_EQ(sounds(), before);
+}
+
+TEST_F(ArmControls, FrozenGameStillSlidesButDoesNotTurn) {
+  gm().Pause();
+  Quat cockpit = part("Machine/Cockpit").rotation();
+  float yaw = pipeYaw();
+  frameWith({{kLeft, true}, {kUp, true}, {kOut, true}});
+  h.frames(4);
+  expectSameRotation(part("Machine/Cockpit").rotation(), cockpit);
+  EXPECT_NEAR(pipeYaw(), yaw, 1e-5f);
+  EXPECT_NEAR(inner().localPosition().x, -0.55f, 1e-5f);
+  EXPECT_EQ(sounds(), 15);  // three held controls, five frames
+}
+
+// Letting go of any control stops all sound in step 2: after the cockpit's one-shot of that
+// frame, before those of the other controls.
+TEST_F(ArmControls, ReleaseStopsTheSound) {
+  frameWith({{kLeft, true}, {kOut, true}});
+  h.engine.audioEvents().clear();
+  frameWith({{kOut, false}});
+  using K = AudioEvent::Kind;
+  EXPECT_EQ(audioKinds(), (std::vector<K>{K::OneShot, K::Stop}));
+  frameWith({{kLeft, false}, {kIn, true}});
+  h.engine.audioEvents().clear();
+  frameWith({{kHeadUp, true}});
+  h.engine.audioEvents().clear();
+  frameWith({{kHeadUp, false}});  // the slide still held sounds again after the stop
+  EXPECT_EQ(audioKinds(), (std::vector<K>{K::Stop, K::OneShot}));
+  h.engine.audioEvents().clear();
+  frameWith({{kIn, false}});
+  EXPECT_EQ(audioKinds(), std::vector<K>{K::Stop});
+  EXPECT_EQ(gmAudio().stopCount(), 4);
+}
+
+}  // namespace
+}  // namespace sc
