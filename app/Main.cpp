@@ -1,0 +1,51 @@
+#include "app/Main.h"
+
+#include <ostream>
+
+#include "app/Runtime.h"
+#include "engine/Paths.h"
+
+namespace sc {
+
+int runHeadless(const Options& options, const std::string& dataDir, std::ostream& out, std::ostream& err) {
+  // Nothing here may open a browser window on a build machine.
+  Runtime rt(options, dataDir, SystemApp::logOnly);
+  for (const auto& [flag, given] : {std::pair{"--screenshot", !options.screenshot.empty()},
+                                    std::pair{"--script", !options.script.empty()},
+                                    std::pair{"--trace", !options.trace.empty()}})
+    if (given) err << "sitecrew: " << flag << " is not supported in headless runs yet; ignored\n";
+  if (rt.registerScenes() == 0) {
+    out << "sitecrew: no scenes are registered yet; nothing to run\n";
+    return 0;
+  }
+  if (options.level > 0) rt.prefs().setInt("Level", options.level);
+  const std::string first = rt.firstScene();
+  rt.engine().loadSceneNow(first);
+  const int frames = options.frames > 0 ? options.frames : 600;
+  for (int i = 0; i < frames && !rt.engine().quitRequested(); ++i) rt.engine().runFrames(1);
+  out << "sitecrew: ran " << rt.engine().time().frameCount() << " frames of '" << first << "'\n";
+  return 0;
+}
+
+int runMain(const std::vector<std::string>& args, WindowRunner window, std::ostream& out, std::ostream& err) {
+  Options options;
+  ParseResult parsed = parseOptions(args, options);
+  if (!parsed.ok) {
+    err << "sitecrew: " << parsed.error << "\n";
+    return 2;
+  }
+  if (options.help) {
+    out << usageText();
+    return 0;
+  }
+  const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
+  std::string why;
+  if (!prepareDataDir(dataDir, why)) {
+    err << "sitecrew: data folder '" << dataDir << "' " << why << "\n";
+    return 1;
+  }
+  if (!options.headless && window) return window(options, dataDir);
+  return runHeadless(options, dataDir, out, err);
+}
+
+}  // namespace sc

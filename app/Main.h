@@ -1,0 +1,25 @@
+#pragma once
+// The program: command line, data folder, then one call into a backend.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+
+namespace sc {
+
+namespace client {
+// The window backend (client/); returns the exit status.
+int runWindow(const Options& options, const std::string& dataDir);
+}  // namespace client
+
+using WindowRunner = int (*)(const Options& options, const std::string& dataDir);
+
+// Headless: no window, fixed frame time; returns the exit status.
+int runHeadless(const Options& options, const std::string& dataDir, std::ostream& out, std::ostream& err);
+
+// Everything main() does. `window` is null when the build has no window backend; headless runs
+// are used then. Exit status: 0 done, 1 the data folder cannot be used, 2 a bad command line.
+int runMain(const std::vector<std::string>& args, WindowRunner window, std::ostream& out, std::ostream& err);
+
+}  // namespace sc

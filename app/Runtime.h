@@ -1,0 +1,45 @@
+#pragma once
+// One run of the game: the engine and the services behind it, in an order where each outlives
+// what uses it. The preferences, the adverts and the app service are made after the engine (they
+// write to its log) but outlive it; the analytics worker posts to the engine, so it goes first.
+#include <memory>
+#include <string>
+
+#include "app/Options.h"
+#include "engine/JsonLinesAnalytics.h"
+#include "engine/PrefsFile.h"
+#include "engine/SystemApp.h"
+#include "platform/Engine.h"
+
+namespace sc {
+
+class Runtime {
+ public:
+  // dataDir must exist and be writable (prepareDataDir).
+  Runtime(const Options& options, const std::string& dataDir, SystemApp::Launcher launcher);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  Engine& engine() { return engine_; }
+  PrefsFile& prefs() { return *prefs_; }
+  // A backend may put its own advert service in place (the window build draws house adverts).
+  void setAdverts(std::unique_ptr<Adverts> adverts);
+
+  // Registers the game's scenes; returns how many there are.
+  int registerScenes();
+  // The scene a run starts in: the gameplay scene when a level was given, else the menu, else
+  // the first registered one ("" when there is none).
+  std::string firstScene() const;
+
+ private:
+  const Options options_;
+  std::unique_ptr<PrefsFile> prefs_;
+  std::unique_ptr<Adverts> adverts_;
+  std::unique_ptr<SystemApp> app_;
+  Engine engine_;
+  std::unique_ptr<JsonLinesAnalytics> analytics_;
+  std::vector<std::string> sceneNames_;
+};
+
+}  // namespace sc
