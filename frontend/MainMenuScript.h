@@ -1,6 +1,6 @@
 #pragma once
 // The menu controller that switches panels by hiding the main panel; the alternative to
-// MenuManager.
+// MenuManager. It leaves the advert service and the time scale alone, and ignores Escape.
 #include "platform/Audio.h"
 #include "platform/Behaviour.h"
 #include "platform/Ui.h"
@@ -17,6 +17,7 @@ class MainMenuScript : public Behaviour {
   Ref<Slider> Music;
   Ref<AudioSource> MusicMain;
   Ref<Toggle> Steering_Toggle, Tilt_Toggle, Arrow_Toggle;
+  // Shown as the scene authored them; the stored gearbox is never read back.
   Ref<Toggle> Automatic_Toggle, manual_Toggle;
   Ref<Toggle> Fasest_Toogle, Fast_Toogle, Good_Toogle, Beautiful_Toogle, Fantastic_Toogle;
 

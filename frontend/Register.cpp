@@ -1,9 +1,26 @@
+#include "frontend/LevelIconController.h"
+#include "frontend/Loadiing.h"
+#include "frontend/MainMenuScript.h"
+#include "frontend/MenuManager.h"
+#include "frontend/TypeWriterEffect.h"
+#include "frontend/UnlockWeapons.h"
 #include "gameplay/GameRegistry.h"
 
 namespace sc {
 
-void registerFrontendBehaviours(BehaviourRegistry& r) { (void)r; }
+void registerFrontendBehaviours(BehaviourRegistry& r) {
+  r.add<MenuManager>();
+  r.add<MainMenuScript>();
+  r.add<LevelIconController>();
+  r.add<UnlockWeapons>();
+  r.add<Loadiing>();
+  r.add<TypeWriterEffect>();
+}
 
-void resetFrontendStatics() {}
+void resetFrontendStatics() {
+  MainMenuScript::resetStatics();
+  Loadiing::resetStatics();
+  TypeWriterEffect::resetStatics();
+}
 
 }  // namespace sc

@@ -1,8 +1,21 @@
 #include "gameplay/GameRegistry.h"
+#include "machines/ArrowDirection.h"
+#include "machines/CraneScript.h"
+#include "machines/DallaScript.h"
+#include "machines/JeckScript.h"
+#include "machines/RotateVehicle.h"
+#include "machines/TyreRotation.h"
 
 namespace sc {
 
-void registerMachineBehaviours(BehaviourRegistry& r) { (void)r; }
+void registerMachineBehaviours(BehaviourRegistry& r) {
+  r.add<CraneScript>();
+  r.add<JeckScript>();
+  r.add<DallaScript>();
+  r.add<ArrowDirection>();
+  r.add<TyreRotation>();
+  r.add<RotateVehicle>();
+}
 
 void resetMachineStatics() {}
 

@@ -1,0 +1,59 @@
+#include "frontend/Loadiing.h"
+
+#include <cmath>
+
+#include "platform/Engine.h"
+#include "platform/Math.h"
+
+namespace sc {
+
+int Loadiing::ad_Loading = 0;
+
+void Loadiing::describe(Describe<Loadiing>& d) {
+  d.field("loading", &Loadiing::loading);
+  d.field("loadTxt", &Loadiing::loadTxt);
+  d.field("speed", &Loadiing::speed);
+  d.field("once", &Loadiing::once);
+  d.field("loadOnce", &Loadiing::loadOnce);
+}
+
+std::string Loadiing::percentLabel(float fill) {
+  // All in single precision, so a bar at 0.125 reads 12% on every platform.
+  const float x = fill * 100.0f;
+  const float below = std::floor(x);
+  float p;
+  if (x - below == 0.5f) p = std::fmod(below, 2.0f) == 0.0f ? below : below + 1.0f;
+  else p = std::floor(x + 0.5f);
+  if (!(p >= 0.0f && p <= 100.0f)) p = 0.0f;  // a bar that is not a number reads as empty
+  return std::to_string(static_cast<long>(p)) + "%";
+}
+
+void Loadiing::start() {
+  once = false;
+  loadOnce = false;
+  if (Adverts* ads = services().adverts) ads->showBanner(2, bannerView);
+}
+
+void Loadiing::update() {
+  const float fill = lerp(loading->fillAmount(), 1.0f, speed * time().deltaTime());
+  loading->setFillAmount(fill);
+  const float shown = loading->fillAmount();
+  loadTxt->text = percentLabel(shown);
+  if (shown > 0.9f && !loadOnce) {
+    if (Adverts* ads = services().adverts) ads->hideBanner(bannerView);
+    engine().loadScene("City_Scene");
+    loadOnce = true;
+  }
+  if (shown > 0.55f && !once) {
+    AD_Loading();
+    once = true;
+  }
+}
+
+void Loadiing::AD_Loading() {
+  ++ad_Loading;
+  const int placement = ad_Loading % 3 == 0 ? 5 : 1;
+  if (Adverts* ads = services().adverts) ads->showInterstitial(placement);
+}
+
+}  // namespace sc
