@@ -199,7 +199,7 @@ void GameManagerScript::GameOverFunc() {
   else GameOver->setActive(true);
   AD_GameOver();
   if (Analytics* a = services().analytics)
-    a->logEvent("GameOver", PrefKeys::Level,
+    a->logEvent("GameOver", "Level",
                 std::to_string(prefs().getInt(PrefKeys::Level, PrefKeys::DefaultLevel)));
 }
 

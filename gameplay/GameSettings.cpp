@@ -1,12 +1,12 @@
 #include "gameplay/GameSettings.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Paths.h"
 #include "platform/Log.h"
 
 namespace sc {
@@ -61,11 +61,7 @@ bool GameSettings::loadFile(const std::string& path, GameSettings& out, std::str
   return true;
 }
 
-std::string GameSettings::defaultPath() {
-  const char* dir = std::getenv("SC_ASSETS");
-  std::string base = dir && *dir ? dir : "assets";
-  return base + "/settings.json";
-}
+std::string GameSettings::defaultPath() { return assetsDir() + "/settings.json"; }
 
 GameSettings& GameSettings::current(Log* log) {
   if (!gCurrent) {

@@ -16,7 +16,7 @@ struct GameSettings {
   // Parses the settings text into `out`; on failure `out` is untouched and `error` says why.
   static bool parse(const std::string& text, GameSettings& out, std::string& error);
   static bool loadFile(const std::string& path, GameSettings& out, std::string& error);
-  // $SC_ASSETS/settings.json, else assets/settings.json below the working folder.
+  // settings.json in the game's assets folder ($SC_ASSETS, or the one found near the program).
   static std::string defaultPath();
 
   // The settings of this run, loaded from defaultPath() on first use; problems go to `log`.
