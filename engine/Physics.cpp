@@ -60,7 +60,8 @@ void RigidBody::addForceAtPosition(Vec3 force, Vec3 position, ForceMode mode) {
   if (auto* w = worldOf(*this)) w->addForceAtPosition(*this, force, position, mode);
 }
 void RigidBody::addForce(Vec3 force, ForceMode mode) {
-  if (auto* w = worldOf(*this)) w->addForceAtPosition(*this, force, transform().position(), mode);
+  // At the centre of mass, so it pushes without turning.
+  if (auto* w = worldOf(*this)) w->addForceAtPosition(*this, force, transform().transformPoint(centerOfMass), mode);
 }
 
 }  // namespace sc

@@ -1,9 +1,36 @@
 #pragma once
 // The driving controller: a vehicle on Bullet's raycast vehicle, driven by throttle, brake,
 // steering and handbrake inputs that come from the on-screen controls, tilt, keyboard or gamepad.
+//
+// Needs a RigidBody on its own object (the chassis; its colliders are the body's) and a Bullet
+// world in the scene; without either it still answers speed() and reversing() from the body.
+// Wheels are child transforms: frontWheels steer, rearWheels take the handbrake; each is placed
+// where its hub sits with the suspension at rest, and the controller moves and spins them.
+//
+// Where the inputs come from, every frame and every physics step:
+//   - keyboard (arrows or WASD, Space = handbrake) and the gamepad axes on Input: always;
+//   - with onScreenDriving: the DriveButtons (throttle, brake, handbrake, and left / right unless
+//     steeringWheel or tilt) and, with steeringWheel, the SteeringWheel; with tilt, steering
+//     follows Input::acceleration().x (full lock at tiltRange g). The controls are the ones
+//     under `driveControls`, or all of the scene's when it is unset; the controller shows the
+//     ones of the current mode and hides the others.
+//   - externalInput: a bot writes throttleInput, brakeInput, steerInput and handbrakeInput itself
+//     and the controller reads nothing.
+// brakeHold overrides them all: brake and handbrake are forced fully on and the engine is cut.
+//
+// Braking at a standstill engages reverse (brake then drives backward up to reverseSpeed);
+// throttle at a standstill goes forward again. Forward gears 1..N each have a top speed
+// (gearSpeeds, km/h); with automaticGears the box shifts by speed, gearUp / gearDown shift by
+// hand (an automatic box shifts on from there).
 #include "platform/Behaviour.h"
+#include "platform/Physics.h"
+
+class btRaycastVehicle;
 
 namespace sc {
+
+class DriveButton;
+class SteeringWheel;
 
 class DrivingController : public Behaviour {
   SC_BEHAVIOUR(DrivingController)
@@ -23,20 +50,81 @@ class DrivingController : public Behaviour {
   bool onScreenDriving = false;
   // While set, brake and handbrake are forced fully on every frame, whatever the player does.
   bool brakeHold = false;
+  // A bot drives: the inputs above are left as it writes them.
+  bool externalInput = false;
+
+  // Wheels and suspension.
+  List<Ref<Transform>> frontWheels;
+  List<Ref<Transform>> rearWheels;
+  float wheelRadius = 0.5f;
+  float suspensionRestLength = 0.3f;
+  float suspensionStiffness = 30;  // per unit of mass: sag = g / (wheels * stiffness)
+  float suspensionDamping = 4.0f;
+  float suspensionCompression = 4.5f;
+  float maxSuspensionTravel = 0.3f;
+  float frictionSlip = 1.2f;
+  float rollInfluence = 0.1f;  // 0: side forces do not roll the chassis
+  // Engine, brakes, steering (forces in newtons, speeds in km/h, angles in degrees).
+  float engineForce = 9000;
+  float brakeForce = 6000;       // per wheel at full brake
+  float handbrakeForce = 9000;   // per rear wheel
+  float coastBrakeForce = 250;   // per wheel with no pedal pressed
+  float maxSteerAngle = 35;
+  float highSpeedSteer = 0.35f;  // share of the steering angle left at top speed
+  float steerSpeed = 4;          // steering travel per second (0: at once)
+  float tiltRange = 0.4f;        // tilt (g) for full lock
+  float topSpeed = 60;
+  float reverseSpeed = 15;
+  List<float> gearSpeeds;  // top speed of gears 1..N; empty: one gear up to topSpeed
+  bool automaticGears = true;
+  bool fourWheelDrive = false;
+  // The on-screen controls it reads (their root); unset: every control of the scene.
+  Ref<GameObject> driveControls;
 
   // Speed value: magnitude of the body's velocity in m/s, times 3.
   float speed() const;
   bool reversing() const;
   int gear() const { return gear_; }
+  int gearCount() const;
+  // Reverse is engaged (brake drives backward).
+  bool inReverse() const { return reverse_; }
   void gearUp();
   void gearDown();
+  // The steering angle of the front wheels, degrees, as last applied.
+  float steerAngle() const { return steerAngle_; }
+  // The raycast vehicle, once the chassis body is in the world (null before, or without physics).
+  btRaycastVehicle* vehicle() const;
 
   // The controller of the vehicle that was activated last.
   static Ref<DrivingController> current();
   static void resetStatics();
 
+  void onEnable() override;
+  void start() override;
+  void update() override;
+  void fixedUpdate() override;
+  void onDisable() override;
+
  private:
+  void readControls();
+  void collectControls();
+  void showControls();
+  void placeWheels();
+  float gearTop(int gear) const;
+  Ref<RigidBody> body() const;
+
   int gear_ = 1;
+  bool reverse_ = false;
+  float steer_ = 0;
+  float steerAngle_ = 0;
+  int vehicleId_ = 0;
+  int shownMode_ = -1;
+  bool collected_ = false;
+  std::vector<Ref<DriveButton>> buttons_;
+  std::vector<Ref<SteeringWheel>> wheels_;
+  std::vector<Vec3> wheelRest_;  // hub positions at rest, chassis space
+  std::vector<Quat> wheelBase_;  // wheel rotations relative to the chassis at rest
+  static Ref<DrivingController> current_;
 };
 
 }  // namespace sc

@@ -1,0 +1,1017 @@
+#include "engine/BulletWorld.h"
+
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/Engine.h"
+#include "platform/Scene.h"
+
+namespace sc {
+
+namespace {
+
+// Collision groups: static scenery never pairs with static scenery; rays see solids only.
+constexpr int kStatic = 1, kStaticTrigger = 2, kBody = 4, kBodyTrigger = 8, kQuery = 16;
+constexpr int kMaskStatic = kBody | kBodyTrigger | kQuery;
+constexpr int kMaskStaticTrigger = kBody | kBodyTrigger;
+constexpr int kMaskBody = kStatic | kStaticTrigger | kBody | kBodyTrigger | kQuery;
+constexpr int kMaskBodyTrigger = kStatic | kStaticTrigger | kBody | kBodyTrigger;
+// Contact points closer than this count as touching (Bullet keeps points a little apart too).
+constexpr float kTouch = 0.005f;
+constexpr int kSolverIterations = 10;
+constexpr float kGravity = -9.81f;
+constexpr int kMaxContactsPerEvent = 8;
+enum UserKind { kKindCollider = 1, kKindBody = 2 };
+
+btVector3 bt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
+btQuaternion bt(Quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+Vec3 vec(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+Quat quat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+struct Pose {
+  Vec3 p{0, 0, 0};
+  Quat r{1, 0, 0, 0};
+  Vec3 s{1, 1, 1};
+};
+
+// The point `local` of t and t's rotation and scale, in the space of `stop` (null: the world).
+// Walks the local poses up the chain; no matrices, so it is cheap enough for every step.
+Pose poseIn(const Transform& t, Vec3 local, const Transform* stop) {
+  Pose o;
+  o.p = local;
+  for (const Transform* cur = &t; cur && cur != stop; cur = cur->parent()) {
+    o.p = cur->localPosition() + cur->localRotation() * (cur->localScale() * o.p);
+    o.r = cur->localRotation() * o.r;
+    o.s = cur->localScale() * o.s;
+  }
+  return o;
+}
+
+btTransform frame(Vec3 p, Quat r) { return btTransform(bt(r), bt(p)); }
+
+enum class ShapeKind { Box, Sphere, Capsule, Mesh, Unknown };
+
+ShapeKind kindOf(const Collider& c) {
+  if (dynamic_cast<const BoxCollider*>(&c)) return ShapeKind::Box;
+  if (dynamic_cast<const SphereCollider*>(&c)) return ShapeKind::Sphere;
+  if (dynamic_cast<const CapsuleCollider*>(&c)) return ShapeKind::Capsule;
+  if (dynamic_cast<const MeshCollider*>(&c)) return ShapeKind::Mesh;
+  return ShapeKind::Unknown;
+}
+
+// What the shape is made from, so a change at run time rebuilds it.
+struct ShapeParams {
+  Vec4 a{0, 0, 0, 0};
+  bool trigger = false;
+  bool operator==(const ShapeParams&) const = default;
+};
+
+ShapeParams paramsOf(const Collider& c, ShapeKind k) {
+  ShapeParams p;
+  p.trigger = c.isTrigger;
+  switch (k) {
+    case ShapeKind::Box: p.a = Vec4(static_cast<const BoxCollider&>(c).size, 0); break;
+    case ShapeKind::Sphere: p.a = Vec4(static_cast<const SphereCollider&>(c).radius, 0, 0, 0); break;
+    case ShapeKind::Capsule: {
+      auto& cc = static_cast<const CapsuleCollider&>(c);
+      p.a = Vec4(cc.radius, cc.height, static_cast<float>(cc.direction), 0);
+      break;
+    }
+    case ShapeKind::Mesh: {
+      auto& m = static_cast<const MeshCollider&>(c);
+      p.a = Vec4(static_cast<float>(m.vertices.size()), static_cast<float>(m.indices.size()), 0, 0);
+      break;
+    }
+    case ShapeKind::Unknown: break;
+  }
+  return p;
+}
+
+float maxOf(Vec3 v) { return std::max(v.x, std::max(v.y, v.z)); }
+
+// Bullet's damping multiplies velocity by (1 - d)^dt; this d gives 1 - drag * step per step.
+float dampingFor(float drag) {
+  const float step = Time::kFixedDelta;
+  float keep = std::max(0.0f, 1.0f - std::max(0.0f, drag) * step);
+  return std::clamp(1.0f - std::pow(keep, 1.0f / step), 0.0f, 1.0f);
+}
+
+struct OverlapFilter;
+
+// Wheel rays: the chassis itself and triggers are not ground.
+class ChassisRaycaster : public btVehicleRaycaster {
+ public:
+  ChassisRaycaster(btCollisionWorld* world, const btCollisionObject* chassis) : world_(world), chassis_(chassis) {}
+  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+
+ private:
+  btCollisionWorld* world_;
+  const btCollisionObject* chassis_;
+};
+
+struct SolidRay : btCollisionWorld::ClosestRayResultCallback {
+  const btCollisionObject* skip;
+  int childIndex = -1;
+  SolidRay(const btVector3& from, const btVector3& to, const btCollisionObject* s)
+      : ClosestRayResultCallback(from, to), skip(s) {
+    m_collisionFilterGroup = kQuery;
+    m_collisionFilterMask = kStatic | kBody;
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (o == skip || !o->hasContactResponse()) return false;
+    return ClosestRayResultCallback::needsCollision(proxy);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    childIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+  }
+};
+
+void* ChassisRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
+  SolidRay ray(from, to, chassis_);
+  world_->rayTest(from, to, ray);
+  if (!ray.hasHit()) return nullptr;
+  result.m_hitPointInWorld = ray.m_hitPointWorld;
+  result.m_hitNormalInWorld = ray.m_hitNormalWorld;
+  result.m_hitNormalInWorld.normalize();
+  result.m_distFraction = ray.m_closestHitFraction;
+  if (const btRigidBody* body = btRigidBody::upcast(ray.m_collisionObject)) return const_cast<btRigidBody*>(body);
+  // Static scenery has no rigid body; the vehicle treats it as the fixed world.
+  return &btTypedConstraint::getFixedBody();
+}
+
+}  // namespace
+
+// ---- entries ----
+
+struct BulletWorld::ColliderEntry {
+  Collider* collider = nullptr;  // only used while `ref` is valid
+  Ref<Collider> ref;
+  long id = 0;
+  ShapeKind kind = ShapeKind::Unknown;
+  ShapeParams params;
+  bool trigger = false;
+  bool resolved = false;
+  BodyEntry* body = nullptr;  // the body it moves with; null for static scenery
+  std::unique_ptr<btTriangleMesh> mesh;
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> object;  // static colliders and triggers
+  // Last pose written to Bullet: world pose for static colliders, pose in the body frame otherwise.
+  Vec3 pos{0, 0, 0};
+  Quat rot{1, 0, 0, 0};
+  Vec3 scale{1, 1, 1};
+};
+
+struct BulletWorld::BodyEntry {
+  RigidBody* rb = nullptr;  // only used while `ref` is valid
+  Ref<RigidBody> ref;
+  long id = 0;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  std::vector<ColliderEntry*> solids;  // the compound's children, in order
+  std::vector<ColliderEntry*> triggers;
+  bool compoundDirty = true;
+  bool kinematic = false;
+  float mass = 0;
+  btVector3 inertia{0, 0, 0};
+  Vec3 scale{1, 1, 1};
+  Vec3 objPos{0, 0, 0};  // the object's pose as last written or seen
+  Quat objRot{1, 0, 0, 0};
+  bool posed = false;
+  Vec3 preStepVelocity{0, 0, 0};
+  struct Push {
+    Vec3 force, position;
+    ForceMode mode;
+  };
+  std::vector<Push> pushes;
+};
+
+struct BulletWorld::VehicleEntry {
+  Ref<RigidBody> chassis;
+  VehicleSetup setup;
+  btRigidBody* builtFor = nullptr;
+  std::unique_ptr<btVehicleRaycaster> raycaster;
+  std::unique_ptr<btRaycastVehicle> vehicle;
+};
+
+namespace {
+
+BulletWorld::BodyEntry* ownerOf(const btCollisionObject* o);
+
+// Colliders of one body never meet each other.
+struct OverlapFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+      return false;
+    auto* a = ownerOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+    auto* b = ownerOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+    return a == nullptr || a != b;
+  }
+};
+
+BulletWorld::BodyEntry* ownerOf(const btCollisionObject* o) {
+  if (!o) return nullptr;
+  if (o->getUserIndex() == kKindBody) return static_cast<BulletWorld::BodyEntry*>(o->getUserPointer());
+  if (o->getUserIndex() == kKindCollider) return static_cast<BulletWorld::ColliderEntry*>(o->getUserPointer())->body;
+  return nullptr;
+}
+
+OverlapFilter gOverlapFilter;
+
+}  // namespace
+
+void installBulletPhysics(Engine& engine) {
+  engine.setPhysicsFactory([](Scene& s) { return std::make_unique<BulletWorld>(s); });
+}
+
+BulletWorld::BulletWorld(Scene& scene) : scene_(scene) {
+  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                     config_.get());
+  world_->setGravity(btVector3(0, kGravity, 0));
+  btContactSolverInfo& si = world_->getSolverInfo();
+  si.m_numIterations = kSolverIterations;
+  si.m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
+  world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
+  // Static scenery does not move unless we move it (and then we update its box ourselves).
+  world_->setForceUpdateAllAabbs(false);
+  world_->getPairCache()->setOverlapFilterCallback(&gOverlapFilter);
+}
+
+BulletWorld::~BulletWorld() {
+  for (auto& [id, v] : vehicles_)
+    if (v->vehicle) world_->removeAction(v->vehicle.get());
+  vehicles_.clear();
+  for (auto& [id, e] : colliders_) {
+    if (e->object) world_->removeCollisionObject(e->object.get());
+    e->object.reset();
+    if (e->ref) e->collider->physicsHandle = nullptr;
+  }
+  for (auto& [id, b] : bodies_) {
+    if (b->body && b->body->isInWorld()) world_->removeRigidBody(b->body.get());
+    if (b->ref) b->rb->physicsHandle = nullptr;
+  }
+  bodies_.clear();
+  colliders_.clear();
+  world_.reset();
+  solver_.reset();
+  broadphase_.reset();
+  dispatcher_.reset();
+  config_.reset();
+}
+
+BulletWorld* BulletWorld::of(const Scene& scene) { return dynamic_cast<BulletWorld*>(scene.physics()); }
+
+// ---- registration ----
+
+void BulletWorld::colliderChanged(Collider& c, bool present) {
+  if (present) {
+    if (c.physicsHandle) return;
+    auto e = std::make_unique<ColliderEntry>();
+    e->collider = &c;
+    e->ref = Ref<Collider>(&c);
+    e->id = nextId_++;
+    e->kind = kindOf(c);
+    c.physicsHandle = e.get();
+    colliders_[e->id] = std::move(e);
+    structureDirty_ = true;
+    return;
+  }
+  auto* e = static_cast<ColliderEntry*>(c.physicsHandle);
+  if (!e) return;
+  long id = e->id;
+  detach(*e);
+  c.physicsHandle = nullptr;
+  colliders_.erase(id);
+  structureDirty_ = true;
+  removePairsOf(id);
+}
+
+void BulletWorld::bodyChanged(RigidBody& rb, bool present) {
+  if (present) {
+    if (rb.physicsHandle) return;
+    auto b = std::make_unique<BodyEntry>();
+    b->rb = &rb;
+    b->ref = Ref<RigidBody>(&rb);
+    b->id = nextId_++;
+    rb.physicsHandle = b.get();
+    bodies_[b->id] = std::move(b);
+    markSubtree(rb.transform());
+    structureDirty_ = true;
+    return;
+  }
+  auto* b = static_cast<BodyEntry*>(rb.physicsHandle);
+  if (!b) return;
+  if (b->body) {
+    rb.cachedVelocity = vec(b->body->getLinearVelocity());
+    rb.cachedAngularVelocity = vec(b->body->getAngularVelocity());
+  }
+  destroyBody(*b);
+  rb.physicsHandle = nullptr;
+  bodies_.erase(b->id);
+  structureDirty_ = true;
+}
+
+// Colliders below a body that appeared or vanished may now move with another body.
+void BulletWorld::markSubtree(Transform& t) {
+  for (auto& c : t.gameObject().components())
+    if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->physicsHandle)
+      static_cast<ColliderEntry*>(col->physicsHandle)->resolved = false;
+  for (Transform* ch : t.children()) markSubtree(*ch);
+}
+
+void BulletWorld::removePairsOf(long id) {
+  for (auto it = contactPairs_.begin(); it != contactPairs_.end();)
+    it = (it->first.a == id || it->first.b == id) ? contactPairs_.erase(it) : std::next(it);
+  std::vector<Pair> exits;
+  for (auto it = triggerPairs_.begin(); it != triggerPairs_.end();) {
+    if (it->first.a == id || it->first.b == id) {
+      exits.push_back(it->second);
+      it = triggerPairs_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  Engine& engine = scene_.engine();
+  for (auto& p : exits) {
+    if (p.a && p.b) engine.dispatchTrigger(TriggerPhase::Exit, *p.a, *p.b);
+    if (p.a && p.b) engine.dispatchTrigger(TriggerPhase::Exit, *p.b, *p.a);
+  }
+}
+
+// ---- building Bullet objects ----
+
+namespace {
+
+// The collision shape of a collider at a scale; null when it has nothing to collide with.
+std::unique_ptr<btCollisionShape> makeShape(const Collider& c, ShapeKind kind, Vec3 scale, bool onBody,
+                                            std::unique_ptr<btTriangleMesh>& meshOut, Log& log) {
+  Vec3 s = glm::abs(scale);
+  switch (kind) {
+    case ShapeKind::Box: {
+      Vec3 he = glm::max(glm::abs(static_cast<const BoxCollider&>(c).size * s) * 0.5f, Vec3(1e-3f));
+      auto box = std::make_unique<btBoxShape>(bt(he));
+      box->setMargin(std::min(0.04f, 0.5f * std::min(he.x, std::min(he.y, he.z))));
+      return box;
+    }
+    case ShapeKind::Sphere:
+      return std::make_unique<btSphereShape>(std::max(1e-3f, static_cast<const SphereCollider&>(c).radius * maxOf(s)));
+    case ShapeKind::Capsule: {
+      auto& cc = static_cast<const CapsuleCollider&>(c);
+      int d = std::clamp(cc.direction, 0, 2);
+      float across = d == 0 ? std::max(s.y, s.z) : d == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
+      float r = std::max(1e-3f, cc.radius * across);
+      float h = std::max(0.0f, cc.height * s[d] - 2 * r);
+      if (d == 0) return std::make_unique<btCapsuleShapeX>(r, h);
+      if (d == 2) return std::make_unique<btCapsuleShapeZ>(r, h);
+      return std::make_unique<btCapsuleShape>(r, h);
+    }
+    case ShapeKind::Mesh: {
+      auto& m = static_cast<const MeshCollider&>(c);
+      const int nv = static_cast<int>(m.vertices.size());
+      if (onBody) {
+        // A moving body cannot carry a triangle soup; it gets the hull of the points.
+        if (nv == 0) return nullptr;
+        auto hull = std::make_unique<btConvexHullShape>();
+        for (auto& v : m.vertices) hull->addPoint(bt(v * scale), false);
+        hull->recalcLocalAabb();
+        return hull;
+      }
+      auto mesh = std::make_unique<btTriangleMesh>();
+      int bad = 0;
+      for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        int a = m.indices[i], b = m.indices[i + 1], d = m.indices[i + 2];
+        if (a < 0 || b < 0 || d < 0 || a >= nv || b >= nv || d >= nv) {
+          ++bad;
+          continue;
+        }
+        mesh->addTriangle(bt(m.vertices[a] * scale), bt(m.vertices[b] * scale), bt(m.vertices[d] * scale));
+      }
+      if (bad || m.indices.size() % 3)
+        log.warn("MeshCollider on '" + c.gameObject().path() + "': " + std::to_string(bad) +
+                 " triangles with indices outside its " + std::to_string(nv) + " vertices were left out");
+      if (mesh->getNumTriangles() == 0) return nullptr;
+      auto shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
+      meshOut = std::move(mesh);
+      return shape;
+    }
+    case ShapeKind::Unknown: break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void BulletWorld::detach(ColliderEntry& e) {
+  if (e.object) {
+    world_->removeCollisionObject(e.object.get());
+    e.object.reset();
+  }
+  if (BodyEntry* b = e.body) {
+    if (auto it = std::find(b->solids.begin(), b->solids.end(), &e); it != b->solids.end()) {
+      b->solids.erase(it);
+      // The compound must not keep a shape that is about to go; the rest is rebuilt next step.
+      if (b->compound && e.shape) b->compound->removeChildShape(e.shape.get());
+      b->compoundDirty = true;
+    }
+    std::erase(b->triggers, &e);
+  }
+  e.body = nullptr;
+}
+
+void BulletWorld::resolve(ColliderEntry& e) {
+  e.resolved = true;
+  Collider& c = *e.collider;
+  BodyEntry* owner = nullptr;
+  if (auto rb = c.attachedRigidbody(); rb && rb->physicsHandle) owner = static_cast<BodyEntry*>(rb->physicsHandle);
+  if (e.shape && owner == e.body && e.trigger == c.isTrigger) return;  // nothing changed
+  detach(e);
+  e.shape.reset();
+  e.mesh.reset();
+  e.trigger = c.isTrigger;
+  e.params = paramsOf(c, e.kind);
+  if (owner) attachToBody(e, *owner);
+  else attachStatic(e);
+}
+
+void BulletWorld::attachStatic(ColliderEntry& e) {
+  Collider& c = *e.collider;
+  Pose w = poseIn(c.transform(), c.center, nullptr);
+  e.shape = makeShape(c, e.kind, w.s, false, e.mesh, scene_.engine().log());
+  e.pos = w.p;
+  e.rot = w.r;
+  e.scale = w.s;
+  if (!e.shape) return;
+  e.object = std::make_unique<btCollisionObject>();
+  e.object->setCollisionShape(e.shape.get());
+  e.object->setWorldTransform(frame(w.p, w.r));
+  int flags = btCollisionObject::CF_STATIC_OBJECT;
+  if (e.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  e.object->setCollisionFlags(flags);
+  e.object->setUserPointer(&e);
+  e.object->setUserIndex(kKindCollider);
+  e.object->forceActivationState(ISLAND_SLEEPING);
+  world_->addCollisionObject(e.object.get(), e.trigger ? kStaticTrigger : kStatic,
+                             e.trigger ? kMaskStaticTrigger : kMaskStatic);
+}
+
+namespace {
+// A collider's pose in its body's frame (the body object's pose moved to its centre of mass).
+Pose poseInBody(const Collider& c, const Transform& bodyT, Vec3 bodyScale, Vec3 com) {
+  Pose chain;
+  if (&c.transform() == &bodyT) chain.p = c.center;
+  else chain = poseIn(c.transform(), c.center, &bodyT);
+  Pose out;
+  out.p = bodyScale * (chain.p - com);
+  out.r = chain.r;
+  out.s = bodyScale * chain.s;
+  return out;
+}
+}  // namespace
+
+void BulletWorld::attachToBody(ColliderEntry& e, BodyEntry& b) {
+  Collider& c = *e.collider;
+  RigidBody& rb = *b.rb;
+  Vec3 bodyScale = poseIn(rb.transform(), Vec3(0), nullptr).s;
+  Pose rel = poseInBody(c, rb.transform(), bodyScale, rb.centerOfMass);
+  e.shape = makeShape(c, e.kind, rel.s, true, e.mesh, scene_.engine().log());
+  e.pos = rel.p;
+  e.rot = rel.r;
+  e.scale = rel.s;
+  e.body = &b;
+  if (!e.shape) return;
+  if (!e.trigger) {
+    auto at = std::lower_bound(b.solids.begin(), b.solids.end(), &e,
+                               [](const ColliderEntry* x, const ColliderEntry* y) { return x->id < y->id; });
+    b.solids.insert(at, &e);
+    b.compoundDirty = true;
+    return;
+  }
+  // A trigger rides with its body as an object of its own.
+  e.object = std::make_unique<btCollisionObject>();
+  e.object->setCollisionShape(e.shape.get());
+  e.object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  e.object->setUserPointer(&e);
+  e.object->setUserIndex(kKindCollider);
+  e.object->forceActivationState(DISABLE_DEACTIVATION);
+  btTransform bodyFrame = b.body ? b.body->getWorldTransform()
+                                 : frame(rb.transform().transformPoint(rb.centerOfMass), rb.transform().rotation());
+  e.object->setWorldTransform(bodyFrame * frame(rel.p, rel.r));
+  world_->addCollisionObject(e.object.get(), kBodyTrigger, kMaskBodyTrigger);
+  b.triggers.push_back(&e);
+}
+
+void BulletWorld::buildBody(BodyEntry& b) {
+  RigidBody& rb = *b.rb;
+  Pose obj = poseIn(rb.transform(), Vec3(0), nullptr);
+  Pose com = poseIn(rb.transform(), rb.centerOfMass, nullptr);
+  b.scale = obj.s;
+  b.compound = std::make_unique<btCompoundShape>();
+  btRigidBody::btRigidBodyConstructionInfo info(std::max(rb.mass, 1e-3f), nullptr, b.compound.get());
+  b.body = std::make_unique<btRigidBody>(info);
+  b.body->setUserPointer(&b);
+  b.body->setUserIndex(kKindBody);
+  b.body->setWorldTransform(frame(com.p, com.r));
+  b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+  b.body->forceActivationState(DISABLE_DEACTIVATION);
+  b.objPos = obj.p;
+  b.objRot = obj.r;
+  b.posed = true;
+  b.kinematic = rb.isKinematic();
+  b.compoundDirty = true;
+}
+
+void BulletWorld::rebuildCompound(BodyEntry& b) {
+  RigidBody& rb = *b.rb;
+  bool inWorld = b.body->isInWorld();
+  if (inWorld) world_->removeRigidBody(b.body.get());
+  auto compound = std::make_unique<btCompoundShape>();
+  for (ColliderEntry* s : b.solids) compound->addChildShape(frame(s->pos, s->rot), s->shape.get());
+  b.mass = std::max(rb.mass, 1e-3f);
+  if (b.solids.empty()) {
+    float i = 0.4f * b.mass * 0.25f;  // a ball of half a metre
+    b.inertia = btVector3(i, i, i);
+  } else {
+    compound->calculateLocalInertia(b.mass, b.inertia);
+  }
+  b.body->setCollisionShape(compound.get());
+  b.compound = std::move(compound);
+  b.compoundDirty = false;
+  applyKinematic(b);  // sets mass and flags and puts the body (back) into the world
+  if (!inWorld) {
+    b.body->setLinearVelocity(rb.isKinematic() ? btVector3(0, 0, 0) : bt(rb.cachedVelocity));
+    b.body->setAngularVelocity(rb.isKinematic() ? btVector3(0, 0, 0) : bt(rb.cachedAngularVelocity));
+  }
+}
+
+void BulletWorld::applyKinematic(BodyEntry& b) {
+  RigidBody& rb = *b.rb;
+  btRigidBody& body = *b.body;
+  bool k = rb.isKinematic();
+  if (body.isInWorld()) world_->removeRigidBody(&body);
+  int flags = body.getCollisionFlags();
+  if (k) {
+    body.setMassProps(0, btVector3(0, 0, 0));
+    // Not static: Bullet then keeps it among the moving bodies and derives its velocity.
+    body.setCollisionFlags((flags | btCollisionObject::CF_KINEMATIC_OBJECT) & ~btCollisionObject::CF_STATIC_OBJECT);
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+  } else {
+    body.setMassProps(b.mass, b.inertia);
+    body.setCollisionFlags(flags & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
+    if (b.kinematic) {  // a body set free starts at rest
+      body.setLinearVelocity(btVector3(0, 0, 0));
+      body.setAngularVelocity(btVector3(0, 0, 0));
+    }
+  }
+  body.updateInertiaTensor();
+  body.setInterpolationWorldTransform(body.getWorldTransform());
+  body.forceActivationState(DISABLE_DEACTIVATION);
+  world_->addRigidBody(&body, kBody, kMaskBody);
+  if (!rb.useGravity || k) {
+    body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    body.setGravity(btVector3(0, 0, 0));
+  } else {
+    body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    body.setGravity(btVector3(0, kGravity, 0));
+  }
+  b.kinematic = k;
+}
+
+void BulletWorld::destroyBody(BodyEntry& b) {
+  if (b.body) {
+    for (auto& [id, v] : vehicles_)
+      if (v->builtFor == b.body.get()) {
+        world_->removeAction(v->vehicle.get());
+        v->vehicle.reset();
+        v->raycaster.reset();
+        v->builtFor = nullptr;
+      }
+    if (b.body->isInWorld()) world_->removeRigidBody(b.body.get());
+  }
+  // Its colliders find their new place (another body, or the scenery) on the next step.
+  for (ColliderEntry* s : std::vector<ColliderEntry*>(b.solids)) {
+    detach(*s);
+    s->resolved = false;
+  }
+  for (ColliderEntry* t : std::vector<ColliderEntry*>(b.triggers)) {
+    detach(*t);
+    t->resolved = false;
+  }
+  for (auto& [id, e] : colliders_)
+    if (e->body == &b) {
+      e->body = nullptr;
+      e->resolved = false;
+    }
+  b.body.reset();
+  b.compound.reset();
+}
+
+// ---- the step ----
+
+void BulletWorld::invalidate(ColliderEntry& e) {
+  detach(e);
+  e.shape.reset();
+  e.mesh.reset();
+  e.resolved = false;
+  structureDirty_ = true;
+}
+
+void BulletWorld::resolvePending() {
+  if (!structureDirty_) return;
+  structureDirty_ = false;
+  for (auto& [id, b] : bodies_)
+    if (!b->body && b->ref) buildBody(*b);
+  for (auto& [id, e] : colliders_)
+    if (!e->resolved && e->ref) resolve(*e);
+}
+
+void BulletWorld::sync() {
+  resolvePending();
+  // Bodies: shape changes, flags, poses moved by code, queued pushes.
+  for (auto& [id, bp] : bodies_) {
+    BodyEntry& b = *bp;
+    if (!b.ref || !b.body) continue;
+    RigidBody& rb = *b.rb;
+    Pose obj = poseIn(rb.transform(), Vec3(0), nullptr);
+    if (obj.s != b.scale) {
+      b.scale = obj.s;
+      for (ColliderEntry* s : std::vector<ColliderEntry*>(b.solids)) invalidate(*s);
+      for (ColliderEntry* t : std::vector<ColliderEntry*>(b.triggers)) invalidate(*t);
+    }
+    bool childMoved = false;
+    for (ColliderEntry* s : std::vector<ColliderEntry*>(b.solids)) {
+      Collider& c = *s->collider;
+      Pose rel = poseInBody(c, rb.transform(), b.scale, rb.centerOfMass);
+      if (rel.s != s->scale || paramsOf(c, s->kind) != s->params) {
+        invalidate(*s);
+        continue;
+      }
+      if (rel.p != s->pos || rel.r != s->rot) {
+        s->pos = rel.p;
+        s->rot = rel.r;
+        childMoved = true;
+      }
+    }
+    resolvePending();  // shapes that changed are rebuilt before the compound is
+    if (b.compoundDirty) {
+      rebuildCompound(b);
+    } else if (childMoved) {
+      for (int i = 0; i < static_cast<int>(b.solids.size()); ++i)
+        b.compound->updateChildTransform(i, frame(b.solids[i]->pos, b.solids[i]->rot), false);
+      b.compound->recalculateLocalAabb();
+    }
+    if (rb.isKinematic() != b.kinematic) applyKinematic(b);
+    if (std::max(rb.mass, 1e-3f) != b.mass && !b.kinematic) {
+      float scale = std::max(rb.mass, 1e-3f) / b.mass;
+      b.mass *= scale;
+      b.inertia *= scale;
+      b.body->setMassProps(b.mass, b.inertia);
+      b.body->updateInertiaTensor();
+    }
+    b.body->setDamping(dampingFor(rb.drag), dampingFor(rb.angularDrag));
+    if (!b.kinematic) {
+      bool noGravity = (b.body->getFlags() & BT_DISABLE_WORLD_GRAVITY) != 0;
+      if (noGravity == rb.useGravity) {
+        b.body->setFlags(rb.useGravity ? b.body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY
+                                       : b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        b.body->setGravity(rb.useGravity ? btVector3(0, kGravity, 0) : btVector3(0, 0, 0));
+      }
+    }
+    // Kinematic bodies follow their transform (Bullet derives their velocity from the move);
+    // a dynamic body whose transform was moved by code is teleported, keeping its velocity.
+    Vec3 comWorld = obj.p + obj.r * (b.scale * rb.centerOfMass);
+    if (b.kinematic) {
+      b.body->setWorldTransform(frame(comWorld, obj.r));
+    } else if (obj.p != b.objPos || obj.r != b.objRot) {
+      b.body->setWorldTransform(frame(comWorld, obj.r));
+      b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+    }
+    b.objPos = obj.p;
+    b.objRot = obj.r;
+    b.preStepVelocity = vec(b.body->getLinearVelocity());
+    if (!b.pushes.empty()) {
+      if (!b.kinematic) {
+        btVector3 com = b.body->getCenterOfMassPosition();
+        for (auto& p : b.pushes) {
+          btVector3 rel = bt(p.position) - com;
+          switch (p.mode) {
+            case ForceMode::Force: b.body->applyForce(bt(p.force), rel); break;
+            case ForceMode::Acceleration: b.body->applyForce(bt(p.force * b.mass), rel); break;
+            case ForceMode::Impulse: b.body->applyImpulse(bt(p.force), rel); break;
+            case ForceMode::VelocityChange: b.body->applyImpulse(bt(p.force * b.mass), rel); break;
+          }
+        }
+      }
+      b.pushes.clear();
+    }
+  }
+  // Colliders with objects of their own: static scenery moved by code, triggers riding bodies.
+  for (auto& [id, ep] : colliders_) {
+    ColliderEntry& e = *ep;
+    if (!e.ref || !e.resolved) continue;
+    Collider& c = *e.collider;
+    if (e.body) {
+      if (!e.object || !e.body->body) continue;
+      RigidBody& rb = *e.body->rb;
+      Pose rel = poseInBody(c, rb.transform(), e.body->scale, rb.centerOfMass);
+      if (rel.s != e.scale || paramsOf(c, e.kind) != e.params) {
+        invalidate(e);
+        continue;
+      }
+      e.pos = rel.p;
+      e.rot = rel.r;
+      e.object->setWorldTransform(e.body->body->getWorldTransform() * frame(rel.p, rel.r));
+      continue;
+    }
+    Pose w = poseIn(c.transform(), c.center, nullptr);
+    if (w.s != e.scale || paramsOf(c, e.kind) != e.params) {
+      invalidate(e);
+      continue;
+    }
+    if (e.object && (w.p != e.pos || w.r != e.rot)) {
+      e.pos = w.p;
+      e.rot = w.r;
+      e.object->setWorldTransform(frame(w.p, w.r));
+      world_->updateSingleAabb(e.object.get());
+    }
+  }
+  resolvePending();
+  for (auto& [id, b] : bodies_)
+    if (b->body && b->compoundDirty) rebuildCompound(*b);
+  syncVehicles();
+}
+
+void BulletWorld::syncVehicles() {
+  for (auto& [id, vp] : vehicles_) {
+    VehicleEntry& v = *vp;
+    btRigidBody* body = nullptr;
+    if (RigidBody* rb = v.chassis.tryGet(); rb && rb->physicsHandle) {
+      auto* b = static_cast<BodyEntry*>(rb->physicsHandle);
+      if (b->body && b->body->isInWorld()) body = b->body.get();
+    }
+    if (v.vehicle && v.builtFor != body) {
+      world_->removeAction(v.vehicle.get());
+      v.vehicle.reset();
+      v.raycaster.reset();
+      v.builtFor = nullptr;
+    }
+    if (v.vehicle || !body) continue;
+    RigidBody& rb = *v.chassis;
+    auto* b = static_cast<BodyEntry*>(rb.physicsHandle);
+    const VehicleSetup& s = v.setup;
+    btRaycastVehicle::btVehicleTuning tuning;
+    tuning.m_suspensionStiffness = s.suspensionStiffness;
+    tuning.m_suspensionDamping = s.suspensionDamping;
+    tuning.m_suspensionCompression = s.suspensionCompression;
+    tuning.m_maxSuspensionTravelCm = s.maxSuspensionTravel * 100;
+    tuning.m_frictionSlip = s.frictionSlip;
+    float perWheel = s.wheels.empty() ? 1.0f : static_cast<float>(s.wheels.size());
+    tuning.m_maxSuspensionForce = s.maxSuspensionForce > 0 ? s.maxSuspensionForce
+                                                           : std::max(rb.mass, 1.0f) * 9.81f * 4.0f / perWheel;
+    v.raycaster = std::make_unique<ChassisRaycaster>(world_.get(), body);
+    v.vehicle = std::make_unique<btRaycastVehicle>(tuning, body, v.raycaster.get());
+    v.vehicle->setCoordinateSystem(0, 1, 2);
+    for (const WheelSetup& w : s.wheels) {
+      Vec3 hard = b->scale * (w.position + Vec3(0, w.suspensionRestLength, 0) - rb.centerOfMass);
+      btWheelInfo& wi = v.vehicle->addWheel(bt(hard), btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                                            w.suspensionRestLength, w.radius, tuning, w.front);
+      wi.m_rollInfluence = s.rollInfluence;
+    }
+    v.vehicle->resetSuspension();
+    for (int i = 0; i < v.vehicle->getNumWheels(); ++i) v.vehicle->updateWheelTransform(i, false);
+    world_->addAction(v.vehicle.get());
+    v.builtFor = body;
+  }
+}
+
+void BulletWorld::writeBack() {
+  for (auto& [id, bp] : bodies_) {
+    BodyEntry& b = *bp;
+    if (!b.ref || !b.body || b.kinematic) continue;
+    RigidBody& rb = *b.rb;
+    const btTransform& t = b.body->getWorldTransform();
+    Quat r = quat(t.getRotation());
+    Vec3 objPos = vec(t.getOrigin()) - r * (b.scale * rb.centerOfMass);
+    Transform& tr = rb.transform();
+    tr.setPosition(objPos);
+    tr.setRotation(r);
+    // What the transform holds now (after its own rounding) is what the next step compares with.
+    Pose seen = poseIn(tr, Vec3(0), nullptr);
+    b.objPos = seen.p;
+    b.objRot = seen.r;
+  }
+}
+
+void BulletWorld::step(float dt) {
+  sync();
+  world_->stepSimulation(dt, 0);
+  ++steps_;
+  writeBack();
+  dispatchEvents();
+}
+
+// ---- events ----
+
+namespace {
+struct Found {
+  Ref<Collider> a, b;
+  bool trigger = false;
+  std::vector<ContactPoint> contacts;  // normals point toward a
+};
+}  // namespace
+
+void BulletWorld::dispatchEvents() {
+  auto entryOf = [](const btCollisionObject* o, int index) -> ColliderEntry* {
+    if (o->getUserIndex() == kKindCollider) return static_cast<ColliderEntry*>(o->getUserPointer());
+    if (o->getUserIndex() != kKindBody) return nullptr;
+    auto* b = static_cast<BodyEntry*>(o->getUserPointer());
+    if (index >= 0 && index < static_cast<int>(b->solids.size())) return b->solids[index];
+    return b->solids.size() == 1 ? b->solids[0] : nullptr;
+  };
+  std::map<PairKey, Found> now;
+  const int manifolds = dispatcher_->getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    const int n = m->getNumContacts();
+    for (int j = 0; j < n; ++j) {
+      const btManifoldPoint& pt = m->getContactPoint(j);
+      if (pt.getDistance() > kTouch) continue;
+      ColliderEntry* c0 = entryOf(m->getBody0(), pt.m_index0);
+      ColliderEntry* c1 = entryOf(m->getBody1(), pt.m_index1);
+      if (!c0 || !c1 || c0 == c1 || !c0->ref || !c1->ref) continue;
+      bool swapped = c0->id > c1->id;
+      PairKey key{std::min(c0->id, c1->id), std::max(c0->id, c1->id)};
+      auto [it, fresh] = now.try_emplace(key);
+      Found& f = it->second;
+      if (fresh) {
+        f.a = swapped ? c1->ref : c0->ref;
+        f.b = swapped ? c0->ref : c1->ref;
+        f.trigger = c0->trigger || c1->trigger;
+      }
+      if (f.trigger || static_cast<int>(f.contacts.size()) >= kMaxContactsPerEvent) continue;
+      ContactPoint cp;
+      cp.point = (vec(pt.getPositionWorldOnA()) + vec(pt.getPositionWorldOnB())) * 0.5f;
+      // Bullet's normal points from body1 toward body0.
+      cp.normal = swapped ? -vec(pt.m_normalWorldOnB) : vec(pt.m_normalWorldOnB);
+      cp.separation = pt.getDistance();
+      f.contacts.push_back(cp);
+    }
+  }
+
+  struct TriggerEvent {
+    PairKey key;
+    TriggerPhase phase;
+    Pair pair;
+  };
+  std::vector<TriggerEvent> triggerEvents;
+  std::map<PairKey, Pair> triggers;
+  std::vector<std::pair<PairKey, Found*>> begins;
+  std::map<PairKey, Pair> contacts;
+  for (auto& [key, f] : now) {
+    if (f.trigger) {
+      if (!triggerPairs_.count(key)) triggerEvents.push_back({key, TriggerPhase::Enter, {}});
+      triggerEvents.push_back({key, TriggerPhase::Stay, {}});
+      triggers[key] = Pair{f.a, f.b};
+    } else {
+      if (!contactPairs_.count(key)) begins.emplace_back(key, &f);
+      contacts[key] = Pair{f.a, f.b};
+    }
+  }
+  for (auto& [key, p] : triggerPairs_)
+    if (!triggers.count(key)) triggerEvents.push_back({key, TriggerPhase::Exit, p});
+  std::stable_sort(triggerEvents.begin(), triggerEvents.end(),
+                   [](const TriggerEvent& x, const TriggerEvent& y) { return x.key < y.key; });
+  triggerPairs_ = std::move(triggers);
+  contactPairs_ = std::move(contacts);
+
+  // Callbacks may switch colliders off (which delivers their exits at once and drops their
+  // pairs), so every event checks that its pair is still there.
+  Engine& engine = scene_.engine();
+  for (auto& ev : triggerEvents) {
+    Pair p = ev.pair;
+    if (ev.phase != TriggerPhase::Exit) {
+      auto it = triggerPairs_.find(ev.key);
+      if (it == triggerPairs_.end()) continue;
+      p = it->second;
+    }
+    if (p.a && p.b) engine.dispatchTrigger(ev.phase, *p.a, *p.b);
+    if (ev.phase != TriggerPhase::Exit && !triggerPairs_.count(ev.key)) continue;
+    if (p.a && p.b) engine.dispatchTrigger(ev.phase, *p.b, *p.a);
+  }
+  auto velocityOf = [](const Collider& c) {
+    if (auto rb = c.attachedRigidbody(); rb && rb->physicsHandle)
+      return static_cast<BodyEntry*>(rb->physicsHandle)->preStepVelocity;
+    return Vec3(0);
+  };
+  for (auto& [key, f] : begins) {
+    if (!contactPairs_.count(key)) continue;
+    for (int side = 0; side < 2; ++side) {
+      if (!f->a || !f->b || !contactPairs_.count(key)) break;
+      Collider& self = side == 0 ? *f->a : *f->b;
+      Collider& other = side == 0 ? *f->b : *f->a;
+      Collision col;
+      col.collider = Ref<Collider>(&other);
+      col.gameObject = Ref<GameObject>(&other.gameObject());
+      col.rigidbody = other.attachedRigidbody();
+      col.relativeVelocity = velocityOf(other) - velocityOf(self);
+      col.contacts = f->contacts;
+      if (side == 1)
+        for (auto& cp : col.contacts) cp.normal = -cp.normal;
+      engine.dispatchCollision(self, col);
+    }
+  }
+}
+
+// ---- bodies ----
+
+void BulletWorld::setKinematic(RigidBody& rb, bool kinematic) {
+  (void)kinematic;
+  auto* b = static_cast<BodyEntry*>(rb.physicsHandle);
+  if (b && b->body) applyKinematic(*b);
+}
+
+Vec3 BulletWorld::velocity(const RigidBody& rb) const {
+  auto* b = static_cast<BodyEntry*>(rb.physicsHandle);
+  if (b && b->body) return vec(b->body->getLinearVelocity());
+  return rb.cachedVelocity;
+}
+
+void BulletWorld::setVelocity(RigidBody& rb, Vec3 v) {
+  auto* b = static_cast<BodyEntry*>(rb.physicsHandle);
+  if (b && b->body && !b->kinematic) b->body->setLinearVelocity(bt(v));
+}
+
+Vec3 BulletWorld::angularVelocity(const RigidBody& rb) const {
+  auto* b = static_cast<BodyEntry*>(rb.physicsHandle);
+  if (b && b->body) return vec(b->body->getAngularVelocity());
+  return rb.cachedAngularVelocity;
+}
+
+void BulletWorld::setAngularVelocity(RigidBody& rb, Vec3 w) {
+  auto* b = static_cast<BodyEntry*>(rb.physicsHandle);
+  if (b && b->body && !b->kinematic) b->body->setAngularVelocity(bt(w));
+}
+
+void BulletWorld::addForceAtPosition(RigidBody& rb, Vec3 force, Vec3 position, ForceMode mode) {
+  // Queued: applied when the next step starts, so a push given after a step (in a collision
+  // callback) acts during the next one, and a body made dynamic just before still gets it.
+  if (auto* b = static_cast<BodyEntry*>(rb.physicsHandle)) b->pushes.push_back({force, position, mode});
+}
+
+// ---- vehicles and queries ----
+
+int BulletWorld::addVehicle(RigidBody& chassis, const VehicleSetup& setup) {
+  auto v = std::make_unique<VehicleEntry>();
+  v->chassis = Ref<RigidBody>(&chassis);
+  v->setup = setup;
+  int id = nextVehicle_++;
+  vehicles_[id] = std::move(v);
+  syncVehicles();
+  return id;
+}
+
+void BulletWorld::removeVehicle(int id) {
+  auto it = vehicles_.find(id);
+  if (it == vehicles_.end()) return;
+  if (it->second->vehicle) world_->removeAction(it->second->vehicle.get());
+  vehicles_.erase(it);
+}
+
+btRaycastVehicle* BulletWorld::vehicle(int id) const {
+  auto it = vehicles_.find(id);
+  if (it == vehicles_.end() || !it->second->chassis) return nullptr;
+  return it->second->vehicle.get();
+}
+
+bool BulletWorld::raycast(Vec3 from, Vec3 direction, float maxDistance, RaycastHit& hit) const {
+  float len = glm::length(direction);
+  if (!(len > 0) || !(maxDistance > 0)) return false;
+  btVector3 a = bt(from), b = bt(from + direction / len * maxDistance);
+  SolidRay ray(a, b, nullptr);
+  world_->rayTest(a, b, ray);
+  if (!ray.hasHit()) return false;
+  ColliderEntry* e = nullptr;
+  if (ray.m_collisionObject->getUserIndex() == kKindCollider) {
+    e = static_cast<ColliderEntry*>(ray.m_collisionObject->getUserPointer());
+  } else if (ray.m_collisionObject->getUserIndex() == kKindBody) {
+    auto* body = static_cast<BodyEntry*>(ray.m_collisionObject->getUserPointer());
+    if (ray.childIndex >= 0 && ray.childIndex < static_cast<int>(body->solids.size())) e = body->solids[ray.childIndex];
+  }
+  hit.point = vec(ray.m_hitPointWorld);
+  hit.normal = glm::normalize(vec(ray.m_hitNormalWorld));
+  hit.distance = ray.m_closestHitFraction * maxDistance;
+  hit.collider = e ? e->ref : Ref<Collider>();
+  return true;
+}
+
+}  // namespace sc

@@ -1,0 +1,161 @@
+#pragma once
+// The scene's physics world on Bullet's discrete dynamics world.
+//
+// One step, in this order (the engine calls step(0.02) after every behaviour's fixedUpdate):
+//   1. sync     colliders and bodies that appeared, vanished or changed kind get their Bullet
+//               objects; transforms moved by code since the last step move their body or static
+//               collider (compared with the pose last written); kinematic bodies follow their
+//               transform; forces queued since the last step are applied
+//   2. simulate one Bullet step of exactly dt (no substeps, no interpolation)
+//   3. write    dynamic bodies' poses go back to their transforms
+//   4. events   contacts are read from Bullet's manifolds and delivered through the engine:
+//               trigger enter / stay / exit and collision begin, ordered by the colliders'
+//               creation ids (lower id first), never by address
+//
+// Trigger pairs: on the step a pair starts to overlap it gets Enter and then Stay; every later
+// step while it overlaps gets Stay; the step it stops gets Exit. Both colliders of a pair hear
+// each event (self = each collider in turn). A collider that leaves the world (deactivated,
+// disabled, destroyed) while in a trigger pair delivers that pair's Exit at once. A pair needs a
+// rigid body on at least one side (kinematic counts); static scenery never meets static scenery.
+//
+// Bodies: a RigidBody gathers the solid colliders of its object and of its children (down to
+// the next RigidBody) into one compound shape. Its trigger colliders ride along as separate
+// objects. A mesh collider on a body acts as the convex hull of its vertices.
+//
+// Determinism: no randomness, a fixed solver iteration count, one thread, objects created in
+// registration order and deterministic pair ordering; the same inputs give bit-identical poses.
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/Physics.h"
+
+class btBroadphaseInterface;
+class btCollisionDispatcher;
+class btDefaultCollisionConfiguration;
+class btDiscreteDynamicsWorld;
+class btRaycastVehicle;
+class btSequentialImpulseConstraintSolver;
+
+namespace sc {
+
+class Engine;
+class Scene;
+
+// Makes every scene the engine loads get its own Bullet world.
+void installBulletPhysics(Engine& engine);
+
+// A wheel of a raycast vehicle, in the chassis object's local space.
+struct WheelSetup {
+  Vec3 position{0, 0, 0};  // hub at rest (suspension at its rest length)
+  float radius = 0.5f;
+  float suspensionRestLength = 0.3f;
+  bool front = false;
+};
+
+struct VehicleSetup {
+  std::vector<WheelSetup> wheels;
+  float suspensionStiffness = 30;   // per unit of chassis mass
+  float suspensionDamping = 4.0f;   // relaxation
+  float suspensionCompression = 4.5f;
+  float maxSuspensionTravel = 0.3f;  // metres
+  float maxSuspensionForce = 0;      // newtons per wheel; 0: enough for the chassis mass
+  float frictionSlip = 1.2f;
+  float rollInfluence = 0.1f;
+};
+
+struct RaycastHit {
+  Vec3 point{0, 0, 0};
+  Vec3 normal{0, 1, 0};
+  float distance = 0;
+  Ref<Collider> collider;
+};
+
+class BulletWorld : public PhysicsWorld {
+ public:
+  explicit BulletWorld(Scene& scene);
+  ~BulletWorld() override;
+  BulletWorld(const BulletWorld&) = delete;
+  BulletWorld& operator=(const BulletWorld&) = delete;
+
+  // The Bullet world of a scene, or null when it has another (or none).
+  static BulletWorld* of(const Scene& scene);
+
+  void step(float dt) override;
+  void colliderChanged(Collider& c, bool present) override;
+  void bodyChanged(RigidBody& b, bool present) override;
+  void setKinematic(RigidBody& b, bool kinematic) override;
+  Vec3 velocity(const RigidBody& b) const override;
+  void setVelocity(RigidBody& b, Vec3 v) override;
+  Vec3 angularVelocity(const RigidBody& b) const override;
+  void setAngularVelocity(RigidBody& b, Vec3 w) override;
+  void addForceAtPosition(RigidBody& b, Vec3 force, Vec3 position, ForceMode mode) override;
+
+  // Raycast vehicles. A vehicle lives on its chassis body: it is built once the body exists
+  // (the first step after the chassis appeared) and rebuilt whenever the body is; the id stays
+  // valid until removeVehicle. vehicle() is null while there is no body, or for a stale id.
+  int addVehicle(RigidBody& chassis, const VehicleSetup& setup);
+  void removeVehicle(int id);
+  btRaycastVehicle* vehicle(int id) const;
+
+  // Closest solid collider along a ray (triggers are ignored).
+  bool raycast(Vec3 from, Vec3 direction, float maxDistance, RaycastHit& hit) const;
+
+  btDiscreteDynamicsWorld& dynamics() { return *world_; }
+  long steps() const { return steps_; }
+  // For tests and tools: colliders and bodies the world currently holds.
+  int colliderCount() const { return static_cast<int>(colliders_.size()); }
+  int bodyCount() const { return static_cast<int>(bodies_.size()); }
+  // Trigger pairs currently overlapping.
+  int triggerPairCount() const { return static_cast<int>(triggerPairs_.size()); }
+
+  struct ColliderEntry;
+  struct BodyEntry;
+  struct VehicleEntry;
+
+ private:
+  struct PairKey {
+    long a, b;  // creation ids, a < b
+    auto operator<=>(const PairKey&) const = default;
+  };
+  struct Pair {
+    Ref<Collider> a, b;
+  };
+
+  void sync();
+  void resolvePending();
+  void invalidate(ColliderEntry& e);
+  void resolve(ColliderEntry& e);
+  void detach(ColliderEntry& e);
+  void attachStatic(ColliderEntry& e);
+  void attachToBody(ColliderEntry& e, BodyEntry& body);
+  void buildBody(BodyEntry& b);
+  void rebuildCompound(BodyEntry& b);
+  void destroyBody(BodyEntry& b);
+  void syncVehicles();
+  void applyKinematic(BodyEntry& b);
+  void writeBack();
+  void dispatchEvents();
+  void removePairsOf(long id);
+  void markSubtree(Transform& t);
+
+  Scene& scene_;
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btBroadphaseInterface> broadphase_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+
+  // By creation id: iteration order is registration order.
+  std::map<long, std::unique_ptr<ColliderEntry>> colliders_;
+  std::map<long, std::unique_ptr<BodyEntry>> bodies_;
+  std::map<int, std::unique_ptr<VehicleEntry>> vehicles_;
+  std::map<PairKey, Pair> triggerPairs_;
+  std::map<PairKey, Pair> contactPairs_;
+  long nextId_ = 1;
+  int nextVehicle_ = 1;
+  long steps_ = 0;
+  bool structureDirty_ = false;
+};
+
+}  // namespace sc
