@@ -61,11 +61,11 @@ void Engine::loadSceneNow(const std::string& name) {
     log_.error("load of unknown scene '" + name + "' refused");
     return;
   }
-  if (inFrame_) {  // tearing the scene down under a running callback is not safe
+  if (inFrame_ || loading_) {  // tearing the scene down under a running callback is not safe
     pendingScene_ = name;
     return;
   }
-  doLoad(name);
+  doLoad(std::string(name));
 }
 
 void Engine::doLoad(const std::string& name) {
@@ -80,6 +80,7 @@ void Engine::doLoad(const std::string& name) {
   scene_ = std::make_unique<Scene>(*this, name);
   if (physicsFactory_) scene_->setPhysics(physicsFactory_(*scene_));
   scene_->building_ = true;
+  loading_ = true;  // a load asked for by a builder or an awake waits for the end of a frame
   try {
     builders_[name](*scene_);
   } catch (const std::exception& e) {
@@ -87,6 +88,7 @@ void Engine::doLoad(const std::string& name) {
   }
   scene_->building_ = false;
   wakeScene();
+  loading_ = false;
   log_.info("scene loaded: " + name);
   if (onSceneLoaded) onSceneLoaded(name);
 }
@@ -143,6 +145,9 @@ bool Engine::guard(Component& c, const char* callback, const std::function<void(
   } catch (const std::exception& e) {
     std::string where = c.alive() ? c.gameObject().path() : std::string("?");
     log_.error("exception in " + c.typeName() + "." + callback + " on '" + where + "': " + e.what());
+  } catch (...) {
+    std::string where = c.alive() ? c.gameObject().path() : std::string("?");
+    log_.error("exception in " + c.typeName() + "." + callback + " on '" + where + "': unknown exception");
   }
   return false;
 }
@@ -448,6 +453,8 @@ void Engine::runPosted() {
       log_.error(std::string("MissingReference in a call posted to the main thread: ") + e.what());
     } catch (const std::exception& e) {
       log_.error(std::string("exception in a call posted to the main thread: ") + e.what());
+    } catch (...) {
+      log_.error("exception in a call posted to the main thread: unknown exception");
     }
   }
 }

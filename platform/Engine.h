@@ -167,6 +167,7 @@ class Engine {
   float listenerVolume_ = 1;
   bool quit_ = false;
   bool inFrame_ = false;
+  bool loading_ = false;
   long wakeCounter_ = 0;
   std::vector<AudioEvent> audio_;
   std::mutex postMutex_;
