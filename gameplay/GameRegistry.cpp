@@ -17,6 +17,7 @@ void resetGameStatics() {
   resetObjectiveStatics();
   resetMachineStatics();
   resetFrontendStatics();
+  resetVehicleStatics();
 }
 
 }  // namespace sc

@@ -19,5 +19,6 @@ void resetLevelStatics();
 void resetObjectiveStatics();
 void resetMachineStatics();
 void resetFrontendStatics();
+void resetVehicleStatics();
 
 }  // namespace sc

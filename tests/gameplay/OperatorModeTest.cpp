@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/gameplay/CityFixture.h"
+#include "vehicle/DrivingController.h"
 
 namespace sc {
 namespace {
@@ -124,6 +125,45 @@ TEST_F(OperatorMode, CameraAlternatesBetweenTwoDistancesFromEachLoad) {
   gm().Camera();
   EXPECT_EQ(followCam().distance, 35);
   EXPECT_EQ(followCam().height, 17);
+}
+
+}  // namespace
+}  // namespace sc
+
+namespace sc {
+namespace {
+
+// Gear buttons shift the controller of the vehicle that was activated last.
+TEST_F(OperatorMode, GearButtonsShiftTheCurrentVehicle) {
+  customize = [](Scene& s, GameManagerScript&) {
+    for (const char* name : {"Truck", "Crane"}) {
+      GameObject& v = s.createObject(name);
+      v.addComponent<DrivingController>().gearSpeeds = List<float>{20, 40, 60, 80};
+    }
+  };
+  play();
+  DrivingController& truck = *obj("Truck").getComponent<DrivingController>();
+  DrivingController& crane = *obj("Crane").getComponent<DrivingController>();
+  ASSERT_EQ(DrivingController::current().tryGet(), &crane);
+  gm().GearUp();
+  gm().GearUp();
+  EXPECT_EQ(crane.gear(), 3);
+  gm().GearDown();
+  EXPECT_EQ(crane.gear(), 2);
+  EXPECT_EQ(truck.gear(), 1);
+  obj("Crane").setActive(false);
+  obj("Truck").setActive(false);
+  obj("Truck").setActive(true);
+  gm().GearUp();
+  EXPECT_EQ(truck.gear(), 2);
+  EXPECT_EQ(h.errors(), 0);
+}
+
+TEST_F(OperatorMode, GearButtonWithoutAVehicleIsLogged) {
+  play();
+  h.engine.callHandler(Ref<Behaviour>(&gm()), "GearUp", {});
+  EXPECT_EQ(h.errors(), 1);
+  EXPECT_TRUE(h.engine.log().contains("current driving controller"));
 }
 
 }  // namespace
