@@ -19,9 +19,13 @@ Quat fromEuler(Vec3 d) {
 
 float wrapDegrees(float a) {
   float r = std::fmod(a, 360.0f);
-  if (r < 0) r += 360.0f;
+  if (r < 0) {
+    r += 360.0f;
+    // A tiny negative angle rounds up to 360 in float; it is just below 360, not 0.
+    if (r >= 360.0f) r = std::nextafter(360.0f, 0.0f);
+  }
   if (r >= 360.0f) r -= 360.0f;
-  return r;
+  return r == 0 ? 0.0f : r;  // no -0
 }
 
 Vec3 toEuler(Quat q) {
