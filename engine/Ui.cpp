@@ -1,6 +1,7 @@
 #include "platform/Ui.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Behaviour.h"
 #include "platform/Engine.h"
@@ -89,7 +90,7 @@ void Slider::setMaxValue(float v) {
 }
 
 void Slider::setValue(float v, bool notify) {
-  float c = std::clamp(v, min_, max_);
+  float c = std::isnan(v) ? min_ : std::clamp(v, min_, max_);
   if (c == value_) return;
   value_ = c;
   if (notify) invoke(onValueChanged, value_);

@@ -75,7 +75,8 @@ class Image : public Widget {
   Ref<Sprite> sprite;
   Fill fill = Fill::None;
   float fillAmount() const { return fill_; }
-  void setFillAmount(float v) { fill_ = v < 0 ? 0 : (v > 1 ? 1 : v); }
+  // Clamped into 0..1; not-a-number counts as 0.
+  void setFillAmount(float v) { fill_ = v > 0 ? (v < 1 ? v : 1) : 0; }
   float cornerRadius = 10;
   std::string typeName() const override { return "Image"; }
 

@@ -30,13 +30,14 @@ class Probe : public Behaviour {
     d.handler("Hit", &Probe::Hit);
     d.handler("Flag", &Probe::Flag);
     d.handler("Number", &Probe::Number);
+    d.handler("Broken", &Probe::Broken);
   }
   Ref<GameObject> other;
   List<Ref<GameObject>> items;
   int count = 0;
 
   using Hook = std::function<void(Probe&)>;
-  Hook onAwake, onStart, onUpdate, onFixed, onLate;
+  Hook onAwake, onStart, onUpdate, onFixed, onLate, onHit;
   std::function<void(Probe&, Collider&)> onTrigger;
   bool quiet = false;      // records nothing (objects that only serve as scenery)
   bool noteFixed = false;  // records fixed steps too
@@ -60,7 +61,10 @@ class Probe : public Behaviour {
   void onTriggerExit(Collider& c) override { rec("exit:" + c.gameObject().name()); }
   void onCollisionEnter(Collision& c) override { rec("hit:" + c.gameObject->name()); }
 
-  void Hit() { rec("Hit"); }
+  void Hit() {
+    rec("Hit");
+    if (onHit) onHit(*this);
+  }
   void Flag(bool on) { rec(on ? "Flag:on" : "Flag:off"); }
   void Number(int n) { rec("Number:" + std::to_string(n)); }
   void Mark() { rec("Mark"); }
