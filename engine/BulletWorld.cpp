@@ -341,10 +341,14 @@ void BulletWorld::removePairsOf(long id) {
       ++it;
     }
   }
+  // An object being torn down has had its onDisable; only the other side hears the exit.
   Engine& engine = scene_.engine();
+  auto tell = [&engine](const Ref<Collider>& self, const Ref<Collider>& other) {
+    if (self && other && !self->gameObject().destroyPending()) engine.dispatchTrigger(TriggerPhase::Exit, *self, *other);
+  };
   for (auto& p : exits) {
-    if (p.a && p.b) engine.dispatchTrigger(TriggerPhase::Exit, *p.a, *p.b);
-    if (p.a && p.b) engine.dispatchTrigger(TriggerPhase::Exit, *p.b, *p.a);
+    tell(p.a, p.b);
+    tell(p.b, p.a);
   }
 }
 

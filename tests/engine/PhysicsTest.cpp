@@ -1,0 +1,413 @@
+// The Bullet world: bodies, triggers, contacts, kinematic switching, forces, determinism.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/BulletWorld.h"
+#include "platform/Behaviour.h"
+#include "platform/Physics.h"
+#include "tests/support/Harness.h"
+
+namespace sc {
+namespace {
+
+struct Heard {
+  std::string what;   // "enter", "stay", "exit", "hit"
+  std::string other;  // the other side's object
+  long step;
+};
+
+// Writes down every physics event its object hears; `react` may act on it.
+class Ear : public Behaviour {
+  SC_BEHAVIOUR(Ear)
+ public:
+  static void describe(Describe<Ear>&) {}
+  std::vector<Heard> heard;
+  std::vector<Collision> hits;
+  std::function<void(const std::string&, Collider&)> react;
+  long step() const { return BulletWorld::of(gameObject().scene())->steps(); }
+  void note(const char* what, Collider& o) {
+    heard.push_back({what, o.gameObject().name(), step()});
+    if (react) react(what, o);
+  }
+  void onTriggerEnter(Collider& o) override { note("enter", o); }
+  void onTriggerStay(Collider& o) override { note("stay", o); }
+  void onTriggerExit(Collider& o) override { note("exit", o); }
+  void onCollisionEnter(Collision& c) override {
+    hits.push_back(c);
+    heard.push_back({"hit", c.gameObject->name(), step()});
+  }
+  int count(const std::string& what) const {
+    int n = 0;
+    for (auto& h : heard) n += h.what == what;
+    return n;
+  }
+};
+
+struct World : test::Harness {
+  World() { installBulletPhysics(engine); }
+  Scene& open(std::function<void(Scene&)> build) { return load("Physics", std::move(build)); }
+  BulletWorld& physics() { return *BulletWorld::of(engine.scene()); }
+  GameObject& obj(const std::string& name) { return *engine.scene().find(name); }
+  // Physics steps, one frame each.
+  void steps(int n) { frames(n, Time::kFixedDelta); }
+};
+
+GameObject& box(Scene& s, const std::string& name, Vec3 pos, Vec3 size, bool trigger = false) {
+  GameObject& o = s.createObject(name);
+  o.transform().setPosition(pos);
+  auto& b = o.addComponent<BoxCollider>();
+  b.size = size;
+  b.isTrigger = trigger;
+  o.addComponent<Ear>();
+  return o;
+}
+
+RigidBody& body(GameObject& o, float mass = 1, bool gravity = true) {
+  auto& rb = o.addComponent<RigidBody>();
+  rb.mass = mass;
+  rb.useGravity = gravity;
+  return rb;
+}
+
+Ear& ear(GameObject& o) { return *o.getComponent<Ear>(); }
+
+void ground(Scene& s) { box(s, "Ground", {0, -0.5f, 0}, {40, 1, 40}); }
+
+TEST(Physics, BodyFallsRestsOnTheGroundAndHitsItOnce) {
+  World w;
+  w.open([](Scene& s) {
+    ground(s);
+    body(box(s, "Crate", {0, 4, 0}, {1, 1, 1}), 5);
+  });
+  w.steps(10);
+  EXPECT_LT(w.obj("Crate").transform().position().y, 4.0f);  // falling
+  w.steps(140);
+  auto& crate = w.obj("Crate");
+  EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.03f);
+  EXPECT_LT(glm::length(crate.getComponent<RigidBody>()->velocity()), 0.05f);
+  // One collision begin on each side, with contact points on the ground's top face.
+  Ear& c = ear(crate);
+  ASSERT_EQ(c.count("hit"), 1);
+  EXPECT_EQ(c.heard[0].other, "Ground");
+  ASSERT_FALSE(c.hits[0].contacts.empty());
+  EXPECT_NEAR(c.hits[0].contacts[0].point.y, 0.0f, 0.05f);
+  EXPECT_GT(c.hits[0].contacts[0].normal.y, 0.99f);  // toward the crate
+  EXPECT_GT(c.hits[0].relativeVelocity.y, 5.0f);     // seen from the crate, the ground comes up
+  Ear& g = ear(w.obj("Ground"));
+  ASSERT_EQ(g.count("hit"), 1);
+  EXPECT_EQ(g.heard[0].other, "Crate");
+  EXPECT_LT(g.hits[0].contacts[0].normal.y, -0.99f);
+  EXPECT_EQ(w.errors(), 0);
+}
+
+TEST(Physics, RestHeightFollowsScaleCentreAndMeshGround) {
+  World w;
+  w.open([](Scene& s) {
+    // A triangle-mesh floor, two triangles at y = 0.
+    auto& floor = s.createObject("Floor");
+    auto& mesh = floor.addComponent<MeshCollider>();
+    mesh.vertices = {{-20, 0, -20}, {20, 0, -20}, {20, 0, 20}, {-20, 0, 20}};
+    mesh.indices = {0, 2, 1, 0, 3, 2};
+    auto& scaled = box(s, "Scaled", {-3, 3, 0}, {1, 1, 1});
+    scaled.transform().setLocalScale({1, 2, 1});  // 2 m tall
+    body(scaled);
+    auto& offset = box(s, "Offset", {3, 3, 0}, {1, 1, 1});
+    offset.getComponent<BoxCollider>()->center = {0, -1, 0};  // the box hangs 1 m below the origin
+    body(offset);
+    auto& ball = s.createObject("Ball");
+    ball.transform().setPosition({0, 3, 3});
+    ball.addComponent<SphereCollider>().radius = 0.25f;
+    body(ball);
+    auto& pill = s.createObject("Pill");
+    pill.transform().setPosition({0, 3, -3});
+    auto& cap = pill.addComponent<CapsuleCollider>();
+    cap.direction = 0;  // lying along X
+    cap.radius = 0.3f;
+    cap.height = 2;
+    body(pill);
+  });
+  w.steps(150);
+  EXPECT_NEAR(w.obj("Scaled").transform().position().y, 1.0f, 0.04f);
+  EXPECT_NEAR(w.obj("Offset").transform().position().y, 1.5f, 0.04f);
+  EXPECT_NEAR(w.obj("Ball").transform().position().y, 0.25f, 0.04f);
+  EXPECT_NEAR(w.obj("Pill").transform().position().y, 0.3f, 0.04f);
+}
+
+// A body gliding (no gravity) at 5 m/s along +X through a trigger box 2 m wide at x = 0.
+struct Glide {
+  World w;
+  Glide(bool kinematicCrate = false) {
+    w.open([kinematicCrate](Scene& s) {
+      box(s, "Gate", {0, 0, 0}, {2, 2, 2}, true);
+      box(s, "Post", {0, 0.8f, 0.8f}, {0.2f, 0.2f, 0.2f});  // static scenery inside the gate
+      auto& crate = box(s, "Crate", {-3, 0, 0}, {1, 1, 1});
+      auto& rb = body(crate, 1, false);
+      if (kinematicCrate) {
+        rb.setKinematic(true);
+      } else {
+        rb.setVelocity({5, 0, 0});
+      }
+    });
+  }
+};
+
+TEST(Physics, TriggerGivesOneEnterAStayEveryStepInsideAndOneExit) {
+  Glide g;
+  g.w.steps(100);  // the crate crosses the whole gate
+  Ear& gate = ear(g.w.obj("Gate"));
+  Ear& crate = ear(g.w.obj("Crate"));
+  ASSERT_EQ(gate.count("enter"), 1);
+  ASSERT_EQ(gate.count("exit"), 1);
+  // Overlap lasts while |x| < 1.5: 3 m at 0.1 m a step, about 30 steps.
+  int stays = gate.count("stay");
+  EXPECT_NEAR(stays, 30, 2);
+  // Enter and the first stay come on the same step; then one stay on each step up to the exit.
+  long first = -1, last = -1;
+  for (auto& h : gate.heard) {
+    if (h.what == "enter") first = h.step;
+    if (h.what == "exit") last = h.step;
+  }
+  std::vector<long> stayed;
+  for (auto& h : gate.heard)
+    if (h.what == "stay") stayed.push_back(h.step);
+  ASSERT_FALSE(stayed.empty());
+  EXPECT_EQ(stayed.front(), first);
+  EXPECT_EQ(stayed.back(), last - 1);
+  for (std::size_t i = 1; i < stayed.size(); ++i) EXPECT_EQ(stayed[i], stayed[i - 1] + 1);
+  for (auto& h : gate.heard) EXPECT_EQ(h.other, "Crate");
+  // The crate hears the same, with the gate as the other side.
+  EXPECT_EQ(crate.count("enter"), 1);
+  EXPECT_EQ(crate.count("stay"), stays);
+  EXPECT_EQ(crate.count("exit"), 1);
+  // Static scenery inside the gate never pairs with it.
+  EXPECT_EQ(ear(g.w.obj("Post")).count("enter"), 0);
+  EXPECT_EQ(g.w.physics().triggerPairCount(), 0);
+}
+
+TEST(Physics, KinematicBodyFollowsItsTransformIntoATrigger) {
+  Glide g(true);
+  g.w.steps(5);
+  Ear& gate = ear(g.w.obj("Gate"));
+  EXPECT_EQ(gate.count("enter"), 0);
+  g.w.obj("Crate").transform().setPosition({0, 0, 0});  // moved by code, like an animation
+  g.w.steps(1);
+  EXPECT_EQ(gate.count("enter"), 1);
+  g.w.obj("Crate").transform().setPosition({0, 5, 0});
+  g.w.steps(1);
+  EXPECT_EQ(gate.count("exit"), 1);
+}
+
+// Ways a collider can leave the world while it is inside a trigger.
+enum class Leave { Deactivate, Disable, Destroy, DeactivateParent };
+
+class LeavingTrigger : public ::testing::TestWithParam<Leave> {};
+
+TEST_P(LeavingTrigger, GivesItsExitAtOnceToBothSides) {
+  World w;
+  w.open([](Scene& s) {
+    box(s, "Zone", {0, 0, 0}, {4, 4, 4}, true);
+    auto& carrier = s.createObject("Carrier");
+    body(carrier, 1, false);
+    auto& crate = box(s, "Crate", {0, 0, 0}, {1, 1, 1});
+    crate.transform().setParent(&carrier.transform());
+  });
+  w.steps(3);
+  Ear& zone = ear(w.obj("Zone"));
+  Ear& crate = ear(*w.engine.scene().find("Carrier/Crate"));
+  ASSERT_EQ(zone.count("enter"), 1);
+  ASSERT_EQ(zone.count("stay"), 3);
+  GameObject& c = crate.gameObject();
+  switch (GetParam()) {
+    case Leave::Deactivate: c.setActive(false); break;
+    case Leave::Disable: c.getComponent<BoxCollider>()->setEnabled(false); break;
+    case Leave::Destroy: break;
+    case Leave::DeactivateParent: w.obj("Carrier").setActive(false); break;
+  }
+  if (GetParam() == Leave::Destroy) {
+    c.destroy();
+    w.frames(1, 0.001f);  // a frame with no physics step: the destruction alone gives the exit
+  }
+  EXPECT_EQ(zone.count("exit"), 1);
+  EXPECT_EQ(zone.heard.back().other, "Crate");
+  // The leaving side hears it too while its behaviours still run (only its collider went off);
+  // an object switched off or being destroyed calls nothing.
+  EXPECT_EQ(crate.count("exit"), GetParam() == Leave::Disable ? 1 : 0);
+  w.steps(3);
+  EXPECT_EQ(zone.count("exit"), 1);
+  EXPECT_EQ(zone.count("stay"), 3);
+  EXPECT_EQ(w.physics().triggerPairCount(), 0);
+  EXPECT_EQ(w.errors(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LeavingTrigger,
+                         ::testing::Values(Leave::Deactivate, Leave::Disable, Leave::Destroy, Leave::DeactivateParent));
+
+TEST(Physics, CallbacksThatSwitchCollidersOffDuringEventsAreSafe) {
+  World w;
+  w.open([](Scene& s) {
+    box(s, "Zone", {0, 0, 0}, {6, 2, 2}, true);
+    body(box(s, "A", {-1, 0, 0}, {1, 1, 1}), 1, false);
+    body(box(s, "B", {1, 0, 0}, {1, 1, 1}), 1, false);
+  });
+  Ear& zone = ear(w.obj("Zone"));
+  // On its first stay the zone switches both crates off; the second crate's pending events of
+  // this step are dropped, and the zone hears one exit for each.
+  zone.react = [&](const std::string& what, Collider&) {
+    if (what != "stay") return;
+    w.obj("A").setActive(false);
+    w.obj("B").getComponent<BoxCollider>()->setEnabled(false);
+  };
+  w.steps(4);
+  EXPECT_EQ(zone.count("stay"), 1);
+  EXPECT_EQ(zone.count("exit"), 2);
+  EXPECT_EQ(ear(w.obj("A")).count("exit"), 0);  // switched off: it hears nothing
+  EXPECT_EQ(ear(w.obj("B")).count("exit"), 1);  // only its collider is off
+  EXPECT_EQ(w.errors(), 0);
+}
+
+TEST(Physics, KinematicSwitchFreezesAndFreesABody) {
+  World w;
+  w.open([](Scene& s) { body(box(s, "Crate", {0, 10, 0}, {1, 1, 1})); });
+  w.steps(20);
+  auto rb = w.obj("Crate").getComponent<RigidBody>();
+  ASSERT_LT(rb->velocity().y, -3.0f);
+  rb->setKinematic(true);
+  float frozenAt = w.obj("Crate").transform().position().y;
+  w.steps(30);
+  EXPECT_EQ(w.obj("Crate").transform().position().y, frozenAt);
+  EXPECT_EQ(rb->velocity().y, 0.0f);
+  rb->setKinematic(false);  // set free at rest, then gravity takes it again
+  w.steps(1);
+  EXPECT_NEAR(rb->velocity().y, -9.81f * Time::kFixedDelta, 1e-4f);
+  w.steps(20);
+  EXPECT_LT(w.obj("Crate").transform().position().y, frozenAt - 0.5f);
+}
+
+TEST(Physics, ForceAtAPointPushesAndTurnsForOneStep) {
+  World w;
+  w.open([](Scene& s) { body(box(s, "Crate", {0, 0, 0}, {1, 1, 1}), 2, false); });
+  auto rb = w.obj("Crate").getComponent<RigidBody>();
+  // 100 N along +Z at the crate's right edge: it moves forward and yaws to the left (-Y).
+  rb->addForceAtPosition({0, 0, 100}, {0.5f, 0, 0});
+  w.steps(1);
+  EXPECT_NEAR(rb->velocity().z, 100.0f / 2 * Time::kFixedDelta, 1e-4f);
+  EXPECT_LT(rb->angularVelocity().y, -0.1f);
+  Vec3 v = rb->velocity(), spin = rb->angularVelocity();
+  w.steps(3);  // the force lasted one step only
+  EXPECT_NEAR(rb->velocity().z, v.z, 1e-5f);
+  EXPECT_NEAR(rb->angularVelocity().y, spin.y, 0.02f);  // angular drag only
+  // At the centre of mass it pushes without turning; an impulse changes velocity by J / m.
+  rb->setAngularVelocity({0, 0, 0});
+  rb->addForce({0, 50, 0}, ForceMode::Impulse);
+  w.steps(1);
+  EXPECT_NEAR(rb->velocity().y, 25.0f, 1e-3f);
+  EXPECT_NEAR(glm::length(rb->angularVelocity()), 0.0f, 1e-4f);
+}
+
+TEST(Physics, CodeMovesBodiesAndStaticCollidersAndDeepChildren) {
+  World w;
+  w.open([](Scene& s) {
+    ground(s);
+    body(box(s, "Crate", {0, 0.5f, 0}, {1, 1, 1}));
+    box(s, "Wall", {0, 1, 10}, {4, 2, 0.2f});
+    auto& machine = s.createObject("Machine");
+    machine.transform().setPosition({20, 1, 0});
+    body(machine).setKinematic(true);
+    auto& jack = box(s, "Jack", {20, 1, 0}, {0.5f, 0.5f, 0.5f});
+    jack.transform().setParent(&machine.transform());
+  });
+  w.steps(5);
+  // A dynamic body teleported by code falls from its new place, with its velocity kept.
+  w.obj("Crate").transform().setPosition({5, 3, 0});
+  w.steps(1);
+  EXPECT_NEAR(w.obj("Crate").transform().position().x, 5.0f, 1e-5f);
+  EXPECT_LT(w.obj("Crate").transform().position().y, 3.0f);
+  // A static collider moved by code is found at its new place.
+  RaycastHit hit;
+  ASSERT_TRUE(w.physics().raycast({0, 1, 0}, {0, 0, 1}, 50, hit));
+  EXPECT_NEAR(hit.distance, 9.9f, 1e-3f);
+  w.obj("Wall").transform().setPosition({0, 1, 20});
+  w.steps(1);
+  ASSERT_TRUE(w.physics().raycast({0, 1, 0}, {0, 0, 1}, 50, hit));
+  EXPECT_NEAR(hit.distance, 19.9f, 1e-3f);
+  EXPECT_EQ(hit.collider->gameObject().name(), "Wall");
+  // A jack moved on its machine (as an animation does) moves in the machine's shape.
+  Transform& jack = w.engine.scene().find("Machine/Jack")->transform();
+  jack.setLocalPosition({0, -0.5f, 0});
+  w.steps(1);
+  ASSERT_TRUE(w.physics().raycast({20, 5, 0}, {0, -1, 0}, 10, hit));
+  EXPECT_EQ(hit.collider->gameObject().name(), "Jack");
+  EXPECT_NEAR(hit.point.y, 0.75f, 1e-3f);
+}
+
+TEST(Physics, ChildCollidersJoinTheirBodyAndBothObjectsHearEvents) {
+  World w;
+  w.open([](Scene& s) {
+    ground(s);
+    auto& cart = s.createObject("Cart");
+    cart.transform().setPosition({0, 2, 0});
+    body(cart, 10);
+    cart.addComponent<Ear>();
+    for (float x : {-1.0f, 1.0f}) {
+      auto& leg = box(s, x < 0 ? "LegL" : "LegR", {x, 2, 0}, {0.4f, 1, 0.4f});
+      leg.transform().setParent(&cart.transform());
+    }
+  });
+  w.steps(120);
+  // The two legs carry the cart as one body: it stands on them, level.
+  EXPECT_NEAR(w.obj("Cart").transform().position().y, 0.5f, 0.04f);
+  EXPECT_NEAR(w.obj("Cart").transform().up().y, 1.0f, 1e-3f);
+  EXPECT_EQ(ear(*w.engine.scene().find("Cart/LegL")).count("hit"), 1);
+  EXPECT_EQ(ear(*w.engine.scene().find("Cart/LegR")).count("hit"), 1);
+  EXPECT_EQ(ear(w.obj("Cart")).count("hit"), 2);  // the body's object hears both of its colliders
+  EXPECT_EQ(w.physics().bodyCount(), 1);
+}
+
+// Hash of every body's pose, bit for bit.
+std::uint64_t poseHash(Scene& s) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* p, std::size_t n) {
+    auto* b = static_cast<const unsigned char*>(p);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  for (auto& o : s.objects())
+    if (o->getComponent<RigidBody>()) {
+      Vec3 p = o->transform().position();
+      Quat q = o->transform().rotation();
+      mix(&p, sizeof p);
+      mix(&q, sizeof q);
+    }
+  return h;
+}
+
+std::uint64_t pileRun() {
+  World w;
+  w.open([](Scene& s) {
+    ground(s);
+    for (int i = 0; i < 24; ++i) {
+      auto& c = box(s, "Crate" + std::to_string(i), {(i % 4) * 0.7f - 1, 1 + i * 0.9f, (i % 3) * 0.4f}, {1, 0.6f, 0.8f});
+      c.transform().setEulerAngles({i * 7.0f, i * 13.0f, 0});
+      body(c, 1 + (i % 5));
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    if (i % 20 == 0)
+      w.obj("Crate3").getComponent<RigidBody>()->addForceAtPosition({30, 0, 5}, {0, 1, 0});
+    w.steps(1);
+  }
+  return poseHash(w.engine.scene());
+}
+
+TEST(Physics, SameInputsGiveBitIdenticalPoses) {
+  std::uint64_t a = pileRun();
+  std::uint64_t b = pileRun();
+  EXPECT_EQ(a, b);
+}
+
+}  // namespace
+}  // namespace sc
