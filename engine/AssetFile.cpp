@@ -1,0 +1,296 @@
+#include "engine/AssetFile.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <utility>
+
+#include "platform/Animation.h"
+
+namespace sc {
+
+using json::Value;
+
+bool readTextFile(const std::filesystem::path& file, std::string& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return false;
+  out = ss.str();
+  return true;
+}
+
+namespace {
+
+using KeyFn = std::function<void(const Value&, const std::string&)>;
+
+// Runs the handler of every key of an object and reports the keys nobody handles.
+void readKeys(const Value& obj, const std::string& ptr, json::Diag& d,
+              const std::vector<std::pair<const char*, KeyFn>>& keys) {
+  for (auto& [k, v] : obj.items()) {
+    bool known = false;
+    for (auto& [name, fn] : keys)
+      if (k == name) {
+        fn(v, json::child(ptr, k));
+        known = true;
+        break;
+      }
+    if (!known) {
+      std::vector<std::string> names;
+      for (auto& kv : keys) names.emplace_back(kv.first);
+      d.error(json::child(ptr, k), "unknown key '" + k + "'" + json::suggest(k, names));
+    }
+  }
+}
+
+template <class T, class R>
+KeyFn into(T& slot, R read, json::Diag& d) {
+  return [&slot, read, &d](const Value& v, const std::string& p) {
+    std::string err;
+    T tmp{};
+    if (read(v, tmp, err)) slot = tmp;
+    else d.error(p, err);
+  };
+}
+
+constexpr std::array<std::pair<const char*, Texture::Pattern>, 9> kPatterns = {{
+    {"solid", Texture::Pattern::Solid},
+    {"stripes", Texture::Pattern::Stripes},
+    {"checker", Texture::Pattern::Checker},
+    {"bricks", Texture::Pattern::Bricks},
+    {"noise", Texture::Pattern::Noise},
+    {"panels", Texture::Pattern::Panels},
+    {"asphalt", Texture::Pattern::Asphalt},
+    {"grass", Texture::Pattern::Grass},
+    {"windows", Texture::Pattern::Windows},
+}};
+
+constexpr std::array<std::pair<const char*, Track::Property>, 3> kProperties = {{
+    {"position", Track::Property::Position},
+    {"euler", Track::Property::Euler},
+    {"scale", Track::Property::Scale},
+}};
+
+template <class E, std::size_t N>
+bool readEnum(const Value& v, const std::array<std::pair<const char*, E>, N>& table, E& out, std::string& err) {
+  std::vector<std::string> names;
+  for (auto& [n, e] : table) names.emplace_back(n);
+  if (v.is_string()) {
+    std::string s = v.get<std::string>();
+    for (auto& [n, e] : table)
+      if (s == n) {
+        out = e;
+        return true;
+      }
+    std::string all;
+    for (auto& n : names) all += (all.empty() ? "" : ", ") + n;
+    err = "unknown name '" + s + "'" + json::suggest(s, names) + "; one of " + all;
+    return false;
+  }
+  err = "expected a name, got " + json::describe(v);
+  return false;
+}
+
+class AssetReader {
+ public:
+  AssetReader(AssetStore& store, json::Diag& d) : store_(store), d_(d) {}
+
+  void read(const Value& root) {
+    if (!root.is_object()) {
+      d_.error("", "expected an object with textures, sprites, materials, audio and animations");
+      return;
+    }
+    static const std::vector<std::string> kSections = {"textures", "sprites", "materials", "audio",
+                                                       "animations"};
+    for (auto& [k, v] : root.items())
+      if (std::find(kSections.begin(), kSections.end(), k) == kSections.end())
+        d_.error(json::child("", k), "unknown section '" + k + "'" + json::suggest(k, kSections) +
+                                         "; the sections are textures, sprites, materials, audio, animations");
+    // Textures first: materials name them.
+    section(root, "textures", [this](const std::string& n, const Value& v, const std::string& p) { texture(n, v, p); });
+    section(root, "sprites", [this](const std::string& n, const Value& v, const std::string& p) { sprite(n, v, p); });
+    section(root, "audio", [this](const std::string& n, const Value& v, const std::string& p) { audio(n, v, p); });
+    section(root, "animations", [this](const std::string& n, const Value& v, const std::string& p) { animation(n, v, p); });
+    section(root, "materials", [this](const std::string& n, const Value& v, const std::string& p) { material(n, v, p); });
+  }
+
+ private:
+  using EntryFn = std::function<void(const std::string&, const Value&, const std::string&)>;
+
+  void section(const Value& root, const char* name, const EntryFn& fn) {
+    auto it = root.find(name);
+    if (it == root.end()) return;
+    std::string ptr = json::child("", name);
+    if (!it->is_object()) {
+      d_.error(ptr, std::string("expected an object of ") + name + " by name, got " + json::describe(*it));
+      return;
+    }
+    for (auto& [n, v] : it->items()) {
+      std::string p = json::child(ptr, n);
+      if (n.empty()) {
+        d_.error(p, "an asset needs a name");
+        continue;
+      }
+      auto seen = names_.find(n);
+      if (seen != names_.end()) {
+        d_.error(p, "asset name '" + n + "' is already used at " + seen->second);
+        continue;
+      }
+      names_[n] = p;
+      if (!v.is_object()) {
+        d_.error(p, "expected an object, got " + json::describe(v));
+        continue;
+      }
+      fn(n, v, p);
+    }
+  }
+
+  void texture(const std::string& n, const Value& v, const std::string& p) {
+    Texture::Pattern pattern = Texture::Pattern::Solid;
+    Color a{}, b{0, 0, 0, 1};
+    float scale = 1;
+    std::size_t before = d_.count();
+    readKeys(v, p, d_,
+             {{"pattern", [&](const Value& x, const std::string& q) {
+                 std::string err;
+                 if (!readEnum(x, kPatterns, pattern, err)) d_.error(q, "pattern: " + err);
+               }},
+              {"colorA", into(a, json::readColor, d_)},
+              {"colorB", into(b, json::readColor, d_)},
+              {"scale", into(scale, positive, d_)}});
+    if (d_.count() == before) store_.add<Texture>(n, pattern, a, b, scale);
+  }
+
+  void sprite(const std::string& n, const Value& v, const std::string& p) {
+    Color c{};
+    std::string icon;
+    std::size_t before = d_.count();
+    readKeys(v, p, d_, {{"color", into(c, json::readColor, d_)}, {"icon", into(icon, json::readString, d_)}});
+    if (d_.count() == before) store_.add<Sprite>(n, c, icon);
+  }
+
+  void audio(const std::string& n, const Value& v, const std::string& p) {
+    float length = 1;
+    bool music = false;
+    std::size_t before = d_.count();
+    readKeys(v, p, d_, {{"length", into(length, positive, d_)}, {"music", into(music, json::readBool, d_)}});
+    if (d_.count() == before) store_.add<AudioClip>(n, length, music);
+  }
+
+  void material(const std::string& n, const Value& v, const std::string& p) {
+    auto m = std::make_unique<Material>(n);
+    std::size_t before = d_.count();
+    readKeys(v, p, d_,
+             {{"color", into(m->color, json::readColor, d_)},
+              {"emission", into(m->emission, json::readColor, d_)},
+              {"transparent", into(m->transparent, json::readBool, d_)},
+              {"mainTexture", [&](const Value& x, const std::string& q) {
+                 if (x.is_null()) return;
+                 std::string name, err;
+                 if (!json::readString(x, name, err)) return d_.error(q, err + " (a texture name)");
+                 Asset* a = store_.find(name);
+                 if (!a) return d_.error(q, "unknown asset '" + name + "'");
+                 auto* t = dynamic_cast<Texture*>(a);
+                 if (!t) return d_.error(q, "asset '" + name + "' is not a texture");
+                 m->mainTexture = Ref<Texture>(t);
+               }}});
+    if (d_.count() == before) store_.adopt(std::move(m));
+  }
+
+  void animation(const std::string& n, const Value& v, const std::string& p) {
+    auto clip = std::make_unique<AnimationClip>(n);
+    std::size_t before = d_.count();
+    readKeys(v, p, d_,
+             {{"loop", into(clip->loop, json::readBool, d_)},
+              {"tracks", [&](const Value& x, const std::string& q) {
+                 if (!x.is_array()) return d_.error(q, "expected a list of tracks, got " + json::describe(x));
+                 for (std::size_t i = 0; i < x.size(); ++i) clip->tracks.push_back(track(x[i], json::child(q, i)));
+               }}});
+    if (d_.count() == before) store_.adopt(std::move(clip));
+  }
+
+  Track track(const Value& v, const std::string& p) {
+    Track t;
+    if (!v.is_object()) {
+      d_.error(p, "expected a track {\"path\", \"property\", \"keys\"}, got " + json::describe(v));
+      return t;
+    }
+    if (!v.contains("keys")) d_.error(p, "a track needs \"keys\"");
+    readKeys(v, p, d_,
+             {{"path", into(t.path, json::readString, d_)},
+              {"property", [&](const Value& x, const std::string& q) {
+                 std::string err;
+                 if (!readEnum(x, kProperties, t.property, err)) d_.error(q, "property: " + err);
+               }},
+              {"keys", [&](const Value& x, const std::string& q) {
+                 if (!x.is_array()) return d_.error(q, "expected a list of [time, [x, y, z]], got " + json::describe(x));
+                 for (std::size_t i = 0; i < x.size(); ++i) {
+                   std::string kp = json::child(q, i), err;
+                   const Value& k = x[i];
+                   Keyframe kf;
+                   if (!k.is_array() || k.size() != 2) {
+                     d_.error(kp, "expected [time, [x, y, z]], got " + json::describe(k));
+                     continue;
+                   }
+                   if (!json::readFloat(k[0], kf.time, err) || !json::readVec3(k[1], kf.value, err)) {
+                     d_.error(kp, "expected [time, [x, y, z]]: " + err);
+                     continue;
+                   }
+                   // Sampling walks the keys in order.
+                   if (!t.keys.empty() && kf.time < t.keys.back().time) {
+                     d_.error(kp, "key times must not go down (" + k[0].dump() + " after " +
+                                      number(t.keys.back().time) + ")");
+                     continue;
+                   }
+                   t.keys.push_back(kf);
+                 }
+               }}});
+    return t;
+  }
+
+  static std::string number(float f) {
+    std::ostringstream os;
+    os << f;
+    return os.str();
+  }
+
+  static bool positive(const Value& v, float& out, std::string& err) {
+    if (!json::readFloat(v, out, err)) return false;
+    if (out <= 0) {
+      err = "expected a number above 0, got " + v.dump();
+      return false;
+    }
+    return true;
+  }
+
+  AssetStore& store_;
+  json::Diag& d_;
+  std::map<std::string, std::string> names_;  // name -> pointer of its entry
+};
+
+}  // namespace
+
+bool loadAssetText(const std::string& text, const std::string& displayName, AssetStore& store,
+                   std::vector<FileProblem>& problems) {
+  std::size_t before = problems.size();
+  json::Diag d(displayName, problems);
+  auto root = json::parse(text, d);
+  if (root) AssetReader(store, d).read(*root);
+  return problems.size() == before;
+}
+
+bool loadAssetFile(const std::filesystem::path& file, const std::string& displayName, AssetStore& store,
+                   std::vector<FileProblem>& problems) {
+  std::string text;
+  if (!readTextFile(file, text)) {
+    problems.push_back({displayName, "", "cannot read the file"});
+    return false;
+  }
+  return loadAssetText(text, displayName, store, problems);
+}
+
+}  // namespace sc

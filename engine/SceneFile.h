@@ -1,0 +1,69 @@
+#pragma once
+// Scene files and prefabs (assets/scenes/*.json, assets/prefabs/*.json; the format is described
+// in assets/FORMAT.md). A file is parsed and checked once into a compiled scene; building that
+// is fast, so a scene can be reloaded (Restart) as often as the game likes.
+//
+//   SceneFiles files(engine, registry, "assets");
+//   files.loadAssets("assets.json", problems);
+//   files.registerScene("City_Scene", "scenes/City_Scene.json", problems);
+//
+// Every problem of a file is reported, with the file, the JSON pointer of the bad value and what
+// is wrong; a scene with problems is not registered.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/SceneFileJson.h"
+
+namespace sc {
+
+class BehaviourRegistry;
+class Engine;
+class Scene;
+struct SceneTemplate;
+
+class SceneFiles {
+ public:
+  // Behaviour classes come from `registry`; assets from the engine's store; file names in
+  // scenes ("prefab": "prefabs/House.json") are relative to `assetsDir`.
+  SceneFiles(Engine& engine, const BehaviourRegistry& registry, std::filesystem::path assetsDir);
+  ~SceneFiles();
+  SceneFiles(const SceneFiles&) = delete;
+  SceneFiles& operator=(const SceneFiles&) = delete;
+
+  // Uses `text` in place of the file at `relPath` (tests, tools).
+  void addSource(const std::string& relPath, std::string text);
+
+  // Loads an asset file into the engine's asset store; good entries are added even when others
+  // are bad. True when it had no problems.
+  bool loadAssets(const std::string& relPath, std::vector<FileProblem>& problems);
+
+  // Parses and checks a scene file, or a prefab file as a scene of its one object. Null when the
+  // file (or a prefab it uses) has problems; every problem found is appended.
+  std::shared_ptr<const SceneTemplate> compileScene(const std::string& relPath, std::vector<FileProblem>& problems);
+  std::shared_ptr<const SceneTemplate> compilePrefab(const std::string& relPath, std::vector<FileProblem>& problems);
+
+  // Compiles a scene file and registers it with the engine under `name`.
+  bool registerScene(const std::string& name, const std::string& relPath, std::vector<FileProblem>& problems);
+
+  // How a file is named in problems: the assets folder joined with the relative path.
+  std::string displayName(const std::string& relPath) const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Creates the objects of a compiled scene in `scene` (during a scene load), in file order.
+void buildScene(const SceneTemplate& scene, Scene& into);
+std::size_t objectCount(const SceneTemplate& scene);
+
+// Loads assetsDir/assets.json and registers every assetsDir/scenes/*.json as a scene named by its
+// file name ("City_Scene"). Problems are appended as "FILE:POINTER: problem" lines; true when
+// there were none.
+bool registerSceneFiles(Engine& engine, const BehaviourRegistry& registry, const std::filesystem::path& assetsDir,
+                        std::vector<std::string>* problems);
+
+}  // namespace sc
