@@ -106,7 +106,7 @@ void Engine::wakeScene() {
       if (auto* b = dynamic_cast<Behaviour*>(c)) {
         behaviourActivated(*b);
       } else if (o->activeInHierarchy()) {
-        c->onActivated();
+        c->sendActivated();
       }
     }
   }

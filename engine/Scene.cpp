@@ -91,7 +91,7 @@ void Scene::componentAdded(Component& c) {
   if (auto* b = dynamic_cast<Behaviour*>(&c))
     for (auto& f : b->typeInfo().fields) f.stampName(*b);
   if (building_ || !c.gameObject().activeInHierarchy()) return;
-  c.onActivated();
+  c.sendActivated();
   if (auto* b = dynamic_cast<Behaviour*>(&c)) engine_->behaviourActivated(*b);
 }
 
@@ -112,11 +112,11 @@ void Scene::activationChanged(GameObject& root, bool nowActive) {
     for (Component* c : comps) {
       if (!c->alive()) continue;
       if (nowActive) {
-        c->onActivated();
+        c->sendActivated();
         if (auto* b = dynamic_cast<Behaviour*>(c)) engine_->behaviourActivated(*b);
       } else {
         if (auto* b = dynamic_cast<Behaviour*>(c)) engine_->behaviourDeactivated(*b);
-        c->onDeactivated();
+        c->sendDeactivated();
       }
     }
   }

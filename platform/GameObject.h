@@ -41,8 +41,21 @@ class Component : public Object {
   friend class GameObject;
   friend class Scene;
   friend class Engine;
+  // onActivated / onDeactivated go out once per change of state, however many paths report it
+  // (an object switched on by an awake while the scene wakes is reached twice).
+  void sendActivated() {
+    if (activationSent_) return;
+    activationSent_ = true;
+    onActivated();
+  }
+  void sendDeactivated() {
+    if (!activationSent_) return;
+    activationSent_ = false;
+    onDeactivated();
+  }
   GameObject* object_ = nullptr;
   bool enabled_ = true;
+  bool activationSent_ = false;
 };
 
 enum class Space { Self, World };

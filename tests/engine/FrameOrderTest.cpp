@@ -127,6 +127,43 @@ TEST_F(FrameOrder, ObjectActivatedByPhysicsEventStartsBeforeThatFramesUpdate) {
                                "spawned.update"}));
 }
 
+TEST_F(FrameOrder, ObjectsActivatedOrMadeWhileTheSceneWakesAreActivatedOnce) {
+  FakeWorld* world = nullptr;
+  h.engine.setPhysicsFactory([&world](Scene&) {
+    auto w = std::make_unique<FakeWorld>();
+    world = w.get();
+    return w;
+  });
+  Ref<AudioClip> music(h.engine.assets().add<AudioClip>("music", 10.0f, true));
+  auto addParts = [music](GameObject& o) {
+    AudioSource& a = o.addComponent<AudioSource>();
+    a.clip = music;
+    a.playOnAwake = true;
+    o.addComponent<BoxCollider>();
+  };
+  h.load("S", [&addParts](Scene& s) {
+    // Set up on wake, the way a level manager turns on the level it arranges.
+    probe(s, "manager").onAwake = [&addParts](Probe& p) {
+      p.gameObject().scene().find("level")->setActive(true);
+      addParts(p.gameObject().scene().createObject("made"));
+    };
+    GameObject& level = s.createObject("level");
+    level.setActive(false);
+    addParts(level);
+    addParts(s.createObject("plain"));
+  });
+  Scene& s = h.engine.scene();
+  EXPECT_EQ(s.find("level")->getComponent<AudioSource>()->playCount(), 1);
+  EXPECT_EQ(s.find("plain")->getComponent<AudioSource>()->playCount(), 1);
+  // Added to an active object, a component is activated at once: before its clip was set.
+  EXPECT_EQ(s.find("made")->getComponent<AudioSource>()->playCount(), 0);
+  EXPECT_EQ(world->collidersIn, 3);
+  s.find("level")->setActive(false);
+  s.find("level")->setActive(true);
+  EXPECT_EQ(s.find("level")->getComponent<AudioSource>()->playCount(), 2);
+  EXPECT_EQ(world->collidersIn, 3);
+}
+
 TEST_F(FrameOrder, PhysicsStepsComeFromTheAccumulatorOfScaledTime) {
   FakeWorld* world = nullptr;
   h.engine.setPhysicsFactory([&world](Scene&) {

@@ -92,7 +92,8 @@ class FakeWorld : public PhysicsWorld {
     if (onStep) onStep(*this);
   }
   float lastDt = 0;
-  void colliderChanged(Collider&, bool) override {}
+  int collidersIn = 0;  // colliders present in the world
+  void colliderChanged(Collider&, bool present) override { collidersIn += present ? 1 : -1; }
   void bodyChanged(RigidBody&, bool) override {}
   void setKinematic(RigidBody&, bool) override {}
   Vec3 velocity(const RigidBody& b) const override { return b.cachedVelocity; }
