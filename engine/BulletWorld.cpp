@@ -1,6 +1,7 @@
 #include "engine/BulletWorld.h"
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -120,6 +121,8 @@ struct SolidRay : btCollisionWorld::ClosestRayResultCallback {
       : ClosestRayResultCallback(from, to), skip(s) {
     m_collisionFilterGroup = kQuery;
     m_collisionFilterMask = kStatic | kBody;
+    // The default sub-simplex cast loses centimetres against large boxes (a ground slab).
+    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   }
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -248,8 +251,6 @@ BulletWorld::BulletWorld(Scene& scene) : scene_(scene) {
 }
 
 BulletWorld::~BulletWorld() {
-  for (auto& [id, v] : vehicles_)
-    if (v->vehicle) world_->removeAction(v->vehicle.get());
   vehicles_.clear();
   for (auto& [id, e] : colliders_) {
     if (e->object) world_->removeCollisionObject(e->object.get());
@@ -595,7 +596,6 @@ void BulletWorld::destroyBody(BodyEntry& b) {
   if (b.body) {
     for (auto& [id, v] : vehicles_)
       if (v->builtFor == b.body.get()) {
-        world_->removeAction(v->vehicle.get());
         v->vehicle.reset();
         v->raycaster.reset();
         v->builtFor = nullptr;
@@ -764,7 +764,6 @@ void BulletWorld::syncVehicles() {
       if (b->body && b->body->isInWorld()) body = b->body.get();
     }
     if (v.vehicle && v.builtFor != body) {
-      world_->removeAction(v.vehicle.get());
       v.vehicle.reset();
       v.raycaster.reset();
       v.builtFor = nullptr;
@@ -793,7 +792,6 @@ void BulletWorld::syncVehicles() {
     }
     v.vehicle->resetSuspension();
     for (int i = 0; i < v.vehicle->getNumWheels(); ++i) v.vehicle->updateWheelTransform(i, false);
-    world_->addAction(v.vehicle.get());
     v.builtFor = body;
   }
 }
@@ -818,6 +816,10 @@ void BulletWorld::writeBack() {
 
 void BulletWorld::step(float dt) {
   sync();
+  // Vehicles push their chassis before the step rather than after it (as a world action would),
+  // so suspension and gravity meet in the same integration: a truck at rest reads zero velocity.
+  for (auto& [id, v] : vehicles_)
+    if (v->vehicle) v->vehicle->updateAction(world_.get(), dt);
   world_->stepSimulation(dt, 0);
   ++steps_;
   writeBack();
@@ -987,7 +989,6 @@ int BulletWorld::addVehicle(RigidBody& chassis, const VehicleSetup& setup) {
 void BulletWorld::removeVehicle(int id) {
   auto it = vehicles_.find(id);
   if (it == vehicles_.end()) return;
-  if (it->second->vehicle) world_->removeAction(it->second->vehicle.get());
   vehicles_.erase(it);
 }
 

@@ -69,7 +69,7 @@ float restHeight(VehicleKind kind) {
   VehicleShape s = shapeOf(kind);
   DrivingController probe;
   applyTuning(probe, kind);
-  // Hub above the ground by the radius, less the sag of the springs under the weight.
+  // Hubs one radius above the ground, less the sag of the springs under the weight.
   float wheels = 2.0f * static_cast<float>(s.frontAxles.size() + s.rearAxles.size());
   float sag = 9.81f / (wheels * probe.suspensionStiffness);
   return probe.wheelRadius - s.wheelY - sag;

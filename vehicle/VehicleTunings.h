@@ -26,8 +26,8 @@ struct VehicleShape {
 VehicleShape shapeOf(VehicleKind kind);
 // Engine, brakes, gears, steering and suspension of a kind.
 void applyTuning(DrivingController& c, VehicleKind kind);
-// A whole vehicle at `position` (its origin; the wheels stand on ground about 1.2 m below for the
-// road truck, 1.3 m for the crane truck), heading `yawDeg`: chassis collider and rigid body on
+// A whole vehicle at `position` (its origin; the wheels stand on ground restHeight below),
+// heading `yawDeg`: chassis collider and rigid body on
 // the root (so it carries the controller), wheels as children "Wheel FL", "Wheel FR", ...
 GameObject& buildVehicle(Scene& scene, VehicleKind kind, const std::string& name, Vec3 position, float yawDeg = 0);
 // Height of the vehicle's origin above flat ground when it stands at rest.
