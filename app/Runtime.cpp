@@ -1,6 +1,10 @@
 #include "app/Runtime.h"
 
+#include "engine/BulletWorld.h"
 #include "engine/NullAdverts.h"
+#include "engine/Paths.h"
+#include "engine/SceneFile.h"
+#include "gameplay/GameRegistry.h"
 
 namespace sc {
 
@@ -29,7 +33,12 @@ void Runtime::setAdverts(std::unique_ptr<Adverts> adverts) {
 }
 
 int Runtime::registerScenes() {
-  // The scene files of assets/scenes are registered here once the game can read them.
+  installBulletPhysics(engine_);
+  registerGameBehaviours(registry_);
+  std::vector<std::string> problems;
+  registerSceneFiles(engine_, registry_, assetsDir(), &problems);
+  for (auto& p : problems) engine_.log().error(p);
+  sceneNames_ = engine_.sceneNames();
   return static_cast<int>(sceneNames_.size());
 }
 

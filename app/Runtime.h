@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/Options.h"
+#include "engine/BehaviourRegistry.h"
 #include "engine/JsonLinesAnalytics.h"
 #include "engine/PrefsFile.h"
 #include "engine/SystemApp.h"
@@ -26,7 +27,8 @@ class Runtime {
   // A backend may put its own advert service in place (the window build draws house adverts).
   void setAdverts(std::unique_ptr<Adverts> adverts);
 
-  // Registers the game's scenes; returns how many there are.
+  // Registers the game's behaviours and the scene files of the assets folder, with Bullet
+  // physics; problems of the files are logged. Returns how many scenes there are.
   int registerScenes();
   // The scene a run starts in: the gameplay scene when a level was given, else the menu, else
   // the first registered one ("" when there is none).
@@ -34,6 +36,7 @@ class Runtime {
 
  private:
   const Options options_;
+  BehaviourRegistry registry_;
   std::unique_ptr<PrefsFile> prefs_;
   std::unique_ptr<Adverts> adverts_;
   std::unique_ptr<SystemApp> app_;

@@ -61,6 +61,11 @@ class Engine {
   using SceneBuilder = std::function<void(Scene&)>;
   void registerScene(const std::string& name, SceneBuilder build);
   bool hasScene(const std::string& name) const { return builders_.count(name) != 0; }
+  std::vector<std::string> sceneNames() const {
+    std::vector<std::string> out;
+    for (auto& [name, build] : builders_) out.push_back(name);
+    return out;
+  }
   // Requested now, done at the end of the frame.
   void loadScene(const std::string& name);
   // Builds and wakes a scene at once (start-up, tests). Must not be called inside a frame.

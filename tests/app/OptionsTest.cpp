@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -114,6 +116,22 @@ TEST(Options, HelpListsEveryOption) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 
+// Points the game at an assets folder of the test's own for one scope.
+class AssetsAt {
+ public:
+  explicit AssetsAt(const std::string& dir) {
+    if (const char* old = std::getenv("SC_ASSETS")) old_ = old;
+    setenv("SC_ASSETS", dir.c_str(), 1);
+  }
+  ~AssetsAt() {
+    if (old_) setenv("SC_ASSETS", old_->c_str(), 1);
+    else unsetenv("SC_ASSETS");
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
 struct Outcome {
   int status;
   std::string out, err;
@@ -148,6 +166,9 @@ TEST(Main, ExitStatusesAndMessages) {
   EXPECT_EQ(std::count(unwritable.err.begin(), unwritable.err.end(), '\n'), 1) << unwritable.err;
   EXPECT_NE(unwritable.err.find(dir / "file/sub"), std::string::npos);
 
+  std::filesystem::create_directories(dir / "assets/scenes");
+  test::writeText(dir / "assets/assets.json", "{}");
+  AssetsAt assets(dir / "assets");
   Outcome headless = run({"--headless", "--data-dir", dir / "data", "--trace", "t"});
   EXPECT_EQ(headless.status, 0) << headless.err;
   EXPECT_NE(headless.out.find("no scenes"), std::string::npos);
@@ -155,8 +176,27 @@ TEST(Main, ExitStatusesAndMessages) {
   EXPECT_TRUE(std::filesystem::is_directory(dir / "data"));
 }
 
+TEST(Main, HeadlessRunLoadsTheRegisteredScenesAndStoresTheLevelGiven) {
+  test::TempDir dir;
+  std::filesystem::create_directories(dir / "assets/scenes");
+  test::writeText(dir / "assets/assets.json", "{}");
+  test::writeText(dir / "assets/scenes/MainMenu.json", R"({"objects": [{"name": "Menu"}]})");
+  test::writeText(dir / "assets/scenes/City_Scene.json", R"({"objects": [{"name": "City"}]})");
+  AssetsAt assets(dir / "assets");
+  Outcome menu = run({"--headless", "--data-dir", dir / "data", "--frames", "5"});
+  EXPECT_EQ(menu.status, 0) << menu.err;
+  EXPECT_EQ(menu.out, "sitecrew: ran 5 frames of 'MainMenu'\n");
+  Outcome level = run({"--headless", "--data-dir", dir / "data", "--frames", "3", "--level", "7"});
+  EXPECT_EQ(level.status, 0) << level.err;
+  EXPECT_EQ(level.out, "sitecrew: ran 3 frames of 'City_Scene'\n");
+  EXPECT_NE(test::readText(dir / "data/prefs.json").find(R"({"k":"Level","t":"int","v":7})"), std::string::npos);
+}
+
 TEST(Main, WindowBackendIsOneCallAndHeadlessBypassesIt) {
   test::TempDir dir;
+  std::filesystem::create_directories(dir / "assets/scenes");
+  test::writeText(dir / "assets/assets.json", "{}");
+  AssetsAt assets(dir / "assets");
   gWindowCalls = 0;
   EXPECT_EQ(run({"--level", "4", "--data-dir", dir.path}, fakeWindow).status, 4);
   EXPECT_EQ(gWindowCalls, 1);
