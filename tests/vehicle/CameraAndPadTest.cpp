@@ -1,0 +1,114 @@
+// The follow camera and the operator pad.
+#include <gtest/gtest.h>
+
+#include "tests/support/Harness.h"
+#include "vehicle/FollowCamera.h"
+#include "vehicle/OperatorPad.h"
+
+namespace sc {
+namespace {
+
+struct Chase : test::Harness {
+  FollowCamera* cam = nullptr;
+  Transform* truck = nullptr;
+  Chase() {
+    load("Chase", [this](Scene& s) {
+      auto& t = s.createObject("Truck");
+      t.transform().setPosition({10, 0, 5});
+      t.transform().setEulerAngles({0, 90, 0});  // heading +X
+      truck = &t.transform();
+      auto& c = s.createObject("Camera");
+      c.transform().setPosition({0, 50, 0});
+      cam = &c.addComponent<FollowCamera>();
+      cam->distance = 30;
+      cam->height = 15;
+    });
+  }
+  Transform& camT() { return cam->transform(); }
+};
+
+TEST(FollowCamera, JoinsANewTargetBehindAndAboveItLookingAtIt) {
+  Chase c;
+  c.cam->target = Ref<Transform>(c.truck);
+  c.frames(1);
+  Vec3 p = c.camT().position();
+  EXPECT_NEAR(p.x, 10 - 30, 1e-4f);
+  EXPECT_NEAR(p.y, 15, 1e-4f);
+  EXPECT_NEAR(p.z, 5, 1e-4f);
+  Vec3 look = glm::normalize(c.truck->position() - p);
+  EXPECT_NEAR(glm::dot(c.camT().forward(), look), 1.0f, 1e-5f);
+  EXPECT_NEAR(c.camT().right().y, 0.0f, 1e-5f);  // no roll
+}
+
+TEST(FollowCamera, CatchesUpSmoothlyOrSnapsWithoutSmoothing) {
+  Chase c;
+  c.cam->target = Ref<Transform>(c.truck);
+  c.frames(1);
+  c.truck->setPosition({40, 0, 5});  // jumps 30 m ahead
+  c.frames(1);
+  float x1 = c.camT().position().x;
+  EXPECT_GT(x1, -20.0f);
+  EXPECT_LT(x1, 10.0f);  // part of the way
+  c.frames(120);
+  EXPECT_NEAR(c.camT().position().x, 10.0f, 0.05f);  // caught up
+  c.cam->smoothing = 0;
+  c.truck->setPosition({100, 0, 5});
+  c.frames(1);
+  EXPECT_NEAR(c.camT().position().x, 70.0f, 1e-4f);
+  // Paused (time scale 0) a smooth camera holds still.
+  c.cam->smoothing = 4;
+  c.engine.time().setTimeScale(0);
+  c.truck->setPosition({200, 0, 5});
+  c.frames(10);
+  EXPECT_NEAR(c.camT().position().x, 70.0f, 1e-4f);
+}
+
+TEST(FollowCamera, WithoutATargetItStaysPut) {
+  Chase c;
+  c.frames(5);
+  EXPECT_EQ(c.camT().position(), Vec3(0, 50, 0));
+  c.cam->target = Ref<Transform>(c.truck);
+  c.frames(1);
+  c.engine.scene().find("Truck")->destroy();
+  c.frames(1);
+  Vec3 held = c.camT().position();
+  c.frames(3);
+  EXPECT_EQ(c.camT().position(), held);
+  EXPECT_EQ(c.errors(), 0);
+}
+
+TEST(OperatorPad, AHeldPadKeyReadsHeldAndItsReleaseLastsOneFrame) {
+  test::Harness h;
+  h.load("Pad", [](Scene& s) {
+    auto& pad = s.createObject("Pad");
+    auto& b = s.createObject("Up", &pad.transform()).addComponent<PadButton>();
+    b.key = KeyCode::I;
+  });
+  Input& in = h.engine.input();
+  PadButton& up = *h.engine.scene().find("Pad/Up")->getComponent<PadButton>();
+  in.beginFrame();
+  OperatorPad::setHeld(in, up, true);
+  h.engine.frame(1.0f / 60);
+  EXPECT_TRUE(OperatorPad::held(in, KeyCode::I));
+  h.frames(3);  // held across frames until let go
+  EXPECT_TRUE(OperatorPad::held(in, KeyCode::I));
+  EXPECT_FALSE(OperatorPad::releasedThisFrame(in, KeyCode::I));
+  in.beginFrame();
+  OperatorPad::setHeld(in, up, false);
+  h.engine.frame(1.0f / 60);
+  EXPECT_FALSE(OperatorPad::held(in, KeyCode::I));
+  EXPECT_TRUE(OperatorPad::releasedThisFrame(in, KeyCode::I));
+  h.frames(1);
+  EXPECT_FALSE(OperatorPad::releasedThisFrame(in, KeyCode::I));
+  // A hidden pad cannot be pressed; the keyboard mapping of the same key still works alongside.
+  h.engine.scene().find("Pad")->setActive(false);
+  OperatorPad::setHeld(in, up, true);
+  EXPECT_FALSE(in.getKey(KeyCode::I));
+  OperatorPad::press(in, KeyCode::I);
+  in.setKey(KeyCode::I, true, InputSource::Keyboard);
+  OperatorPad::release(in, KeyCode::I);
+  EXPECT_TRUE(in.getKey(KeyCode::I));
+}
+
+}  // namespace
+}  // namespace sc
