@@ -79,16 +79,17 @@ void buildInto(const SceneTemplate& t, Scene& into, bool check, std::vector<File
         for (auto& fs : rec.fields) {
           list.clear();
           bool gone = false;
-          for (auto& v : fs.values) {
+          list.resize(fs.values.size());
+          for (std::size_t e = 0; e < fs.values.size(); ++e) {
+            const Value& v = fs.values[e];
             switch (v.kind) {
-              case Value::Kind::Plain: list.push_back(v.plain); break;
+              case Value::Kind::Plain: list[e] = v.plain; break;
               case Value::Kind::Asset:
-                if (Asset* a = v.asset.tryGet()) list.push_back(a);
+                if (Asset* a = v.asset.tryGet()) list[e].emplace<Asset*>(a);
                 else gone = true;
                 break;
               case Value::Kind::Ref:
-                if (v.ref.node >= 0) list.push_back(objs[static_cast<std::size_t>(v.ref.node)]);
-                else list.push_back(std::monostate{});
+                if (v.ref.node >= 0) list[e].emplace<GameObject*>(objs[static_cast<std::size_t>(v.ref.node)]);
                 break;
             }
           }
