@@ -567,7 +567,7 @@ class FileCompiler {
         spec.hasArg = true;
         if (a->is_boolean()) spec.arg = a->get<bool>();
         else if (int n = 0; json::readInt(*a, n, err)) spec.arg = n;
-        else d_.error(json::child(bp, "arg"), "expected a whole number or true/false, got " + a->dump());
+        else d_.error(json::child(bp, "arg"), "expected a whole number or true/false, got " + json::describe(*a));
       }
       if (spec.dynamic && spec.hasArg) d_.error(bp, "give either a fixed \"arg\" or \"dynamic\": true, not both");
       if (spec.dynamic && widget == EventValue::None)

@@ -44,6 +44,12 @@ void stepArray(std::vector<Frame>& frames) {
 
 }  // namespace
 
+namespace {
+// Nothing a person writes nests this deep; refusing it keeps every later walk of the tree shallow.
+constexpr std::size_t kMaxNesting = 256;
+struct TooDeep {};
+}  // namespace
+
 std::optional<Value> parse(const std::string& text, Diag& diag) {
   std::vector<Frame> frames;
   using E = nlohmann::detail::parse_event_t;
@@ -51,6 +57,10 @@ std::optional<Value> parse(const std::string& text, Diag& diag) {
     switch (event) {
       case E::object_start:
       case E::array_start:
+        if (frames.size() >= kMaxNesting) {
+          diag.error(framePointer(frames), "lists and objects are nested deeper than " + std::to_string(kMaxNesting));
+          throw TooDeep{};
+        }
         frames.push_back(Frame{event == E::array_start, 0, {}, {}});
         break;
       case E::key: {
@@ -80,6 +90,7 @@ std::optional<Value> parse(const std::string& text, Diag& diag) {
       if (close != std::string::npos) what = what.substr(close + 2);
     }
     diag.error("", "bad JSON: " + what);
+  } catch (const TooDeep&) {
   }
   return std::nullopt;
 }
@@ -218,7 +229,7 @@ bool readColor(const Value& v, Color& out, std::string& err) {
     float ch[4] = {1, 1, 1, 1};
     for (std::size_t i = 0; i < v.size(); ++i) {
       if (!readFloat(v[i], ch[i], err) || ch[i] < 0 || ch[i] > 1) {
-        err = std::string(shape) + ", got " + v.dump() +
+        err = std::string(shape) + ", got " + (v[i].is_number() ? v.dump() : "a list holding " + describe(v[i])) +
               (ch[i] > 1 ? " (for 0-255 values write \"#rrggbb\")" : "");
         return false;
       }

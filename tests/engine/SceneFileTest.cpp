@@ -376,12 +376,20 @@ std::string one(const std::string& components, const std::string& more = "") {
   return R"({"objects": [{"name": "A", "components": [)" + components + "]}" + more + "]}";
 }
 
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  while (n-- > 0) out += s;
+  return out;
+}
+
 const std::string kRecv = R"(, {"name": "R", "components": [{"type": "Receiver"}, {"type": "Kinds"}]})";
 
 std::vector<BadCase> badCases() {
   return {
       {"bad JSON", R"({"objects": [{"name": "A",, }]})", {}, "", "", "bad JSON: parse error at line 1, column 27"},
       {"not a scene", "[1, 2]", {}, "", "", "expected a scene"},
+      {"absurd nesting", R"({"objects": )" + std::string(300, '[') + std::string(300, ']') + "}", {}, "",
+       "/objects" + repeat("/0", 254), "nested deeper than 256"},
       {"duplicate JSON key", R"({"objects": [{"name": "A", "layer": 1, "layer": 2}]})", {}, "", "/objects/0/layer",
        "key 'layer' is given twice"},
       {"unknown component type", one(R"({"type": "BoxColider"})"), {}, "", "/objects/0/components/0/type",
