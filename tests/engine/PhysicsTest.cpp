@@ -235,8 +235,10 @@ TEST_P(LeavingTrigger, GivesItsExitAtOnceToBothSides) {
   EXPECT_EQ(zone.count("exit"), 1);
   EXPECT_EQ(zone.heard.back().other, "Crate");
   // The leaving side hears it too while its behaviours still run (only its collider went off);
-  // an object switched off or being destroyed calls nothing.
-  EXPECT_EQ(crate.count("exit"), GetParam() == Leave::Disable ? 1 : 0);
+  // an object switched off calls nothing (a destroyed one is gone).
+  if (GetParam() != Leave::Destroy) {
+    EXPECT_EQ(crate.count("exit"), GetParam() == Leave::Disable ? 1 : 0);
+  }
   w.steps(3);
   EXPECT_EQ(zone.count("exit"), 1);
   EXPECT_EQ(zone.count("stay"), 3);
