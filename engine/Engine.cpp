@@ -349,7 +349,7 @@ int Engine::pendingCalls(const Behaviour& owner) const {
 void Engine::destroySeq(Seq& s) {
   if (!s.handle) return;
   // A sequence that is running right now (it stopped itself) goes once it has suspended.
-  if (s.handle == running_) deferred_.push_back(s.handle);
+  if (std::find(running_.begin(), running_.end(), s.handle) != running_.end()) deferred_.push_back(s.handle);
   else s.handle.destroy();
   s.handle = {};
 }
@@ -370,8 +370,7 @@ void Engine::resumeSequence(Seq& s) {
     destroySeq(s);
     return;
   }
-  Sequence::Handle outer = running_;
-  running_ = h;
+  running_.push_back(h);
   guard(*b, "sequence", [h] {
     h.resume();
     if (h.promise().error) {
@@ -380,9 +379,9 @@ void Engine::resumeSequence(Seq& s) {
       std::rethrow_exception(e);
     }
   });
-  running_ = outer;
+  running_.pop_back();
   for (auto it = deferred_.begin(); it != deferred_.end();) {
-    if (*it != running_) {
+    if (std::find(running_.begin(), running_.end(), *it) == running_.end()) {
       it->destroy();
       it = deferred_.erase(it);
     } else {

@@ -165,7 +165,9 @@ class Engine {
   std::vector<Call> calls_;
   long callSeq_ = 0;
   std::vector<Seq> seqs_;
-  Sequence::Handle running_{};
+  // Sequences in the middle of a step (one may start another), and those stopped meanwhile,
+  // which are freed once they are off that stack.
+  std::vector<Sequence::Handle> running_;
   std::vector<Sequence::Handle> deferred_;
   double physicsAccumulator_ = 0;
   int quality_ = 3;

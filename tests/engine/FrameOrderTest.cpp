@@ -342,6 +342,35 @@ TEST_F(FrameOrder, StoppedSequencesKeepTheirEffectsAndSequencesOfDestroyedObject
   EXPECT_EQ(h.errors(), 0);
 }
 
+TEST_F(FrameOrder, SequenceStoppedByASequenceItStartedFinishesItsStepFirst) {
+  h.load("S", [](Scene& s) {
+    probe(s, "outer");
+    probe(s, "inner");
+  });
+  Probe& outer = find(h, "outer");
+  Probe& inner = find(h, "inner");
+  struct Seq {
+    static Sequence stopper(Probe& victim) {
+      victim.stopAllSequences();  // stops the sequence that is starting this one
+      co_return;
+    }
+    static Sequence starter(Probe& self, Probe& other) {
+      Alive alive;
+      self.count = 1;
+      other.startSequence(stopper(self));
+      self.count = 2;  // its frame is still there: the step runs to its next wait
+      co_await WaitSeconds{0.1f};
+      self.count = 3;
+    }
+  };
+  outer.startSequence(Seq::starter(outer, inner));
+  EXPECT_EQ(outer.count, 2);
+  EXPECT_EQ(outer.runningSequences(), 0);
+  h.seconds(0.5f);
+  EXPECT_EQ(outer.count, 2);
+  EXPECT_EQ(gAlive, 0);
+}
+
 TEST_F(FrameOrder, MissingReferenceInsideASequenceEndsItAndIsLogged) {
   h.load("S", [](Scene& s) { probe(s, "a"); });
   Probe& a = find(h, "a");
