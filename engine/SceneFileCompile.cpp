@@ -337,6 +337,10 @@ class FileCompiler {
           objectProp(target, k, v, kp);
           continue;
         }
+        if (k == "components" || k == "children") {
+          d_.error(kp, "overrides change what the prefab has; add " + k + " on the instance entry (they go to its root)");
+          continue;
+        }
         if (k == "name") {
           d_.error(kp, "objects inside a prefab keep their names (paths depend on them); rename the instance with \"name\" on it");
           continue;
@@ -360,7 +364,7 @@ class FileCompiler {
             break;
           }
         if (ci < 0) {
-          if (!scenefile::findBuiltin(type) && !lib_.registry.find(type) && !contains(kObjectKeys, k))
+          if (!scenefile::findBuiltin(type) && !lib_.registry.find(type))
             d_.error(kp, "unknown key '" + k + "': not an object property or a component type" +
                              json::suggest(k, withProps(lib_.componentTypeNames())));
           else
@@ -770,7 +774,7 @@ SceneFiles::~SceneFiles() = default;
 
 void SceneFiles::addSource(const std::string& relPath, std::string text) {
   impl_->sources[impl_->key(relPath)] = std::move(text);
-  impl_->prefabs.erase(impl_->key(relPath));
+  impl_->prefabs.clear();  // compiled prefabs may include this file
 }
 
 std::string SceneFiles::displayName(const std::string& relPath) const { return impl_->display(relPath); }

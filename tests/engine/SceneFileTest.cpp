@@ -283,7 +283,8 @@ TEST(SceneFile, GoodSceneBuildsObjectsComponentsAndFields) {
 TEST(SceneFile, PrefabsWithOverridesNestingAndIndependentCopies) {
   Files f;
   f.add("prefabs/Wheel.json", R"({"name": "Wheel",
-    "components": [{"type": "MeshRenderer", "shape": "wheel"}, {"type": "Kinds", "target": "Hub"}],
+    "components": [{"type": "MeshRenderer", "shape": "wheel"}, {"type": "Kinds", "target": "Hub"},
+                   {"type": "SphereCollider"}, {"type": "SphereCollider"}],
     "children": [{"name": "Hub"}]})");
   f.add("prefabs/Car.json", R"({"name": "Car", "tag": "Truck",
     "components": [{"type": "Kinds", "target": "Body/Seat", "objects": [".", "Body"], "count": 1}],
@@ -291,7 +292,7 @@ TEST(SceneFile, PrefabsWithOverridesNestingAndIndependentCopies) {
       {"name": "Body", "children": [{"name": "Seat"}]},
       {"prefab": "prefabs/Wheel.json", "name": "WheelL", "position": [-1, 0, 0]},
       {"prefab": "prefabs/Wheel.json", "name": "WheelR", "position": [1, 0, 0],
-       "overrides": {"": {"MeshRenderer": {"shape": "cylinder"}}}}
+       "overrides": {"": {"MeshRenderer": {"shape": "cylinder"}, "SphereCollider[1]": {"radius": 2}}}}
     ]})");
   ASSERT_NE(f.load("Town", R"({"objects": [
     {"name": "Road"},
@@ -338,6 +339,10 @@ TEST(SceneFile, PrefabsWithOverridesNestingAndIndependentCopies) {
   EXPECT_EQ(f.obj("Car1/WheelL").getComponent<MeshRenderer>()->shape, MeshShape::Wheel);
   EXPECT_EQ(f.obj("Car1/WheelR").getComponent<MeshRenderer>()->shape, MeshShape::Cylinder);
   EXPECT_EQ(f.obj("Car1/WheelR").transform().localPosition(), Vec3(1, 0, 0));
+  auto spheres = f.obj("Car2/WheelR").getComponents<SphereCollider>();
+  ASSERT_EQ(spheres.size(), 2u);
+  EXPECT_EQ(spheres[0]->radius, 0.5f);
+  EXPECT_EQ(spheres[1]->radius, 2);
   EXPECT_EQ(f.obj("Car1").transform().localPosition(), Vec3(0, 0, 5));
   EXPECT_TRUE(f.obj("Car2").getComponent<Receiver>());
   EXPECT_FALSE(f.obj("Car1").getComponent<Receiver>());
