@@ -20,5 +20,6 @@ void resetObjectiveStatics();
 void resetMachineStatics();
 void resetFrontendStatics();
 void resetVehicleStatics();
+void resetVehicleStatics();
 
 }  // namespace sc
