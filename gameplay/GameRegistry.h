@@ -20,6 +20,5 @@ void resetObjectiveStatics();
 void resetMachineStatics();
 void resetFrontendStatics();
 void resetVehicleStatics();
-void resetVehicleStatics();
 
 }  // namespace sc
