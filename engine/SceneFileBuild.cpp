@@ -106,16 +106,16 @@ void buildInto(const SceneTemplate& t, Scene& into, bool check, std::vector<File
         if (rec.builtin->bindings) {
           auto& out = rec.builtin->bindings(c);
           out.clear();
-          for (auto& spec : rec.bindings) {
+          for (auto& ab : rec.bindings) {
             Binding bnd;
-            if (spec.target.node >= 0 && spec.comp >= 0) {
-              auto t = static_cast<std::size_t>(spec.target.node);
-              if (static_cast<std::size_t>(spec.comp) < nodes[t].comps.size())
-                bnd.target = Ref<Behaviour>(dynamic_cast<Behaviour*>(comps[base[t] + static_cast<std::size_t>(spec.comp)]));
+            if (ab.target.node >= 0 && ab.comp >= 0) {
+              auto t = static_cast<std::size_t>(ab.target.node);
+              if (static_cast<std::size_t>(ab.comp) < nodes[t].comps.size())
+                bnd.target = Ref<Behaviour>(dynamic_cast<Behaviour*>(comps[base[t] + static_cast<std::size_t>(ab.comp)]));
             }
-            bnd.handler = spec.handler;
-            bnd.arg = spec.arg;
-            bnd.dynamicArg = spec.dynamic;
+            bnd.handler = ab.handler;
+            bnd.arg = ab.arg;
+            bnd.dynamicArg = ab.dynamic;
             out.push_back(std::move(bnd));
           }
         }

@@ -16,7 +16,7 @@
 namespace sc {
 
 using json::Value;
-using scenefile::BindingSpec;
+using scenefile::AuthoredBinding;
 using scenefile::CompRecord;
 using scenefile::EventValue;
 using scenefile::FieldSet;
@@ -184,7 +184,7 @@ class FileCompiler {
         for (FieldSet& f : rec.fields)
           for (auto& v : f.values)
             if (v.kind == scenefile::Value::Kind::Ref && v.ref.pending) resolvePath(v.ref);
-        for (BindingSpec& b : rec.bindings)
+        for (AuthoredBinding& b : rec.bindings)
           if (b.target.pending) resolveBinding(b);
       }
     }
@@ -543,9 +543,9 @@ class FileCompiler {
   }
 
   void bindings(const Value& v, const std::string& ptr, int owner, int ctx, EventValue widget,
-                std::vector<BindingSpec>& out) {
+                std::vector<AuthoredBinding>& out) {
     if (!v.is_array()) return d_.error(ptr, "expected a list of bindings, got " + json::describe(v));
-    std::vector<BindingSpec> list;
+    std::vector<AuthoredBinding> list;
     for (std::size_t i = 0; i < v.size(); ++i) {
       const Value& b = v[i];
       std::string bp = json::child(ptr, i), err;
@@ -554,32 +554,32 @@ class FileCompiler {
         continue;
       }
       std::size_t before = d_.count();
-      BindingSpec spec;
-      spec.widget = widget;
+      AuthoredBinding ab;
+      ab.widget = widget;
       for (auto& [k, x] : b.items())
         if (!contains(kBindingKeys, k)) d_.error(json::child(bp, k), "unknown key '" + k + "'" + json::suggest(k, kBindingKeys));
       std::string target;
       if (!b.contains("target")) d_.error(bp, "a binding needs a \"target\" object path");
       else if (!json::readString(b["target"], target, err)) d_.error(json::child(bp, "target"), err);
       if (!b.contains("handler")) d_.error(bp, "a binding needs a \"handler\"");
-      else if (!json::readString(b["handler"], spec.handler, err)) d_.error(json::child(bp, "handler"), err);
-      if (b.contains("component") && !json::readString(b["component"], spec.component, err))
+      else if (!json::readString(b["handler"], ab.handler, err)) d_.error(json::child(bp, "handler"), err);
+      if (b.contains("component") && !json::readString(b["component"], ab.component, err))
         d_.error(json::child(bp, "component"), err);
-      if (b.contains("dynamic") && !json::readBool(b["dynamic"], spec.dynamic, err))
+      if (b.contains("dynamic") && !json::readBool(b["dynamic"], ab.dynamic, err))
         d_.error(json::child(bp, "dynamic"), err);
       if (auto a = b.find("arg"); a != b.end()) {
-        spec.hasArg = true;
-        if (a->is_boolean()) spec.arg = a->get<bool>();
-        else if (int n = 0; json::readInt(*a, n, err)) spec.arg = n;
+        ab.hasArg = true;
+        if (a->is_boolean()) ab.arg = a->get<bool>();
+        else if (int n = 0; json::readInt(*a, n, err)) ab.arg = n;
         else d_.error(json::child(bp, "arg"), "expected a whole number or true/false, got " + json::describe(*a));
       }
-      if (spec.dynamic && spec.hasArg) d_.error(bp, "give either a fixed \"arg\" or \"dynamic\": true, not both");
-      if (spec.dynamic && widget == EventValue::None)
+      if (ab.dynamic && ab.hasArg) d_.error(bp, "give either a fixed \"arg\" or \"dynamic\": true, not both");
+      if (ab.dynamic && widget == EventValue::None)
         d_.error(json::child(bp, "dynamic"), "a Button passes no value; \"dynamic\" is for Toggle and Slider");
       if (d_.count() != before) continue;
-      spec.target = PathRef{target, -1, true, owner, ctx, file_, json::child(bp, "target")};
-      spec.pointer = bp;
-      list.push_back(std::move(spec));
+      ab.target = PathRef{target, -1, true, owner, ctx, file_, json::child(bp, "target")};
+      ab.pointer = bp;
+      list.push_back(std::move(ab));
     }
     out = std::move(list);
   }
@@ -625,7 +625,7 @@ class FileCompiler {
     return true;
   }
 
-  void resolveBinding(BindingSpec& b) {
+  void resolveBinding(AuthoredBinding& b) {
     if (!resolvePath(b.target)) return;
     const std::string& bp = b.pointer;
     const Node& t = node(b.target.node);

@@ -54,7 +54,7 @@ struct PropSet {
 
 enum class EventValue { None, Bool, Float };
 
-struct BindingSpec {
+struct AuthoredBinding {
   PathRef target;
   std::string component;  // behaviour class; "" when only one behaviour on the target has the handler
   std::string handler;
@@ -74,7 +74,7 @@ struct CompRecord {
   bool enabled = true;
   std::vector<FieldSet> fields;
   std::vector<PropSet> props;
-  std::vector<BindingSpec> bindings;
+  std::vector<AuthoredBinding> bindings;
   int file = 0;
   std::string pointer;
   const std::string& typeName() const;
