@@ -285,6 +285,7 @@ void BulletWorld::colliderChanged(Collider& c, bool present) {
     c.physicsHandle = e.get();
     colliders_[e->id] = std::move(e);
     structureDirty_ = true;
+    orderDirty_ = true;
     return;
   }
   auto* e = static_cast<ColliderEntry*>(c.physicsHandle);
@@ -294,6 +295,7 @@ void BulletWorld::colliderChanged(Collider& c, bool present) {
   c.physicsHandle = nullptr;
   colliders_.erase(id);
   structureDirty_ = true;
+  orderDirty_ = true;
   removePairsOf(id);
 }
 
@@ -720,7 +722,13 @@ void BulletWorld::sync() {
     }
   }
   // Colliders with objects of their own: static scenery moved by code, triggers riding bodies.
-  for (auto& [id, ep] : colliders_) {
+  if (orderDirty_) {
+    orderDirty_ = false;
+    order_.clear();
+    order_.reserve(colliders_.size());
+    for (auto& [id, e] : colliders_) order_.push_back(e.get());
+  }
+  for (ColliderEntry* ep : order_) {
     ColliderEntry& e = *ep;
     if (!e.ref || !e.resolved) continue;
     Collider& c = *e.collider;

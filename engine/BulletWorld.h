@@ -148,6 +148,8 @@ class BulletWorld : public PhysicsWorld {
 
   // By creation id: iteration order is registration order.
   std::map<long, std::unique_ptr<ColliderEntry>> colliders_;
+  std::vector<ColliderEntry*> order_;  // colliders_ flattened for the per-step walk
+  bool orderDirty_ = true;
   std::map<long, std::unique_ptr<BodyEntry>> bodies_;
   std::map<int, std::unique_ptr<VehicleEntry>> vehicles_;
   std::map<PairKey, Pair> triggerPairs_;
