@@ -370,6 +370,29 @@ TEST(Physics, ChildCollidersJoinTheirBodyAndBothObjectsHearEvents) {
   EXPECT_EQ(w.physics().bodyCount(), 1);
 }
 
+TEST(Physics, KinematicBodiesMeetAsCollisionsAndBodiesAddedLaterTakeTheirColliders) {
+  World w;
+  w.open([](Scene& s) {
+    ground(s);
+    body(box(s, "Arm", {-3, 2, 0}, {1, 1, 1})).setKinematic(true);
+    body(box(s, "Brick", {0, 2, 0}, {1, 1, 1})).setKinematic(true);
+    box(s, "Loose", {6, 3, 0}, {1, 1, 1});  // scenery for now
+  });
+  w.steps(3);
+  EXPECT_EQ(ear(w.obj("Brick")).count("hit"), 0);
+  // Two held (kinematic) bodies still report touching, as a swinging arm meets a held brick.
+  w.obj("Arm").transform().setPosition({-0.9f, 2, 0});
+  w.steps(1);
+  EXPECT_EQ(ear(w.obj("Brick")).count("hit"), 1);
+  EXPECT_EQ(ear(w.obj("Arm")).count("hit"), 1);
+  EXPECT_EQ(w.obj("Brick").transform().position().x, 0.0f);  // neither pushes the other
+  // A body added at run time gathers the collider already on its object and falls.
+  body(w.obj("Loose"));
+  w.steps(60);
+  EXPECT_NEAR(w.obj("Loose").transform().position().y, 0.5f, 0.05f);
+  EXPECT_EQ(w.physics().bodyCount(), 3);
+}
+
 // Hash of every body's pose, bit for bit.
 std::uint64_t poseHash(Scene& s) {
   std::uint64_t h = 1469598103934665603ull;
