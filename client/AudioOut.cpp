@@ -1,0 +1,188 @@
+#include "client/AudioOut.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "client/Synth.h"
+#include "platform/Engine.h"
+
+namespace sc::client {
+
+namespace {
+constexpr int kChannels = 48;
+constexpr int kOneShotsPerSound = 3;  // layered copies of one sound on one source
+}
+
+AudioOut::AudioOut(Log& log) : log_(log) {
+  if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      log_.warn(std::string("no audio device (") + SDL_GetError() + "); the game is silent");
+      return;
+    }
+    ownAudioInit_ = true;
+  }
+  if (Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+    log_.warn(std::string("cannot open the audio device (") + Mix_GetError() + "); the game is silent");
+    if (ownAudioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    ownAudioInit_ = false;
+    return;
+  }
+  open_ = true;
+  Mix_AllocateChannels(kChannels);
+  // Every sound is made now, so the first play of each has no stall.
+  for (const auto& n : soundNames()) chunk(n);
+}
+
+AudioOut::~AudioOut() {
+  if (open_) {
+    Mix_HaltChannel(-1);
+    for (auto& [k, c] : chunks_)
+      if (c->chunk) Mix_FreeChunk(c->chunk);
+    Mix_CloseAudio();
+  }
+  if (ownAudioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Mix_Chunk* AudioOut::chunk(const std::string& sound) {
+  auto it = chunks_.find(sound);
+  if (it != chunks_.end()) return it->second->chunk;
+  auto c = std::make_unique<Chunk>();
+  Pcm p = synthesize(sound, rate_);
+  c->pcm.resize(p.samples.size() * 2);
+  for (std::size_t i = 0; i < p.samples.size(); ++i) {
+    auto v = static_cast<Sint16>(std::lround(std::clamp(p.samples[i], -1.0f, 1.0f) * 32000.0f));
+    c->pcm[i * 2] = c->pcm[i * 2 + 1] = v;
+  }
+  if (!c->pcm.empty())
+    c->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c->pcm.data()), static_cast<Uint32>(c->pcm.size() * sizeof(Sint16)));
+  Mix_Chunk* out = c->chunk;
+  chunks_[sound] = std::move(c);
+  return out;
+}
+
+int AudioOut::start(const std::string& sound, bool loop) {
+  Mix_Chunk* c = chunk(sound);
+  if (!c) return -1;
+  int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
+  if (ch < 0) return -1;  // every channel busy: this one is dropped
+  // The channel may have just finished an earlier voice we have not reaped.
+  std::erase_if(voices_, [ch](const Voice& v) { return v.channel == ch; });
+  Mix_Volume(ch, 0);  // set properly below, before the mixer hears it
+  return ch;
+}
+
+void AudioOut::reap() {
+  std::erase_if(voices_, [](const Voice& v) { return !Mix_Playing(v.channel); });
+}
+
+void AudioOut::playUi(const std::string& sound, float volume) {
+  if (!open_) return;
+  reap();
+  int ch = start(sound, false);
+  if (ch < 0) return;
+  Voice v;
+  v.channel = ch;
+  v.sound = sound;
+  v.scale = volume;
+  v.ui = true;
+  voices_.push_back(v);
+}
+
+void AudioOut::stopAll() {
+  if (open_) Mix_HaltChannel(-1);
+  voices_.clear();
+}
+
+void AudioOut::update(Engine& engine) {
+  auto& events = engine.audioEvents();
+  if (!open_) {
+    events.clear();
+    return;
+  }
+  reap();
+  if (!events.empty() && engine.hasActiveScene()) {
+    // An event's source pointer is only trusted if it is still one of this scene's sources.
+    std::unordered_set<const AudioSource*> live;
+    for (auto& o : engine.scene().objects())
+      if (o->alive())
+        for (auto& c : o->components())
+          if (auto* a = dynamic_cast<AudioSource*>(c.get()); a && a->alive()) live.insert(a);
+    for (const AudioEvent& e : events) {
+      if (!live.count(e.source)) continue;
+      Ref<AudioSource> src(const_cast<AudioSource*>(e.source));
+      auto mine = [&](const Voice& v) { return v.src.tryGet() == e.source; };
+      switch (e.kind) {
+        case AudioEvent::Kind::Stop:
+          for (auto& v : voices_)
+            if (mine(v)) Mix_HaltChannel(v.channel);
+          std::erase_if(voices_, mine);
+          break;
+        case AudioEvent::Kind::Play: {
+          for (auto& v : voices_)
+            if (mine(v) && v.main) Mix_HaltChannel(v.channel);
+          std::erase_if(voices_, [&](const Voice& v) { return mine(v) && v.main; });
+          if (e.clip.empty()) break;
+          bool music = src->clip && src->clip->music;
+          bool known = true;
+          std::string sound = soundForClip(e.clip, music, &known);
+          if (!known && !warned_[e.clip]) {
+            warned_[e.clip] = true;
+            log_.warn("no sound is made for clip '" + e.clip + "'; it plays '" + sound + "'");
+          }
+          int ch = start(sound, src->loop);
+          if (ch >= 0) voices_.push_back({src, ch, sound, 1, true, false, 0});
+          break;
+        }
+        case AudioEvent::Kind::OneShot: {
+          if (e.clip.empty()) break;
+          Ref<AudioClip> clip = engine.assets().get<AudioClip>(e.clip);
+          std::string sound = soundForClip(e.clip, clip && clip->music);
+          int layered = static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [&](const Voice& v) {
+            return mine(v) && !v.main && v.sound == sound;
+          }));
+          if (layered >= kOneShotsPerSound) break;
+          int ch = start(sound, false);
+          if (ch >= 0) voices_.push_back({src, ch, sound, e.volumeScale, false, false, 0});
+          break;
+        }
+      }
+    }
+  }
+  events.clear();
+  setVolumes(engine);
+}
+
+void AudioOut::setVolumes(Engine& engine) {
+  const float listener = std::clamp(engine.listenerVolume(), 0.0f, 1.0f);
+  for (auto it = voices_.begin(); it != voices_.end();) {
+    float v = listener * it->scale;
+    if (!it->ui) {
+      AudioSource* s = it->src.tryGet();
+      if (!s) {  // its scene is gone
+        Mix_HaltChannel(it->channel);
+        it = voices_.erase(it);
+        continue;
+      }
+      v *= std::clamp(s->volume, 0.0f, 1.0f);
+      if (!s->enabled()) v = 0;
+    }
+    it->volume = static_cast<int>(std::lround(v * MIX_MAX_VOLUME));
+    Mix_Volume(it->channel, it->volume);
+    ++it;
+  }
+}
+
+int AudioOut::voicesOf(const AudioSource* src) const {
+  return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.src.tryGet() == src; }));
+}
+
+int AudioOut::lastVolumeOf(const AudioSource* src) const {
+  for (auto& v : voices_)
+    if (v.src.tryGet() == src) return v.volume;
+  return -1;
+}
+
+}  // namespace sc::client

@@ -1,0 +1,68 @@
+#pragma once
+// Sound through SDL2_mixer. Each frame it drains the engine's audio events (play, one-shot, stop
+// of an AudioSource) and sets every playing voice to its source's volume times the listener
+// volume, so a change of either is heard at once. Clips are the synthesized sounds of Synth.h.
+// Without an audio device it stays silent and says so once.
+#include <SDL_mixer.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Audio.h"
+
+namespace sc {
+class Engine;
+class Log;
+}  // namespace sc
+
+namespace sc::client {
+
+class AudioOut {
+ public:
+  explicit AudioOut(Log& log);
+  ~AudioOut();
+  AudioOut(const AudioOut&) = delete;
+  AudioOut& operator=(const AudioOut&) = delete;
+
+  bool open() const { return open_; }
+  void update(Engine& engine);
+  // A sound of the interface itself (a button click), at the listener volume times `volume`.
+  void playUi(const std::string& sound, float volume);
+  void stopAll();
+
+  // For tests: voices playing for a source, and the volume (0..128) set on them last.
+  int voicesOf(const AudioSource* src) const;
+  int lastVolumeOf(const AudioSource* src) const;
+  int voiceCount() const { return static_cast<int>(voices_.size()); }
+
+ private:
+  struct Chunk {
+    std::vector<Sint16> pcm;  // interleaved stereo
+    Mix_Chunk* chunk = nullptr;
+  };
+  struct Voice {
+    Ref<AudioSource> src;  // empty for interface sounds
+    int channel = -1;
+    std::string sound;
+    float scale = 1;
+    bool main = false;     // the source's own clip, not a one-shot
+    bool ui = false;       // an interface sound, with no source
+    int volume = 0;
+  };
+  Mix_Chunk* chunk(const std::string& sound);
+  int start(const std::string& sound, bool loop);
+  void reap();
+  void setVolumes(Engine& engine);
+
+  Log& log_;
+  bool open_ = false;
+  bool ownAudioInit_ = false;
+  int rate_ = 44100;
+  std::map<std::string, std::unique_ptr<Chunk>> chunks_;
+  std::vector<Voice> voices_;
+  std::map<std::string, bool> warned_;
+};
+
+}  // namespace sc::client

@@ -1,0 +1,542 @@
+#include "client/Client.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+#include "app/Options.h"
+#include "app/Runtime.h"
+#include "client/AudioOut.h"
+#include "client/DemoScene.h"
+#include "client/HouseAdverts.h"
+#include "client/InputMap.h"
+#include "client/Renderer.h"
+#include "engine/NullAdverts.h"
+#include "engine/Paths.h"
+#include "gameplay/GameManagerScript.h"
+
+namespace sc::client {
+
+namespace {
+
+// The stored quality choice, as the menu names it, to its level.
+int qualityFromName(const std::string& q) {
+  if (q == "Fastest") return 0;
+  if (q == "Fast") return 1;
+  if (q == "Beautiful") return 4;
+  if (q == "Fantastic") return 5;
+  return 3;
+}
+
+float axis(Sint16 v, float deadZone) {
+  float f = std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f);
+  if (std::abs(f) < deadZone) return 0;
+  return (f - std::copysign(deadZone, f)) / (1 - deadZone);
+}
+
+}  // namespace
+
+Client::Client(Engine& engine, const WindowConfig& config) : engine_(engine), config_(config) {
+  // Touches are fingers here, not a mouse as well; the mouse is not a finger either.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)
+    throw WindowError(std::string("cannot start the video system: ") + SDL_GetError());
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (config.hidden) flags |= SDL_WINDOW_HIDDEN;
+  window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                             config.height, flags);
+  if (!window_) {
+    std::string why = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+    throw WindowError("cannot open a window: " + why);
+  }
+  gl_ = SDL_GL_CreateContext(window_);
+  if (!gl_) {
+    std::string why = SDL_GetError();
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+    throw WindowError("no OpenGL 3.3 core context: " + why);
+  }
+  SDL_GL_MakeCurrent(window_, gl_);
+  if (SDL_GL_SetSwapInterval(config.vsync ? 1 : 0) != 0 && config.vsync) SDL_GL_SetSwapInterval(0);
+  engine_.log().info(std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+                     reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  try {
+    renderer_ = std::make_unique<Renderer>(engine_.log());
+    ui_ = std::make_unique<UiDraw>(engine_.log());
+  } catch (const std::exception& e) {
+    ui_.reset();
+    renderer_.reset();
+    SDL_GL_DeleteContext(gl_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+    throw WindowError(e.what());
+  }
+  if (config.audio) audio_ = std::make_unique<AudioOut>(engine_.log());
+  refreshSize();
+
+  previousQualityObserver_ = engine_.onQualityChanged;
+  engine_.onQualityChanged = [this](int level) {
+    renderer_->setQuality(level);
+    if (previousQualityObserver_) previousQualityObserver_(level);
+  };
+  renderer_->setQuality(engine_.qualityLevel());
+  lastTicks_ = SDL_GetPerformanceCounter();
+}
+
+Client::~Client() {
+  engine_.onQualityChanged = previousQualityObserver_;
+  engine_.input().releaseAll(InputSource::Pad);
+  for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+  audio_.reset();
+  ui_.reset();
+  renderer_.reset();
+  if (gl_) SDL_GL_DeleteContext(gl_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+}
+
+void Client::refreshSize() {
+  SDL_GetWindowSize(window_, &winWidth_, &winHeight_);
+  SDL_GL_GetDrawableSize(window_, &fbWidth_, &fbHeight_);
+  layoutDirty_ = true;
+}
+
+void Client::setWindowSize(int w, int h) {
+  SDL_SetWindowSize(window_, w, h);
+  refreshSize();
+}
+
+void Client::toggleFullscreen() {
+  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  refreshSize();
+}
+
+Vec2 Client::toPixels(int x, int y) const {
+  float sx = winWidth_ > 0 ? static_cast<float>(fbWidth_) / static_cast<float>(winWidth_) : 1;
+  float sy = winHeight_ > 0 ? static_cast<float>(fbHeight_) / static_cast<float>(winHeight_) : 1;
+  return {static_cast<float>(x) * sx, static_cast<float>(y) * sy};
+}
+
+const UiLayout& Client::layout() {
+  const Scene* s = engine_.hasActiveScene() ? &engine_.scene() : nullptr;
+  if (layoutDirty_ || s != layoutScene_) {
+    if (s) layout_.build(engine_.scene(), static_cast<float>(fbWidth_), static_cast<float>(fbHeight_));
+    else layout_ = UiLayout();
+    layoutScene_ = s;
+    layoutDirty_ = false;
+  }
+  return layout_;
+}
+
+// ---- the game manager's pause ----
+
+GameManagerScript* Client::gameManager() {
+  GameManagerScript* gm = GameManagerScript::Instance.tryGet();
+  if (!gm || !engine_.hasActiveScene() || &gm->gameObject().scene() != &engine_.scene()) return nullptr;
+  if (gm->gameObject().destroyPending() || !gm->isActiveAndEnabled()) return nullptr;
+  return gm;
+}
+
+void Client::pauseForFocusLoss() {
+  GameManagerScript* gm = gameManager();
+  if (gm && engine_.time().timeScale() > 0) engine_.guard(*gm, "Pause", [gm] { gm->Pause(); });
+  layoutDirty_ = true;
+}
+
+void Client::pauseOrResume() {
+  GameManagerScript* gm = gameManager();
+  if (!gm) return;
+  if (engine_.time().timeScale() > 0) {
+    engine_.guard(*gm, "Pause", [gm] { gm->Pause(); });
+  } else {
+    // Only a pause is undone here; a result panel waits for its own buttons.
+    auto showing = [](const Ref<GameObject>& p) { return p.valid() && p->activeSelf(); };
+    if (showing(gm->PausePanel) || showing(gm->PausePanel_Operator))
+      engine_.guard(*gm, "Resume", [gm] { gm->Resume(); });
+  }
+  layoutDirty_ = true;
+}
+
+// ---- pointers ----
+
+void Client::feedPointer(int id, Vec2 p, bool down) {
+  auto& ps = engine_.input().pointers();
+  auto it = std::find_if(ps.begin(), ps.end(), [id](const Pointer& q) { return q.id == id && (q.down || q.released); });
+  if (it == ps.end() || (!it->down && down)) {
+    if (!down) return;
+    ps.push_back(Pointer{id, p, true, true, false});
+    return;
+  }
+  it->pos = p;
+  if (it->down && !down) {
+    it->down = false;
+    it->released = true;
+  }
+}
+
+void Client::slide(Slider& s, Vec2 p) {
+  int n = layout_.find(s.gameObject());
+  if (n < 0) return;
+  const UiNode& node = layout_.nodes()[static_cast<std::size_t>(n)];
+  const Rect& r = node.rect;
+  float knob = std::min(r.h * 0.46f, r.w * 0.2f);
+  float span = std::max(1.0f, r.w - 2 * knob);
+  float f = std::clamp((p.x - r.x - knob) / span, 0.0f, 1.0f);
+  s.setValue(s.minValue() + f * (s.maxValue() - s.minValue()), true);
+  layoutDirty_ = true;
+}
+
+void Client::click(Widget& w) {
+  if (auto* b = dynamic_cast<Button*>(&w)) {
+    if (audio_ && b->interactable) audio_->playUi("click", 0.6f);
+    b->click();
+  } else if (auto* t = dynamic_cast<Toggle*>(&w)) {
+    if (audio_ && t->interactable) audio_->playUi("click", 0.6f);
+    t->tap();
+  }
+  layoutDirty_ = true;
+}
+
+void Client::pointerDown(int id, Vec2 p) {
+  feedPointer(id, p, true);
+  Capture c;
+  c.pos = p;
+  c.down = true;
+  if (adverts_ && adverts_->tap(p, static_cast<float>(fbWidth_), static_cast<float>(fbHeight_))) {
+    c.onAdvert = true;
+  } else if (Widget* w = const_cast<Widget*>(layout().controlAt(p))) {
+    c.widget = Ref<Widget>(w);
+    if (auto* s = dynamic_cast<Slider*>(w)) slide(*s, p);
+  }
+  pointers_[id] = c;
+}
+
+void Client::pointerMove(int id, Vec2 p) {
+  feedPointer(id, p, pointers_.count(id) && pointers_[id].down);
+  auto it = pointers_.find(id);
+  if (it == pointers_.end()) return;
+  it->second.pos = p;
+  if (auto* s = dynamic_cast<Slider*>(it->second.widget.tryGet()); s && !it->second.onAdvert) {
+    layout();
+    slide(*s, p);
+  }
+}
+
+void Client::pointerUp(int id, Vec2 p) {
+  feedPointer(id, p, false);
+  auto it = pointers_.find(id);
+  if (it == pointers_.end()) return;
+  Capture c = it->second;
+  pointers_.erase(it);
+  Widget* w = c.widget.tryGet();
+  if (!w || c.onAdvert) return;
+  // A tap counts where it was let go over the widget it went down on.
+  if (layout().controlAt(p) == w) click(*w);
+}
+
+void Client::updateHeld() {
+  std::set<KeyCode> held;
+  std::set<const Widget*> pressed;
+  const UiLayout& l = layout();
+  const bool modal = adverts_ && adverts_->interstitialOpen();
+  for (auto& [id, c] : pointers_) {
+    if (!c.down || c.onAdvert || modal) continue;
+    if (const Widget* w = l.controlAt(c.pos))
+      if (auto* pad = dynamic_cast<const PadButton*>(w); pad && pad->key != KeyCode::None) held.insert(pad->key);
+  }
+  for (KeyCode k : padHeld_)
+    if (!held.count(k)) engine_.input().setKey(k, false, InputSource::Pad);
+  for (KeyCode k : held)
+    if (!padHeld_.count(k)) engine_.input().setKey(k, true, InputSource::Pad);
+  padHeld_ = held;
+}
+
+// ---- keyboard ----
+
+void Client::focusNext(bool backwards) {
+  const UiLayout& l = layout();
+  std::vector<Widget*> order;
+  for (auto& n : l.nodes())
+    for (Widget* w : UiLayout::widgetsOf(*n.object))
+      if ((dynamic_cast<Button*>(w) || dynamic_cast<Toggle*>(w) || dynamic_cast<Slider*>(w)) && UiLayout::isControl(*w))
+        order.push_back(w);
+  if (order.empty()) {
+    focus_.reset();
+    return;
+  }
+  auto it = std::find(order.begin(), order.end(), focus_.tryGet());
+  std::size_t i;
+  if (it == order.end()) i = backwards ? order.size() - 1 : 0;
+  else {
+    auto k = static_cast<std::size_t>(it - order.begin());
+    i = backwards ? (k + order.size() - 1) % order.size() : (k + 1) % order.size();
+  }
+  focus_ = Ref<Widget>(order[i]);
+}
+
+void Client::activateFocus() {
+  Widget* w = focus_.tryGet();
+  if (!w || layout().find(w->gameObject()) < 0) return;
+  click(*w);
+}
+
+void Client::keyDown(const SDL_KeyboardEvent& k) {
+  const SDL_Keycode sym = k.keysym.sym;
+  if (sym == SDLK_F11) {
+    toggleFullscreen();
+  } else if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) {
+    if (adverts_ && adverts_->interstitialOpen()) {
+      adverts_->closeInterstitial();
+      return;  // the card took it
+    }
+    pauseOrResume();
+  } else if (sym == SDLK_TAB) {
+    focusNext((k.keysym.mod & KMOD_SHIFT) != 0);
+  } else if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && focus_.valid()) {
+    activateFocus();
+  } else if ((sym == SDLK_LEFT || sym == SDLK_RIGHT) && focus_.valid()) {
+    if (auto* s = dynamic_cast<Slider*>(focus_.tryGet()); s && s->interactable) {
+      float step = (s->maxValue() - s->minValue()) * 0.05f;
+      s->setValue(s->value() + (sym == SDLK_LEFT ? -step : step), true);
+    }
+  }
+  KeyCode code = keyFromSdl(sym);
+  if (code != KeyCode::None) engine_.input().setKey(code, true, InputSource::Keyboard);
+}
+
+void Client::releaseEverything() {
+  engine_.input().releaseAll(InputSource::Keyboard);
+  engine_.input().releaseAll(InputSource::Gamepad);
+  engine_.input().releaseAll(InputSource::Pad);
+  padHeld_.clear();
+  for (auto& [id, c] : pointers_) feedPointer(id, c.pos, false);
+  pointers_.clear();
+  engine_.input().gamepadSteer = engine_.input().gamepadThrottle = engine_.input().gamepadBrake = 0;
+}
+
+void Client::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT: quit_ = true; break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        releaseEverything();
+        pauseForFocusLoss();
+      } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+        refreshSize();
+      }
+      break;
+    case SDL_KEYDOWN:
+      if (!e.key.repeat) keyDown(e.key);
+      break;
+    case SDL_KEYUP: {
+      KeyCode code = keyFromSdl(e.key.keysym.sym);
+      if (code != KeyCode::None) engine_.input().setKey(code, false, InputSource::Keyboard);
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) pointerDown(0, toPixels(e.button.x, e.button.y));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) pointerUp(0, toPixels(e.button.x, e.button.y));
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID) pointerMove(0, toPixels(e.motion.x, e.motion.y));
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      Vec2 p{e.tfinger.x * static_cast<float>(fbWidth_), e.tfinger.y * static_cast<float>(fbHeight_)};
+      auto f = fingers_.find(e.tfinger.fingerId);
+      if (e.type == SDL_FINGERDOWN) {
+        int id = nextFinger_++;
+        fingers_[e.tfinger.fingerId] = id;
+        pointerDown(id, p);
+      } else if (f != fingers_.end()) {
+        if (e.type == SDL_FINGERMOTION) pointerMove(f->second, p);
+        else {
+          pointerUp(f->second, p);
+          fingers_.erase(f);
+        }
+      }
+      break;
+    }
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_IsGameController(e.cdevice.which))
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+          pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      auto it = pads_.find(e.cdevice.which);
+      if (it != pads_.end()) {
+        SDL_GameControllerClose(it->second);
+        pads_.erase(it);
+      }
+      if (pads_.empty()) {
+        engine_.input().releaseAll(InputSource::Gamepad);
+        engine_.input().gamepadSteer = engine_.input().gamepadThrottle = engine_.input().gamepadBrake = 0;
+      }
+      break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+      if (down && e.cbutton.button == SDL_CONTROLLER_BUTTON_START) {
+        if (adverts_ && adverts_->interstitialOpen()) adverts_->closeInterstitial();
+        else pauseOrResume();
+      }
+      KeyCode code = keyFromControllerButton(e.cbutton.button);
+      if (code != KeyCode::None) engine_.input().setKey(code, down, InputSource::Gamepad);
+      break;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+      Input& in = engine_.input();
+      if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) in.gamepadSteer = axis(e.caxis.value, 0.15f);
+      else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) in.gamepadThrottle = std::max(0.0f, axis(e.caxis.value, 0.05f));
+      else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) in.gamepadBrake = std::max(0.0f, axis(e.caxis.value, 0.05f));
+      break;
+    }
+    default: break;
+  }
+}
+
+// ---- the frame ----
+
+bool Client::step(float delta, PixelImage* grab) {
+  Uint64 now = SDL_GetPerformanceCounter();
+  double measured = static_cast<double>(now - lastTicks_) / static_cast<double>(SDL_GetPerformanceFrequency());
+  lastTicks_ = now;
+  frameSeconds_[frameIndex_] = measured;
+  frameIndex_ = (frameIndex_ + 1) % 32;
+  frameSamples_ = std::min(frameSamples_ + 1, 32);
+
+  engine_.input().beginFrame();
+  layoutDirty_ = true;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(e);
+  updateHeld();
+  if (engine_.qualityLevel() != renderer_->quality()) renderer_->setQuality(engine_.qualityLevel());
+
+  const float dt = delta >= 0 ? delta : static_cast<float>(std::min(measured, 0.25));
+  if (engine_.hasActiveScene()) engine_.frame(dt);
+  if (audio_) audio_->update(engine_);
+  else engine_.audioEvents().clear();
+
+  layoutDirty_ = true;
+  if (focus_.valid() && layout().find(focus_->gameObject()) < 0) focus_.reset();
+  UiLook look;
+  look.focus = focus_.tryGet();
+  for (auto& [id, c] : pointers_)
+    if (Widget* w = c.widget.tryGet(); w && c.down && !c.onAdvert && layout().controlAt(c.pos) == w) look.pressed.insert(w);
+  for (auto& n : layout().nodes())
+    for (Widget* w : UiLayout::widgetsOf(*n.object))
+      if (auto* pad = dynamic_cast<PadButton*>(w); pad && padHeld_.count(pad->key)) look.pressed.insert(w);
+
+  if (engine_.hasActiveScene()) {
+    renderer_->render(engine_.scene(), fbWidth_, fbHeight_);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, fbWidth_, fbHeight_);
+    glClearColor(0.1f, 0.11f, 0.13f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glViewport(0, 0, fbWidth_, fbHeight_);
+  ui_->draw(layout(), look, adverts_, dt > 0 ? dt : 1.0f / 60);
+  if (grab) *grab = readFramebuffer(fbWidth_, fbHeight_);  // the back buffer, before it is shown
+  SDL_GL_SwapWindow(window_);
+  return !(quit_ || engine_.quitRequested());
+}
+
+double Client::averageFrameSeconds() const {
+  if (frameSamples_ == 0) return 0;
+  double s = 0;
+  for (int i = 0; i < frameSamples_; ++i) s += frameSeconds_[i];
+  return s / frameSamples_;
+}
+
+// ---- the run ----
+
+int runWindow(const Options& options, const std::string& givenDataDir) {
+  // The window build keeps its data in SDL's folder for the game unless one was named.
+  std::string dataDir = givenDataDir;
+  if (options.dataDir.empty()) {
+    if (char* p = SDL_GetPrefPath("", "sitecrew")) {
+      std::string sdlDir = p;
+      SDL_free(p);
+      std::string why;
+      if (prepareDataDir(sdlDir, why)) dataDir = sdlDir;
+      else std::cerr << "sitecrew: data folder '" << sdlDir << "' " << why << "; using '" << dataDir << "'\n";
+    }
+  }
+  Runtime rt(options, dataDir, SystemApp::spawnDetached);
+  Engine& engine = rt.engine();
+  HouseAdverts* house = nullptr;
+  if (options.ads) {
+    auto ads = std::make_unique<HouseAdverts>(&engine.log());
+    house = ads.get();
+    rt.setAdverts(std::move(ads));
+  } else {
+    rt.setAdverts(std::make_unique<sc::NullAdverts>(engine.log()));
+  }
+  rt.registerScenes();
+  registerDemoScene(engine);
+  if (rt.prefs().hasKey("Quality")) engine.setQualityLevel(qualityFromName(rt.prefs().getString("Quality", "Good")), true);
+  if (options.level > 0) rt.prefs().setInt("Level", options.level);
+
+  const bool shooting = !options.screenshot.empty();
+  WindowConfig cfg;
+  cfg.width = options.width;
+  cfg.height = options.height;
+  cfg.fullscreen = options.fullscreen;
+  cfg.vsync = !shooting;
+  std::unique_ptr<Client> client;
+  try {
+    client = std::make_unique<Client>(engine, cfg);
+  } catch (const WindowError& e) {
+    std::cerr << "sitecrew: " << e.what() << " (run with --headless where there is no display)\n";
+    return 1;
+  }
+  client->setAdverts(house);
+
+  std::string first = rt.firstScene();
+  if (first.empty()) {
+    engine.log().info("no game scenes yet; showing the demo city");
+    first = kDemoSceneName;
+  }
+  engine.loadSceneNow(first);
+
+  // A screenshot run steps a fixed 1/60 s so the picture is the same every time.
+  const int frames = options.frames > 0 ? options.frames : (shooting ? 60 : -1);
+  PixelImage img;
+  for (int i = 0; frames < 0 || i < frames; ++i) {
+    const bool last = shooting && i == frames - 1;
+    if (!client->step(shooting ? 1.0f / 60 : -1, last ? &img : nullptr)) {
+      if (shooting && img.width == 0) client->step(1.0f / 60, &img);  // quit early: still the picture
+      break;
+    }
+  }
+  if (shooting) {
+    std::string error;
+    if (!writePng(options.screenshot, img, error)) {
+      std::cerr << "sitecrew: screenshot: " << error << "\n";
+      return 1;
+    }
+    std::cout << "sitecrew: wrote " << options.screenshot << " (" << img.width << "x" << img.height << ", "
+              << engine.time().frameCount() << " frames)\n";
+  }
+  return 0;
+}
+
+}  // namespace sc::client

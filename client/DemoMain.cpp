@@ -1,0 +1,103 @@
+// sitecrew-demo: the demo city in a window at a chosen quality and size, timed.
+//   sitecrew-demo [--quality N] [--frames N] [--size WxH] [--screenshot FILE] [--no-hud] [--vsync]
+// Prints frames per second, draw calls a frame and the peak memory of the process.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "client/Client.h"
+#include "client/DemoScene.h"
+#include "client/Renderer.h"
+
+using namespace sc;
+using namespace sc::client;
+
+int main(int argc, char** argv) {
+  int quality = 3, frames = 300, w = 1280, h = 720;
+  bool vsync = false;
+  std::string shot;
+  DemoOptions demo;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::cerr << "sitecrew-demo: " << a << " needs a value\n";
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--quality") quality = std::atoi(value().c_str());
+    else if (a == "--frames") frames = std::max(1, std::atoi(value().c_str()));
+    else if (a == "--size") {
+      std::string v = value();
+      if (std::sscanf(v.c_str(), "%dx%d", &w, &h) != 2 || w < 64 || h < 64) {
+        std::cerr << "sitecrew-demo: --size wants WxH, like 1280x720\n";
+        return 2;
+      }
+    } else if (a == "--screenshot") shot = value();
+    else if (a == "--no-hud") demo.hud = false;
+    else if (a == "--vsync") vsync = true;
+    else {
+      std::cerr << "sitecrew-demo: unknown option " << a << "\n"
+                << "usage: sitecrew-demo [--quality N] [--frames N] [--size WxH] [--screenshot FILE] [--no-hud] [--vsync]\n";
+      return 2;
+    }
+  }
+  Engine engine;
+  engine.log().setEcho(true, false);
+  registerDemoScene(engine, demo);
+  WindowConfig cfg;
+  cfg.width = w;
+  cfg.height = h;
+  cfg.vsync = vsync;
+  cfg.audio = false;
+  try {
+    Client client(engine, cfg);
+    engine.loadSceneNow(kDemoSceneName);
+    engine.setQualityLevel(quality, true);
+    for (int i = 0; i < 10; ++i) client.step(1.0f / 60);  // warm up: textures, buffers
+    long drawCalls = 0, uiCalls = 0, shadowCalls = 0, instances = 0, triangles = 0;
+    auto cpu = [] {
+      rusage r{};
+      getrusage(RUSAGE_SELF, &r);
+      return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + 1e-6 * static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec);
+    };
+    const double cpu0 = cpu();
+    auto t0 = std::chrono::steady_clock::now();
+    PixelImage img;
+    for (int i = 0; i < frames; ++i) {
+      client.step(1.0f / 60, (!shot.empty() && i == frames - 1) ? &img : nullptr);
+      drawCalls += client.renderer().stats().drawCalls;
+      shadowCalls += client.renderer().stats().shadowDrawCalls;
+      instances += client.renderer().stats().instances;
+      triangles += client.renderer().stats().triangles;
+      uiCalls += client.uiDrawCalls();
+    }
+    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double cpuSecs = cpu() - cpu0;
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    std::printf("quality %d, %dx%d, %d frames: %.1f fps (%.2f ms a frame)\n", quality, client.width(), client.height(),
+                frames, frames / secs, 1000 * secs / frames);
+    std::printf("processor time a frame, all threads: %.2f ms\n", 1000 * cpuSecs / frames);
+    std::printf("draw calls a frame: %ld scene (%ld of them shadow), %ld UI; %ld objects drawn\n", drawCalls / frames,
+                shadowCalls / frames, uiCalls / frames, instances / frames);
+    std::printf("triangles a frame: %ld\n", triangles / frames);
+    std::printf("peak memory: %.1f MiB\n", static_cast<double>(ru.ru_maxrss) / 1024.0);
+    if (!shot.empty()) {
+      std::string err;
+      if (!writePng(shot, img, err)) {
+        std::cerr << "sitecrew-demo: " << err << "\n";
+        return 1;
+      }
+    }
+  } catch (const WindowError& e) {
+    std::cerr << "sitecrew-demo: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,71 @@
+#include "client/GlUtil.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace sc::client {
+
+bool glIsEs() { return !epoxy_is_desktop_gl(); }
+
+namespace {
+
+std::string header(bool fragment) {
+  if (glIsEs()) {
+    std::string h = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+    if (fragment) h += "precision highp sampler2D;\nprecision highp sampler2DShadow;\n";
+    return h;
+  }
+  return "#version 330 core\n";
+}
+
+GLuint compile(const std::string& name, GLenum kind, const std::string& body) {
+  GLuint s = glCreateShader(kind);
+  std::string src = header(kind == GL_FRAGMENT_SHADER) + body;
+  const char* p = src.c_str();
+  glShaderSource(s, 1, &p, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> log(static_cast<std::size_t>(len > 1 ? len : 1));
+    glGetShaderInfoLog(s, len, nullptr, log.data());
+    glDeleteShader(s);
+    throw std::runtime_error("shader '" + name + (kind == GL_VERTEX_SHADER ? "' (vertex)" : "' (fragment)") +
+                             " does not compile: " + log.data());
+  }
+  return s;
+}
+
+}  // namespace
+
+GLuint buildProgram(const std::string& name, const std::string& vertexBody, const std::string& fragmentBody) {
+  GLuint vs = compile(name, GL_VERTEX_SHADER, vertexBody);
+  GLuint fs = 0;
+  try {
+    fs = compile(name, GL_FRAGMENT_SHADER, fragmentBody);
+  } catch (...) {
+    glDeleteShader(vs);
+    throw;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> log(static_cast<std::size_t>(len > 1 ? len : 1));
+    glGetProgramInfoLog(p, len, nullptr, log.data());
+    glDeleteProgram(p);
+    throw std::runtime_error("shader '" + name + "' does not link: " + log.data());
+  }
+  return p;
+}
+
+}  // namespace sc::client

@@ -1,0 +1,47 @@
+#pragma once
+// The window build's adverts: the game's own banner strip and interstitial card, drawn over the
+// game by the UI. Nothing is fetched and nothing is tracked. The game goes on under the card; the
+// card closes on its close button (or Escape).
+#include <map>
+#include <string>
+
+#include "platform/Services.h"
+#include "platform/Ui.h"
+
+namespace sc {
+class Log;
+}
+
+namespace sc::client {
+
+class HouseAdverts : public Adverts {
+ public:
+  explicit HouseAdverts(Log* log = nullptr) : log_(log) {}
+  void initialize(bool userConsent) override;
+  void showBanner(int placement, const BannerView& banner) override;
+  void hideBanner(const BannerView& banner) override;
+  void showInterstitial(int placement) override;
+
+  // What is showing. Banners are keyed by the handle's id; one strip a handle.
+  const std::map<int, int>& banners() const { return banners_; }
+  bool interstitialOpen() const { return interstitial_ >= 0; }
+  int interstitialPlacement() const { return interstitial_; }
+  void closeInterstitial() { interstitial_ = -1; }
+
+  // Where things are, in window pixels, for a window of w x h.
+  static bool bannerAtTop(int placement) { return placement % 2 == 0; }
+  static Rect bannerRect(int placement, float w, float h);
+  static Rect cardRect(float w, float h);
+  static Rect closeRect(float w, float h);
+
+  // A tap: true when the adverts took it (the card takes every tap while it is open).
+  bool tap(Vec2 p, float w, float h);
+
+ private:
+  Log* log_;
+  std::map<int, int> banners_;
+  int interstitial_ = -1;
+  bool initialized_ = false;
+};
+
+}  // namespace sc::client

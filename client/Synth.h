@@ -1,0 +1,28 @@
+#pragma once
+// Every sound of the game, made by code at start-up: no sound files. Scenes name clips freely;
+// soundForClip picks the synthesized sound a clip name stands for.
+#include <string>
+#include <vector>
+
+namespace sc::client {
+
+// The sounds there are: "engine", "impact", "typing", "barrier", "complete", "gameover", "click",
+// "music_menu", "music_game".
+const std::vector<std::string>& soundNames();
+
+// The sound a clip plays, by its name: an exact sound name, or a word in it ("Engine_Loop" is
+// "engine", "Menu Music" is "music_menu", "crane_hydraulic" is "impact"). Unknown names of
+// music clips play the gameplay music, other unknown names the button click; `known` tells which.
+std::string soundForClip(const std::string& clipName, bool music, bool* known = nullptr);
+
+struct Pcm {
+  int rate = 44100;
+  std::vector<float> samples;  // mono, -1..1
+  bool loopable = false;       // made to repeat without a seam
+  float seconds() const { return rate > 0 ? static_cast<float>(samples.size()) / static_cast<float>(rate) : 0; }
+};
+
+// An unknown name gives an empty sound.
+Pcm synthesize(const std::string& sound, int rate = 44100);
+
+}  // namespace sc::client

@@ -1,0 +1,558 @@
+#include "client/UiDraw.h"
+
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "client/GlUtil.h"
+#include "client/HouseAdverts.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+
+namespace sc::client {
+
+namespace {
+
+constexpr float kPiF = 3.14159265f;
+const Color kAccent{1.0f, 0.62f, 0.1f, 1};  // construction orange
+const Color kDarkText{0.12f, 0.13f, 0.16f, 1};
+const Color kLightText{1, 1, 1, 1};
+
+// The small and the large bake of each face: small text stays crisp, large text stays sharp.
+struct Faces {
+  ImFont* regular[2] = {nullptr, nullptr};
+  ImFont* bold[2] = {nullptr, nullptr};
+};
+Faces gFaces;
+constexpr float kBakeSizes[2] = {22, 52};
+
+ImFont* pick(bool bold, float size) {
+  ImFont* const* f = bold ? gFaces.bold : gFaces.regular;
+  ImFont* chosen = size <= 28 ? f[0] : f[1];
+  return chosen ? chosen : ImGui::GetFont();
+}
+
+ImU32 col(Color c, float alpha = 1) {
+  auto b = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a * alpha));
+}
+Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color shade(Color c, float k) { return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k), c.a}; }
+Color withAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
+float luminance(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
+Color contrast(Color bg) { return luminance(bg) > 0.62f ? kDarkText : kLightText; }
+bool isWhite(Color c) { return c.r > 0.99f && c.g > 0.99f && c.b > 0.99f; }
+
+ImVec2 v2(float x, float y) { return ImVec2(x, y); }
+ImVec2 tl(const Rect& r) { return v2(r.x, r.y); }
+ImVec2 br(const Rect& r) { return v2(r.x + r.w, r.y + r.h); }
+Rect shrink(const Rect& r, float d) { return {r.x + d, r.y + d, std::max(0.0f, r.w - 2 * d), std::max(0.0f, r.h - 2 * d)}; }
+Rect offset(const Rect& r, float dx, float dy) { return {r.x + dx, r.y + dy, r.w, r.h}; }
+
+void softShadow(ImDrawList* dl, const Rect& r, float rounding, float s) {
+  for (int i = 0; i < 3; ++i) {
+    float e = static_cast<float>(i + 1) * 1.6f * s;
+    Rect q{r.x - e * 0.5f, r.y + 2.5f * s - e * 0.5f, r.w + e, r.h + e};
+    dl->AddRectFilled(tl(q), br(q), IM_COL32(0, 0, 0, 34), rounding + e * 0.5f);
+  }
+}
+
+// ---- icons ----
+
+void thickLine(ImDrawList* dl, ImVec2 a, ImVec2 b, ImU32 c, float t) { dl->AddLine(a, b, c, t); }
+
+void arcArrow(ImDrawList* dl, ImVec2 c, float r, float a0, float a1, ImU32 colr, float t) {
+  dl->PathArcTo(c, r, a0, a1, 24);
+  dl->PathStroke(colr, 0, t);
+  // Head at a1, along the tangent.
+  float dir = a1 > a0 ? 1.0f : -1.0f;
+  ImVec2 tip = v2(c.x + std::cos(a1) * r, c.y + std::sin(a1) * r);
+  ImVec2 tan = v2(-std::sin(a1) * dir, std::cos(a1) * dir);
+  ImVec2 nrm = v2(std::cos(a1), std::sin(a1));
+  float h = t * 1.8f;
+  dl->AddTriangleFilled(v2(tip.x + tan.x * h * 1.2f, tip.y + tan.y * h * 1.2f),
+                        v2(tip.x + nrm.x * h, tip.y + nrm.y * h), v2(tip.x - nrm.x * h, tip.y - nrm.y * h), colr);
+}
+
+void arrowIcon(ImDrawList* dl, ImVec2 c, float sz, float angle, ImU32 colr) {
+  // Pointing right when angle is 0; turned by angle (radians, clockwise on screen).
+  auto P = [&](float x, float y) {
+    float ca = std::cos(angle), sa = std::sin(angle);
+    return v2(c.x + (x * ca - y * sa) * sz, c.y + (x * sa + y * ca) * sz);
+  };
+  dl->AddTriangleFilled(P(0.38f, 0), P(-0.02f, -0.34f), P(-0.02f, 0.34f), colr);
+  dl->AddQuadFilled(P(-0.36f, -0.12f), P(0.0f, -0.12f), P(0.0f, 0.12f), P(-0.36f, 0.12f), colr);
+}
+
+void note(ImDrawList* dl, ImVec2 c, float sz, ImU32 colr) {
+  float t = sz * 0.08f;
+  ImVec2 h1 = v2(c.x - sz * 0.2f, c.y + sz * 0.24f), h2 = v2(c.x + sz * 0.22f, c.y + sz * 0.16f);
+  float hr = sz * 0.12f;
+  dl->AddCircleFilled(h1, hr, colr, 16);
+  dl->AddCircleFilled(h2, hr, colr, 16);
+  ImVec2 s1 = v2(h1.x + hr * 0.85f, h1.y), s2 = v2(h2.x + hr * 0.85f, h2.y);
+  ImVec2 t1 = v2(s1.x, c.y - sz * 0.34f), t2 = v2(s2.x, c.y - sz * 0.42f);
+  thickLine(dl, s1, t1, colr, t);
+  thickLine(dl, s2, t2, colr, t);
+  dl->AddQuadFilled(v2(t1.x - t * 0.5f, t1.y), v2(t2.x + t * 0.5f, t2.y), v2(t2.x + t * 0.5f, t2.y + sz * 0.14f),
+                    v2(t1.x - t * 0.5f, t1.y + sz * 0.14f), colr);
+}
+
+bool drawIcon(ImDrawList* dl, const std::string& name, ImVec2 c, float sz, ImU32 colr) {
+  const float t = std::max(1.5f, sz * 0.1f);
+  if (name == "pause") {
+    float bw = sz * 0.2f, bh = sz * 0.66f, gap = sz * 0.14f;
+    dl->AddRectFilled(v2(c.x - gap * 0.5f - bw, c.y - bh * 0.5f), v2(c.x - gap * 0.5f, c.y + bh * 0.5f), colr, bw * 0.3f);
+    dl->AddRectFilled(v2(c.x + gap * 0.5f, c.y - bh * 0.5f), v2(c.x + gap * 0.5f + bw, c.y + bh * 0.5f), colr, bw * 0.3f);
+  } else if (name == "play" || name == "resume") {
+    dl->AddTriangleFilled(v2(c.x - sz * 0.24f, c.y - sz * 0.34f), v2(c.x + sz * 0.34f, c.y),
+                          v2(c.x - sz * 0.24f, c.y + sz * 0.34f), colr);
+  } else if (name == "music") {
+    note(dl, c, sz, colr);
+  } else if (name == "music_off") {
+    note(dl, c, sz, colr);
+    thickLine(dl, v2(c.x - sz * 0.38f, c.y - sz * 0.38f), v2(c.x + sz * 0.38f, c.y + sz * 0.38f), IM_COL32(200, 40, 40, 255), t * 1.2f);
+  } else if (name == "sound" || name == "sound_off") {
+    dl->AddRectFilled(v2(c.x - sz * 0.36f, c.y - sz * 0.12f), v2(c.x - sz * 0.18f, c.y + sz * 0.12f), colr);
+    dl->AddQuadFilled(v2(c.x - sz * 0.2f, c.y - sz * 0.12f), v2(c.x + sz * 0.04f, c.y - sz * 0.32f),
+                      v2(c.x + sz * 0.04f, c.y + sz * 0.32f), v2(c.x - sz * 0.2f, c.y + sz * 0.12f), colr);
+    if (name == "sound") {
+      dl->PathArcTo(v2(c.x + sz * 0.04f, c.y), sz * 0.18f, -0.9f, 0.9f, 12);
+      dl->PathStroke(colr, 0, t * 0.8f);
+      dl->PathArcTo(v2(c.x + sz * 0.04f, c.y), sz * 0.32f, -0.9f, 0.9f, 16);
+      dl->PathStroke(colr, 0, t * 0.8f);
+    } else {
+      thickLine(dl, v2(c.x + sz * 0.12f, c.y - sz * 0.14f), v2(c.x + sz * 0.38f, c.y + sz * 0.14f), colr, t);
+      thickLine(dl, v2(c.x + sz * 0.12f, c.y + sz * 0.14f), v2(c.x + sz * 0.38f, c.y - sz * 0.14f), colr, t);
+    }
+  } else if (name == "camera") {
+    dl->AddRectFilled(v2(c.x - sz * 0.4f, c.y - sz * 0.24f), v2(c.x + sz * 0.4f, c.y + sz * 0.3f), colr, sz * 0.08f);
+    dl->AddRectFilled(v2(c.x - sz * 0.16f, c.y - sz * 0.36f), v2(c.x + sz * 0.14f, c.y - sz * 0.2f), colr, sz * 0.04f);
+    dl->AddCircleFilled(v2(c.x, c.y + sz * 0.03f), sz * 0.19f, IM_COL32(0, 0, 0, 150), 20);
+    dl->AddCircle(v2(c.x, c.y + sz * 0.03f), sz * 0.19f, colr, 20, t * 0.5f);
+    dl->AddCircleFilled(v2(c.x, c.y + sz * 0.03f), sz * 0.08f, colr, 12);
+  } else if (name == "gear" || name == "settings") {
+    const int teeth = 8;
+    float rOut = sz * 0.44f, rIn = sz * 0.3f;
+    for (int i = 0; i < teeth; ++i) {
+      float a = 2 * kPiF * static_cast<float>(i) / teeth, w = 0.2f;
+      auto P = [&](float ang, float r) { return v2(c.x + std::cos(ang) * r, c.y + std::sin(ang) * r); };
+      dl->AddQuadFilled(P(a - w, rIn), P(a - w * 0.7f, rOut), P(a + w * 0.7f, rOut), P(a + w, rIn), colr);
+    }
+    dl->AddCircle(c, sz * 0.24f, colr, 28, sz * 0.16f);
+  } else if (name == "restart" || name == "retry") {
+    arcArrow(dl, c, sz * 0.3f, -kPiF * 0.35f, kPiF * 1.3f, colr, t);
+  } else if (name == "rotate_left") {
+    arcArrow(dl, c, sz * 0.3f, kPiF * 0.1f, -kPiF * 1.1f, colr, t);
+  } else if (name == "rotate_right") {
+    arcArrow(dl, c, sz * 0.3f, kPiF * 0.9f, kPiF * 2.1f, colr, t);
+  } else if (name == "home") {
+    dl->AddTriangleFilled(v2(c.x, c.y - sz * 0.4f), v2(c.x + sz * 0.42f, c.y), v2(c.x - sz * 0.42f, c.y), colr);
+    dl->AddRectFilled(v2(c.x - sz * 0.28f, c.y - sz * 0.02f), v2(c.x - sz * 0.07f, c.y + sz * 0.36f), colr);
+    dl->AddRectFilled(v2(c.x + sz * 0.07f, c.y - sz * 0.02f), v2(c.x + sz * 0.28f, c.y + sz * 0.36f), colr);
+    dl->AddRectFilled(v2(c.x - sz * 0.28f, c.y - sz * 0.02f), v2(c.x + sz * 0.28f, c.y + sz * 0.1f), colr);
+  } else if (name == "menu") {
+    for (int i = -1; i <= 1; ++i)
+      dl->AddRectFilled(v2(c.x - sz * 0.36f, c.y + static_cast<float>(i) * sz * 0.24f - t * 0.6f),
+                        v2(c.x + sz * 0.36f, c.y + static_cast<float>(i) * sz * 0.24f + t * 0.6f), colr, t * 0.6f);
+  } else if (name == "next") {
+    dl->AddTriangleFilled(v2(c.x - sz * 0.34f, c.y - sz * 0.3f), v2(c.x + sz * 0.04f, c.y), v2(c.x - sz * 0.34f, c.y + sz * 0.3f), colr);
+    dl->AddTriangleFilled(v2(c.x - sz * 0.02f, c.y - sz * 0.3f), v2(c.x + sz * 0.36f, c.y), v2(c.x - sz * 0.02f, c.y + sz * 0.3f), colr);
+  } else if (name == "back") {
+    arrowIcon(dl, c, sz, kPiF, colr);
+  } else if (name == "close") {
+    thickLine(dl, v2(c.x - sz * 0.28f, c.y - sz * 0.28f), v2(c.x + sz * 0.28f, c.y + sz * 0.28f), colr, t * 1.3f);
+    thickLine(dl, v2(c.x - sz * 0.28f, c.y + sz * 0.28f), v2(c.x + sz * 0.28f, c.y - sz * 0.28f), colr, t * 1.3f);
+  } else if (name == "check") {
+    ImVec2 pts[3] = {v2(c.x - sz * 0.3f, c.y), v2(c.x - sz * 0.08f, c.y + sz * 0.24f), v2(c.x + sz * 0.32f, c.y - sz * 0.24f)};
+    dl->AddPolyline(pts, 3, colr, 0, t * 1.3f);
+  } else if (name == "lock") {
+    dl->PathArcTo(v2(c.x, c.y - sz * 0.08f), sz * 0.19f, kPiF, 2 * kPiF, 16);
+    dl->PathStroke(colr, 0, t);
+    dl->AddRectFilled(v2(c.x - sz * 0.3f, c.y - sz * 0.08f), v2(c.x + sz * 0.3f, c.y + sz * 0.38f), colr, sz * 0.06f);
+    dl->AddCircleFilled(v2(c.x, c.y + sz * 0.1f), sz * 0.07f, IM_COL32(0, 0, 0, 170), 12);
+  } else if (name == "star") {
+    ImVec2 outer[5], inner[5];
+    for (int i = 0; i < 5; ++i) {
+      float a = -kPiF / 2 + 2 * kPiF * static_cast<float>(i) / 5;
+      outer[i] = v2(c.x + std::cos(a) * sz * 0.46f, c.y + std::sin(a) * sz * 0.46f);
+      float b = a + kPiF / 5;
+      inner[i] = v2(c.x + std::cos(b) * sz * 0.19f, c.y + std::sin(b) * sz * 0.19f);
+    }
+    dl->AddConvexPolyFilled(inner, 5, colr);
+    for (int i = 0; i < 5; ++i) dl->AddTriangleFilled(outer[i], inner[i], inner[(i + 4) % 5], colr);
+  } else if (name == "up" || name == "arrow_up") {
+    arrowIcon(dl, c, sz, -kPiF / 2, colr);
+  } else if (name == "down" || name == "arrow_down") {
+    arrowIcon(dl, c, sz, kPiF / 2, colr);
+  } else if (name == "left" || name == "arrow_left") {
+    arrowIcon(dl, c, sz, kPiF, colr);
+  } else if (name == "right" || name == "arrow_right") {
+    arrowIcon(dl, c, sz, 0, colr);
+  } else if (name == "plus" || name == "minus") {
+    dl->AddRectFilled(v2(c.x - sz * 0.32f, c.y - t * 0.7f), v2(c.x + sz * 0.32f, c.y + t * 0.7f), colr, t * 0.5f);
+    if (name == "plus")
+      dl->AddRectFilled(v2(c.x - t * 0.7f, c.y - sz * 0.32f), v2(c.x + t * 0.7f, c.y + sz * 0.32f), colr, t * 0.5f);
+  } else if (name == "wheel" || name == "steering") {
+    dl->AddCircle(c, sz * 0.38f, colr, 32, t * 1.2f);
+    dl->AddCircleFilled(c, sz * 0.1f, colr, 16);
+    for (float a : {kPiF, 0.0f, kPiF / 2})
+      thickLine(dl, c, v2(c.x + std::cos(a) * sz * 0.38f, c.y + std::sin(a) * sz * 0.38f), colr, t);
+  } else if (name == "stand" || name == "jack") {
+    dl->AddRectFilled(v2(c.x - sz * 0.36f, c.y + sz * 0.22f), v2(c.x + sz * 0.36f, c.y + sz * 0.34f), colr, t * 0.4f);
+    arrowIcon(dl, v2(c.x, c.y - sz * 0.08f), sz * 0.8f, kPiF / 2, colr);
+  } else if (name == "sit" || name == "drive") {
+    dl->AddRectFilled(v2(c.x - sz * 0.36f, c.y - sz * 0.34f), v2(c.x + sz * 0.36f, c.y - sz * 0.22f), colr, t * 0.4f);
+    arrowIcon(dl, v2(c.x, c.y + sz * 0.08f), sz * 0.8f, -kPiF / 2, colr);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+const char* kIcons[] = {"pause",  "play",  "resume", "music",      "music_off",   "sound",   "sound_off",
+                        "camera", "gear",  "settings", "restart",  "retry",       "rotate_left", "rotate_right",
+                        "home",   "menu",  "next",   "back",       "close",       "check",   "lock",
+                        "star",   "up",    "down",   "left",       "right",       "arrow_up", "arrow_down",
+                        "arrow_left", "arrow_right", "plus", "minus", "wheel", "steering", "stand", "jack", "sit", "drive"};
+
+bool hasTextChild(const GameObject& o) {
+  for (Transform* c : o.transform().children()) {
+    const GameObject& g = c->gameObject();
+    if (!g.activeSelf()) continue;
+    if (auto t = g.getComponent<Text>(); t && t->enabled()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool UiDraw::knownIcon(const std::string& name) {
+  for (const char* k : kIcons)
+    if (name == k) return true;
+  return false;
+}
+
+UiDraw::UiDraw(Log& log) : log_(log) {
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  static const ImWchar ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x205E, 0x2190, 0x21FF,
+                                   0x25A0, 0x25FF, 0x2600, 0x26FF, 0};
+  const char* dir = "/usr/share/fonts/truetype/dejavu/";
+  const std::string reg = std::string(dir) + "DejaVuSans.ttf", bold = std::string(dir) + "DejaVuSans-Bold.ttf";
+  gFaces = {};
+  for (int i = 0; i < 2; ++i) {
+    ImFontConfig cfg;
+    cfg.OversampleH = 2;
+    cfg.OversampleV = 1;
+    if (std::filesystem::exists(reg)) gFaces.regular[i] = io.Fonts->AddFontFromFileTTF(reg.c_str(), kBakeSizes[i], &cfg, ranges);
+    if (std::filesystem::exists(bold)) gFaces.bold[i] = io.Fonts->AddFontFromFileTTF(bold.c_str(), kBakeSizes[i], &cfg, ranges);
+  }
+  if (!gFaces.regular[0]) {
+    log_.warn("DejaVu fonts not found in " + std::string(dir) + "; the UI uses the built-in font");
+    io.Fonts->AddFontDefault();
+  }
+  ImGui_ImplOpenGL3_Init(glIsEs() ? "#version 300 es" : "#version 330 core");
+}
+
+UiDraw::~UiDraw() {
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui::DestroyContext();
+  gFaces = {};
+}
+
+void UiDraw::text(ImDrawList* dl, const std::string& s, float size, bool bold, const Rect& r, unsigned colr, int align,
+                  bool shadow) {
+  if (s.empty() || size < 1 || r.w <= 1) return;
+  struct Line {
+    const char* b;
+    const char* e;
+    float w;
+  };
+  std::vector<Line> lines;
+  ImFont* font = nullptr;
+  // Wrap at word ends; shrink (down to 45%) until the text fits the rectangle.
+  for (int attempt = 0; attempt < 12; ++attempt) {
+    font = pick(bold, size);
+    lines.clear();
+    const float k = size / font->FontSize;
+    const char* p = s.c_str();
+    const char* end = p + s.size();
+    float widest = 0;
+    while (p <= end) {
+      const char* nl = std::find(p, end, '\n');
+      const char* q = p;
+      if (q == nl) lines.push_back({q, q, 0});
+      while (q < nl) {
+        const char* e = font->CalcWordWrapPositionA(k, q, nl, r.w);
+        if (e <= q) e = q + 1;
+        while (e < nl && (*e & 0xC0) == 0x80) ++e;  // never split a UTF-8 sequence
+        const char* te = e;
+        while (te > q && te[-1] == ' ') --te;
+        float w = font->CalcTextSizeA(size, FLT_MAX, 0, q, te).x;
+        widest = std::max(widest, w);
+        lines.push_back({q, te, w});
+        q = e;
+        while (q < nl && *q == ' ') ++q;
+      }
+      p = nl + 1;
+    }
+    float total = size * static_cast<float>(lines.size());
+    if ((total <= r.h * 1.05f && widest <= r.w * 1.01f) || attempt == 11) break;
+    size *= 0.92f;
+    if (size < 6) break;
+  }
+  float total = size * static_cast<float>(lines.size());
+  float y = r.y + (r.h - total) * 0.5f;
+  for (auto& l : lines) {
+    float x = align == 0 ? r.x : (align == 2 ? r.x + r.w - l.w : r.x + (r.w - l.w) * 0.5f);
+    if (shadow) dl->AddText(font, size, v2(x + size * 0.05f, y + size * 0.06f), IM_COL32(0, 0, 0, 110), l.b, l.e);
+    dl->AddText(font, size, v2(x, y), colr, l.b, l.e);
+    y += size;
+  }
+}
+
+void UiDraw::drawNode(ImDrawList* dl, const UiLayout& layout, const UiNode& n, const UiLook& look) {
+  const auto widgets = UiLayout::widgetsOf(*n.object);
+  if (widgets.empty() || n.parent < 0) return;
+  const float s = n.scale;
+  Rect r = n.rect;
+  if (r.w <= 0 || r.h <= 0) return;
+
+  const Image* image = nullptr;
+  const Widget* control = nullptr;
+  for (Widget* w : widgets) {
+    if (!image) image = dynamic_cast<const Image*>(w);
+    if (!control && UiLayout::isControl(*w)) control = w;
+  }
+  const bool pressed = control && look.pressed.count(control);
+  const bool textChild = hasTextChild(*n.object);
+  const float minSide = std::min(r.w, r.h);
+
+  // A button made of an image: shadow under it, pushed down while pressed.
+  const bool raised = dynamic_cast<const Button*>(control) && image;
+  if (raised) {
+    float rounding = std::min(image->cornerRadius * s, minSide * 0.5f);
+    if (!pressed) softShadow(dl, r, rounding, s);
+    else r = offset(r, 0, 2 * s);
+  }
+
+  for (Widget* w : widgets) {
+    if (dynamic_cast<Canvas*>(w)) continue;
+    if (auto* img = dynamic_cast<Image*>(w)) {
+      Color c = img->color;
+      std::string icon;
+      if (img->sprite) {
+        c = mul(c, img->sprite->color);
+        icon = img->sprite->icon;
+      }
+      float rounding = std::min(img->cornerRadius * s, minSide * 0.5f);
+      // Opaque rounded cards and panels smaller than the window stand off what is under them.
+      bool card = !control && c.a > 0.95f && img->fill == Image::Fill::None && rounding > 0 &&
+                  r.w * r.h < 0.6f * layout.width() * layout.height();
+      if (card) softShadow(dl, r, rounding, s * 0.7f);
+      const float f = img->fillAmount();
+      switch (img->fill) {
+        case Image::Fill::None: dl->AddRectFilled(tl(r), br(r), col(c), rounding); break;
+        case Image::Fill::Horizontal:
+          if (f > 0) {
+            dl->PushClipRect(tl(r), v2(r.x + r.w * f, r.y + r.h), true);
+            dl->AddRectFilled(tl(r), br(r), col(c), rounding);
+            // A gloss line along the top of a bar.
+            dl->AddRectFilled(v2(r.x + rounding * 0.5f, r.y + r.h * 0.12f), v2(r.x + r.w - rounding * 0.5f, r.y + r.h * 0.3f),
+                              IM_COL32(255, 255, 255, 50), r.h * 0.1f);
+            dl->PopClipRect();
+          }
+          break;
+        case Image::Fill::Vertical:
+          if (f > 0) {
+            dl->PushClipRect(v2(r.x, r.y + r.h * (1 - f)), br(r), true);
+            dl->AddRectFilled(tl(r), br(r), col(c), rounding);
+            dl->PopClipRect();
+          }
+          break;
+        case Image::Fill::Radial: {
+          // Clockwise from the top.
+          ImVec2 ctr = v2(r.x + r.w * 0.5f, r.y + r.h * 0.5f);
+          float rad = minSide * 0.5f;
+          int segs = std::max(2, static_cast<int>(64 * f));
+          for (int i = 0; i < segs; ++i) {
+            float a0 = -kPiF / 2 + 2 * kPiF * f * static_cast<float>(i) / static_cast<float>(segs);
+            float a1 = -kPiF / 2 + 2 * kPiF * f * static_cast<float>(i + 1) / static_cast<float>(segs);
+            dl->AddTriangleFilled(ctr, v2(ctr.x + std::cos(a0) * rad, ctr.y + std::sin(a0) * rad),
+                                  v2(ctr.x + std::cos(a1) * rad, ctr.y + std::sin(a1) * rad), col(c));
+          }
+          break;
+        }
+      }
+      if (!icon.empty()) {
+        ImVec2 ctr = v2(r.x + r.w * 0.5f, r.y + r.h * 0.5f);
+        if (!drawIcon(dl, icon, ctr, minSide * 0.62f, col(contrast(c))) && unknownIcons_.insert(icon).second)
+          log_.warn("sprite icon '" + icon + "' is not one the UI can draw");
+      }
+    } else if (auto* t = dynamic_cast<Text*>(w)) {
+      int align = t->align == Text::Align::Left ? 0 : (t->align == Text::Align::Right ? 2 : 1);
+      text(dl, t->text, t->fontSize * s, t->bold, r, col(t->color), align, luminance(t->color) > 0.6f && t->color.a > 0.5f);
+    } else if (auto* b = dynamic_cast<Button*>(w)) {
+      float rounding = std::min(14 * s, minSide * 0.5f);
+      Color body = b->color;
+      if (!image) {
+        Rect q = pressed ? offset(r, 0, 2 * s) : r;
+        if (!pressed) {
+          softShadow(dl, r, rounding, s);
+          dl->AddRectFilled(tl(offset(r, 0, 4 * s)), br(offset(r, 0, 4 * s)), col(shade(body, 0.62f)), rounding);
+        }
+        dl->AddRectFilled(tl(q), br(q), col(pressed ? shade(body, 0.88f) : body), rounding);
+        dl->AddRectFilled(v2(q.x + rounding * 0.4f, q.y + 3 * s), v2(q.x + q.w - rounding * 0.4f, q.y + q.h * 0.45f),
+                          IM_COL32(255, 255, 255, 38), rounding * 0.8f);
+        r = q;
+      } else if (pressed) {
+        float ir = std::min(image->cornerRadius * s, minSide * 0.5f);
+        dl->AddRectFilled(tl(r), br(r), IM_COL32(0, 0, 0, 50), ir);
+      }
+      if (!b->interactable) {
+        float ir = image ? std::min(image->cornerRadius * s, minSide * 0.5f) : rounding;
+        dl->AddRectFilled(tl(r), br(r), IM_COL32(120, 120, 120, 130), ir);
+      }
+      if (!textChild && !b->label.empty()) {
+        Color under = image ? mul(image->color, image->sprite ? image->sprite->color : Color{}) : body;
+        if (UiDraw::knownIcon(b->label))
+          drawIcon(dl, b->label, v2(r.x + r.w * 0.5f, r.y + r.h * 0.5f), minSide * 0.6f, col(contrast(under)));
+        else
+          text(dl, b->label, std::min(30 * s, r.h * 0.5f), true, shrink(r, 6 * s), col(contrast(under)), 1, false);
+      }
+    } else if (auto* tg = dynamic_cast<Toggle*>(w)) {
+      const bool on = tg->isOn();
+      float rounding = std::min(12 * s, minSide * 0.5f);
+      Color body = tg->color;
+      if (!image) {
+        softShadow(dl, r, rounding, s * 0.6f);
+        dl->AddRectFilled(tl(r), br(r), col(body), rounding);
+        if (on) dl->AddRect(tl(r), br(r), col(kAccent), rounding, 0, 3 * s);
+      }
+      float box = std::min(r.h * 0.56f, r.w * 0.5f);
+      ImVec2 bc = v2(r.x + r.h * 0.2f + box * 0.5f, r.y + r.h * 0.5f);
+      if (!tg->group.empty()) {
+        dl->AddCircleFilled(bc, box * 0.5f, IM_COL32(255, 255, 255, 235), 24);
+        dl->AddCircle(bc, box * 0.5f, col(on ? kAccent : Color{0.55f, 0.57f, 0.6f, 1}), 24, 2.5f * s);
+        if (on) dl->AddCircleFilled(bc, box * 0.28f, col(kAccent), 20);
+      } else {
+        Rect bx{bc.x - box * 0.5f, bc.y - box * 0.5f, box, box};
+        dl->AddRectFilled(tl(bx), br(bx), on ? col(kAccent) : IM_COL32(255, 255, 255, 235), box * 0.2f);
+        dl->AddRect(tl(bx), br(bx), col(on ? shade(kAccent, 0.8f) : Color{0.55f, 0.57f, 0.6f, 1}), box * 0.2f, 0, 2 * s);
+        if (on) drawIcon(dl, "check", bc, box, IM_COL32(255, 255, 255, 255));
+      }
+      if (!textChild && !tg->label.empty()) {
+        Rect lr{bc.x + box * 0.5f + r.h * 0.2f, r.y, 0, r.h};
+        lr.w = std::max(0.0f, r.x + r.w - lr.x - r.h * 0.15f);
+        text(dl, tg->label, std::min(26 * s, r.h * 0.48f), true, lr, col(contrast(image ? image->color : body)), 0, false);
+      }
+      if (!tg->interactable) dl->AddRectFilled(tl(r), br(r), IM_COL32(120, 120, 120, 120), rounding);
+    } else if (auto* sl = dynamic_cast<Slider*>(w)) {
+      float range = sl->maxValue() - sl->minValue();
+      float f = range > 0 ? (sl->value() - sl->minValue()) / range : 0;
+      float knob = std::min(r.h * 0.46f, r.w * 0.2f);
+      float th = std::max(6 * s, r.h * 0.26f);
+      Rect track{r.x + knob, r.y + (r.h - th) * 0.5f, std::max(0.0f, r.w - 2 * knob), th};
+      dl->AddRectFilled(tl(track), br(track), IM_COL32(20, 24, 30, 120), th * 0.5f);
+      Color fill = isWhite(sl->color) ? kAccent : sl->color;
+      float kx = track.x + track.w * f;
+      if (f > 0) dl->AddRectFilled(tl(track), v2(kx, track.y + th), col(fill), th * 0.5f);
+      ImVec2 kc = v2(kx, r.y + r.h * 0.5f);
+      dl->AddCircleFilled(v2(kc.x, kc.y + 2.5f * s), knob, IM_COL32(0, 0, 0, 60), 28);
+      dl->AddCircleFilled(kc, knob, IM_COL32(255, 255, 255, 255), 28);
+      dl->AddCircle(kc, knob * 0.55f, col(fill), 24, 3 * s);
+      if (!sl->interactable) dl->AddRectFilled(tl(r), br(r), IM_COL32(120, 120, 120, 110), th);
+    } else {
+      // Pad buttons and the driving package's controls: round, glassy touch keys.
+      const auto* pad = dynamic_cast<const PadButton*>(w);
+      const bool held = look.pressed.count(w) > 0;
+      bool round = std::abs(r.w - r.h) < 0.2f * std::max(r.w, r.h);
+      float rounding = round ? minSide * 0.5f : std::min(18 * s, minSide * 0.4f);
+      Color body = isWhite(w->color) ? Color{0.1f, 0.12f, 0.15f, 0.55f} : w->color;
+      if (held) body = withAlpha(kAccent, 0.92f);
+      Rect q = held ? shrink(r, minSide * 0.03f) : r;
+      dl->AddRectFilled(tl(offset(q, 0, 3 * s)), br(offset(q, 0, 3 * s)), IM_COL32(0, 0, 0, 60), rounding);
+      dl->AddRectFilled(tl(q), br(q), col(body), rounding);
+      dl->AddRect(tl(q), br(q), IM_COL32(255, 255, 255, held ? 255 : 190), rounding, 0, 2.5f * s);
+      std::string label = pad ? pad->label : std::string();
+      if (pad && label.empty()) label = std::string(keyName(pad->key));
+      if (!pad && label.empty()) label = w->typeName();
+      ImVec2 ctr = v2(q.x + q.w * 0.5f, q.y + q.h * 0.5f);
+      Color fg = held ? kDarkText : kLightText;
+      if (!(UiDraw::knownIcon(label) && drawIcon(dl, label, ctr, minSide * 0.58f, col(fg))) && !textChild)
+        text(dl, label, std::min(24 * s, q.h * 0.4f), true, shrink(q, 4 * s), col(fg), 1, false);
+    }
+  }
+  if (control && look.focus == control) {
+    Rect fr = shrink(n.rect, -4 * s);
+    dl->AddRect(tl(fr), br(fr), col(kAccent), std::min(16 * s, std::min(fr.w, fr.h) * 0.5f), 0, 3 * s);
+  }
+}
+
+void UiDraw::drawAdverts(ImDrawList* dl, const HouseAdverts& ads, float w, float h) {
+  for (auto& [id, placement] : ads.banners()) {
+    Rect r = HouseAdverts::bannerRect(placement, w, h);
+    float s = r.h / 50;
+    dl->AddRectFilled(tl(r), br(r), IM_COL32(28, 36, 48, 235), 6 * s);
+    dl->AddRectFilled(tl(r), v2(r.x + r.h, r.y + r.h), col(kAccent), 6 * s, ImDrawFlags_RoundCornersLeft);
+    drawIcon(dl, "star", v2(r.x + r.h * 0.5f, r.y + r.h * 0.5f), r.h * 0.7f, IM_COL32(255, 255, 255, 255));
+    text(dl, "Site Crew: twelve jobs, one city", 15 * s, true, {r.x + r.h * 1.2f, r.y + 4 * s, r.w - r.h * 1.9f, r.h * 0.55f},
+         IM_COL32(255, 255, 255, 255), 0, false);
+    text(dl, "House ad", 11 * s, false, {r.x + r.h * 1.2f, r.y + r.h * 0.58f, r.w - r.h * 1.9f, r.h * 0.35f},
+         IM_COL32(190, 200, 215, 255), 0, false);
+  }
+  if (!ads.interstitialOpen()) return;
+  dl->AddRectFilled(v2(0, 0), v2(w, h), IM_COL32(8, 10, 14, 170));
+  Rect c = HouseAdverts::cardRect(w, h);
+  float s = c.h / 400;
+  softShadow(dl, c, 24 * s, 2 * s);
+  dl->AddRectFilled(tl(c), br(c), IM_COL32(250, 250, 247, 255), 24 * s);
+  Rect band{c.x, c.y, c.w, c.h * 0.45f};
+  dl->AddRectFilled(tl(band), br(band), col(kAccent), 24 * s, ImDrawFlags_RoundCornersTop);
+  // A crane over a block, in primitives.
+  float gx = band.x + band.w * 0.5f, gy = band.y + band.h * 0.86f, u = band.h / 10;
+  ImU32 dark = IM_COL32(40, 42, 48, 255);
+  dl->AddRectFilled(v2(gx - 6 * u, gy - 0.6f * u), v2(gx + 6 * u, gy), dark, u * 0.2f);
+  dl->AddRectFilled(v2(gx - 3.6f * u, gy - 7.5f * u), v2(gx - 2.8f * u, gy - 0.6f * u), dark);
+  dl->AddRectFilled(v2(gx - 4.5f * u, gy - 7.9f * u), v2(gx + 5 * u, gy - 7.1f * u), dark);
+  dl->AddLine(v2(gx + 3.6f * u, gy - 7.1f * u), v2(gx + 3.6f * u, gy - 3.6f * u), dark, u * 0.15f);
+  dl->AddRectFilled(v2(gx + 2.7f * u, gy - 3.6f * u), v2(gx + 4.5f * u, gy - 2.2f * u), IM_COL32(255, 255, 255, 255), u * 0.2f);
+  dl->AddRectFilled(v2(gx - 1.5f * u, gy - 3 * u), v2(gx + 1.5f * u, gy - 0.6f * u), IM_COL32(255, 255, 255, 230), u * 0.2f);
+  text(dl, "SITE CREW", 40 * s, true, {c.x + 20 * s, band.y + band.h + 14 * s, c.w - 40 * s, 52 * s}, col(kDarkText), 1, false);
+  text(dl, "Twelve jobs across the city. Lift, haul, dig and pave before the clock runs out.", 20 * s, false,
+       {c.x + 40 * s, band.y + band.h + 70 * s, c.w - 80 * s, 70 * s}, IM_COL32(70, 74, 84, 255), 1, false);
+  text(dl, "House ad", 14 * s, false, {c.x + 20 * s, c.y + c.h - 34 * s, c.w - 40 * s, 24 * s}, IM_COL32(140, 144, 150, 255), 1,
+       false);
+  Rect x = HouseAdverts::closeRect(w, h);
+  ImVec2 xc = v2(x.x + x.w * 0.5f, x.y + x.h * 0.5f);
+  dl->AddCircleFilled(v2(xc.x, xc.y + 2 * s), x.w * 0.5f, IM_COL32(0, 0, 0, 60), 28);
+  dl->AddCircleFilled(xc, x.w * 0.5f, IM_COL32(255, 255, 255, 255), 28);
+  drawIcon(dl, "close", xc, x.w * 0.6f, dark);
+}
+
+void UiDraw::draw(const UiLayout& layout, const UiLook& look, const HouseAdverts* adverts, float dt) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = v2(std::max(1.0f, layout.width()), std::max(1.0f, layout.height()));
+  io.DeltaTime = std::max(dt, 1e-4f);
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui::NewFrame();
+  ImDrawList* dl = ImGui::GetBackgroundDrawList();
+  for (const UiNode& n : layout.nodes()) drawNode(dl, layout, n, look);
+  if (adverts) drawAdverts(ImGui::GetForegroundDrawList(), *adverts, layout.width(), layout.height());
+  ImGui::Render();
+  ImDrawData* d = ImGui::GetDrawData();
+  drawCalls_ = 0;
+  for (int i = 0; i < d->CmdListsCount; ++i) drawCalls_ += d->CmdLists[i]->CmdBuffer.Size;
+  ImGui_ImplOpenGL3_RenderDrawData(d);
+}
+
+}  // namespace sc::client

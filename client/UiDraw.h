@@ -1,0 +1,54 @@
+#pragma once
+// Draws the widget tree with Dear ImGui draw lists: rounded shapes with shadows, DejaVu text,
+// icons made of primitives. ImGui here is only a drawing layer; the game's widgets take input
+// through client/Client. Needs a current GL context.
+#include <set>
+#include <string>
+
+#include "client/UiLayout.h"
+
+struct ImFont;
+struct ImDrawList;
+
+namespace sc {
+class Log;
+}
+
+namespace sc::client {
+
+class HouseAdverts;
+
+// How the input side sees the widgets this frame.
+struct UiLook {
+  std::set<const Widget*> pressed;  // buttons and pads under a finger or the mouse
+  const Widget* focus = nullptr;    // keyboard focus
+};
+
+class UiDraw {
+ public:
+  explicit UiDraw(Log& log);
+  ~UiDraw();
+  UiDraw(const UiDraw&) = delete;
+  UiDraw& operator=(const UiDraw&) = delete;
+
+  // One UI frame over what is already in the default framebuffer.
+  void draw(const UiLayout& layout, const UiLook& look, const HouseAdverts* adverts, float dt);
+  int drawCalls() const { return drawCalls_; }
+
+  // The icons there are, by sprite icon name (also accepted as a pad button's label).
+  static bool knownIcon(const std::string& name);
+
+ private:
+  void drawNode(ImDrawList* dl, const UiLayout& layout, const UiNode& n, const UiLook& look);
+  void drawAdverts(ImDrawList* dl, const HouseAdverts& ads, float w, float h);
+  void text(ImDrawList* dl, const std::string& s, float size, bool bold, const Rect& r, unsigned col, int align,
+            bool shadow);
+
+  Log& log_;
+  ImFont* regular_ = nullptr;
+  ImFont* bold_ = nullptr;
+  int drawCalls_ = 0;
+  std::set<std::string> unknownIcons_;
+};
+
+}  // namespace sc::client

@@ -1,0 +1,108 @@
+#include "client/UiLayout.h"
+
+#include <algorithm>
+
+namespace sc::client {
+
+std::vector<Widget*> UiLayout::widgetsOf(const GameObject& o) {
+  std::vector<Widget*> out;
+  for (auto& c : o.components())
+    if (auto* w = dynamic_cast<Widget*>(c.get()); w && w->alive() && w->enabled()) out.push_back(w);
+  return out;
+}
+
+bool UiLayout::isControl(const Widget& w) {
+  if (dynamic_cast<const Canvas*>(&w) || dynamic_cast<const Image*>(&w) || dynamic_cast<const Text*>(&w))
+    return false;
+  if (auto* b = dynamic_cast<const Button*>(&w)) return b->interactable;
+  if (auto* t = dynamic_cast<const Toggle*>(&w)) return t->interactable;
+  if (auto* s = dynamic_cast<const Slider*>(&w)) return s->interactable;
+  return true;  // pad buttons and the driving package's own controls
+}
+
+void UiLayout::build(Scene& scene, float width, float height) {
+  nodes_.clear();
+  width_ = width;
+  height_ = height;
+  // Root canvases: a canvas with no canvas above it. Nested canvases lay out like any widget.
+  struct Root {
+    GameObject* o;
+    Canvas* c;
+    std::size_t order;
+  };
+  std::vector<Root> roots;
+  const auto& objs = scene.objects();
+  for (std::size_t i = 0; i < objs.size(); ++i) {
+    GameObject* o = objs[i].get();
+    if (!o->alive() || o->destroyPending() || !o->activeInHierarchy()) continue;
+    auto canvas = o->getComponent<Canvas>();
+    if (!canvas || !canvas->enabled()) continue;
+    bool nested = false;
+    for (Transform* p = o->transform().parent(); p && !nested; p = p->parent())
+      if (p->gameObject().getComponent<Canvas>()) nested = true;
+    if (!nested) roots.push_back({o, canvas.tryGet(), i});
+  }
+  std::stable_sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) {
+    return a.c->sortOrder < b.c->sortOrder;
+  });
+  for (auto& r : roots) {
+    Rect window{0, 0, width, height};
+    float scale = r.c->scaleFor(width, height);
+    UiNode n;
+    n.object = r.o;
+    n.widget = r.c;
+    n.rect = window;
+    n.scale = scale;
+    n.parent = -1;
+    nodes_.push_back(n);
+    int self = static_cast<int>(nodes_.size() - 1);
+    for (Transform* c : r.o->transform().children()) walk(c->gameObject(), window, scale, self, 1);
+  }
+}
+
+void UiLayout::walk(GameObject& o, const Rect& parentRect, float scale, int parent, int depth) {
+  if (!o.alive() || o.destroyPending() || !o.activeSelf()) return;
+  UiNode n;
+  n.object = &o;
+  n.parent = parent;
+  n.depth = depth;
+  n.scale = scale;
+  n.rect = parentRect;
+  for (auto& c : o.components())
+    if (auto* w = dynamic_cast<Widget*>(c.get()); w && w->alive()) {
+      n.widget = w;
+      // A canvas inside another fills its parent, as the outer one fills the window.
+      n.rect = dynamic_cast<Canvas*>(w) ? parentRect : w->layout(parentRect, scale);
+      break;
+    }
+  nodes_.push_back(n);
+  int self = static_cast<int>(nodes_.size() - 1);
+  Rect r = n.rect;
+  for (Transform* c : o.transform().children()) walk(c->gameObject(), r, scale, self, depth + 1);
+}
+
+int UiLayout::hit(Vec2 p) const {
+  for (int i = static_cast<int>(nodes_.size()) - 1; i >= 0; --i) {
+    const UiNode& n = nodes_[static_cast<std::size_t>(i)];
+    if (n.parent < 0 || !n.rect.contains(p)) continue;
+    for (Widget* w : widgetsOf(*n.object))
+      if (w->raycastTarget && !dynamic_cast<Canvas*>(w)) return i;
+  }
+  return -1;
+}
+
+Widget* UiLayout::controlAt(Vec2 p) const {
+  for (int i = hit(p); i >= 0; i = nodes_[static_cast<std::size_t>(i)].parent) {
+    for (Widget* w : widgetsOf(*nodes_[static_cast<std::size_t>(i)].object))
+      if (isControl(*w)) return w;
+  }
+  return nullptr;
+}
+
+int UiLayout::find(const GameObject& o) const {
+  for (std::size_t i = 0; i < nodes_.size(); ++i)
+    if (nodes_[i].object == &o) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace sc::client
