@@ -826,8 +826,9 @@ void BulletWorld::step(float dt) {
   sync();
   // Vehicles push their chassis before the step rather than after it (as a world action would),
   // so suspension and gravity meet in the same integration: a truck at rest reads zero velocity.
+  // A held (kinematic) chassis has no mass for the suspension to carry: its wheels wait.
   for (auto& [id, v] : vehicles_)
-    if (v->vehicle) v->vehicle->updateAction(world_.get(), dt);
+    if (v->vehicle && !v->builtFor->isStaticOrKinematicObject()) v->vehicle->updateAction(world_.get(), dt);
   world_->stepSimulation(dt, 0);
   ++steps_;
   writeBack();

@@ -110,7 +110,10 @@ struct Collision {
 };
 
 // The world a scene's colliders and bodies live in. The engine steps it at the fixed 0.02 s and
-// then delivers its events.
+// then delivers its events. A trigger pair hears Enter and Stay on the step it starts to overlap,
+// Stay on every further step while it does and Exit on the step it stops, or at once when one of
+// its colliders is switched off, deactivated or destroyed. A pair needs a rigid body on at least
+// one side. A force (ForceMode::Force) acts during the next step only.
 class PhysicsWorld {
  public:
   virtual ~PhysicsWorld() = default;

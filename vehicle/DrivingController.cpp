@@ -101,8 +101,8 @@ void DrivingController::onEnable() {
   }
   gear_ = std::clamp(gear_, 1, gearCount());
   VehicleSetup setup;
-  wheelRest_.clear();
-  wheelBase_.clear();
+  // The wheels' authored poses are taken once: later they are where the suspension put them.
+  const bool firstTime = wheelRest_.empty();
   Transform& chassis = transform();
   Quat inv = glm::inverse(chassis.rotation());
   auto addWheels = [&](List<Ref<Transform>>& list, bool front) {
@@ -113,14 +113,18 @@ void DrivingController::onEnable() {
                    (front ? "frontWheels" : "rearWheels") + "' is missing");
         continue;
       }
+      std::size_t i = setup.wheels.size();
+      if (firstTime) {
+        wheelRest_.push_back(chassis.inverseTransformPoint(t->position()));
+        wheelBase_.push_back(inv * t->rotation());
+      }
+      if (i >= wheelRest_.size()) break;
       WheelSetup ws;
-      ws.position = chassis.inverseTransformPoint(t->position());
+      ws.position = wheelRest_[i];
       ws.radius = wheelRadius;
       ws.suspensionRestLength = suspensionRestLength;
       ws.front = front;
       setup.wheels.push_back(ws);
-      wheelRest_.push_back(ws.position);
-      wheelBase_.push_back(inv * t->rotation());
     }
   };
   addWheels(frontWheels, true);

@@ -2,6 +2,7 @@
 // where its inputs come from, and the current vehicle.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -191,6 +192,33 @@ TEST(Driving, WheelsFollowTheSuspensionSpinForwardAndSteer) {
   Quat before = rl.rotation();
   g.frames(2, kStep);
   EXPECT_NE(before, rl.rotation());
+}
+
+TEST(Driving, AHeldMachineStaysPutAndDrivesAgainWhenFreedOrReactivated) {
+  ProvingGround g;
+  g.open(VehicleKind::CraneTruck);
+  g.frames(30, kStep);
+  auto rb = g.obj("Car").getComponent<RigidBody>();
+  Vec3 wheelAt = g.obj("Car/Wheel FL").transform().localPosition();
+  rb->setKinematic(true);  // stood on its jacks
+  g.drive(1, 1);
+  g.frames(100, kStep);
+  EXPECT_EQ(g.car().speed(), 0.0f);
+  Vec3 p = g.carT().position();
+  EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+  EXPECT_NEAR(glm::distance(g.obj("Car/Wheel FL").transform().localPosition(), wheelAt), 0.0f, 0.01f);
+  rb->setKinematic(false);
+  g.frames(150, kStep);
+  EXPECT_GT(g.kmh(), 5);
+  // Switched off and on again (a hand-over), it rebuilds on its authored wheels.
+  g.obj("Car").setActive(false);
+  g.obj("Car").setActive(true);
+  g.drive(0);
+  g.frames(200, kStep);
+  EXPECT_TRUE(g.upright());
+  EXPECT_NEAR(g.obj("Car/Wheel FL").transform().localPosition().x, wheelAt.x, 1e-4f);
+  EXPECT_NEAR(g.obj("Car/Wheel FL").transform().localPosition().y, wheelAt.y, 0.05f);
+  EXPECT_EQ(g.errors(), 0);
 }
 
 TEST(Driving, SameInputsGiveBitIdenticalRuns) {
