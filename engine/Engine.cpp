@@ -85,6 +85,8 @@ void Engine::doLoad(const std::string& name) {
     builders_[name](*scene_);
   } catch (const std::exception& e) {
     log_.error("building scene '" + name + "' failed: " + e.what());
+  } catch (...) {
+    log_.error("building scene '" + name + "' failed: unknown exception");
   }
   scene_->building_ = false;
   wakeScene();
@@ -171,8 +173,9 @@ void Engine::callHandler(const Ref<Behaviour>& target, const std::string& handle
 void Engine::frame(float unscaledDelta) {
   inFrame_ = true;
   runPosted();
-  if (!scene_) {
+  if (!scene_) {  // nothing to run yet, but a load asked for by a posted call still happens
     inFrame_ = false;
+    endOfFrame();
     return;
   }
   // 2. clock

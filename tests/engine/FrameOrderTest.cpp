@@ -458,6 +458,16 @@ TEST_F(FrameOrder, LoadAskedForWhileASceneIsBuiltOrWokenWaitsForTheEndOfAFrame) 
   EXPECT_EQ(record().back(), "b.awake");
 }
 
+TEST(Engine, CallPostedBeforeAnySceneRunsInTheNextFrameAndMayLoadOne) {
+  test::Harness h;
+  h.engine.registerScene("First", [](Scene& s) { s.createObject("x"); });
+  h.engine.postToMainThread([&h] { h.engine.loadSceneNow("First"); });
+  EXPECT_FALSE(h.engine.hasActiveScene());
+  h.frames(1);
+  ASSERT_TRUE(h.engine.hasActiveScene());
+  EXPECT_EQ(h.engine.scene().name(), "First");
+}
+
 TEST_F(FrameOrder, MissingReferenceKeepsEarlierEffectsAndNamesClassObjectAndField) {
   h.load("S", [](Scene& s) {
     GameObject& root = s.createObject("root");
