@@ -16,6 +16,7 @@
 #include "engine/NullAdverts.h"
 #include "engine/Paths.h"
 #include "gameplay/GameManagerScript.h"
+#include "vehicle/DriveControls.h"
 
 namespace sc::client {
 
@@ -97,7 +98,7 @@ Client::Client(Engine& engine, const WindowConfig& config) : engine_(engine), co
 
 Client::~Client() {
   engine_.onQualityChanged = previousQualityObserver_;
-  engine_.input().releaseAll(InputSource::Pad);
+  releaseEverything();
   for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
   audio_.reset();
   ui_.reset();
@@ -220,6 +221,11 @@ void Client::pointerDown(int id, Vec2 p) {
   } else if (Widget* w = const_cast<Widget*>(layout().controlAt(p))) {
     c.widget = Ref<Widget>(w);
     if (auto* s = dynamic_cast<Slider*>(w)) slide(*s, p);
+    if (auto* wheel = dynamic_cast<SteeringWheel*>(w)) {
+      wheel->grab();
+      c.grabAngle = pointerAngle(*wheel, p);
+      c.wheelAngle = wheel->angle();
+    }
   }
   pointers_[id] = c;
 }
@@ -233,6 +239,23 @@ void Client::pointerMove(int id, Vec2 p) {
     layout();
     slide(*s, p);
   }
+  if (auto* wheel = dynamic_cast<SteeringWheel*>(it->second.widget.tryGet())) {
+    // Turned by as much as the finger went round its centre since it took hold.
+    float d = pointerAngle(*wheel, p) - it->second.grabAngle;
+    d = std::remainder(d, 360.0f);
+    it->second.wheelAngle += d;
+    it->second.grabAngle += d;
+    wheel->turnTo(std::clamp(it->second.wheelAngle, -wheel->maxAngle, wheel->maxAngle));
+    it->second.wheelAngle = std::clamp(it->second.wheelAngle, -wheel->maxAngle, wheel->maxAngle);
+  }
+}
+
+float Client::pointerAngle(const SteeringWheel& wheel, Vec2 p) {
+  int n = layout().find(wheel.gameObject());
+  if (n < 0) return 0;
+  const Rect& r = layout().nodes()[static_cast<std::size_t>(n)].rect;
+  // Degrees clockwise from straight up, as the drawn wheel turns.
+  return std::atan2(p.x - (r.x + r.w * 0.5f), -(p.y - (r.y + r.h * 0.5f))) * kRad2Deg;
 }
 
 void Client::pointerUp(int id, Vec2 p) {
@@ -243,20 +266,35 @@ void Client::pointerUp(int id, Vec2 p) {
   pointers_.erase(it);
   Widget* w = c.widget.tryGet();
   if (!w || c.onAdvert) return;
+  if (auto* wheel = dynamic_cast<SteeringWheel*>(w)) {
+    wheel->release();
+    return;
+  }
   // A tap counts where it was let go over the widget it went down on.
   if (layout().controlAt(p) == w) click(*w);
 }
 
 void Client::updateHeld() {
   std::set<KeyCode> held;
-  std::set<const Widget*> pressed;
+  std::vector<Ref<DriveButton>> drive;
   const UiLayout& l = layout();
   const bool modal = adverts_ && adverts_->interstitialOpen();
   for (auto& [id, c] : pointers_) {
     if (!c.down || c.onAdvert || modal) continue;
-    if (const Widget* w = l.controlAt(c.pos))
+    if (Widget* w = const_cast<Widget*>(l.controlAt(c.pos))) {
       if (auto* pad = dynamic_cast<const PadButton*>(w); pad && pad->key != KeyCode::None) held.insert(pad->key);
+      if (auto* b = dynamic_cast<DriveButton*>(w)) drive.push_back(Ref<DriveButton>(b));
+    }
   }
+  // Drive buttons are held while a finger is on them, however it got there.
+  for (auto& b : driveHeld_)
+    if (b && std::find(drive.begin(), drive.end(), b) == drive.end()) b->setHeld(false);
+  for (auto& b : drive) b->setHeld(true);
+  driveHeld_ = drive;
+  // A wheel whose finger was taken away (focus lost, an advert) lets go.
+  if (modal)
+    for (auto& [id, c] : pointers_)
+      if (auto* wheel = dynamic_cast<SteeringWheel*>(c.widget.tryGet())) wheel->release();
   for (KeyCode k : padHeld_)
     if (!held.count(k)) engine_.input().setKey(k, false, InputSource::Pad);
   for (KeyCode k : held)
@@ -322,7 +360,13 @@ void Client::releaseEverything() {
   engine_.input().releaseAll(InputSource::Gamepad);
   engine_.input().releaseAll(InputSource::Pad);
   padHeld_.clear();
-  for (auto& [id, c] : pointers_) feedPointer(id, c.pos, false);
+  for (auto& b : driveHeld_)
+    if (b) b->setHeld(false);
+  driveHeld_.clear();
+  for (auto& [id, c] : pointers_) {
+    if (auto* wheel = dynamic_cast<SteeringWheel*>(c.widget.tryGet())) wheel->release();
+    feedPointer(id, c.pos, false);
+  }
   pointers_.clear();
   engine_.input().gamepadSteer = engine_.input().gamepadThrottle = engine_.input().gamepadBrake = 0;
 }
@@ -441,8 +485,11 @@ bool Client::step(float delta, PixelImage* grab) {
   for (auto& [id, c] : pointers_)
     if (Widget* w = c.widget.tryGet(); w && c.down && !c.onAdvert && layout().controlAt(c.pos) == w) look.pressed.insert(w);
   for (auto& n : layout().nodes())
-    for (Widget* w : UiLayout::widgetsOf(*n.object))
+    for (Widget* w : UiLayout::widgetsOf(*n.object)) {
       if (auto* pad = dynamic_cast<PadButton*>(w); pad && padHeld_.count(pad->key)) look.pressed.insert(w);
+      if (auto* d = dynamic_cast<DriveButton*>(w); d && d->held()) look.pressed.insert(w);
+      if (auto* wheel = dynamic_cast<SteeringWheel*>(w); wheel && wheel->grabbed()) look.pressed.insert(w);
+    }
 
   if (engine_.hasActiveScene()) {
     renderer_->render(engine_.scene(), fbWidth_, fbHeight_);

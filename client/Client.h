@@ -8,11 +8,13 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "client/Screenshot.h"
 #include "client/UiDraw.h"
 #include "client/UiLayout.h"
 #include "platform/Engine.h"
+#include "vehicle/DriveControls.h"
 
 namespace sc {
 struct Options;
@@ -74,6 +76,7 @@ class Client {
     Vec2 pos{0, 0};
     bool down = false;
     bool onAdvert = false;
+    float grabAngle = 0, wheelAngle = 0;  // a steering wheel's drag
   };
   void handle(const SDL_Event& e);
   void pointerDown(int id, Vec2 p);
@@ -85,6 +88,7 @@ class Client {
   void focusNext(bool backwards);
   void activateFocus();
   void slide(Slider& s, Vec2 p);
+  float pointerAngle(const SteeringWheel& wheel, Vec2 p);
   void click(Widget& w);
   void pauseOrResume();
   void pauseForFocusLoss();
@@ -109,6 +113,7 @@ class Client {
   std::map<SDL_FingerID, int> fingers_;
   int nextFinger_ = 1;
   std::set<KeyCode> padHeld_;
+  std::vector<Ref<DriveButton>> driveHeld_;
   Ref<Widget> focus_;
   std::map<SDL_JoystickID, SDL_GameController*> pads_;
   std::function<void(int)> previousQualityObserver_;

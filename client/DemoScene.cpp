@@ -7,6 +7,7 @@
 #include "client/DemoSpin.h"
 #include "platform/Render.h"
 #include "platform/Ui.h"
+#include "vehicle/DriveControls.h"
 
 namespace sc::client {
 
@@ -386,17 +387,17 @@ void buildHud(Scene& s, GameObject& cameraObject) {
   pt.bold = true;
   paused.setActive(false);
 
-  // Bottom left: steering keys; bottom right: the operator pad.
+  // Bottom left: the steering wheel and the pedals; bottom right: the operator pad.
+  GameObject& wheelObj = uiObject(s, "Steering wheel", root);
+  widget<SteeringWheel>(wheelObj, at({0, 0}, {0, 0}, {24, 24}, {180, 180}));
   const struct {
     const char* name;
-    KeyCode key;
-    const char* label;
-  } drive[] = {{"Steer left", KeyCode::LeftArrow, "left"}, {"Steer right", KeyCode::RightArrow, "right"}};
-  for (int i = 0; i < 2; ++i) {
-    GameObject& o = uiObject(s, drive[i].name, root);
-    PadButton& p = widget<PadButton>(o, at({0, 0}, {0, 0}, {24 + 140.0f * static_cast<float>(i), 24}, {120, 120}));
-    p.key = drive[i].key;
-    p.label = drive[i].label;
+    DriveButton::Role role;
+    float x;
+  } pedals[] = {{"Brake", DriveButton::Role::Brake, 220}, {"Throttle", DriveButton::Role::Throttle, 322}};
+  for (auto& p : pedals) {
+    GameObject& o = uiObject(s, p.name, root);
+    widget<DriveButton>(o, at({0, 0}, {0, 0}, {p.x, 24}, {90, 130})).role = p.role;
   }
   const struct {
     KeyCode key;
@@ -414,7 +415,7 @@ void buildHud(Scene& s, GameObject& cameraObject) {
   }
 
   GameObject& info = uiObject(s, "Info", root);
-  Text& it = widget<Text>(info, at({0.5f, 0}, {0.5f, 0}, {0, 14}, {360, 30}));
+  Text& it = widget<Text>(info, at({0.5f, 0}, {0.5f, 0}, {0, 14}, {360, 44}));
   it.text = "Demo city: drive with the arrows, work the arm with the pad";
   it.fontSize = 18;
 

@@ -70,7 +70,7 @@ Color sample(Texture::Pattern p, Color a, Color b, int px, int py) {
       float n = fbm(u, v, 7);
       float speck = rnd(px, py, 9);
       Color c = shade(a, 0.85f + 0.3f * n);
-      if (speck > 0.93f) c = mix(c, b, 0.5f);
+      if (speck > 0.93f) c = mix(c, b, 0.75f);
       return c;
     }
     case Texture::Pattern::Grass: {

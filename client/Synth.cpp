@@ -85,11 +85,11 @@ Pcm engine(int rate) {
   float lp = 0;
   t.add(0, 1.0f, [&](float x, float) {
     float firing = 0.6f + 0.4f * std::sin(kTau * 28 * x);  // cylinder pulses
-    float body = 0.55f * saw(56 * x) + 0.35f * std::sin(kTau * 28 * x) + 0.15f * square(112 * x, 0.3f);
+    // Half a cycle in, so the loop's seam falls mid-ramp rather than on the saw's drop.
+    float body = 0.55f * saw(56 * x + 0.5f) + 0.35f * std::sin(kTau * 28 * x) + 0.15f * square(112 * x + 0.5f, 0.3f);
     lp += 0.08f * (n.next() - lp);
     return body * firing * 0.8f + lp * 0.6f;
   });
-  // Smooth the one-pole filter's start into its end.
   return finish(t, true, 0.7f);
 }
 

@@ -13,6 +13,7 @@
 #include "client/HouseAdverts.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "vehicle/DriveControls.h"
 
 namespace sc::client {
 
@@ -209,6 +210,20 @@ bool drawIcon(ImDrawList* dl, const std::string& name, ImVec2 c, float sz, ImU32
   } else if (name == "sit" || name == "drive") {
     dl->AddRectFilled(v2(c.x - sz * 0.36f, c.y - sz * 0.34f), v2(c.x + sz * 0.36f, c.y - sz * 0.22f), colr, t * 0.4f);
     arrowIcon(dl, v2(c.x, c.y + sz * 0.08f), sz * 0.8f, -kPiF / 2, colr);
+  } else if (name == "pedal" || name == "brake") {
+    // A pedal plate with ridges; the brake is the wider one.
+    float w = sz * (name == "brake" ? 0.62f : 0.42f), h = sz * 0.74f;
+    dl->AddRectFilled(v2(c.x - w * 0.5f, c.y - h * 0.5f), v2(c.x + w * 0.5f, c.y + h * 0.5f), colr, sz * 0.1f);
+    for (int i = -1; i <= 1; ++i)
+      dl->AddRectFilled(v2(c.x - w * 0.32f, c.y + static_cast<float>(i) * h * 0.26f - t * 0.3f),
+                        v2(c.x + w * 0.32f, c.y + static_cast<float>(i) * h * 0.26f + t * 0.3f), IM_COL32(0, 0, 0, 110), t * 0.3f);
+  } else if (name == "handbrake") {
+    dl->AddCircle(c, sz * 0.36f, colr, 32, t);
+    const char* p = "P";
+    float fs = sz * 0.5f;
+    ImFont* f = pick(true, fs);
+    ImVec2 ts = f->CalcTextSizeA(fs, FLT_MAX, 0, p);
+    dl->AddText(f, fs, v2(c.x - ts.x * 0.5f, c.y - ts.y * 0.5f), colr, p);
   } else {
     return false;
   }
@@ -219,7 +234,7 @@ const char* kIcons[] = {"pause",  "play",  "resume", "music",      "music_off", 
                         "camera", "gear",  "settings", "restart",  "retry",       "rotate_left", "rotate_right",
                         "home",   "menu",  "next",   "back",       "close",       "check",   "lock",
                         "star",   "up",    "down",   "left",       "right",       "arrow_up", "arrow_down",
-                        "arrow_left", "arrow_right", "plus", "minus", "wheel", "steering", "stand", "jack", "sit", "drive"};
+                        "arrow_left", "arrow_right", "plus", "minus", "wheel", "steering", "stand", "jack", "sit", "drive", "pedal", "brake", "handbrake"};
 
 bool hasTextChild(const GameObject& o) {
   for (Transform* c : o.transform().children()) {
@@ -471,9 +486,25 @@ void UiDraw::drawNode(ImDrawList* dl, const UiLayout& layout, const UiNode& n, c
       dl->AddCircleFilled(kc, knob, IM_COL32(255, 255, 255, 255), 28);
       dl->AddCircle(kc, knob * 0.55f, col(fill), 24, 3 * s);
       if (!sl->interactable) dl->AddRectFilled(tl(r), br(r), IM_COL32(120, 120, 120, 110), th);
+    } else if (auto* wheel = dynamic_cast<SteeringWheel*>(w)) {
+      // A steering wheel turned to its angle: rim, three spokes, hub and a mark at the top.
+      ImVec2 c = v2(r.x + r.w * 0.5f, r.y + r.h * 0.5f);
+      float rad = minSide * 0.46f, t = std::max(4.0f, rad * 0.16f);
+      float a = wheel->angle() * kPiF / 180.0f - kPiF / 2;  // 0 is straight up
+      ImU32 rim = wheel->grabbed() ? col(kAccent) : IM_COL32(40, 42, 48, 235);
+      dl->AddCircleFilled(v2(c.x, c.y + 3 * s), rad + t * 0.5f, IM_COL32(0, 0, 0, 60), 48);
+      dl->AddCircle(c, rad, rim, 48, t);
+      for (float k : {kPiF / 2, kPiF * 7 / 6, -kPiF / 6}) {
+        float b = a + k + kPiF / 2;
+        dl->AddLine(c, v2(c.x + std::cos(b) * rad, c.y + std::sin(b) * rad), IM_COL32(60, 62, 70, 235), t * 0.8f);
+      }
+      dl->AddCircleFilled(c, rad * 0.26f, IM_COL32(70, 72, 80, 245), 28);
+      dl->AddCircleFilled(c, rad * 0.12f, col(kAccent), 20);
+      dl->AddCircleFilled(v2(c.x + std::cos(a) * rad, c.y + std::sin(a) * rad), t * 0.7f, IM_COL32(255, 255, 255, 255), 16);
     } else {
-      // Pad buttons and the driving package's controls: round, glassy touch keys.
+      // Pad buttons and the driving package's buttons: round, glassy touch keys.
       const auto* pad = dynamic_cast<const PadButton*>(w);
+      const auto* drive = dynamic_cast<const DriveButton*>(w);
       const bool held = look.pressed.count(w) > 0;
       bool round = std::abs(r.w - r.h) < 0.2f * std::max(r.w, r.h);
       float rounding = round ? minSide * 0.5f : std::min(18 * s, minSide * 0.4f);
@@ -483,9 +514,18 @@ void UiDraw::drawNode(ImDrawList* dl, const UiLayout& layout, const UiNode& n, c
       dl->AddRectFilled(tl(offset(q, 0, 3 * s)), br(offset(q, 0, 3 * s)), IM_COL32(0, 0, 0, 60), rounding);
       dl->AddRectFilled(tl(q), br(q), col(body), rounding);
       dl->AddRect(tl(q), br(q), IM_COL32(255, 255, 255, held ? 255 : 190), rounding, 0, 2.5f * s);
-      std::string label = pad ? pad->label : std::string();
+      std::string label = pad ? pad->label : (drive ? drive->label : std::string());
       if (pad && label.empty()) label = std::string(keyName(pad->key));
-      if (!pad && label.empty()) label = w->typeName();
+      if (drive && label.empty()) {
+        switch (drive->role) {
+          case DriveButton::Role::Throttle: label = "pedal"; break;
+          case DriveButton::Role::Brake: label = "brake"; break;
+          case DriveButton::Role::Left: label = "left"; break;
+          case DriveButton::Role::Right: label = "right"; break;
+          case DriveButton::Role::Handbrake: label = "handbrake"; break;
+        }
+      }
+      if (!pad && !drive && label.empty()) label = w->typeName();
       ImVec2 ctr = v2(q.x + q.w * 0.5f, q.y + q.h * 0.5f);
       Color fg = held ? kDarkText : kLightText;
       if (!(UiDraw::knownIcon(label) && drawIcon(dl, label, ctr, minSide * 0.58f, col(fg))) && !textChild)

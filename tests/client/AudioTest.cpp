@@ -1,0 +1,95 @@
+// Sound through SDL2_mixer on SDL's silent driver: what plays for which source, at what volume.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "client/AudioOut.h"
+#include "tests/support/Harness.h"
+
+namespace sc::client {
+namespace {
+
+class Audio : public ::testing::Test {
+ protected:
+  test::Harness h;
+  std::unique_ptr<AudioOut> out;
+  AudioSource* music = nullptr;
+  AudioSource* arm = nullptr;
+
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    out = std::make_unique<AudioOut>(h.engine.log());
+    if (!out->open()) GTEST_SKIP() << "no audio, not even SDL's dummy driver";
+    auto& a = h.engine.assets();
+    if (!a.get<AudioClip>("GameplayMusic")) {
+      a.add<AudioClip>("GameplayMusic", 15.0f, true);
+      a.add<AudioClip>("impact", 0.4f);
+    }
+    h.load("S", [this](Scene& s) {
+      music = &s.createObject("Music").addComponent<AudioSource>();
+      music->clip = h.engine.assets().get<AudioClip>("GameplayMusic");
+      music->loop = true;
+      arm = &s.createObject("Arm").addComponent<AudioSource>();
+    });
+  }
+  void TearDown() override { out.reset(); }
+};
+
+TEST_F(Audio, ASourcesVolumeAndTheListenersAreHeardAtOnce) {
+  music->play();
+  out->update(h.engine);
+  ASSERT_EQ(out->voicesOf(music), 1);
+  EXPECT_EQ(out->lastVolumeOf(music), MIX_MAX_VOLUME);
+  music->volume = 0.5f;
+  out->update(h.engine);
+  EXPECT_EQ(out->lastVolumeOf(music), MIX_MAX_VOLUME / 2);
+  h.engine.setListenerVolume(0.5f);
+  out->update(h.engine);
+  EXPECT_EQ(out->lastVolumeOf(music), MIX_MAX_VOLUME / 4);
+  music->setEnabled(false);  // a disabled source stops (and a stop reaches the mixer)
+  out->update(h.engine);
+  EXPECT_EQ(out->voicesOf(music), 0);
+}
+
+TEST_F(Audio, OneShotsLayerUpToALimitAndStopEndsThemAll) {
+  auto impact = h.engine.assets().get<AudioClip>("impact");
+  for (int i = 0; i < 6; ++i) {
+    arm->playOneShot(impact, 0.5f);
+    out->update(h.engine);
+  }
+  EXPECT_EQ(arm->oneShotCount(), 6);
+  EXPECT_EQ(out->voicesOf(arm), 3);
+  EXPECT_EQ(out->lastVolumeOf(arm), MIX_MAX_VOLUME / 2);
+  arm->playOneShot(impact);
+  arm->stop();  // the same frame: started, then stopped
+  out->update(h.engine);
+  EXPECT_EQ(out->voicesOf(arm), 0);
+}
+
+TEST_F(Audio, PlayingAgainRestartsTheClipAndAnotherSceneSilencesTheOld) {
+  music->play();
+  music->play();
+  out->update(h.engine);
+  EXPECT_EQ(out->voicesOf(music), 1);
+  h.engine.registerScene("Next", [](Scene& s) { s.createObject("Quiet"); });
+  h.engine.loadSceneNow("Next");
+  out->update(h.engine);
+  EXPECT_EQ(out->voiceCount(), 0);
+  // A play event whose source is not in the scene (freed with the old one) is dropped.
+  AudioSource stray;
+  h.engine.audioEvents().push_back({AudioEvent::Kind::Play, &stray, "GameplayMusic", 1});
+  out->update(h.engine);
+  EXPECT_EQ(out->voiceCount(), 0);
+  EXPECT_TRUE(h.engine.audioEvents().empty());
+}
+
+TEST_F(Audio, InterfaceClicksFollowTheListenerVolume) {
+  h.engine.setListenerVolume(0);
+  out->playUi("click", 1);
+  out->update(h.engine);
+  EXPECT_EQ(out->voiceCount(), 1);
+  EXPECT_EQ(out->lastVolumeOf(nullptr), 0);
+}
+
+}  // namespace
+}  // namespace sc::client

@@ -1,0 +1,143 @@
+// What the backend makes by itself: mesh primitives, texture patterns, sounds, quality levels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "client/Meshes.h"
+#include "client/Patterns.h"
+#include "client/Quality.h"
+#include "client/Synth.h"
+
+namespace sc::client {
+namespace {
+
+// Convex shapes: every triangle must face away from the centre, or culling eats the wrong side.
+TEST(Meshes, EveryShapeFitsTheUnitCubeAndConvexOnesFaceOutwards) {
+  const std::set<MeshShape> convex = {MeshShape::Box,  MeshShape::Cylinder, MeshShape::Sphere,
+                                      MeshShape::Cone, MeshShape::Capsule,  MeshShape::Wedge};
+  for (int s = 0; s < kMeshShapeCount; ++s)
+    for (int detail : {0, 1}) {
+      const MeshShape shape = static_cast<MeshShape>(s);
+      SCOPED_TRACE(std::string(meshShapeName(shape)) + " detail " + std::to_string(detail));
+      MeshData m = buildMesh(shape, detail);
+      ASSERT_FALSE(m.indices.empty());
+      ASSERT_EQ(m.indices.size() % 3, 0u);
+      for (auto& v : m.vertices) {
+        for (int k = 0; k < 3; ++k) EXPECT_LE(std::abs(v.pos[k]), 0.5f + 1e-4f);
+        EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-3f);
+      }
+      Vec3 centre = (m.boundsMin + m.boundsMax) * 0.5f;
+      int inward = 0, tris = 0;
+      for (std::size_t i = 0; i < m.indices.size(); i += 3) {
+        Vec3 a = m.vertices[m.indices[i]].pos, b = m.vertices[m.indices[i + 1]].pos, c = m.vertices[m.indices[i + 2]].pos;
+        Vec3 n = glm::cross(b - a, c - a);
+        if (glm::length(n) < 1e-9f) continue;  // a sliver at a pole
+        ++tris;
+        if (convex.count(shape) && glm::dot(n, (a + b + c) / 3.0f - centre) < 0) ++inward;
+      }
+      EXPECT_GT(tris, 0);
+      EXPECT_EQ(inward, 0);
+    }
+}
+
+TEST(Meshes, TheFarCopyOfARoundShapeIsCheaper) {
+  for (MeshShape s : {MeshShape::Sphere, MeshShape::Cylinder, MeshShape::Wheel, MeshShape::Capsule})
+    EXPECT_LT(buildMesh(s, 0).vertices.size() * 2, buildMesh(s, 1).vertices.size()) << meshShapeName(s);
+}
+
+TEST(Meshes, TheWheelTurnsAboutXAndItsHubIsLight) {
+  MeshData m = buildMesh(MeshShape::Wheel);
+  float maxAccent = 0;
+  for (auto& v : m.vertices) {
+    maxAccent = std::max(maxAccent, v.accent);
+    if (v.accent == 0 && std::abs(v.pos.x) < 0.4f) {  // tread: on the rim, whatever the angle
+      EXPECT_NEAR(std::hypot(v.pos.y, v.pos.z), 0.5f, 0.07f);
+    }
+  }
+  EXPECT_GT(maxAccent, 0.5f);
+}
+
+TEST(Patterns, EachPatternShowsBothColoursAndSolidOnlyOne) {
+  const Color a{0.9f, 0.2f, 0.1f, 1}, b{0.1f, 0.3f, 0.9f, 1};
+  for (int p = 0; p <= static_cast<int>(Texture::Pattern::Windows); ++p) {
+    auto px = patternPixels(static_cast<Texture::Pattern>(p), a, b);
+    ASSERT_EQ(px.size(), static_cast<std::size_t>(kPatternSize * kPatternSize * 4));
+    bool redish = false, blueish = false;
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+      redish |= px[i] > px[i + 2] + 60;
+      blueish |= px[i + 2] > px[i] + 60;
+    }
+    SCOPED_TRACE("pattern " + std::to_string(p));
+    EXPECT_TRUE(redish);
+    EXPECT_EQ(blueish, p != static_cast<int>(Texture::Pattern::Solid));
+  }
+}
+
+TEST(Sounds, EverySoundIsMadeAudibleAndInRange) {
+  for (const auto& n : soundNames()) {
+    Pcm p = synthesize(n, 22050);
+    SCOPED_TRACE(n);
+    ASSERT_GT(p.samples.size(), 200u);
+    float peak = 0;
+    for (float v : p.samples) peak = std::max(peak, std::abs(v));
+    EXPECT_GT(peak, 0.3f);
+    EXPECT_LE(peak, 1.0f);
+  }
+  EXPECT_TRUE(synthesize("no such sound").samples.empty());
+}
+
+TEST(Sounds, LoopsJoinWithoutAClickAndMusicRunsSeveralBars) {
+  for (const char* n : {"engine", "music_menu", "music_game"}) {
+    Pcm p = synthesize(n, 22050);
+    SCOPED_TRACE(n);
+    EXPECT_TRUE(p.loopable);
+    // The jump from the last sample back to the first is no bigger than a usual step.
+    float step = 0;
+    for (std::size_t i = 1; i < p.samples.size(); ++i) step = std::max(step, std::abs(p.samples[i] - p.samples[i - 1]));
+    EXPECT_LE(std::abs(p.samples.front() - p.samples.back()), step + 1e-6f);
+  }
+  EXPECT_GT(synthesize("music_menu", 8000).seconds(), 8.0f);
+  EXPECT_GT(synthesize("music_game", 8000).seconds(), 12.0f);
+  EXPECT_FALSE(synthesize("click", 8000).loopable);
+}
+
+TEST(Sounds, ClipNamesFindTheirSound) {
+  struct Case {
+    const char* clip;
+    bool music;
+    const char* sound;
+    bool known;
+  } cases[] = {
+      {"impact", false, "impact", true},           {"Engine_Loop", false, "engine", true},
+      {"Menu Music", true, "music_menu", true},    {"MainMenuTheme", false, "music_menu", true},
+      {"GameplayMusic", false, "music_game", true}, {"crane_hydraulic", false, "impact", true},
+      {"Typing", false, "typing", true},           {"BarrierOpen", false, "barrier", true},
+      {"LevelComplete", false, "complete", true},  {"GameOverSting", false, "gameover", true},
+      {"ButtonClick", false, "click", true},       {"Track01", true, "music_game", false},
+      {"zzz", false, "click", false},
+  };
+  for (auto& c : cases) {
+    bool known = !c.known;
+    EXPECT_EQ(soundForClip(c.clip, c.music, &known), c.sound) << c.clip;
+    EXPECT_EQ(known, c.known) << c.clip;
+  }
+}
+
+TEST(Quality, LevelsGrowFromNoShadowsToTheBestAndClamp) {
+  EXPECT_EQ(qualitySettings(0).shadowMapSize, 0);
+  EXPECT_EQ(qualitySettings(0).msaaSamples, 0);
+  for (int q = 1; q <= 5; ++q) {
+    SCOPED_TRACE(q);
+    EXPECT_GT(qualitySettings(q).shadowMapSize, 0);
+    EXPECT_GE(qualitySettings(q).shadowMapSize, qualitySettings(q - 1).shadowMapSize);
+    EXPECT_GE(qualitySettings(q).msaaSamples, qualitySettings(q - 1).msaaSamples);
+    EXPECT_GT(qualitySettings(q).drawDistance, qualitySettings(q - 1).drawDistance);
+    EXPECT_GE(qualitySettings(q).renderScale, qualitySettings(q - 1).renderScale);
+  }
+  EXPECT_EQ(qualitySettings(-3).drawDistance, qualitySettings(0).drawDistance);
+  EXPECT_EQ(qualitySettings(99).drawDistance, qualitySettings(5).drawDistance);
+}
+
+}  // namespace
+}  // namespace sc::client

@@ -1,0 +1,465 @@
+// The backend in a real window (a private Xvfb when there is no display): pictures, taps and
+// drags injected as SDL events, fingers on pads, quality changes, focus loss and Escape, adverts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/Options.h"
+#include "client/Client.h"
+#include "client/DemoScene.h"
+#include "client/HouseAdverts.h"
+#include "client/Renderer.h"
+#include "gameplay/GameManagerScript.h"
+#include "gameplay/GameRegistry.h"
+#include "tests/client/Display.h"
+#include "tests/support/Harness.h"
+#include "vehicle/DriveControls.h"
+
+namespace sc::client {
+namespace {
+
+class Probe : public Behaviour {
+  SC_BEHAVIOUR(Probe)
+
+ public:
+  static void describe(Describe<Probe>& d) {
+    d.handler("Clicked", &Probe::Clicked);
+    d.handler("Toggled", &Probe::Toggled);
+  }
+  int clicks = 0;
+  std::vector<bool> toggles;
+  void Clicked() { ++clicks; }
+  void Toggled(bool on) { toggles.push_back(on); }
+};
+
+RectLayout box(Vec2 anchor, Vec2 pos, Vec2 size) {
+  RectLayout r;
+  r.anchorMin = r.anchorMax = anchor;
+  r.position = pos;
+  r.size = size;
+  return r;
+}
+
+template <class W>
+W& add(Scene& s, const std::string& name, Transform* parent, const RectLayout& rect) {
+  GameObject& o = s.createObject(name, parent);
+  W& w = o.addComponent<W>();
+  w.rect = rect;
+  return w;
+}
+
+class Window : public ::testing::Test {
+ protected:
+  test::Harness h;
+  std::unique_ptr<Client> client;
+
+  void SetUp() override {
+    SC_REQUIRE_DISPLAY();
+    resetGameStatics();
+    WindowConfig cfg;
+    cfg.vsync = false;
+    cfg.audio = false;
+    client = std::make_unique<Client>(h.engine, cfg);
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // what the window system said on opening
+  }
+  void TearDown() override {
+    client.reset();
+    resetGameStatics();
+  }
+
+  void step(int n = 1) {
+    for (int i = 0; i < n; ++i) client->step(1.0f / 60);
+  }
+  Vec2 centreOf(const GameObject& o) {
+    const UiLayout& l = client->layout();
+    int i = l.find(o);
+    EXPECT_GE(i, 0) << o.path() << " is not laid out";
+    if (i < 0) return {-100, -100};
+    const Rect& r = l.nodes()[static_cast<std::size_t>(i)].rect;
+    return {r.x + r.w / 2, r.y + r.h / 2};
+  }
+  Rect rectOf(const GameObject& o) {
+    int i = client->layout().find(o);
+    return i < 0 ? Rect{} : client->layout().nodes()[static_cast<std::size_t>(i)].rect;
+  }
+  void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+  void mouse(bool down, Vec2 p) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = SDL_GetWindowID(client->window());
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = static_cast<int>(p.x);
+    e.button.y = static_cast<int>(p.y);
+    push(e);
+  }
+  void motion(Vec2 p) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(client->window());
+    e.motion.state = SDL_BUTTON_LMASK;
+    e.motion.x = static_cast<int>(p.x);
+    e.motion.y = static_cast<int>(p.y);
+    push(e);
+  }
+  void tap(Vec2 p) {
+    mouse(true, p);
+    mouse(false, p);
+    step();
+  }
+  void finger(Uint32 type, SDL_FingerID id, Vec2 p) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = p.x / static_cast<float>(client->width());
+    e.tfinger.y = p.y / static_cast<float>(client->height());
+    e.tfinger.pressure = 1;
+    push(e);
+  }
+  void key(bool down, SDL_Keycode k, Uint16 mod = 0) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = SDL_GetWindowID(client->window());
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = k;
+    e.key.keysym.mod = mod;
+    push(e);
+  }
+};
+
+TEST_F(Window, TheDemoCityComesOutAsAPictureNotABlank) {
+  registerDemoScene(h.engine, {6, true});
+  h.engine.loadSceneNow(kDemoSceneName);
+  step(3);
+  PixelImage img;
+  client->step(1.0f / 60, &img);
+  ASSERT_EQ(img.width, client->width());
+  ASSERT_EQ(img.height, client->height());
+  PixelStats st = pixelStats(img);
+  EXPECT_GT(st.distinctColours, 200);
+  EXPECT_LT(st.commonestShare, 0.5f);
+  EXPECT_GT(client->renderer().stats().instances, 300);
+  EXPECT_GT(client->renderer().stats().drawCalls, 5);
+
+  const std::string dir = test::tempDir("shot");
+  std::string err;
+  ASSERT_TRUE(writePng(dir + "/demo.png", img, err)) << err;
+  PixelImage back;
+  ASSERT_TRUE(readPng(dir + "/demo.png", back, err)) << err;
+  EXPECT_EQ(back.rgb, img.rgb);
+  EXPECT_FALSE(writePng(dir + "/no/such/folder/x.png", img, err));
+  EXPECT_NE(err.find("cannot write"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(Window, MouseTapsClickButtonsTurnTogglesAndDragSliders) {
+  Probe* probe = nullptr;
+  Button* button = nullptr;
+  Toggle* toggle = nullptr;
+  Slider* slider = nullptr;
+  h.load("UI", [&](Scene& s) {
+    GameObject& c = s.createObject("HUD");
+    c.addComponent<Canvas>();
+    probe = &c.addComponent<Probe>();
+    button = &add<Button>(s, "Button", &c.transform(), box({0.25f, 0.5f}, {0, 0}, {200, 90}));
+    button->onClick.push_back({Ref<Behaviour>(probe), "Clicked", {}, false});
+    toggle = &add<Toggle>(s, "Toggle", &c.transform(), box({0.5f, 0.5f}, {0, 0}, {220, 60}));
+    toggle->onValueChanged.push_back({Ref<Behaviour>(probe), "Toggled", {}, true});
+    slider = &add<Slider>(s, "Slider", &c.transform(), box({0.75f, 0.5f}, {0, 0}, {300, 50}));
+  });
+  step();
+
+  tap(centreOf(button->gameObject()));
+  EXPECT_EQ(probe->clicks, 1);
+  // Pressed on the button, let go elsewhere: no click.
+  mouse(true, centreOf(button->gameObject()));
+  mouse(false, {5, 5});
+  step();
+  EXPECT_EQ(probe->clicks, 1);
+
+  tap(centreOf(toggle->gameObject()));
+  EXPECT_TRUE(toggle->isOn());
+  tap(centreOf(toggle->gameObject()));
+  EXPECT_FALSE(toggle->isOn());
+  EXPECT_EQ(probe->toggles, (std::vector<bool>{true, false}));
+
+  // The slider follows the pointer along its track, both ends clamped.
+  Rect r = rectOf(slider->gameObject());
+  float knob = std::min(r.h * 0.46f, r.w * 0.2f), track = r.w - 2 * knob;
+  float y = r.y + r.h / 2;
+  mouse(true, {r.x + knob + 0.25f * track, y});
+  step();
+  EXPECT_NEAR(slider->value(), 0.25f, 0.02f);
+  motion({r.x + knob + 0.8f * track, y + 30});  // dragging may wander off the bar
+  step();
+  EXPECT_NEAR(slider->value(), 0.8f, 0.02f);
+  motion({r.x + r.w + 200, y});
+  mouse(false, {r.x + r.w + 200, y});
+  step();
+  EXPECT_FLOAT_EQ(slider->value(), 1.0f);
+  EXPECT_EQ(h.errors(), 0);
+}
+
+TEST_F(Window, FingersHoldPadButtonsAndDriveControlsTogether) {
+  PadButton *q = nullptr, *e = nullptr;
+  DriveButton* gas = nullptr;
+  SteeringWheel* wheel = nullptr;
+  h.load("Pad", [&](Scene& s) {
+    GameObject& c = s.createObject("HUD");
+    c.addComponent<Canvas>();
+    q = &add<PadButton>(s, "Q", &c.transform(), box({0.6f, 0.3f}, {0, 0}, {100, 100}));
+    q->key = KeyCode::Q;
+    e = &add<PadButton>(s, "E", &c.transform(), box({0.8f, 0.3f}, {0, 0}, {100, 100}));
+    e->key = KeyCode::E;
+    gas = &add<DriveButton>(s, "Gas", &c.transform(), box({0.4f, 0.3f}, {0, 0}, {100, 140}));
+    wheel = &add<SteeringWheel>(s, "Wheel", &c.transform(), box({0.2f, 0.6f}, {0, 0}, {200, 200}));
+  });
+  step();
+  Input& in = h.engine.input();
+  finger(SDL_FINGERDOWN, 11, centreOf(q->gameObject()));
+  finger(SDL_FINGERDOWN, 12, centreOf(e->gameObject()));
+  finger(SDL_FINGERDOWN, 13, centreOf(gas->gameObject()));
+  step();
+  EXPECT_TRUE(in.getKey(KeyCode::Q));
+  EXPECT_TRUE(in.getKey(KeyCode::E));
+  EXPECT_TRUE(gas->held());
+  finger(SDL_FINGERUP, 11, centreOf(q->gameObject()));
+  step();
+  EXPECT_FALSE(in.getKey(KeyCode::Q));
+  EXPECT_TRUE(in.getKeyUp(KeyCode::Q));
+  EXPECT_TRUE(in.getKey(KeyCode::E));
+  // A finger sliding off a pad lets it go.
+  finger(SDL_FINGERMOTION, 12, {5, 5});
+  finger(SDL_FINGERUP, 13, centreOf(gas->gameObject()));
+  step();
+  EXPECT_FALSE(in.getKey(KeyCode::E));
+  EXPECT_FALSE(gas->held());
+  finger(SDL_FINGERUP, 12, {5, 5});
+
+  // The wheel follows a drag round its centre: from the top to the right side is a quarter turn.
+  Rect r = rectOf(wheel->gameObject());
+  Vec2 c{r.x + r.w / 2, r.y + r.h / 2};
+  mouse(true, {c.x, c.y - 80});
+  step();
+  EXPECT_TRUE(wheel->grabbed());
+  motion({c.x + 57, c.y - 57});
+  motion({c.x + 80, c.y});
+  step();
+  EXPECT_NEAR(wheel->angle(), 90, 2);
+  mouse(false, {c.x + 80, c.y});
+  step();
+  EXPECT_FALSE(wheel->grabbed());
+}
+
+TEST_F(Window, KeysReachTheInputAndTabReturnWorkTheWidgets) {
+  Probe* probe = nullptr;
+  h.load("Keys", [&](Scene& s) {
+    GameObject& c = s.createObject("HUD");
+    c.addComponent<Canvas>();
+    probe = &c.addComponent<Probe>();
+    auto& b = add<Button>(s, "Button", &c.transform(), box({0.5f, 0.5f}, {0, 0}, {200, 90}));
+    b.onClick.push_back({Ref<Behaviour>(probe), "Clicked", {}, false});
+  });
+  step();
+  key(true, SDLK_w);
+  key(true, SDLK_SPACE);
+  step();
+  EXPECT_TRUE(h.engine.input().getKey(KeyCode::W));
+  EXPECT_TRUE(h.engine.input().getKey(KeyCode::Space));
+  key(false, SDLK_w);
+  step();
+  EXPECT_FALSE(h.engine.input().getKey(KeyCode::W));
+  EXPECT_TRUE(h.engine.input().getKeyUp(KeyCode::W));
+  key(true, SDLK_TAB);
+  key(true, SDLK_RETURN);
+  step();
+  EXPECT_EQ(probe->clicks, 1);
+  // Losing the focus lets go of every key.
+  SDL_Event f{};
+  f.type = SDL_WINDOWEVENT;
+  f.window.windowID = SDL_GetWindowID(client->window());
+  f.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  push(f);
+  step();
+  EXPECT_FALSE(h.engine.input().getKey(KeyCode::Space));
+}
+
+TEST_F(Window, AQualityLevelTakesEffectOnTheNextFrame) {
+  registerDemoScene(h.engine, {12, false});
+  h.engine.loadSceneNow(kDemoSceneName);
+  h.engine.setQualityLevel(0, true);
+  EXPECT_EQ(client->renderer().quality(), 0);
+  step();
+  EXPECT_EQ(client->renderer().stats().shadowDrawCalls, 0);
+  EXPECT_LT(client->renderer().stats().renderWidth, client->width());
+  const int nearLimit = client->renderer().stats().instances;
+  h.engine.setQualityLevel(5, true);
+  EXPECT_EQ(client->renderer().quality(), 5);
+  step();
+  EXPECT_GT(client->renderer().stats().shadowDrawCalls, 0);
+  EXPECT_EQ(client->renderer().stats().renderWidth, client->width());
+  EXPECT_GT(client->renderer().stats().instances, nearLimit);  // it sees farther
+}
+
+// A gameplay scene with just what the game manager's start and pause touch.
+void gameScene(Scene& s) {
+  auto& a = s.engine().assets();
+  if (!a.get<Sprite>("on")) {
+    a.add<Sprite>("on", Color{}, "music");
+    a.add<Sprite>("off", Color{}, "music_off");
+  }
+  GameObject& hud = s.createObject("HUD");
+  hud.addComponent<Canvas>();
+  GameObject& gmObj = s.createObject("GM");
+  gmObj.addComponent<AudioSource>();
+  auto& gm = gmObj.addComponent<GameManagerScript>();
+  auto panel = [&](const char* n) {
+    GameObject& p = s.createObject(n, &hud.transform());
+    p.addComponent<Image>();
+    p.setActive(false);
+    return Ref<GameObject>(&p);
+  };
+  gm.PausePanel = panel("Pause");
+  gm.PausePanel_Operator = panel("PauseOp");
+  gm.GameOver = panel("GameOver");
+  gm.GameOver_Operator = panel("GameOverOp");
+  gm.LevelComplete = panel("Complete");
+  gm.LevelComplete_Operator = panel("CompleteOp");
+  gm.ResultText = Ref<Text>(&s.createObject("Result", &hud.transform()).addComponent<Text>());
+  GameObject& music = s.createObject("MusicBtn", &hud.transform());
+  music.addComponent<Image>();
+  gm.Music_btn = Ref<Button>(&music.addComponent<Button>());
+  gm.s1 = a.get<Sprite>("on");
+  gm.s2 = a.get<Sprite>("off");
+  gm.Music_Source = Ref<AudioSource>(&s.createObject("Music").addComponent<AudioSource>());
+  for (int i = 0; i < 4; ++i) {
+    GameObject& j = s.createObject("Jack " + std::to_string(i));
+    j.addComponent<Animator>();
+    gm.jeck.push_back(Ref<GameObject>(&j));
+  }
+}
+
+TEST_F(Window, FocusLossPausesTheGameAndEscapeResumesIt) {
+  h.engine.registerScene("Other", [](Scene& s) { s.createObject("Nothing"); });
+  h.load("City_Scene", gameScene);
+  step();
+  auto* gm = GameManagerScript::Instance.tryGet();
+  ASSERT_NE(gm, nullptr);
+  SDL_Event f{};
+  f.type = SDL_WINDOWEVENT;
+  f.window.windowID = SDL_GetWindowID(client->window());
+  f.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  push(f);
+  step();
+  EXPECT_EQ(h.engine.time().timeScale(), 0);
+  EXPECT_TRUE(gm->PausePanel->activeSelf());
+  EXPECT_EQ(h.adverts.interstitials(), (std::vector<int>{2}));
+  push(f);  // already frozen: no second pause, no second advert
+  step();
+  EXPECT_EQ(h.adverts.interstitials().size(), 1u);
+
+  key(true, SDLK_ESCAPE);
+  step();
+  EXPECT_EQ(h.engine.time().timeScale(), 1);
+  EXPECT_FALSE(gm->PausePanel->activeSelf());
+  EXPECT_TRUE(h.engine.input().getKeyDown(KeyCode::Escape));  // the game sees Escape too
+  key(false, SDLK_ESCAPE);
+  key(true, SDLK_ESCAPE);
+  step();
+  EXPECT_EQ(h.engine.time().timeScale(), 0);  // and pauses again
+  key(false, SDLK_ESCAPE);
+  key(true, SDLK_ESCAPE);
+  step();
+  EXPECT_EQ(h.engine.time().timeScale(), 1);
+
+  // Over a result, Escape leaves the panel to its own buttons.
+  key(false, SDLK_ESCAPE);
+  gm->GameOverFunc();
+  key(true, SDLK_ESCAPE);
+  step();
+  EXPECT_EQ(h.engine.time().timeScale(), 0);
+  EXPECT_TRUE(gm->GameOver->activeSelf());
+
+  // In another scene the last game manager is gone: focus loss touches nothing.
+  h.engine.time().setTimeScale(1);
+  h.engine.loadSceneNow("Other");
+  push(f);
+  step();
+  EXPECT_EQ(h.engine.time().timeScale(), 1);
+  EXPECT_EQ(h.errors(), 0);
+}
+
+TEST_F(Window, TheAdvertCardCoversTheGameUntilItsCloseButton) {
+  HouseAdverts ads(&h.engine.log());
+  client->setAdverts(&ads);
+  Probe* probe = nullptr;
+  Button* button = nullptr;
+  h.load("UI", [&](Scene& s) {
+    GameObject& c = s.createObject("HUD");
+    c.addComponent<Canvas>();
+    probe = &c.addComponent<Probe>();
+    button = &add<Button>(s, "Button", &c.transform(), box({0.5f, 0.5f}, {0, 0}, {200, 90}));
+    button->onClick.push_back({Ref<Behaviour>(probe), "Clicked", {}, false});
+  });
+  step();
+  BannerView banner;
+  ads.showBanner(2, banner);
+  ads.showInterstitial(3);
+  PixelImage shown;
+  client->step(1.0f / 60, &shown);
+  tap(centreOf(button->gameObject()));
+  EXPECT_EQ(probe->clicks, 0);
+  EXPECT_TRUE(ads.interstitialOpen());
+  Rect x = HouseAdverts::closeRect(static_cast<float>(client->width()), static_cast<float>(client->height()));
+  tap({x.x + x.w / 2, x.y + x.h / 2});
+  EXPECT_FALSE(ads.interstitialOpen());
+  tap(centreOf(button->gameObject()));
+  EXPECT_EQ(probe->clicks, 1);
+  // The card was drawn: the middle of the window is its light face, not the dark scene clear.
+  std::size_t mid = (static_cast<std::size_t>(shown.height / 2) * shown.width + shown.width / 2) * 3;
+  EXPECT_GT(shown.rgb[mid] + shown.rgb[mid + 1] + shown.rgb[mid + 2], 600);
+  client->setAdverts(nullptr);
+}
+
+TEST_F(Window, TheHudFollowsTheWindowSize) {
+  registerDemoScene(h.engine, {2, true});
+  h.engine.loadSceneNow(kDemoSceneName);
+  for (auto [w, hgt] : {std::pair{540, 960}, std::pair{1024, 768}}) {
+    client->setWindowSize(w, hgt);
+    step(2);
+    ASSERT_EQ(client->width(), w);
+    for (auto& n : client->layout().nodes()) {
+      EXPECT_LE(n.rect.x + n.rect.w, static_cast<float>(w) + 0.5f) << n.object->path();
+      EXPECT_LE(n.rect.y + n.rect.h, static_cast<float>(hgt) + 0.5f) << n.object->path();
+    }
+  }
+}
+
+// The whole program's window run: start, a few frames of its first scene, a picture, exit 0.
+TEST(Game, StartsAndWritesAScreenshot) {
+  SC_REQUIRE_DISPLAY();
+  const std::string dir = test::tempDir("game");
+  Options o;
+  o.dataDir = dir;
+  o.screenshot = dir + "/shot.png";
+  o.frames = 4;
+  o.width = 640;
+  o.height = 360;
+  ASSERT_EQ(runWindow(o, dir), 0);
+  PixelImage img;
+  std::string err;
+  ASSERT_TRUE(readPng(o.screenshot, img, err)) << err;
+  EXPECT_EQ(img.width, 640);
+  PixelStats st = pixelStats(img);
+  EXPECT_GT(st.distinctColours, 20);
+  EXPECT_LT(st.commonestShare, 0.95f);
+  o.screenshot = dir + "/missing/shot.png";  // a folder that is not there: a clear failure
+  EXPECT_EQ(runWindow(o, dir), 1);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace sc::client
