@@ -1,6 +1,7 @@
 // The engine's own components as scene files write them: one table entry per class, one
 // property per authored member, named as in the C++ class.
 #include <array>
+#include <deque>
 #include <map>
 #include <utility>
 
@@ -464,6 +465,12 @@ const std::vector<BuiltinType>& table() {
   return t;
 }
 
+// Added by other packages; a deque, so the types already handed out stay where they are.
+std::deque<BuiltinType>& extras() {
+  static std::deque<BuiltinType> d;
+  return d;
+}
+
 }  // namespace
 
 std::vector<std::string> BuiltinType::keyNames() const {
@@ -476,13 +483,31 @@ std::vector<std::string> BuiltinType::keyNames() const {
 const BuiltinType* findBuiltin(const std::string& name) {
   for (auto& t : table())
     if (t.name == name) return &t;
+  for (auto& t : extras())
+    if (t.name == name) return &t;
   return nullptr;
 }
 
 std::vector<std::string> builtinNames() {
   std::vector<std::string> out;
   for (auto& t : table()) out.push_back(t.name);
+  for (auto& t : extras()) out.push_back(t.name);
   return out;
+}
+
+void addBuiltin(BuiltinType type, bool widget) {
+  if (widget) {
+    std::vector<BuiltinProp> props;
+    addWidgetProps(props);
+    props.insert(props.end(), type.props.begin(), type.props.end());
+    type.props = std::move(props);
+  }
+  for (auto& t : extras())
+    if (t.name == type.name) {
+      t = std::move(type);
+      return;
+    }
+  extras().push_back(std::move(type));
 }
 
 const std::string& CompRecord::typeName() const { return behaviour ? behaviour->name : builtin->name; }

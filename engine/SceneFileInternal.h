@@ -121,6 +121,10 @@ struct BuiltinType {
 
 const BuiltinType* findBuiltin(const std::string& name);
 std::vector<std::string> builtinNames();
+// Components of the packages above the engine (the driving package's on-screen controls) join
+// the table here, before any file is read; a widget gets the layout and look properties first.
+// A second type of the same name replaces the first.
+void addBuiltin(BuiltinType type, bool widget);
 
 }  // namespace scenefile
 

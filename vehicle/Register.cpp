@@ -1,4 +1,5 @@
 #include "engine/BehaviourRegistry.h"
+#include "vehicle/DriveControlTypes.h"
 #include "vehicle/DrivingController.h"
 #include "vehicle/FollowCamera.h"
 
@@ -7,6 +8,7 @@ namespace sc {
 void registerVehicleBehaviours(BehaviourRegistry& r) {
   r.add<DrivingController>();
   r.add<FollowCamera>();
+  registerDriveControlTypes();
 }
 
 void resetVehicleStatics() { DrivingController::resetStatics(); }
