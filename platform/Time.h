@@ -15,7 +15,9 @@ class Time {
   double time() const { return time_; }
   double unscaledTime() const { return unscaledTime_; }
   float timeScale() const { return timeScale_; }
-  void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+  static constexpr float kMaxTimeScale = 100.0f;
+  // Clamped into 0..100; not-a-number stops the clock rather than poisoning it.
+  void setTimeScale(float s) { timeScale_ = s > 0 ? (s < kMaxTimeScale ? s : kMaxTimeScale) : 0; }
   long frameCount() const { return frame_; }
   bool inFixedStep() const { return inFixedStep_; }
 

@@ -177,7 +177,7 @@ TEST_F(FrameOrder, PhysicsStepsComeFromTheAccumulatorOfScaledTime) {
   };
   for (const Case& c : {Case{1, 1.0f / 60, 6, 5}, Case{1, 1.0f / 60, 60, 50}, Case{1, 0.02f, 10, 10},
                         Case{0.5f, 1.0f / 60, 60, 25}, Case{0, 1.0f / 60, 60, 0}, Case{1, 1.0f, 1, 16},
-                        Case{1, -1.0f, 5, 0}}) {
+                        Case{1, -1.0f, 5, 0}, Case{NAN, 1.0f / 60, 5, 0}, Case{INFINITY, 1.0f / 60, 1, 83}}) {
     SCOPED_TRACE(std::to_string(c.timeScale) + " x " + std::to_string(c.dt));
     h.load("S", [](Scene& s) { probe(s, "a"); });  // a fresh accumulator
     h.engine.time().setTimeScale(c.timeScale);
