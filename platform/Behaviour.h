@@ -71,7 +71,8 @@ struct WaitSeconds {
   bool await_ready() const noexcept { return false; }
   void await_suspend(Sequence::Handle h) const noexcept {
     auto& p = h.promise();
-    p.resumeAt = (p.clock ? p.clock->time() : 0.0) + seconds;
+    // A negative or not-a-number wait is no wait: the sequence goes on next frame.
+    p.resumeAt = (p.clock ? p.clock->time() : 0.0) + (seconds > 0 ? seconds : 0.0f);
   }
   void await_resume() const noexcept {}
 };

@@ -275,7 +275,7 @@ TEST_F(FrameOrder, SequencesStepInsideStartThenWaitInGameTime) {
       co_await WaitSeconds{0.5f};
       at = p.time().time();
       p.rec("s1");
-      co_await WaitSeconds{0.0f};
+      co_await WaitSeconds{NAN};  // no wait, like 0
       p.rec("s2");
     }
   };
