@@ -480,7 +480,8 @@ void Engine::dispatchTrigger(TriggerPhase phase, Collider& self, Collider& other
   collectTargets(self, targets);
   Ref<Collider> otherRef(&other);
   for (Behaviour* b : targets) {
-    if (!b->alive() || !otherRef) continue;
+    // An earlier receiver may have switched this one off.
+    if (!b->alive() || !b->isActiveAndEnabled() || !otherRef) continue;
     switch (phase) {
       case TriggerPhase::Enter: guard(*b, "onTriggerEnter", [&] { b->onTriggerEnter(*otherRef); }); break;
       case TriggerPhase::Stay: guard(*b, "onTriggerStay", [&] { b->onTriggerStay(*otherRef); }); break;
@@ -493,7 +494,7 @@ void Engine::dispatchCollision(Collider& self, Collision& collision) {
   std::vector<Behaviour*> targets;
   collectTargets(self, targets);
   for (Behaviour* b : targets) {
-    if (!b->alive()) continue;
+    if (!b->alive() || !b->isActiveAndEnabled()) continue;
     guard(*b, "onCollisionEnter", [&] { b->onCollisionEnter(collision); });
   }
 }

@@ -125,6 +125,17 @@ TEST_F(FrameOrder, ObjectActivatedByPhysicsEventStartsBeforeThatFramesUpdate) {
   EXPECT_EQ(record(), (Strings{"a.fixed", "body.fixed", "zone.fixed", "step", "zone.enter:truck", "spawned.awake",
                                "body.enter:truck", "spawned.start", "a.update", "body.update", "zone.update",
                                "spawned.update"}));
+  // A receiver switched off by an earlier one of the same event hears nothing of it.
+  world->onStep = [&](FakeWorld&) {
+    h.engine.dispatchTrigger(TriggerPhase::Enter, *s.find("body/zone")->getComponent<Collider>(),
+                             *s.find("truck")->getComponent<Collider>());
+  };
+  find(h, "body/zone").onTrigger = [](Probe& p, Collider&) {
+    p.gameObject().scene().find("body")->getComponent<Probe>()->setEnabled(false);
+  };
+  record().clear();
+  h.frames(1);
+  EXPECT_EQ(only(record(), "enter"), (Strings{"zone.enter:truck"}));
 }
 
 TEST_F(FrameOrder, ObjectsActivatedOrMadeWhileTheSceneWakesAreActivatedOnce) {
