@@ -3,15 +3,18 @@
 #include <ostream>
 
 #include "app/Runtime.h"
+#include "app/Scenario.h"
 #include "engine/Paths.h"
 
 namespace sc {
 
 int runHeadless(const Options& options, const std::string& dataDir, std::ostream& out, std::ostream& err) {
+  if (!options.script.empty()) return runScriptHeadless(options, dataDir, out, err);
+  // Nothing asked for but a headless run: play the bots.
+  if (options.level == 0 && options.frames < 0) return runBots(options, out, err);
   // Nothing here may open a browser window on a build machine.
   Runtime rt(options, dataDir, SystemApp::logOnly);
   for (const auto& [flag, given] : {std::pair{"--screenshot", !options.screenshot.empty()},
-                                    std::pair{"--script", !options.script.empty()},
                                     std::pair{"--trace", !options.trace.empty()}})
     if (given) err << "sitecrew: " << flag << " is not supported in headless runs yet; ignored\n";
   if (rt.registerScenes() == 0) {

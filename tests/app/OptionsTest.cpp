@@ -169,7 +169,7 @@ TEST(Main, ExitStatusesAndMessages) {
   std::filesystem::create_directories(dir / "assets/scenes");
   test::writeText(dir / "assets/assets.json", "{}");
   AssetsAt assets(dir / "assets");
-  Outcome headless = run({"--headless", "--data-dir", dir / "data", "--trace", "t"});
+  Outcome headless = run({"--headless", "--data-dir", dir / "data", "--frames", "1", "--trace", "t"});
   EXPECT_EQ(headless.status, 0) << headless.err;
   EXPECT_NE(headless.out.find("no scenes"), std::string::npos);
   EXPECT_NE(headless.err.find("--trace"), std::string::npos);
