@@ -1,0 +1,1203 @@
+#include "app/Scenario.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <ostream>
+#include <sstream>
+
+#include "app/BotControllers.h"
+#include "app/Runtime.h"
+#include "app/Trace.h"
+#include "engine/Paths.h"
+#include "gameplay/GameManagerScript.h"
+#include "gameplay/GameRegistry.h"
+#include "platform/Engine.h"
+#include "platform/Ui.h"
+#include "vehicle/DrivingController.h"
+#include "vehicle/OperatorPad.h"
+
+namespace sc {
+
+// ============================================================================================
+// Parsing
+// ============================================================================================
+
+namespace {
+
+struct Tok {
+  std::string text;
+  bool quoted = false;
+  bool is(std::string_view w) const { return !quoted && text == w; }
+};
+
+// Splits a line into words; a double-quoted word may hold blanks and '#', with \" and \\ inside.
+// '#' outside quotes starts a comment.
+bool tokenize(std::string_view line, std::vector<Tok>& out, std::string& comment, std::string& source,
+              std::string& err) {
+  std::size_t i = 0, n = line.size(), end = n;
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (i < n) {
+    if (blank(line[i])) {
+      ++i;
+      continue;
+    }
+    if (line[i] == '#') {
+      comment = std::string(line.substr(i + 1));
+      end = i;
+      break;
+    }
+    Tok t;
+    if (line[i] == '"') {
+      t.quoted = true;
+      ++i;
+      bool closed = false;
+      while (i < n) {
+        char c = line[i++];
+        if (c == '"') {
+          closed = true;
+          break;
+        }
+        if (c == '\\' && i < n && (line[i] == '"' || line[i] == '\\')) c = line[i++];
+        t.text += c;
+      }
+      if (!closed) {
+        err = "a quoted word is not closed";
+        return false;
+      }
+      if (i < n && !blank(line[i]) && line[i] != '#') {
+        err = "a closing quote must be followed by a blank";
+        return false;
+      }
+    } else {
+      while (i < n && !blank(line[i]) && line[i] != '#') {
+        if (line[i] == '"') {
+          err = "a quote inside the word '" + t.text + "'";
+          return false;
+        }
+        t.text += line[i++];
+      }
+    }
+    out.push_back(std::move(t));
+  }
+  std::string_view s = line.substr(0, end);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  source = std::string(s);
+  return true;
+}
+
+bool parseFloat(const Tok& t, float& out) {
+  if (t.quoted || t.text.empty()) return false;
+  const char* b = t.text.data();
+  const char* e = b + t.text.size();
+  if (*b == '+') ++b;
+  float v = 0;
+  auto [p, ec] = std::from_chars(b, e, v);
+  if (ec != std::errc() || p != e || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+bool parseInt(const Tok& t, int& out) {
+  if (t.quoted || t.text.empty()) return false;
+  const char* b = t.text.data();
+  const char* e = b + t.text.size();
+  int v = 0;
+  auto [p, ec] = std::from_chars(b, e, v);
+  if (ec != std::errc() || p != e) return false;
+  out = v;
+  return true;
+}
+
+bool parseOp(const Tok& t, CompareOp& op) {
+  static const std::pair<const char*, CompareOp> ops[] = {{"==", CompareOp::Eq}, {"!=", CompareOp::Ne},
+                                                          {"<", CompareOp::Lt},  {"<=", CompareOp::Le},
+                                                          {">", CompareOp::Gt},  {">=", CompareOp::Ge}};
+  if (t.quoted) return false;
+  for (auto& [s, o] : ops)
+    if (t.text == s) {
+      op = o;
+      return true;
+    }
+  return false;
+}
+
+PrefLiteral literalOf(const Tok& t) {
+  if (t.quoted) return t.text;
+  int i = 0;
+  if (parseInt(t, i)) return i;
+  float f = 0;
+  if (parseFloat(t, f)) return f;
+  return t.text;
+}
+
+const char* kProperties[] = {"position.x", "position.y", "position.z", "localPosition.x", "localPosition.y",
+                             "localPosition.z", "euler.x", "euler.y", "euler.z", "localEuler.x",
+                             "localEuler.y", "localEuler.z"};
+
+class LineParser {
+ public:
+  LineParser(std::vector<Tok> toks, Command& c) : t_(std::move(toks)), c_(c) {}
+
+  bool parse(std::string& err) {
+    const std::string& w = t_[0].text;
+    if (t_[0].quoted) return fail(err, "a line starts with a command, not a quoted word");
+    using K = Command::Kind;
+    if (w == "wait") {
+      c_.kind = K::Wait;
+      return count(err, 2, "wait SECONDS") && seconds(1, c_.seconds, err);
+    }
+    if (w == "tap") {
+      c_.kind = K::Tap;
+      return count(err, 2, "tap PATH") && path(1, c_.path, err);
+    }
+    if (w == "load") {
+      c_.kind = K::Load;
+      return count(err, 2, "load SCENE") && path(1, c_.path, err);
+    }
+    if (w == "wait_scene") {
+      c_.kind = K::WaitScene;
+      return timeout(kDefaultWaitTimeout, err) && count(err, 2, "wait_scene SCENE [timeout T]") &&
+             path(1, c_.path, err);
+    }
+    if (w == "wait_until" || w == "expect") {
+      c_.kind = w == "expect" ? K::Expect : K::WaitUntil;
+      if (c_.kind == K::WaitUntil && !timeout(kDefaultWaitTimeout, err)) return false;
+      return condition(1, c_.condition, err);
+    }
+    if (w == "key" || w == "pad") {
+      const bool pad = w == "pad";
+      if (t_.size() == 3 && (t_[1].is("down") || t_[1].is("up"))) {
+        c_.kind = pad ? K::Pad : K::Key;
+        c_.down = t_[1].is("down");
+        return key(2, c_.key, err);
+      }
+      if (pad && t_.size() == 3) {
+        c_.kind = K::PadHold;
+        return key(1, c_.key, err) && seconds(2, c_.seconds, err);
+      }
+      return fail(err, pad ? "expected 'pad down KEY', 'pad up KEY' or 'pad KEY SECONDS'"
+                           : "expected 'key down KEY' or 'key up KEY'");
+    }
+    if (w == "hold") {
+      c_.kind = K::Hold;
+      return count(err, 3, "hold KEY SECONDS") && key(1, c_.key, err) && seconds(2, c_.seconds, err);
+    }
+    if (w == "drive") {
+      c_.kind = K::Drive;
+      if (t_.size() != 7 || !t_[5].is("for"))
+        return fail(err, "expected 'drive THROTTLE BRAKE STEER HANDBRAKE for SECONDS'");
+      return ranged(1, 0, 1, "throttle", c_.throttle, err) && ranged(2, 0, 1, "brake", c_.brake, err) &&
+             ranged(3, -1, 1, "steer", c_.steer, err) && ranged(4, 0, 1, "handbrake", c_.handbrake, err) &&
+             seconds(6, c_.seconds, err);
+    }
+    if (w == "drive_to") {
+      c_.kind = K::DriveTo;
+      c_.speed = kDefaultDriveSpeed;
+      c_.within = kDefaultDriveWithin;
+      c_.timeout = kDefaultDriveTimeout;
+      if (t_.size() < 3) return fail(err, "expected 'drive_to X Z [speed KMH] [within METRES] [timeout T]'");
+      if (!number(1, "x", c_.x, err) || !number(2, "z", c_.z, err)) return false;
+      return options(3, err, [&](const std::string& name, std::size_t i, std::string& e) {
+        if (name == "speed") return positive(i, "speed", c_.speed, e);
+        if (name == "within") return positive(i, "within", c_.within, e);
+        if (name == "timeout") return positive(i, "timeout", c_.timeout, e);
+        return unknownOption(name, "speed, within or timeout", e);
+      });
+    }
+    if (w == "stop_vehicle") {
+      c_.kind = K::StopVehicle;
+      return timeout(kDefaultStopTimeout, err) && count(err, 1, "stop_vehicle [timeout T]");
+    }
+    if (w == "hold_until") {
+      c_.kind = K::HoldUntil;
+      if (!timeout(kDefaultWaitTimeout, err)) return false;
+      if (t_.size() < 3) return fail(err, "expected 'hold_until KEY CONDITION [timeout T]'");
+      return key(1, c_.key, err) && condition(2, c_.condition, err);
+    }
+    if (w == "arm_to") {
+      c_.kind = K::ArmTo;
+      c_.timeout = kDefaultArmTimeout;
+      if (t_.size() < 2) return fail(err, "expected 'arm_to TARGET [timeout T] [jack PATH] [bring PATH]'");
+      if (!path(1, c_.path, err)) return false;
+      return options(2, err, [&](const std::string& name, std::size_t i, std::string& e) {
+        if (name == "timeout") return positive(i, "timeout", c_.timeout, e);
+        if (name == "jack") return path(i, c_.jack, e);
+        if (name == "bring") return path(i, c_.bring, e);
+        return unknownOption(name, "timeout, jack or bring", e);
+      });
+    }
+    if (w == "set") {
+      c_.kind = K::SetPref;
+      if (t_.size() != 4 || !t_[1].is("pref")) return fail(err, "expected 'set pref KEY VALUE'");
+      if (!path(2, c_.path, err)) return false;
+      c_.value = literalOf(t_[3]);
+      return true;
+    }
+    if (w == "fresh") {
+      c_.kind = K::Fresh;
+      return count(err, 1, "fresh");
+    }
+    return fail(err, "unknown command '" + w + "'");
+  }
+
+ private:
+  static bool fail(std::string& err, std::string msg) {
+    err = std::move(msg);
+    return false;
+  }
+  bool count(std::string& err, std::size_t n, const char* usage) const {
+    if (t_.size() == n) return true;
+    err = std::string(t_.size() < n ? "missing words" : "unexpected '" + t_[n].text + "'") + ": expected '" +
+          usage + "'";
+    return false;
+  }
+  bool path(std::size_t i, std::string& out, std::string& err) const {
+    if (t_[i].text.empty()) return fail(err, "an empty name");
+    out = t_[i].text;
+    return true;
+  }
+  bool number(std::size_t i, const char* what, float& out, std::string& err) const {
+    if (i >= t_.size()) return fail(err, std::string("missing ") + what);
+    if (!parseFloat(t_[i], out)) return fail(err, "bad number '" + t_[i].text + "' for " + what);
+    return true;
+  }
+  bool seconds(std::size_t i, float& out, std::string& err) const {
+    if (!number(i, "seconds", out, err)) return false;
+    if (out < 0 || out > 1e6f) return fail(err, "seconds must be from 0 to 1000000, not " + t_[i].text);
+    return true;
+  }
+  bool positive(std::size_t i, const char* what, float& out, std::string& err) const {
+    if (!number(i, what, out, err)) return false;
+    if (out <= 0 || out > 1e6f) return fail(err, std::string(what) + " must be above 0, not " + t_[i].text);
+    return true;
+  }
+  bool ranged(std::size_t i, float lo, float hi, const char* what, float& out, std::string& err) const {
+    if (!number(i, what, out, err)) return false;
+    if (out < lo || out > hi) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, " must be from %g to %g, not ", lo, hi);
+      return fail(err, what + std::string(buf) + t_[i].text);
+    }
+    return true;
+  }
+  bool key(std::size_t i, KeyCode& out, std::string& err) const {
+    auto k = t_[i].quoted ? std::nullopt : keyFromName(t_[i].text);
+    if (!k || *k == KeyCode::None)
+      return fail(err, "unknown key '" + t_[i].text + "' (names like UpArrow, Keypad4, J, Space)");
+    out = *k;
+    return true;
+  }
+  // Strips a trailing "timeout T".
+  bool timeout(float def, std::string& err) {
+    c_.timeout = def;
+    std::size_t n = t_.size();
+    if (n >= 2 && t_[n - 2].is("timeout")) {
+      if (!positive(n - 1, "timeout", c_.timeout, err)) return false;
+      t_.resize(n - 2);
+    }
+    return true;
+  }
+  static bool unknownOption(const std::string& name, const char* known, std::string& err) {
+    return fail(err, "unknown option '" + name + "' (expected " + known + ")");
+  }
+  // NAME VALUE pairs from word `from` on, each name at most once.
+  template <class F>
+  bool options(std::size_t from, std::string& err, F&& apply) const {
+    std::vector<std::string> seen;
+    for (std::size_t i = from; i < t_.size(); i += 2) {
+      const std::string& name = t_[i].text;
+      if (t_[i].quoted) return fail(err, "expected an option name, not \"" + name + "\"");
+      if (i + 1 >= t_.size()) return fail(err, "option '" + name + "' needs a value");
+      if (std::find(seen.begin(), seen.end(), name) != seen.end())
+        return fail(err, "option '" + name + "' is given twice");
+      seen.push_back(name);
+      if (!apply(name, i + 1, err)) return false;
+    }
+    return true;
+  }
+  bool condition(std::size_t i, Condition& c, std::string& err) const {
+    using K = Condition::Kind;
+    const std::size_t rest = t_.size() - i;
+    if (rest == 0) return fail(err, "missing the condition");
+    const Tok& w = t_[i];
+    auto exactly = [&](std::size_t n, const char* usage) {
+      if (rest == n) return true;
+      err = std::string("expected '") + usage + "'";
+      return false;
+    };
+    if (w.is("active") || w.is("inactive")) {
+      c.kind = w.is("active") ? K::Active : K::Inactive;
+      return exactly(2, "active PATH' or 'inactive PATH") && path(i + 1, c.path, err);
+    }
+    if (w.is("scene")) {
+      c.kind = K::Scene;
+      return exactly(2, "scene NAME") && path(i + 1, c.name, err);
+    }
+    if (w.is("pref")) {
+      c.kind = K::Pref;
+      if (!exactly(4, "pref KEY OP VALUE") || !path(i + 1, c.name, err)) return false;
+      if (!parseOp(t_[i + 2], c.op)) return fail(err, "bad comparison '" + t_[i + 2].text + "' (== != < <= > >=)");
+      c.pref = literalOf(t_[i + 3]);
+      if (std::holds_alternative<std::string>(c.pref) && c.op != CompareOp::Eq && c.op != CompareOp::Ne)
+        return fail(err, "text compares only with == or !=");
+      return true;
+    }
+    if (w.is("result")) {
+      c.kind = K::Result;
+      if (!exactly(2, "result complete|gameover|none")) return false;
+      c.name = t_[i + 1].text;
+      if (c.name != "complete" && c.name != "gameover" && c.name != "none")
+        return fail(err, "unknown result '" + c.name + "' (complete, gameover or none)");
+      return true;
+    }
+    if (w.is("log")) {
+      c.kind = K::Log;
+      return exactly(2, "log TEXT") && path(i + 1, c.name, err);
+    }
+    if (w.is("near")) {
+      c.kind = K::Near;
+      if (!exactly(7, "near PATH X Y Z within METRES") || !t_[i + 5].is("within"))
+        return fail(err, "expected 'near PATH X Y Z within METRES'");
+      return path(i + 1, c.path, err) && number(i + 2, "x", c.point.x, err) && number(i + 3, "y", c.point.y, err) &&
+             number(i + 4, "z", c.point.z, err) && positive(i + 6, "within", c.radius, err);
+    }
+    if (w.is("speed")) {
+      c.kind = K::Speed;
+      if (!exactly(3, "speed OP KMH")) return false;
+      if (!parseOp(t_[i + 1], c.op)) return fail(err, "bad comparison '" + t_[i + 1].text + "' (== != < <= > >=)");
+      return number(i + 2, "speed", c.number, err);
+    }
+    c.kind = K::Property;
+    if (rest != 4)
+      return fail(err, "unknown condition '" + w.text +
+                           "' (active, inactive, scene, pref, result, log, near, speed, or PATH PROPERTY OP NUMBER)");
+    if (!path(i, c.path, err)) return false;
+    c.name = t_[i + 1].text;
+    if (std::find_if(std::begin(kProperties), std::end(kProperties),
+                     [&](const char* p) { return c.name == p; }) == std::end(kProperties))
+      return fail(err, "unknown property '" + c.name + "' (position.x, localPosition.y, euler.z, localEuler.x, ...)");
+    if (!parseOp(t_[i + 2], c.op)) return fail(err, "bad comparison '" + t_[i + 2].text + "' (== != < <= > >=)");
+    return number(i + 3, "the value", c.number, err);
+  }
+
+  std::vector<Tok> t_;
+  Command& c_;
+};
+
+// "# level 7" names the level a bot plays.
+bool levelHeader(const std::string& comment, int& level) {
+  std::istringstream in(comment);
+  std::string word, extra;
+  int n = 0;
+  if (!(in >> word) || word != "level" || !(in >> n) || (in >> extra)) return false;
+  level = n;
+  return true;
+}
+
+}  // namespace
+
+bool parseScript(std::string_view text, Script& out, std::vector<ScriptError>& errors) {
+  const std::size_t before = errors.size();
+  int lineNo = 0;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t nl = text.find('\n', pos);
+    std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
+    ++lineNo;
+    std::vector<Tok> toks;
+    std::string comment, source, err;
+    if (!tokenize(line, toks, comment, source, err)) {
+      errors.push_back({lineNo, err});
+      continue;
+    }
+    if (toks.empty()) {
+      if (out.commands.empty() && out.level == 0) levelHeader(comment, out.level);
+      continue;
+    }
+    Command c;
+    c.line = lineNo;
+    c.source = source;
+    LineParser p(std::move(toks), c);
+    if (!p.parse(err)) {
+      errors.push_back({lineNo, err});
+      continue;
+    }
+    out.commands.push_back(std::move(c));
+  }
+  return errors.size() == before;
+}
+
+// ============================================================================================
+// Running
+// ============================================================================================
+
+namespace {
+
+template <class T>
+bool compare(T a, CompareOp op, T b) {
+  switch (op) {
+    case CompareOp::Eq: return a == b;
+    case CompareOp::Ne: return a != b;
+    case CompareOp::Lt: return a < b;
+    case CompareOp::Le: return a <= b;
+    case CompareOp::Gt: return a > b;
+    case CompareOp::Ge: return a >= b;
+  }
+  return false;
+}
+
+// Numbers read from the game compare as equal within a ten-thousandth.
+bool compareNumber(float a, CompareOp op, float b) {
+  constexpr float kEps = 1e-4f;
+  bool same = std::abs(a - b) <= kEps;
+  switch (op) {
+    case CompareOp::Eq: return same;
+    case CompareOp::Ne: return !same;
+    case CompareOp::Lt: return a < b && !same;
+    case CompareOp::Le: return a < b || same;
+    case CompareOp::Gt: return a > b && !same;
+    case CompareOp::Ge: return a > b || same;
+  }
+  return false;
+}
+
+std::string num(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+std::string q(const std::string& s) { return "'" + s + "'"; }
+
+float propertyOf(const Transform& t, const std::string& name) {
+  const std::string base = name.substr(0, name.size() - 2);
+  const int axis = name.back() - 'x';
+  Vec3 v = base == "position"        ? t.position()
+           : base == "localPosition" ? t.localPosition()
+           : base == "euler"         ? t.eulerAngles()
+                                     : t.localEulerAngles();
+  return v[axis];
+}
+
+// Runs `fn` when the scope ends.
+template <class F>
+struct Finally {
+  F fn;
+  ~Finally() { fn(); }
+};
+template <class F>
+Finally(F) -> Finally<F>;
+
+}  // namespace
+
+struct ScenarioRunner::Impl {
+  ScenarioRunner& owner;
+  Engine& e;
+  Trace& trace;
+  const Script& script;
+  struct PendingKey {
+    KeyCode key;
+    bool down;
+    InputSource source;
+  };
+  std::vector<PendingKey> pending;
+  long frames = 0;
+
+  // ---- frames ----
+
+  static long framesFor(float seconds) { return std::lround(static_cast<double>(seconds) / kFrameTime); }
+
+  // Key changes wait for the start of the next frame, so the game sees each go down or up in it.
+  void queueKey(KeyCode k, bool down, InputSource src) { pending.push_back({k, down, src}); }
+
+  void step() {
+    Input& in = e.input();
+    in.beginFrame();
+    for (auto& p : pending) {
+      if (p.source == InputSource::Pad) {
+        if (p.down) OperatorPad::press(in, p.key);
+        else OperatorPad::release(in, p.key);
+      } else {
+        in.setKey(p.key, p.down, p.source);
+      }
+    }
+    pending.clear();
+    e.frame(kFrameTime);
+    e.audioEvents().clear();  // this run is its own sound backend, and plays nothing
+    ++frames;
+    trace.poll();
+  }
+
+  bool quit() const { return e.quitRequested(); }
+
+  // ---- conditions ----
+
+  Ref<GameObject> object(const std::string& path) const {
+    return e.hasActiveScene() ? e.scene().find(path) : Ref<GameObject>();
+  }
+  std::string missing(const std::string& path) const {
+    return "no object " + q(path) + " in scene " + q(e.hasActiveScene() ? e.scene().name() : "");
+  }
+
+  // Whether the condition holds; `state` says what was seen, for messages.
+  bool holds(const Condition& c, std::string& state) {
+    using K = Condition::Kind;
+    switch (c.kind) {
+      case K::Active:
+      case K::Inactive: {
+        Ref<GameObject> o = object(c.path);
+        if (!o) {
+          state = missing(c.path);
+          return false;
+        }
+        bool on = o->activeInHierarchy();
+        state = q(c.path) + (on ? " is active" : " is inactive");
+        return on == (c.kind == K::Active);
+      }
+      case K::Scene: {
+        std::string now = e.hasActiveScene() ? e.scene().name() : "";
+        state = "scene is " + q(now) + (e.pendingScene().empty() ? "" : ", loading " + q(e.pendingScene()));
+        return now == c.name && e.pendingScene().empty();
+      }
+      case K::Pref: return prefHolds(c, state);
+      case K::Result: {
+        std::string r = trace.result();
+        state = "result is " + (r.empty() ? std::string("none") : r);
+        return r == (c.name == "none" ? std::string() : c.name);
+      }
+      case K::Log:
+        state = "no log line contains " + q(c.name);
+        return trace.logContains(c.name);
+      case K::Near: {
+        Ref<GameObject> o = object(c.path);
+        if (!o) {
+          state = missing(c.path);
+          return false;
+        }
+        float d = glm::length(o->transform().position() - c.point);
+        state = q(c.path) + " is " + num(d) + " m away";
+        return d <= c.radius;
+      }
+      case K::Speed: {
+        DrivingController* dc = DrivingController::current().tryGet();
+        if (!dc) {
+          state = "no vehicle is being driven";
+          return false;
+        }
+        float kmh = kmhOf(*dc);
+        state = "speed is " + num(kmh) + " km/h";
+        return compareNumber(kmh, c.op, c.number);
+      }
+      case K::Property: {
+        Ref<GameObject> o = object(c.path);
+        if (!o) {
+          state = missing(c.path);
+          return false;
+        }
+        float v = propertyOf(o->transform(), c.name);
+        state = c.name + " of " + q(c.path) + " is " + num(v);
+        return compareNumber(v, c.op, c.number);
+      }
+    }
+    return false;
+  }
+
+  bool prefHolds(const Condition& c, std::string& state) {
+    const Prefs& p = e.prefs();
+    const std::string& k = c.name;
+    if (!p.hasKey(k)) {
+      state = "pref " + q(k) + " is not set";
+      return false;
+    }
+    // A read of the wrong type gives the default back, whatever default is asked for.
+    const bool isInt = !(p.getInt(k, std::numeric_limits<int>::min()) == std::numeric_limits<int>::min() &&
+                         p.getInt(k, std::numeric_limits<int>::max()) == std::numeric_limits<int>::max());
+    const bool isFloat = !(p.getFloat(k, -1.5f) == -1.5f && p.getFloat(k, 2.5f) == 2.5f);
+    if (auto* s = std::get_if<std::string>(&c.pref)) {
+      if (isInt || isFloat) {
+        state = "pref " + q(k) + " is a number";
+        return false;
+      }
+      std::string v = p.getString(k);
+      state = "pref " + q(k) + " is " + q(v);
+      return compare(v, c.op, *s);
+    }
+    float want = std::holds_alternative<int>(c.pref) ? static_cast<float>(std::get<int>(c.pref)) : std::get<float>(c.pref);
+    if (isInt) {
+      int v = p.getInt(k);
+      state = "pref " + q(k) + " is " + std::to_string(v);
+      if (auto* i = std::get_if<int>(&c.pref)) return compare(v, c.op, *i);
+      return compareNumber(static_cast<float>(v), c.op, want);
+    }
+    if (isFloat) {
+      float v = p.getFloat(k);
+      state = "pref " + q(k) + " is " + num(v);
+      return compareNumber(v, c.op, want);
+    }
+    state = "pref " + q(k) + " is the text " + q(p.getString(k));
+    return false;
+  }
+
+  // ---- commands ----
+
+  bool needsScene(const Command& c) const {
+    using K = Command::Kind;
+    return c.kind != K::SetPref && c.kind != K::Fresh && c.kind != K::Load;
+  }
+
+  bool ensureScene(std::string& why) {
+    if (e.hasActiveScene()) return true;
+    if (owner.firstScene.empty() || !e.hasScene(owner.firstScene)) {
+      why = "no scene is loaded and there is none to start with (use 'load SCENE')";
+      return false;
+    }
+    e.loadSceneNow(owner.firstScene);
+    trace.poll();
+    if (!e.hasActiveScene()) {
+      why = "scene " + q(owner.firstScene) + " did not load";
+      return false;
+    }
+    return true;
+  }
+
+  // Steps frames until `done` says so, for at most `timeout` seconds.
+  template <class F>
+  bool until(float timeout, F&& done) {
+    const long limit = framesFor(timeout);
+    for (long i = 0;; ++i) {
+      if (done()) return true;
+      if (i >= limit || quit()) return false;
+      step();
+    }
+  }
+
+  std::string timedOut(float timeout, const std::string& state) const {
+    return "timed out after " + num(timeout) + " s" + (state.empty() ? "" : " (" + state + ")");
+  }
+
+  // The current vehicle, its inputs taken over for as long as this lives.
+  struct Driving {
+    Ref<DrivingController> c;
+    bool before = false;
+    Driving() : c(DrivingController::current()) {
+      if (DrivingController* d = c.tryGet()) {
+        before = d->externalInput;
+        d->externalInput = true;
+      }
+    }
+    ~Driving() {
+      if (DrivingController* d = c.tryGet()) {
+        d->throttleInput = d->brakeInput = d->steerInput = d->handbrakeInput = 0;
+        d->externalInput = before;
+      }
+    }
+  };
+  static constexpr const char* kNoVehicle = "no vehicle is being driven (no current driving controller)";
+  static constexpr const char* kVehicleGone = "the vehicle went away";
+
+  bool exec(const Command& c, std::string& why) {
+    using K = Command::Kind;
+    switch (c.kind) {
+      case K::Wait: {
+        for (long i = framesFor(c.seconds); i > 0 && !quit(); --i) step();
+        return true;
+      }
+      case K::Tap: return tap(c, why);
+      case K::Load: {
+        if (!e.hasScene(c.path)) {
+          std::string known;
+          for (auto& n : e.sceneNames()) known += (known.empty() ? "" : ", ") + n;
+          why = "no scene named " + q(c.path) + " (scenes: " + (known.empty() ? "none" : known) + ")";
+          return false;
+        }
+        e.loadSceneNow(c.path);
+        trace.poll();
+        return true;
+      }
+      case K::WaitScene: {
+        Condition cond;
+        cond.kind = Condition::Kind::Scene;
+        cond.name = c.path;
+        return waitFor(cond, c.timeout, why);
+      }
+      case K::WaitUntil: return waitFor(c.condition, c.timeout, why);
+      case K::Expect: {
+        std::string state;
+        if (holds(c.condition, state)) return true;
+        why = state;
+        return false;
+      }
+      case K::Key: queueKey(c.key, c.down, InputSource::Script); return true;
+      case K::Pad: queueKey(c.key, c.down, InputSource::Pad); return true;
+      case K::Hold:
+      case K::PadHold: {
+        InputSource src = c.kind == K::Hold ? InputSource::Script : InputSource::Pad;
+        queueKey(c.key, true, src);
+        for (long i = framesFor(c.seconds); i > 0 && !quit(); --i) step();
+        queueKey(c.key, false, src);
+        return true;
+      }
+      case K::HoldUntil: {
+        queueKey(c.key, true, InputSource::Pad);
+        std::string state;
+        bool ok = until(c.timeout, [&] { return holds(c.condition, state); });
+        queueKey(c.key, false, InputSource::Pad);
+        if (!ok && !quit()) why = timedOut(c.timeout, state);
+        return ok || quit();
+      }
+      case K::Drive: {
+        Driving d;
+        if (!d.c) return (why = kNoVehicle), false;
+        for (long i = framesFor(c.seconds); i > 0 && !quit(); --i) {
+          DrivingController* dc = d.c.tryGet();
+          if (!dc) return (why = kVehicleGone), false;
+          dc->throttleInput = c.throttle;
+          dc->brakeInput = c.brake;
+          dc->steerInput = c.steer;
+          dc->handbrakeInput = c.handbrake;
+          step();
+        }
+        return true;
+      }
+      case K::DriveTo: {
+        Driving d;
+        if (!d.c) return (why = kNoVehicle), false;
+        WaypointFollower f({c.x, c.z, c.speed, c.within});
+        bool gone = false;
+        bool ok = until(c.timeout, [&] {
+          DrivingController* dc = d.c.tryGet();
+          if (!dc) return gone = true;
+          return f.update(*dc);
+        });
+        if (gone) return (why = kVehicleGone), false;
+        if (!ok && !quit())
+          why = "did not get within " + num(c.within) + " m of (" + num(c.x) + ", " + num(c.z) + ") in " +
+                num(c.timeout) + " s: " + num(f.distance()) + " m away, heading off by " + num(f.heading()) + " deg";
+        return ok || quit();
+      }
+      case K::StopVehicle: {
+        Driving d;
+        if (!d.c) return (why = kNoVehicle), false;
+        VehicleStopper s;
+        bool gone = false;
+        bool ok = until(c.timeout, [&] {
+          DrivingController* dc = d.c.tryGet();
+          if (!dc) return gone = true;
+          return s.update(*dc);
+        });
+        if (gone) return (why = kVehicleGone), false;
+        if (!ok && !quit()) {
+          DrivingController* dc = d.c.tryGet();
+          why = timedOut(c.timeout, "speed is " + num(dc ? kmhOf(*dc) : 0) + " km/h");
+        }
+        return ok || quit();
+      }
+      case K::ArmTo: return armTo(c, why);
+      case K::SetPref: {
+        Prefs& p = e.prefs();
+        if (auto* i = std::get_if<int>(&c.value)) p.setInt(c.path, *i);
+        else if (auto* f = std::get_if<float>(&c.value)) p.setFloat(c.path, *f);
+        else p.setString(c.path, std::get<std::string>(c.value));
+        return true;
+      }
+      case K::Fresh: {
+        if (owner.freshData) {
+          owner.freshData();
+        } else {
+          Prefs* p = &e.prefs();
+          if (auto* t = dynamic_cast<TracingPrefs*>(p)) p = &t->inner();
+          if (auto* m = dynamic_cast<MemoryPrefs*>(p)) m->clear();
+        }
+        return true;
+      }
+    }
+    return true;
+  }
+
+  bool waitFor(const Condition& cond, float timeout, std::string& why) {
+    std::string state;
+    if (until(timeout, [&] { return holds(cond, state); }) || quit()) return true;
+    why = timedOut(timeout, state);
+    return false;
+  }
+
+  bool tap(const Command& c, std::string& why) {
+    Ref<GameObject> o = object(c.path);
+    if (!o) return (why = missing(c.path)), false;
+    if (!o->activeInHierarchy()) return (why = q(c.path) + " is not active"), false;
+    Ref<Button> b = o->getComponent<Button>();
+    Ref<Toggle> t = o->getComponent<Toggle>();
+    if (!b && !t) return (why = q(c.path) + " has no button or toggle"), false;
+    if (b ? !b->enabled() : !t->enabled()) return (why = "the widget of " + q(c.path) + " is disabled"), false;
+    if (b ? !b->interactable : !t->interactable) return (why = q(c.path) + " is not interactable"), false;
+    // A tap is input: it lands at the start of the next frame, where loads and destruction are safe.
+    if (b) e.postToMainThread([b] {
+        if (Button* p = b.tryGet()) p->click();
+      });
+    else e.postToMainThread([t] {
+        if (Toggle* p = t.tryGet()) p->tap();
+      });
+    step();
+    return true;
+  }
+
+  bool armTo(const Command& c, std::string& why) {
+    GameManagerScript* gm = GameManagerScript::Instance.tryGet();
+    if (!gm || &gm->gameObject().scene() != &e.scene())
+      return (why = "no game manager in this scene (GameManagerScript.Instance is not set)"), false;
+    Ref<GameObject> target = object(c.path);
+    if (!target) return (why = missing(c.path)), false;
+    if (!target->activeInHierarchy()) return (why = "target " + q(c.path) + " is not active"), false;
+    Ref<Collider> volume = target->getComponent<Collider>();
+    if (!volume) volume = target->getComponentInChildren<Collider>();
+    if (!volume) return (why = "target " + q(c.path) + " has no collider"), false;
+    GameObject* pivot = gm->cockPit.tryGet();
+    GameObject* head = gm->pipeHead.tryGet();
+    if (!pivot || !head) return (why = "the game manager has no cockPit or pipeHead"), false;
+
+    Ref<GameObject> point;
+    if (!c.bring.empty()) {
+      point = object(c.bring);
+      if (!point) return (why = missing(c.bring)), false;
+    } else if (!c.jack.empty()) {
+      point = object(c.jack);
+      if (!point) return (why = missing(c.jack)), false;
+    } else {
+      point = findTagged(head->transform(), "jeck");
+      if (!point) return (why = "no object tagged 'jeck' below pipeHead " + q(head->path())), false;
+    }
+    if (!point->activeInHierarchy()) return (why = q(point->path()) + " is not active"), false;
+
+    ArmController::Keys keys;
+    auto set = [&](int pair, KeyCode a, KeyCode b) {
+      keys.keys[pair][0] = a;
+      keys.keys[pair][1] = b;
+    };
+    set(ArmController::Turn, gm->rotateLeft, gm->rotateRight);
+    set(ArmController::Tilt, gm->rotateUp, gm->rotateDown);
+    set(ArmController::Slide, gm->forwardpipe, gm->backwardpipe);
+    set(ArmController::Head, gm->pipeHeadDown, gm->pipeHeadUp);
+    ArmController arm(keys, pivot->transform(), *target, *volume, point->transform());
+
+    KeyCode held = KeyCode::None;
+    Finally letGo{[&] {
+      if (held != KeyCode::None) queueKey(held, false, InputSource::Pad);
+    }};
+    ArmController::State state = ArmController::State::Working;
+    bool lost = false;
+    bool ok = until(c.timeout, [&] {
+      if (!target || !volume || !point) return lost = true;
+      KeyCode want;
+      state = arm.update(want);
+      if (want != held) {
+        if (held != KeyCode::None) queueKey(held, false, InputSource::Pad);
+        if (want != KeyCode::None) queueKey(want, true, InputSource::Pad);
+        held = want;
+      }
+      return state != ArmController::State::Working;
+    });
+    if (lost) return (why = "the target or the arm went away"), false;
+    if (quit()) return true;
+    if (!ok) return (why = timedOut(c.timeout, arm.errors())), false;
+    if (state == ArmController::State::Stuck)
+      return (why = "the arm cannot get any closer: " + arm.errors()), false;
+    return true;
+  }
+
+  static Ref<GameObject> findTagged(Transform& root, const char* tag) {
+    for (Transform* ch : root.children()) {
+      if (ch->gameObject().compareTag(tag)) return Ref<GameObject>(ch->gameObject());
+      if (auto r = findTagged(*ch, tag)) return r;
+    }
+    return {};
+  }
+
+  RunOutcome run() {
+    using Clock = std::chrono::steady_clock;
+    const auto wallStart = Clock::now();
+    RunOutcome out;
+    trace.write("run", Trace::Json{{"script", script.name}, {"level", script.level}});
+    for (std::size_t k = 0; k < script.commands.size(); ++k) {
+      const Command& c = script.commands[k];
+      if (quit()) {
+        out.ok = false;
+        out.line = c.line;
+        out.message = script.name + ":" + std::to_string(c.line) + ": the game quit before this line";
+        break;
+      }
+      trace.write("step", Trace::Json{{"line", c.line}, {"command", c.source}});
+      std::string why;
+      bool ok = (!needsScene(c) || ensureScene(why)) && exec(c, why);
+      trace.poll();
+      if (!ok) {
+        out.ok = false;
+        out.line = c.line;
+        out.message = script.name + ":" + std::to_string(c.line) + ": " + c.source + ": " + why;
+        trace.write("fail", Trace::Json{{"line", c.line}, {"message", why}});
+        break;
+      }
+    }
+    out.frames = frames;
+    out.gameTime = e.time().time();
+    double wall = std::chrono::duration<double, std::milli>(Clock::now() - wallStart).count();
+    trace.write("end", Trace::Json{{"ok", out.ok}, {"frames", frames}, {"wall_ms", std::round(wall * 10) / 10}});
+    return out;
+  }
+};
+
+ScenarioRunner::ScenarioRunner(Engine& engine, Trace& trace) : engine_(engine), trace_(trace) {}
+
+RunOutcome ScenarioRunner::run(const Script& script) {
+  Impl impl{*this, engine_, trace_, script, {}, 0};
+  return impl.run();
+}
+
+// ============================================================================================
+// Headless hosts
+// ============================================================================================
+
+namespace {
+
+bool readFile(const std::string& path, std::string& text, std::string& why) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    why = "it is a folder";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    why = std::strerror(errno);
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) {
+    why = "read failed";
+    return false;
+  }
+  text = ss.str();
+  return true;
+}
+
+// A folder of its own under the system's temporary folder, removed with everything in it.
+struct TempFolder {
+  std::string path;
+  TempFolder() {
+    std::error_code ec;
+    std::string tmpl = (std::filesystem::temp_directory_path(ec) / "sitecrew-run-XXXXXX").string();
+    if (ec) tmpl = "/tmp/sitecrew-run-XXXXXX";
+    if (mkdtemp(tmpl.data())) path = tmpl;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+};
+
+// One scenario on a fresh runtime in `dataDir`.
+struct Played {
+  RunOutcome outcome;
+  std::vector<Trace::SceneVisit> visits;
+  double wallSeconds = 0;
+};
+
+Played play(const Script& script, const Options& options, const std::string& dataDir, std::ostream* traceOut) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  Runtime rt(options, dataDir, SystemApp::logOnly);
+  rt.registerScenes();
+  Trace trace(rt.engine());
+  trace.setOutput(traceOut);
+  trace.setKeepLines(false);
+  TracedServices traced(rt.engine(), trace);
+  if (options.level > 0) rt.engine().prefs().setInt("Level", options.level);
+  // `fresh` starts the store over: the files go, and a new store takes the writes.
+  std::unique_ptr<PrefsFile> freshPrefs;
+  auto* tracing = dynamic_cast<TracingPrefs*>(&rt.engine().prefs());
+  ScenarioRunner runner(rt.engine(), trace);
+  runner.firstScene = rt.firstScene();
+  runner.freshData = [&] {
+    std::error_code ec;
+    for (const char* suffix : {"", ".bak", ".tmp"})
+      std::filesystem::remove(dataDir + "/" + PrefsFile::kFileName + suffix, ec);
+    freshPrefs = std::make_unique<PrefsFile>(dataDir, &rt.engine().log());
+    if (tracing) tracing->setInner(*freshPrefs);
+  };
+  Played p;
+  p.outcome = runner.run(script);
+  p.visits = trace.visits();
+  p.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (tracing) tracing->setInner(rt.prefs());
+  return p;
+}
+
+bool loadScript(const std::string& file, const std::string& name, Script& script, std::ostream& err) {
+  std::string text, why;
+  if (!readFile(file, text, why)) {
+    err << "sitecrew: cannot read script '" << file << "': " << why << "\n";
+    return false;
+  }
+  script.name = name;
+  std::vector<ScriptError> errors;
+  if (parseScript(text, script, errors)) return true;
+  for (auto& e : errors) err << name << ":" << e.line << ": " << e.message << "\n";
+  return false;
+}
+
+}  // namespace
+
+int runScriptHeadless(const Options& options, const std::string& dataDir, std::ostream& out, std::ostream& err) {
+  Script script;
+  if (!loadScript(options.script, options.script, script, err)) return 2;
+  std::ofstream traceFile;
+  if (!options.trace.empty()) {
+    traceFile.open(options.trace, std::ios::binary | std::ios::trunc);
+    if (!traceFile) {
+      err << "sitecrew: cannot write trace '" << options.trace << "': " << std::strerror(errno) << "\n";
+      return 2;
+    }
+  }
+  // Without a data folder of its own a script plays in a temporary one, so nothing it does
+  // (`fresh` above all) touches the player's saved progress.
+  TempFolder temp;
+  std::string dir = dataDir;
+  if (options.dataDir.empty()) {
+    if (temp.path.empty()) {
+      err << "sitecrew: cannot make a temporary data folder: " << std::strerror(errno) << "\n";
+      return 1;
+    }
+    dir = temp.path;
+  }
+  Played p = play(script, options, dir, options.trace.empty() ? nullptr : &traceFile);
+  if (!p.outcome.ok) {
+    err << "sitecrew: " << p.outcome.message << "\n";
+    return 1;
+  }
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "sitecrew: %s passed: %ld frames, %.2f s of game time\n", script.name.c_str(),
+                p.outcome.frames, p.outcome.gameTime);
+  out << buf;
+  return 0;
+}
+
+int runBots(const Options& options, std::ostream& out, std::ostream& err) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(assetsDir()) / "bots";
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    if (it->path().extension() == ".scn" && !it->is_directory()) files.push_back(it->path());
+  std::sort(files.begin(), files.end());
+  if (files.empty()) {
+    out << "sitecrew: no bot scenarios in " << folder.string() << " yet; nothing to play\n";
+    return 0;
+  }
+  std::ofstream traceFile;
+  if (!options.trace.empty()) {
+    traceFile.open(options.trace, std::ios::binary | std::ios::trunc);
+    if (!traceFile) {
+      err << "sitecrew: cannot write trace '" << options.trace << "': " << std::strerror(errno) << "\n";
+      return 2;
+    }
+  }
+  Options botOptions = options;
+  botOptions.level = 0;  // each bot sets up its own level
+
+  struct Row {
+    std::string file, result, used;
+    int level = 0;
+    bool ok = false;
+    long frames = 0;
+    double wall = 0;
+    std::string message;
+  };
+  std::vector<Row> rows;
+  for (const fs::path& file : files) {
+    Row row;
+    row.file = file.filename().string();
+    Script script;
+    std::ostringstream problems;
+    if (!loadScript(file.string(), row.file, script, problems)) {
+      row.message = problems.str();
+      if (!row.message.empty() && row.message.back() == '\n') row.message.pop_back();
+      row.result = "-";
+      row.used = "-";
+      rows.push_back(row);
+      continue;
+    }
+    row.level = script.level;
+    if (row.level == 0) {  // "level07.scn" plays level 7
+      std::string digits;
+      for (char ch : row.file)
+        if (ch >= '0' && ch <= '9') digits += ch;
+        else if (!digits.empty()) break;
+      if (!digits.empty() && digits.size() < 4) row.level = std::stoi(digits);
+    }
+    resetGameStatics();  // every bot starts as a new process would
+    TempFolder data;
+    if (data.path.empty()) {
+      row.message = row.file + ": cannot make a temporary data folder";
+      rows.push_back(row);
+      continue;
+    }
+    Played p = play(script, botOptions, data.path, options.trace.empty() ? nullptr : &traceFile);
+    row.ok = p.outcome.ok;
+    row.message = p.outcome.message;
+    row.frames = p.outcome.frames;
+    row.wall = p.wallSeconds;
+    // The time the level took against its limit: the scene of the last result, else the last
+    // scene with a countdown, up to the end of the run.
+    const Trace::SceneVisit* v = nullptr;
+    for (auto& s : p.visits)
+      if (!s.result.empty()) v = &s;
+    if (!v)
+      for (auto& s : p.visits)
+        if (s.countdown) v = &s;
+    row.result = v && !v->result.empty() ? v->result : "-";
+    if (v) {
+      double used = (v->result.empty() ? p.outcome.gameTime : v->resultAt) - v->loadedAt;
+      char buf[64];
+      if (v->countdown) std::snprintf(buf, sizeof buf, "%.1f / %.0f s", used, *v->countdown);
+      else std::snprintf(buf, sizeof buf, "%.1f s", used);
+      row.used = buf;
+    } else {
+      row.used = "-";
+    }
+    rows.push_back(row);
+  }
+  resetGameStatics();
+
+  std::size_t width = 4;
+  for (auto& r : rows) width = std::max(width, r.file.size());
+  char line[400];
+  std::snprintf(line, sizeof line, "%5s  %-*s  %-6s  %-8s  %-15s  %9s  %8s\n", "level", static_cast<int>(width), "bot",
+                "status", "result", "time used", "frames", "wall");
+  out << line;
+  int failed = 0;
+  for (auto& r : rows) {
+    failed += !r.ok;
+    std::string level = r.level > 0 ? std::to_string(r.level) : "-";
+    std::snprintf(line, sizeof line, "%5s  %-*s  %-6s  %-8s  %-15s  %9ld  %6.2f s\n", level.c_str(),
+                  static_cast<int>(width), r.file.c_str(), r.ok ? "pass" : "FAIL", r.result.c_str(), r.used.c_str(),
+                  r.frames, r.wall);
+    out << line;
+  }
+  for (auto& r : rows)
+    if (!r.ok) err << "sitecrew: " << r.message << "\n";
+  out << "sitecrew: " << rows.size() - failed << " of " << rows.size() << " bots passed\n";
+  return failed ? 1 : 0;
+}
+
+}  // namespace sc

@@ -1,0 +1,128 @@
+#pragma once
+// Scenarios: small hand-written scripts that play the game headless, one command per line (the
+// language is described in README.md, "Scenarios and traces"), and the runner that plays them
+// frame by frame at a fixed 1/60 s. Bots are scenarios kept in assets/bots/*.scn.
+//
+//   Script s;
+//   std::vector<ScriptError> errors;
+//   if (!parseScript(text, s, errors)) ...;     // one error per bad line, with its number
+//   Trace trace(engine);
+//   ScenarioRunner runner(engine, trace);
+//   RunOutcome r = runner.run(s);               // r.ok, r.message ("level2.scn:14: ...")
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "app/Options.h"
+#include "platform/Input.h"
+#include "platform/Math.h"
+
+namespace sc {
+
+class Engine;
+class Trace;
+
+enum class CompareOp { Eq, Ne, Lt, Le, Gt, Ge };
+
+// A literal of a preference: quoted or not a number: string; a whole number: int; else float.
+using PrefLiteral = std::variant<int, float, std::string>;
+
+// A test of the game's state, for expect, wait_until and hold_until.
+struct Condition {
+  enum class Kind { Active, Inactive, Scene, Pref, Result, Log, Near, Speed, Property };
+  Kind kind = Kind::Active;
+  std::string path;  // Active, Inactive, Near, Property: object path in the scene
+  std::string name;  // Scene: scene; Pref: key; Result: complete|gameover|none; Log: text;
+                     // Property: position.x, localEuler.y, ...
+  CompareOp op = CompareOp::Eq;
+  PrefLiteral pref;  // Pref
+  float number = 0;  // Speed (km/h), Property
+  Vec3 point{0, 0, 0};  // Near
+  float radius = 0;     // Near
+};
+
+struct Command {
+  enum class Kind {
+    Wait, Tap, Load, WaitScene, WaitUntil, Key, Hold, Pad, PadHold, Drive, DriveTo, StopVehicle,
+    HoldUntil, ArmTo, Expect, SetPref, Fresh
+  };
+  Kind kind = Kind::Wait;
+  int line = 0;
+  std::string source;  // the line as written, without comment and outer blanks
+  float seconds = 0;   // Wait, Hold, PadHold, Drive
+  float timeout = 0;   // WaitScene, WaitUntil, HoldUntil, DriveTo, StopVehicle, ArmTo
+  std::string path;    // Tap: object; Load, WaitScene: scene; ArmTo: target; SetPref: key
+  std::string jack;    // ArmTo: the jack, when not the one found below the pipe head
+  std::string bring;   // ArmTo: the object to bring into the target, when not the jack
+  KeyCode key = KeyCode::None;  // Key, Hold, Pad, PadHold, HoldUntil
+  bool down = false;            // Key, Pad
+  float throttle = 0, brake = 0, steer = 0, handbrake = 0;  // Drive
+  float x = 0, z = 0, speed = 0, within = 0;                // DriveTo (speed in km/h, metres)
+  Condition condition;  // WaitUntil, HoldUntil, Expect
+  PrefLiteral value;    // SetPref
+};
+
+struct Script {
+  std::string name;  // how messages name the script (its file name)
+  int level = 0;     // from a "# level N" line before the first command; 0 when there is none
+  std::vector<Command> commands;
+};
+
+struct ScriptError {
+  int line;
+  std::string message;
+};
+
+// Default timeouts, seconds.
+inline constexpr float kDefaultWaitTimeout = 30;
+inline constexpr float kDefaultDriveTimeout = 60;
+inline constexpr float kDefaultStopTimeout = 10;
+inline constexpr float kDefaultArmTimeout = 60;
+inline constexpr float kDefaultDriveSpeed = 20;   // km/h
+inline constexpr float kDefaultDriveWithin = 3;   // metres
+
+// Parses a whole script; false when any line is bad, with one error per bad line.
+bool parseScript(std::string_view text, Script& out, std::vector<ScriptError>& errors);
+
+struct RunOutcome {
+  bool ok = true;
+  int line = 0;         // the failing command's line
+  std::string message;  // "NAME:LINE: command: what went wrong", one line
+  long frames = 0;      // frames run
+  double gameTime = 0;  // game time at the end
+};
+
+class ScenarioRunner {
+ public:
+  static constexpr float kFrameTime = 1.0f / 60.0f;
+
+  // The trace must outlive the runner; it also tells the runner the level results.
+  ScenarioRunner(Engine& engine, Trace& trace);
+
+  // Loaded before the first command that needs a scene when the script has loaded none.
+  std::string firstScene;
+  // What `fresh` does: forget every saved preference. Unset: the engine's store is cleared when
+  // it is an in-memory one.
+  std::function<void()> freshData;
+
+  RunOutcome run(const Script& script);
+
+  struct Impl;
+
+ private:
+  Engine& engine_;
+  Trace& trace_;
+};
+
+// sitecrew --headless --script FILE [--trace FILE]: exit status 0 when the script ran to its end,
+// 1 when a command failed, 2 when the script (or the trace file) cannot be used.
+int runScriptHeadless(const Options& options, const std::string& dataDir, std::ostream& out, std::ostream& err);
+
+// sitecrew --headless: every bot of assets/bots/*.scn in name order, each in a fresh engine with
+// a fresh temporary data folder, then a table of the results. 1 when any bot failed.
+int runBots(const Options& options, std::ostream& out, std::ostream& err);
+
+}  // namespace sc
