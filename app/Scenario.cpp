@@ -852,15 +852,15 @@ struct ScenarioRunner::Impl {
   }
 
   bool armTo(const Command& c, std::string& why) {
-    GameManagerScript* gm = GameManagerScript::Instance.tryGet();
-    if (!gm || &gm->gameObject().scene() != &e.scene())
-      return (why = "no game manager in this scene (GameManagerScript.Instance is not set)"), false;
     Ref<GameObject> target = object(c.path);
     if (!target) return (why = missing(c.path)), false;
     if (!target->activeInHierarchy()) return (why = "target " + q(c.path) + " is not active"), false;
     Ref<Collider> volume = target->getComponent<Collider>();
     if (!volume) volume = target->getComponentInChildren<Collider>();
     if (!volume) return (why = "target " + q(c.path) + " has no collider"), false;
+    GameManagerScript* gm = GameManagerScript::Instance.tryGet();
+    if (!gm || &gm->gameObject().scene() != &e.scene())
+      return (why = "no game manager has started in this scene (GameManagerScript.Instance is not set)"), false;
     GameObject* pivot = gm->cockPit.tryGet();
     GameObject* head = gm->pipeHead.tryGet();
     if (!pivot || !head) return (why = "the game manager has no cockPit or pipeHead"), false;
