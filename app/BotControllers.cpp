@@ -284,28 +284,37 @@ ArmController::State ArmController::update(KeyCode& hold) {
     int pp, ss;
     return chooseKey(a, m.e[a], pp, ss);
   };
+  if (crossedDone && axis_ >= 0 && closingIn_) settled_[axis_] = true;
   // The axis being worked carries on until it is well inside its tolerance, unless an earlier
   // one has drifted out of its own.
   if (axis_ >= 0 && (crossedDone || n[axis_] <= 0.5f || !can(axis_))) axis_ = -1;
-  for (int a = 0; a < (axis_ >= 0 ? axis_ : 0); ++a)
+  for (int a = 0; a < (axis_ >= 0 && !closingIn_ ? axis_ : 0); ++a)
     if (n[a] > 1.5f && can(a)) {
       axis_ = a;
       break;
     }
-  if (axis_ < 0)
-    for (int a = 0; a < kAxes; ++a)
-      if (n[a] > 1 && can(a)) {
+  bool outside = false;
+  if (axis_ < 0 || closingIn_) {
+    for (int a = 0; a < kAxes; ++a) {
+      if (n[a] <= 1) continue;
+      outside = true;
+      if (can(a)) {
         axis_ = a;
+        closingIn_ = false;
+        std::fill(std::begin(settled_), std::end(settled_), false);
         break;
       }
-  if (axis_ < 0) {
-    // Everything is within tolerance yet the point is outside (an odd volume): close in on
-    // whatever is furthest off.
-    float worst = 0.2f;
+    }
+  }
+  // Every axis within tolerance yet the point is outside (an odd volume): close in on each axis
+  // once more, down to where its steps allow.
+  if (axis_ < 0 && !outside) {
+    float worst = 0.5f;
     for (int a = 0; a < kAxes; ++a)
-      if (n[a] > worst && can(a)) {
+      if (!settled_[a] && n[a] > worst && can(a)) {
         worst = n[a];
         axis_ = a;
+        closingIn_ = true;
       }
   }
   if (axis_ < 0 || !chooseKey(axis_, m.e[axis_], pair, side)) {

@@ -107,6 +107,8 @@ class ArmController {
   int crossings_[kAxes][4] = {};  // zero crossings of an axis while worked by a pair
   bool handedOver_[kAxes][4] = {};
   int axis_ = -1;  // the axis being worked
+  bool closingIn_ = false;      // working an axis that is already within its tolerance
+  bool settled_[kAxes] = {};    // closed in as far as its steps go
 };
 
 }  // namespace sc

@@ -947,6 +947,9 @@ struct ScenarioRunner::Impl {
         break;
       }
     }
+    // Key changes still waiting for a frame are made now, so no key stays held after the run.
+    for (auto& p : pending) e.input().setKey(p.key, p.down, p.source);
+    pending.clear();
     out.frames = frames;
     out.gameTime = e.time().time();
     double wall = std::chrono::duration<double, std::milli>(Clock::now() - wallStart).count();

@@ -148,7 +148,7 @@ pad down K
   // A key still down at the end stays where the script left it; the keyboard does not own it.
   h.engine.input().setKey(KeyCode::UpArrow, false, InputSource::Keyboard);
   EXPECT_FALSE(h.engine.input().getKey(KeyCode::UpArrow));
-  EXPECT_FALSE(h.engine.input().getKey(KeyCode::K));  // "pad down K" waits for a frame that never came
+  EXPECT_TRUE(h.engine.input().getKey(KeyCode::K));  // "pad down K" is made when the run ends
 }
 
 TEST_F(ScenarioTest, HoldUntilHoldsAPadKeyUntilTheConditionHolds) {
