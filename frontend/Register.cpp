@@ -2,6 +2,7 @@
 #include "frontend/Loadiing.h"
 #include "frontend/MainMenuScript.h"
 #include "frontend/MenuManager.h"
+#include "frontend/PanelSwitch.h"
 #include "frontend/TypeWriterEffect.h"
 #include "frontend/UnlockWeapons.h"
 #include "gameplay/GameRegistry.h"
@@ -15,6 +16,7 @@ void registerFrontendBehaviours(BehaviourRegistry& r) {
   r.add<UnlockWeapons>();
   r.add<Loadiing>();
   r.add<TypeWriterEffect>();
+  r.add<PanelSwitch>();
 }
 
 void resetFrontendStatics() {

@@ -1,0 +1,17 @@
+#include "frontend/PanelSwitch.h"
+
+namespace sc {
+
+void PanelSwitch::describe(Describe<PanelSwitch>& d) {
+  d.field("hide", &PanelSwitch::hide);
+  d.field("show", &PanelSwitch::show);
+  d.handler("Switch", &PanelSwitch::Switch);
+}
+
+void PanelSwitch::Switch() {
+  // Hidden first, so an object in both lists ends up shown.
+  for (auto& o : hide) o->setActive(false);
+  for (auto& o : show) o->setActive(true);
+}
+
+}  // namespace sc
