@@ -1,0 +1,489 @@
+"""The menu scene, MainMenu.json: a crane truck turning on a showroom turntable behind four panels
+(main menu, settings, level selection, loading).
+
+Importing this module adds the menu's own assets to assets.py (every name starts with "Menu", so
+they never meet the city's); gen.py writes them with the rest. `scene()` is the scene file's
+content and `write()` writes it; run on its own, this module writes only the scene:
+
+    python3 scripts/scenegen/menu.py
+
+The layout is in reference pixels of a 1280 x 720 canvas that scales by the smaller ratio, so every
+panel is anchored to the middle or to one edge and nothing is wider than 1280 or taller than 720:
+the same file fits 16:9, 4:3 and a tall phone window.
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import assets  # noqa: E402
+import common  # noqa: E402
+
+SCENE_FILE = "scenes/MainMenu.json"
+LEVELS = 12
+CANVAS = "Menu Canvas"
+
+# Seconds from the tap on a level to the gameplay scene's load: the bar closes a share `speed` of
+# its gap per second and loads past 90%, so the wait is ln(10) / speed.
+LOADING_SECONDS = 2.0
+LOADING_SPEED = round(2.302585 / LOADING_SECONDS, 3)
+
+# ---- colours ----
+ORANGE = "#ff9f1a"
+# Deep enough that the UI draws white icons on it.
+BUTTON_ORANGE = "#ef8a00"
+BLUE = "#2f6fd6"
+RED = "#d8453a"
+INK = "#1f232b"
+MUTED = "#5f6673"
+CARD = "#f3f0e8"
+WHITE = "#ffffff"
+SHADE = "#05070bb8"
+# Over the main panel, which stays under the settings: dark enough to keep the title out of it.
+DEEP_SHADE = "#05070be0"
+
+# ---- assets ----
+
+assets.texture("MenuAsphaltTex", "asphalt", "#3e4146", "#55585e", 8)
+assets.texture("MenuPlateTex", "panels", "#4a5059", "#2e3238", 3)
+assets.texture("MenuHazardTex", "stripes", "#f2c21f", "#202226", 6)
+assets.texture("MenuConeTex", "stripes", "#ff7a1a", "#f4f4f4", 2)
+assets.texture("MenuBarrierTex", "stripes", "#d8453a", "#f4f4f4", 3)
+assets.texture("MenuWindowsTex", "windows", "#c9c2b4", "#34465a", 4)
+assets.texture("MenuWindows2Tex", "windows", "#8f9aa6", "#2a3848", 5)
+assets.texture("MenuCrateTex", "panels", "#b5874f", "#8a6236", 1)
+
+assets.material("MenuGround", tex="MenuAsphaltTex")
+assets.material("MenuPlate", tex="MenuPlateTex")
+assets.material("MenuHazard", tex="MenuHazardTex")
+assets.material("MenuCone", tex="MenuConeTex")
+assets.material("MenuBarrier", tex="MenuBarrierTex")
+assets.material("MenuBuilding", tex="MenuWindowsTex")
+assets.material("MenuBuilding2", tex="MenuWindows2Tex")
+assets.material("MenuCrate", tex="MenuCrateTex")
+assets.material("MenuRoof", "#5a5e66")
+assets.material("MenuCab", "#f29a1f")
+assets.material("MenuBoom", "#f2c21f")
+assets.material("MenuChassis", "#2b2e34")
+assets.material("MenuSteel", "#9aa1ab")
+assets.material("MenuGlass", "#22303f", emission="#0b1118")
+assets.material("MenuTyre", "#1c1d20")
+assets.material("MenuLamp", "#fff2cc", emission="#a08a50")
+assets.material("MenuTailLamp", "#d8302a", emission="#601010")
+assets.material("MenuBeacon", "#ffb020", emission="#a05a00")
+
+# Icons on the menu's buttons; the image's own colour is the button's.
+for _name, _icon in (("Play", "play"), ("Gear", "gear"), ("Quit", "close"), ("Close", "close"), ("Back", "back"),
+                     ("Lock", "lock"), ("Music", "music")):
+    assets.sprite("MenuIcon" + _name, WHITE, _icon)
+
+assets.audio("MenuMusic", 60, music=True)
+
+
+# ---- scene objects ----
+
+def obj(name, components=None, children=None, position=None, euler=None, scale=None, active=True):
+    o = {"name": name}
+    if not active:
+        o["active"] = False
+    if position is not None:
+        o["position"] = position
+    if euler is not None:
+        o["euler"] = euler
+    if scale is not None:
+        o["scale"] = scale
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def mesh(name, shape, material, position, scale, euler=None, shadows=True):
+    c = {"type": "MeshRenderer", "shape": shape, "material": material}
+    if not shadows:
+        c["castShadows"] = False
+    return obj(name, [c], position=position, euler=euler, scale=scale)
+
+
+# ---- widgets ----
+
+def at(anchor, pivot, position, size):
+    """A widget pinned to one point of its parent."""
+    return {"anchor": anchor, "pivot": pivot, "position": position, "size": size}
+
+
+def stretch(inset=(0, 0)):
+    return {"anchorMin": [0, 0], "anchorMax": [1, 1], "size": [-2 * inset[0], -2 * inset[1]]}
+
+
+def image(color, radius=0, sprite=None, raycast=True, **extra):
+    c = {"type": "Image", "color": color, "cornerRadius": radius}
+    if sprite:
+        c["sprite"] = sprite
+    if not raycast:
+        c["raycastTarget"] = False
+    c.update(extra)
+    return c
+
+
+def text(value, size, color=INK, bold=False, align="center"):
+    c = {"type": "Text", "text": value, "fontSize": size, "color": color, "raycastTarget": False}
+    if bold:
+        c["bold"] = True
+    if align != "center":
+        c["align"] = align
+    return c
+
+
+def with_rect(component, rect):
+    c = dict(component)
+    c.update(rect)
+    return c
+
+
+def label(name, value, rect, size, color=INK, bold=False, align="center"):
+    return obj(name, [with_rect(text(value, size, color, bold, align), rect)])
+
+
+def on_click(handler, target="Menu", arg=None):
+    b = {"target": target, "handler": handler}
+    if arg is not None:
+        b["arg"] = arg
+    return b
+
+
+def big_button(name, caption, icon, color, rect, handler, font=34):
+    """A rounded button with an icon at its left and a caption."""
+    height = rect["size"][1]
+    icon_side = round(height * 0.62)
+    return obj(name, [
+        with_rect(image(color, 24), rect),
+        {"type": "Button", "onClick": [handler]},
+    ], children=[
+        obj("Icon", [with_rect(image(color, 0, icon, raycast=False),
+                               at([0, 0.5], [0, 0.5], [round(height * 0.22), 0], [icon_side, icon_side]))]),
+        label("Label", caption,
+              {"anchorMin": [0, 0], "anchorMax": [1, 1], "position": [icon_side * 0.5 + 6, 0],
+               "size": [-icon_side - 40, -16]},
+              font, WHITE, bold=True),
+    ])
+
+
+def round_button(name, icon, color, rect, handlers, extra_components=()):
+    return obj(name, [
+        with_rect(image(color, rect["size"][0] / 2, icon), rect),
+        {"type": "Button", "onClick": handlers},
+        *extra_components,
+    ])
+
+
+def card(size, children):
+    return obj("Card", [with_rect(image(CARD, 30), at([0.5, 0.5], [0.5, 0.5], [0, 0], size))], children=children)
+
+
+def shade(color=SHADE):
+    # Takes every tap that misses the card, so nothing under an open panel can be pressed.
+    return obj("Shade", [with_rect(image(color, 0), stretch())])
+
+
+def heading(value):
+    return label("Header", value, {"anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
+                                   "position": [0, -26], "size": [-240, 64]}, 46, INK, bold=True)
+
+
+def section(name, value, y):
+    return label(name, value, at([0, 1], [0, 1], [44, y], [600, 36]), 24, MUTED, bold=True, align="left")
+
+
+# ---- panels ----
+
+def main_panel():
+    title = obj("Title Plate", [with_rect(image("#10141cd0", 28), at([0.5, 1], [0.5, 1], [0, -24], [720, 176]))],
+                children=[
+                    label("Title", "SITE CREW", {"anchorMin": [0, 0.42], "anchorMax": [1, 1], "size": [-48, -16],
+                                                 "position": [0, -6]}, 88, ORANGE, bold=True),
+                    label("Subtitle", "Twelve jobs. One city. Beat the clock.",
+                          {"anchorMin": [0, 0], "anchorMax": [1, 0.42], "size": [-48, -8], "position": [0, 10]},
+                          28, WHITE),
+                ])
+    buttons = obj("Buttons", children=[
+        big_button("Settings", "SETTINGS", "MenuIconGear", BLUE, at([0.5, 0], [0.5, 0], [-350, 44], [280, 100]),
+                   on_click("Settings"), font=30),
+        big_button("Play", "PLAY", "MenuIconPlay", BUTTON_ORANGE, at([0.5, 0], [0.5, 0], [0, 36], [360, 124]),
+                   on_click("Play"), font=50),
+        big_button("Quit", "QUIT", "MenuIconQuit", RED, at([0.5, 0], [0.5, 0], [350, 44], [280, 100]),
+                   on_click("Quit"), font=30),
+    ])
+    return obj("Main Menu", children=[title, buttons])
+
+
+def toggle(name, caption, group, handler, rect):
+    return obj(name, [with_rect({"type": "Toggle", "label": caption, "group": group, "color": WHITE,
+                                 "onValueChanged": [{"target": "Menu", "handler": handler, "dynamic": True}]}, rect)])
+
+
+CONTROL_MODES = [("Arrows", "Arrows", "Arrows"), ("Steering", "Steering", "Steering"), ("Tilt", "Tilt", "TiltA")]
+QUALITIES = [("Fastest", "fastet"), ("Fast", "Fast"), ("Good", "Good"), ("Beautiful", "Beautiful"),
+             ("Fantastic", "Fantastic")]
+
+
+def settings_panel():
+    width = 1160
+    inner = width - 88
+    ctl_w = (inner - 2 * 24) / 3
+    q_w = (inner - 4 * 14) / 5
+    controls = obj("Controls", children=[
+        toggle(name, caption, "controls", handler, at([0, 1], [0, 1], [44 + i * (ctl_w + 24), -150], [ctl_w, 68]))
+        for i, (name, caption, handler) in enumerate(CONTROL_MODES)
+    ])
+    quality = obj("Quality", children=[
+        toggle(name, name, "quality", handler, at([0, 1], [0, 1], [44 + i * (q_w + 14), -288], [q_w, 64]))
+        for i, (name, handler) in enumerate(QUALITIES)
+    ])
+    music = [
+        section("Music Label", "MUSIC", -396),
+        obj("Music Icon", [with_rect(image(BUTTON_ORANGE, 30, "MenuIconMusic", raycast=False),
+                                     at([0, 1], [0, 1], [44, -436], [60, 60]))]),
+        obj("Music Volume", [with_rect({"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0.5, "color": WHITE},
+                                       at([0, 1], [0, 1], [124, -438], [inner - 80, 56]))]),
+    ]
+    body = card([width, 540], [
+        heading("SETTINGS"),
+        round_button("Close", "MenuIconClose", RED, at([1, 1], [1, 1], [-22, -22], [76, 76]),
+                     [on_click("CloseSettingPanel")]),
+        section("Controls Label", "CONTROLS", -112),
+        controls,
+        section("Graphics Label", "GRAPHICS", -250),
+        quality,
+        *music,
+    ])
+    # The controller sets "PauseMenuOff" on this animator; the panel itself closes by deactivation.
+    return obj("Settings", [{"type": "Animator"}], children=[shade(DEEP_SHADE), body], active=False)
+
+
+def level_button(n, position):
+    return obj(f"Level {n}", [
+        with_rect(image(BUTTON_ORANGE, 22), at([0.5, 0.5], [0.5, 0.5], position, [140, 150])),
+        {"type": "Button", "onClick": [on_click("PlayLevel", arg=n)]},
+        {"type": "LevelIconController", "level": n},
+    ], children=[
+        # Child 0 is the lock overlay: a dimmer and a padlock badge on the corner.
+        obj("Lock", children=[
+            obj("Dim", [with_rect(image("#5b6270e8", 22, raycast=False), stretch())]),
+            obj("Padlock", [with_rect(image(INK, 24, "MenuIconLock", raycast=False),
+                                      at([1, 1], [0.5, 0.5], [-12, -12], [48, 48]))]),
+        ]),
+        label("Number", str(n), {"anchorMin": [0, 0.28], "anchorMax": [1, 1], "size": [-12, -12]}, 66, WHITE,
+              bold=True),
+        label("Caption", "LEVEL", {"anchorMin": [0, 0], "anchorMax": [1, 0.3], "size": [-12, -6],
+                                   "position": [0, 6]}, 20, WHITE, bold=True),
+    ])
+
+
+def level_panel():
+    cols, pitch_x, pitch_y = 6, 164, 180
+    buttons = []
+    for i in range(LEVELS):
+        col, row = i % cols, i // cols
+        x = (col - (cols - 1) / 2) * pitch_x
+        y = 40 - row * pitch_y + pitch_y / 2
+        buttons.append(level_button(i + 1, [x, y - 40]))
+    back = round_button(
+        "Back", "MenuIconBack", BLUE, at([0, 1], [0, 1], [22, -22], [76, 76]),
+        [{"target": ".", "handler": "Switch"}],
+        [{"type": "PanelSwitch", "hide": [f"{CANVAS}/Level Selection"], "show": [f"{CANVAS}/Main Menu"]}])
+    body = card([1060, 600], [
+        heading("CHOOSE A JOB"),
+        back,
+        obj("Levels", children=buttons),
+        label("Hint", "Finish a job to open the next one.",
+              at([0.5, 0], [0.5, 0], [0, 26], [900, 40]), 24, MUTED),
+    ])
+    return obj("Level Selection", children=[shade(), body], active=False)
+
+
+def loading_panel():
+    return obj("Loading", [
+        {"type": "Loadiing", "loading": f"{CANVAS}/Loading/Bar/Fill", "loadTxt": f"{CANVAS}/Loading/Percent",
+         "speed": LOADING_SPEED},
+    ], children=[
+        obj("Backdrop", [with_rect(image("#151a22", 0), stretch())]),
+        label("Title", "LOADING", at([0.5, 0.5], [0.5, 0.5], [0, 120], [800, 96]), 64, WHITE, bold=True),
+        obj("Bar", [with_rect(image("#2a313d", 26, raycast=False), at([0.5, 0.5], [0.5, 0.5], [0, 10], [780, 52]))],
+            children=[obj("Fill", [with_rect(image(ORANGE, 20, raycast=False, fill="horizontal", fillAmount=0),
+                                             stretch((7, 7)))])]),
+        label("Percent", "0%", at([0.5, 0.5], [0.5, 0.5], [0, -62], [300, 60]), 40, WHITE, bold=True),
+        label("Tip", "Tip: stand the crane on its jacks before you swing the boom.",
+              at([0.5, 0.5], [0.5, 0.5], [0, -170], [1100, 50]), 26, "#aab3c0"),
+    ], active=False)
+
+
+def canvas():
+    return obj(CANVAS, [{"type": "Canvas", "referenceSize": [1280, 720]}],
+               children=[main_panel(), level_panel(), settings_panel(), loading_panel()])
+
+
+def menu_manager():
+    card_path = f"{CANVAS}/Settings/Card"
+    fields = {
+        "mainMenuPanel": f"{CANVAS}/Main Menu",
+        "levelSelectionPanel": f"{CANVAS}/Level Selection",
+        "settingsPanel": f"{CANVAS}/Settings",
+        "LoadingPanel": f"{CANVAS}/Loading",
+        "Music": f"{card_path}/Music Volume",
+        "MusicMain": "Music",
+        "Fasest_Toogle": f"{card_path}/Quality/Fastest",
+        "Fast_Toogle": f"{card_path}/Quality/Fast",
+        "Good_Toogle": f"{card_path}/Quality/Good",
+        "Beautiful_Toogle": f"{card_path}/Quality/Beautiful",
+        "Fantastic_Toogle": f"{card_path}/Quality/Fantastic",
+        "Steering_Toggle": f"{card_path}/Controls/Steering",
+        "Tilt_Toggle": f"{card_path}/Controls/Tilt",
+        "Arrow_Toggle": f"{card_path}/Controls/Arrows",
+    }
+    return obj("Menu", [dict({"type": "MenuManager"}, **fields)])
+
+
+# ---- the showroom ----
+
+def wheel(name, x, z):
+    # The wheel mesh turns about X; 1.1 m across.
+    return mesh(name, "wheel", "MenuTyre", [x, 0.55, z], [0.5, 1.1, 1.1])
+
+
+def crane_truck():
+    """A crane truck of primitives, nose along +Z, its wheels on y = 0."""
+    body = [
+        mesh("Chassis", "box", "MenuChassis", [0, 0.95, -0.2], [2.1, 0.4, 7.6]),
+        mesh("Cab", "box", "MenuCab", [0, 2.05, 2.75], [2.45, 1.8, 1.9]),
+        mesh("Cab Roof", "box", "MenuCab", [0, 3.0, 2.6], [2.3, 0.12, 1.6]),
+        mesh("Windscreen", "box", "MenuGlass", [0, 2.45, 3.71], [2.2, 0.85, 0.04]),
+        mesh("Window L", "box", "MenuGlass", [-1.235, 2.45, 2.95], [0.04, 0.8, 1.1]),
+        mesh("Window R", "box", "MenuGlass", [1.235, 2.45, 2.95], [0.04, 0.8, 1.1]),
+        mesh("Grille", "box", "MenuChassis", [0, 1.55, 3.71], [1.6, 0.5, 0.05]),
+        mesh("Bumper", "box", "MenuSteel", [0, 1.0, 3.82], [2.5, 0.3, 0.22]),
+        mesh("Lamp L", "box", "MenuLamp", [-0.95, 1.55, 3.72], [0.36, 0.22, 0.04], shadows=False),
+        mesh("Lamp R", "box", "MenuLamp", [0.95, 1.55, 3.72], [0.36, 0.22, 0.04], shadows=False),
+        mesh("Beacon", "cylinder", "MenuBeacon", [0, 3.16, 2.6], [0.3, 0.2, 0.3], shadows=False),
+        mesh("Deck", "box", "MenuSteel", [0, 1.28, -1.3], [2.45, 0.26, 5.0]),
+        mesh("Fender FL", "box", "MenuChassis", [-1.2, 1.25, 2.55], [0.3, 0.12, 1.4]),
+        mesh("Fender FR", "box", "MenuChassis", [1.2, 1.25, 2.55], [0.3, 0.12, 1.4]),
+        mesh("Tank", "cylinder", "MenuSteel", [-1.05, 0.9, 0.9], [0.55, 0.6, 0.55], euler=[90, 0, 0]),
+        mesh("Tail Lamp L", "box", "MenuTailLamp", [-1.0, 1.05, -4.02], [0.3, 0.18, 0.04], shadows=False),
+        mesh("Tail Lamp R", "box", "MenuTailLamp", [1.0, 1.05, -4.02], [0.3, 0.18, 0.04], shadows=False),
+    ]
+    outriggers = []
+    for side, x in (("L", -1), ("R", 1)):
+        for end, z in (("F", 1.2), ("R", -3.5)):
+            outriggers.append(mesh(f"Outrigger {end}{side}", "box", "MenuHazard", [x * 1.45, 1.1, z], [0.5, 0.3, 0.4]))
+            outriggers.append(mesh(f"Foot {end}{side}", "box", "MenuChassis", [x * 1.62, 0.55, z], [0.16, 0.9, 0.16]))
+            outriggers.append(mesh(f"Pad {end}{side}", "cylinder", "MenuChassis", [x * 1.62, 0.06, z], [0.5, 0.06, 0.5]))
+    # The boom leans forward over the cab, as it rides between jobs, raised a little for the show.
+    boom = obj("Turret", position=[0, 1.41, -2.6], children=[
+        mesh("Slewing Ring", "cylinder", "MenuChassis", [0, 0.12, 0], [1.6, 0.24, 1.6]),
+        mesh("Housing", "box", "MenuBoom", [0, 0.7, -0.1], [1.5, 0.95, 1.7]),
+        mesh("Operator Cab", "box", "MenuGlass", [0.62, 0.85, 0.45], [0.5, 0.75, 0.8]),
+        obj("Boom Pivot", position=[0, 1.05, 0.2], euler=[-18, 0, 0], children=[
+            mesh("Boom", "box", "MenuBoom", [0, 0, 3.2], [0.6, 0.62, 6.4]),
+            mesh("Inner Boom", "box", "MenuSteel", [0, 0, 6.9], [0.42, 0.44, 1.6]),
+            mesh("Boom Head", "box", "MenuChassis", [0, -0.05, 7.75], [0.5, 0.55, 0.3]),
+            mesh("Ram", "cylinder", "MenuSteel", [0, -0.55, 1.2], [0.22, 1.3, 0.22], euler=[60, 0, 0]),
+        ]),
+    ])
+    hook = [
+        # Hanging straight down from the boom head (pivot 1.05 up, 18 degrees, 7.75 out).
+        mesh("Cable", "box", "MenuChassis", [0, 3.75, 4.97], [0.05, 2.1, 0.05], shadows=False),
+        mesh("Hook", "box", "MenuHazard", [0, 2.55, 4.97], [0.34, 0.34, 0.34]),
+    ]
+    wheels = [wheel("Wheel FL", -1.1, 2.75), wheel("Wheel FR", 1.1, 2.75),
+              wheel("Wheel ML", -1.1, -1.6), wheel("Wheel MR", 1.1, -1.6),
+              wheel("Wheel RL", -1.1, -2.85), wheel("Wheel RR", 1.1, -2.85)]
+    return obj("Crane Truck", children=body + outriggers + [boom] + hook + wheels)
+
+
+def cone(name, x, z):
+    return obj(name, position=[x, 0, z], children=[
+        mesh("Base", "box", "MenuChassis", [0, 0.03, 0], [0.5, 0.06, 0.5]),
+        mesh("Cone", "cone", "MenuCone", [0, 0.4, 0], [0.4, 0.75, 0.4]),
+    ])
+
+
+def barrier(name, x, z, yaw):
+    return obj(name, position=[x, 0, z], euler=[0, yaw, 0], children=[
+        mesh("Rail", "box", "MenuBarrier", [0, 0.85, 0], [2.4, 0.3, 0.08]),
+        mesh("Leg L", "box", "MenuSteel", [-1.0, 0.45, 0], [0.08, 0.9, 0.5]),
+        mesh("Leg R", "box", "MenuSteel", [1.0, 0.45, 0], [0.08, 0.9, 0.5]),
+    ])
+
+
+def building(name, x, z, w, h, d, material):
+    return obj(name, position=[x, 0, z], children=[
+        mesh("Walls", "box", material, [0, h / 2, 0], [w, h, d]),
+        mesh("Roof", "box", "MenuRoof", [0, h + 0.2, 0], [w + 0.4, 0.4, d + 0.4]),
+    ])
+
+
+def showroom():
+    spin = obj("Turntable", [{"type": "RotateVehicle"}], position=[0, 0.3, 0], euler=[0, 150, 0], children=[
+        mesh("Plate", "cylinder", "MenuPlate", [0, -0.02, 0], [10.4, 0.04, 10.4], shadows=False),
+        obj("Vehicle", children=[crane_truck()]),
+    ])
+    yard = [
+        mesh("Ground", "plane", "MenuGround", [0, 0, 0], [160, 1, 160], shadows=False),
+        mesh("Turntable Ring", "cylinder", "MenuHazard", [0, 0.13, 0], [11.2, 0.26, 11.2]),
+        spin,
+        cone("Cone 1", -6.8, -3.0), cone("Cone 2", 6.9, -2.6), cone("Cone 3", -7.6, 2.4), cone("Cone 4", 7.4, 3.2),
+        barrier("Barrier 1", -9.5, 6.5, 20), barrier("Barrier 2", 9.8, 6.0, -25),
+        obj("Crates", position=[-11.5, 0, 9.0], children=[
+            mesh("Crate 1", "box", "MenuCrate", [0, 0.6, 0], [1.2, 1.2, 1.2]),
+            mesh("Crate 2", "box", "MenuCrate", [1.3, 0.6, 0.2], [1.2, 1.2, 1.2], euler=[0, 12, 0]),
+            mesh("Crate 3", "box", "MenuCrate", [0.6, 1.8, 0.1], [1.2, 1.2, 1.2], euler=[0, -8, 0]),
+        ]),
+        building("Building 1", -26, 38, 18, 22, 14, "MenuBuilding"),
+        building("Building 2", -4, 46, 16, 34, 16, "MenuBuilding2"),
+        building("Building 3", 18, 40, 20, 18, 14, "MenuBuilding"),
+        building("Building 4", 40, 30, 14, 26, 14, "MenuBuilding2"),
+        building("Building 5", -46, 24, 14, 14, 16, "MenuBuilding2"),
+    ]
+    return obj("Showroom", children=yard)
+
+
+def scene():
+    return {"objects": [
+        obj("Sun", [{"type": "Light", "color": "#fff4e0", "intensity": 1.1, "ambient": "#8a93a6",
+                     "fog": "#c4d2e0", "fogDensity": 0.006}], euler=[48, -40, 0]),
+        obj("Main Camera", [{"type": "Camera", "fieldOfView": 50, "nearClip": 0.3, "farClip": 400,
+                             "background": "#9cc2e6"}], position=[0, 5.6, -17.5], euler=[13, 0, 0]),
+        menu_manager(),
+        obj("Analytics", [{"type": "InitializeAnalytics"}]),
+        obj("Music", [{"type": "AudioSource", "clip": "MenuMusic", "loop": True, "playOnAwake": True,
+                       "volume": 0.5, "spatial": False}]),
+        showroom(),
+        canvas(),
+    ]}
+
+
+# ---- files ----
+
+def clean(v):
+    """Numbers as the generator writes them everywhere (whole numbers bare, others to 4 places)."""
+    if isinstance(v, dict):
+        return {k: clean(x) for k, x in v.items()}
+    if isinstance(v, list):
+        return [clean(x) for x in v]
+    if isinstance(v, (int, float)):
+        return common.num(v)
+    return v
+
+
+def write():
+    """Writes MainMenu.json when its text changed; True when it did."""
+    return common.write(SCENE_FILE, clean(scene()),
+                        header="The menu scene. Made by scripts/scenegen/menu.py: edit that, not this file.")
+
+
+if __name__ == "__main__":
+    changed = write()
+    print("%s %s" % (SCENE_FILE, "written" if changed else "unchanged"))
