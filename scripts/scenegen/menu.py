@@ -1,4 +1,4 @@
-"""The menu scene, MainMenu.json: a crane truck turning on a showroom turntable behind four panels
+"""The menu scene, MainMenu.json: the crane truck turning on a showroom turntable behind four panels
 (main menu, settings, level selection, loading).
 
 Importing this module adds the menu's own assets to assets.py (every name starts with "Menu", so
@@ -19,6 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import assets  # noqa: E402
 import common  # noqa: E402
+import vehicles  # noqa: E402
 
 SCENE_FILE = "scenes/MainMenu.json"
 LEVELS = 12
@@ -63,15 +64,8 @@ assets.material("MenuBuilding", tex="MenuWindowsTex")
 assets.material("MenuBuilding2", tex="MenuWindows2Tex")
 assets.material("MenuCrate", tex="MenuCrateTex")
 assets.material("MenuRoof", "#5a5e66")
-assets.material("MenuCab", "#f29a1f")
-assets.material("MenuBoom", "#f2c21f")
 assets.material("MenuChassis", "#2b2e34")
 assets.material("MenuSteel", "#9aa1ab")
-assets.material("MenuGlass", "#22303f", emission="#0b1118")
-assets.material("MenuTyre", "#1c1d20")
-assets.material("MenuLamp", "#fff2cc", emission="#a08a50")
-assets.material("MenuTailLamp", "#d8302a", emission="#601010")
-assets.material("MenuBeacon", "#ffb020", emission="#a05a00")
 
 # Icons on the menu's buttons; the image's own colour is the button's.
 for _name, _icon in (("Play", "play"), ("Gear", "gear"), ("Quit", "close"), ("Close", "close"), ("Back", "back"),
@@ -289,7 +283,7 @@ def level_panel():
         col, row = i % cols, i // cols
         x = (col - (cols - 1) / 2) * pitch_x
         y = 40 - row * pitch_y + pitch_y / 2
-        buttons.append(level_button(i + 1, [x, y - 40]))
+        buttons.append(level_button(i + 1, [x, y - 55]))
     back = round_button(
         "Back", "MenuIconBack", BLUE, at([0, 1], [0, 1], [22, -22], [76, 76]),
         [{"target": ".", "handler": "Switch"}],
@@ -348,59 +342,19 @@ def menu_manager():
 
 # ---- the showroom ----
 
-def wheel(name, x, z):
-    # The wheel mesh turns about X; 1.1 m across.
-    return mesh(name, "wheel", "MenuTyre", [x, 0.55, z], [0.5, 1.1, 1.1])
-
-
-def crane_truck():
-    """A crane truck of primitives, nose along +Z, its wheels on y = 0."""
-    body = [
-        mesh("Chassis", "box", "MenuChassis", [0, 0.95, -0.2], [2.1, 0.4, 7.6]),
-        mesh("Cab", "box", "MenuCab", [0, 2.05, 2.75], [2.45, 1.8, 1.9]),
-        mesh("Cab Roof", "box", "MenuCab", [0, 3.0, 2.6], [2.3, 0.12, 1.6]),
-        mesh("Windscreen", "box", "MenuGlass", [0, 2.45, 3.71], [2.2, 0.85, 0.04]),
-        mesh("Window L", "box", "MenuGlass", [-1.235, 2.45, 2.95], [0.04, 0.8, 1.1]),
-        mesh("Window R", "box", "MenuGlass", [1.235, 2.45, 2.95], [0.04, 0.8, 1.1]),
-        mesh("Grille", "box", "MenuChassis", [0, 1.55, 3.71], [1.6, 0.5, 0.05]),
-        mesh("Bumper", "box", "MenuSteel", [0, 1.0, 3.82], [2.5, 0.3, 0.22]),
-        mesh("Lamp L", "box", "MenuLamp", [-0.95, 1.55, 3.72], [0.36, 0.22, 0.04], shadows=False),
-        mesh("Lamp R", "box", "MenuLamp", [0.95, 1.55, 3.72], [0.36, 0.22, 0.04], shadows=False),
-        mesh("Beacon", "cylinder", "MenuBeacon", [0, 3.16, 2.6], [0.3, 0.2, 0.3], shadows=False),
-        mesh("Deck", "box", "MenuSteel", [0, 1.28, -1.3], [2.45, 0.26, 5.0]),
-        mesh("Fender FL", "box", "MenuChassis", [-1.2, 1.25, 2.55], [0.3, 0.12, 1.4]),
-        mesh("Fender FR", "box", "MenuChassis", [1.2, 1.25, 2.55], [0.3, 0.12, 1.4]),
-        mesh("Tank", "cylinder", "MenuSteel", [-1.05, 0.9, 0.9], [0.55, 0.6, 0.55], euler=[90, 0, 0]),
-        mesh("Tail Lamp L", "box", "MenuTailLamp", [-1.0, 1.05, -4.02], [0.3, 0.18, 0.04], shadows=False),
-        mesh("Tail Lamp R", "box", "MenuTailLamp", [1.0, 1.05, -4.02], [0.3, 0.18, 0.04], shadows=False),
-    ]
-    outriggers = []
-    for side, x in (("L", -1), ("R", 1)):
-        for end, z in (("F", 1.2), ("R", -3.5)):
-            outriggers.append(mesh(f"Outrigger {end}{side}", "box", "MenuHazard", [x * 1.45, 1.1, z], [0.5, 0.3, 0.4]))
-            outriggers.append(mesh(f"Foot {end}{side}", "box", "MenuChassis", [x * 1.62, 0.55, z], [0.16, 0.9, 0.16]))
-            outriggers.append(mesh(f"Pad {end}{side}", "cylinder", "MenuChassis", [x * 1.62, 0.06, z], [0.5, 0.06, 0.5]))
-    # The boom leans forward over the cab, as it rides between jobs, raised a little for the show.
-    boom = obj("Turret", position=[0, 1.41, -2.6], children=[
-        mesh("Slewing Ring", "cylinder", "MenuChassis", [0, 0.12, 0], [1.6, 0.24, 1.6]),
-        mesh("Housing", "box", "MenuBoom", [0, 0.7, -0.1], [1.5, 0.95, 1.7]),
-        mesh("Operator Cab", "box", "MenuGlass", [0.62, 0.85, 0.45], [0.5, 0.75, 0.8]),
-        obj("Boom Pivot", position=[0, 1.05, 0.2], euler=[-18, 0, 0], children=[
-            mesh("Boom", "box", "MenuBoom", [0, 0, 3.2], [0.6, 0.62, 6.4]),
-            mesh("Inner Boom", "box", "MenuSteel", [0, 0, 6.9], [0.42, 0.44, 1.6]),
-            mesh("Boom Head", "box", "MenuChassis", [0, -0.05, 7.75], [0.5, 0.55, 0.3]),
-            mesh("Ram", "cylinder", "MenuSteel", [0, -0.55, 1.2], [0.22, 1.3, 0.22], euler=[60, 0, 0]),
-        ]),
-    ])
-    hook = [
-        # Hanging straight down from the boom head (pivot 1.05 up, 18 degrees, 7.75 out).
-        mesh("Cable", "box", "MenuChassis", [0, 3.75, 4.97], [0.05, 2.1, 0.05], shadows=False),
-        mesh("Hook", "box", "MenuHazard", [0, 2.55, 4.97], [0.34, 0.34, 0.34]),
-    ]
-    wheels = [wheel("Wheel FL", -1.1, 2.75), wheel("Wheel FR", 1.1, 2.75),
-              wheel("Wheel ML", -1.1, -1.6), wheel("Wheel MR", 1.1, -1.6),
-              wheel("Wheel RL", -1.1, -2.85), wheel("Wheel RR", 1.1, -2.85)]
-    return obj("Crane Truck", children=body + outriggers + [boom] + hook + wheels)
+def showroom_truck():
+    """The city's crane truck, for show: no driving, no body, no engine noise over the music."""
+    return {
+        "prefab": vehicles.crane_truck(),
+        # Its wheels (0.6 m, 0.7 m under the origin) stand on the plate.
+        "position": [0, 1.3, 0],
+        "overrides": {"": {
+            "DrivingController": {"enabled": False},
+            "RigidBody": {"isKinematic": True, "useGravity": False},
+            "BoxCollider": {"enabled": False},
+            "AudioSource": {"enabled": False},
+        }},
+    }
 
 
 def cone(name, x, z):
@@ -428,7 +382,7 @@ def building(name, x, z, w, h, d, material):
 def showroom():
     spin = obj("Turntable", [{"type": "RotateVehicle"}], position=[0, 0.3, 0], euler=[0, 150, 0], children=[
         mesh("Plate", "cylinder", "MenuPlate", [0, -0.02, 0], [10.4, 0.04, 10.4], shadows=False),
-        obj("Vehicle", children=[crane_truck()]),
+        obj("Vehicle", children=[showroom_truck()]),
     ])
     yard = [
         mesh("Ground", "plane", "MenuGround", [0, 0, 0], [160, 1, 160], shadows=False),

@@ -158,8 +158,8 @@ TEST_F(MenuClickPath, MenuToLevelOnePauseResumeAndBackToTheMenu) {
   tap(menu + "Level Selection/Card/Levels/Level 1");
   EXPECT_EQ(rt->prefs().getInt("Level"), 1);
   ASSERT_TRUE(visible(menu + "Loading/Bar/Fill"));
-  step(40);
-  if (sceneName() == "MainMenu") expectPicture("loading");
+  step(15);  // before the loading screen's advert covers it
+  expectPicture("loading");
 
   if (!engine().hasScene("City_Scene")) GTEST_SKIP() << "no gameplay scene file yet";
   ASSERT_TRUE(stepUntil([&] { return sceneName() == "City_Scene"; }, 5)) << "the loading bar never loaded the city";

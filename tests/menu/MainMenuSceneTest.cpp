@@ -14,6 +14,7 @@
 #include "platform/Audio.h"
 #include "platform/Ui.h"
 #include "tests/engine/TempDir.h"
+#include "vehicle/DrivingController.h"
 
 namespace sc {
 namespace {
@@ -110,6 +111,11 @@ TEST_F(MainMenuScene, AFreshStartShowsTheMainPanelWithDefaultSettingsAndNoProble
   Ref<AudioSource> music = object("Music").getComponent<AudioSource>();
   EXPECT_TRUE(music->loop);
   EXPECT_FLOAT_EQ(music->volume, 0.5f);
+  // Only the music plays: the showroom truck makes no engine noise and drives nothing.
+  for (auto& o : engine().scene().objects())
+    for (auto& src : o->getComponents<AudioSource>())
+      EXPECT_EQ(src->isPlaying(), o->name() == "Music") << o->path();
+  EXPECT_FALSE(DrivingController::current());
   // The backdrop turns.
   const float yaw = object("Showroom/Turntable").transform().localEulerAngles().y;
   engine().runFrames(3);
