@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <unordered_set>
 
 #include "client/Synth.h"
@@ -17,6 +19,14 @@ constexpr int kOneShotsPerSound = 3;  // layered copies of one sound on one sour
 }
 
 AudioOut::AudioOut(Log& log) : log_(log) {
+  // With no sound card at all, skip ALSA (it writes its complaints to the terminal) and try
+  // only the sound servers, which may still play somewhere.
+  if (!std::getenv("SDL_AUDIODRIVER")) {
+    std::ifstream cards("/proc/asound/cards");
+    std::string first;
+    if (!cards || !std::getline(cards, first) || first.find("no soundcards") != std::string::npos)
+      SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire,pulseaudio");
+  }
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       log_.warn(std::string("no audio device (") + SDL_GetError() + "); the game is silent");

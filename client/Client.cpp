@@ -466,6 +466,8 @@ bool Client::step(float delta, PixelImage* grab) {
   frameIndex_ = (frameIndex_ + 1) % 32;
   frameSamples_ = std::min(frameSamples_ + 1, 32);
 
+  auto clock = [] { return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency()); };
+  double t0 = clock();
   engine_.input().beginFrame();
   layoutDirty_ = true;
   SDL_Event e;
@@ -474,9 +476,11 @@ bool Client::step(float delta, PixelImage* grab) {
   if (engine_.qualityLevel() != renderer_->quality()) renderer_->setQuality(engine_.qualityLevel());
 
   const float dt = delta >= 0 ? delta : static_cast<float>(std::min(measured, 0.25));
+  double t1 = clock();
   if (engine_.hasActiveScene()) engine_.frame(dt);
   if (audio_) audio_->update(engine_);
   else engine_.audioEvents().clear();
+  double t2 = clock();
 
   layoutDirty_ = true;
   if (focus_.valid() && layout().find(focus_->gameObject()) < 0) focus_.reset();
@@ -499,10 +503,14 @@ bool Client::step(float delta, PixelImage* grab) {
     glClearColor(0.1f, 0.11f, 0.13f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
   }
+  double t3 = clock();
   glViewport(0, 0, fbWidth_, fbHeight_);
   ui_->draw(layout(), look, adverts_, dt > 0 ? dt : 1.0f / 60);
   if (grab) *grab = readFramebuffer(fbWidth_, fbHeight_);  // the back buffer, before it is shown
+  double t4 = clock();
   SDL_GL_SwapWindow(window_);
+  double t5 = clock();
+  timings_ = {t1 - t0, t2 - t1, t3 - t2, t4 - t3, t5 - t4};
   return !(quit_ || engine_.quitRequested());
 }
 

@@ -67,6 +67,13 @@ class Client {
   // Average seconds a frame took over the last few, measured around the whole step.
   double averageFrameSeconds() const;
 
+  // Where the last step's time went, in seconds. Drawing calls only queue work for the GPU (or
+  // the software rasteriser), so most of the drawing shows up in swap.
+  struct Timings {
+    double events = 0, frame = 0, render = 0, ui = 0, swap = 0;
+  };
+  const Timings& timings() const { return timings_; }
+
   // Window pixels of an SDL mouse position (they differ on high-density screens).
   Vec2 toPixels(int x, int y) const;
 
@@ -118,6 +125,7 @@ class Client {
   std::map<SDL_JoystickID, SDL_GameController*> pads_;
   std::function<void(int)> previousQualityObserver_;
   bool quit_ = false;
+  Timings timings_;
   Uint64 lastTicks_ = 0;
   double frameSeconds_[32] = {};
   int frameIndex_ = 0, frameSamples_ = 0;

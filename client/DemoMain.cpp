@@ -1,5 +1,6 @@
 // sitecrew-demo: the demo city in a window at a chosen quality and size, timed.
 //   sitecrew-demo [--quality N] [--frames N] [--size WxH] [--screenshot FILE] [--no-hud] [--vsync]
+//                [--view 0|1|2]
 // Prints frames per second, draw calls a frame and the peak memory of the process.
 #include <sys/resource.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "client/Client.h"
+#include "client/DemoHud.h"
 #include "client/DemoScene.h"
 #include "client/Renderer.h"
 
@@ -17,7 +19,7 @@ using namespace sc;
 using namespace sc::client;
 
 int main(int argc, char** argv) {
-  int quality = 3, frames = 300, w = 1280, h = 720;
+  int quality = 3, frames = 300, w = 1280, h = 720, view = 0;
   bool vsync = false;
   std::string shot;
   DemoOptions demo;
@@ -40,10 +42,11 @@ int main(int argc, char** argv) {
       }
     } else if (a == "--screenshot") shot = value();
     else if (a == "--no-hud") demo.hud = false;
+    else if (a == "--view") view = std::atoi(value().c_str());
     else if (a == "--vsync") vsync = true;
     else {
       std::cerr << "sitecrew-demo: unknown option " << a << "\n"
-                << "usage: sitecrew-demo [--quality N] [--frames N] [--size WxH] [--screenshot FILE] [--no-hud] [--vsync]\n";
+                << "usage: sitecrew-demo [--quality N] [--frames N] [--size WxH] [--screenshot FILE] [--no-hud] [--vsync] [--view N]\n";
       return 2;
     }
   }
@@ -59,8 +62,11 @@ int main(int argc, char** argv) {
     Client client(engine, cfg);
     engine.loadSceneNow(kDemoSceneName);
     engine.setQualityLevel(quality, true);
+    // Other camera views: the city from above, the truck close up.
+    if (auto hud = engine.scene().findObjectOfType<DemoHud>())
+      for (int i = 0; i < view; ++i) hud->CameraView();
     for (int i = 0; i < 10; ++i) client.step(1.0f / 60);  // warm up: textures, buffers
-    long drawCalls = 0, uiCalls = 0, shadowCalls = 0, instances = 0, triangles = 0;
+    long drawCalls = 0, uiCalls = 0, shadowCalls = 0, instances = 0, triangles = 0, vertices = 0;
     auto cpu = [] {
       rusage r{};
       getrusage(RUSAGE_SELF, &r);
@@ -69,13 +75,21 @@ int main(int argc, char** argv) {
     const double cpu0 = cpu();
     auto t0 = std::chrono::steady_clock::now();
     PixelImage img;
+    Client::Timings sum;
     for (int i = 0; i < frames; ++i) {
       client.step(1.0f / 60, (!shot.empty() && i == frames - 1) ? &img : nullptr);
       drawCalls += client.renderer().stats().drawCalls;
       shadowCalls += client.renderer().stats().shadowDrawCalls;
       instances += client.renderer().stats().instances;
       triangles += client.renderer().stats().triangles;
+      vertices += client.renderer().stats().vertices;
       uiCalls += client.uiDrawCalls();
+      const auto& t = client.timings();
+      sum.events += t.events;
+      sum.frame += t.frame;
+      sum.render += t.render;
+      sum.ui += t.ui;
+      sum.swap += t.swap;
     }
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double cpuSecs = cpu() - cpu0;
@@ -84,9 +98,12 @@ int main(int argc, char** argv) {
     std::printf("quality %d, %dx%d, %d frames: %.1f fps (%.2f ms a frame)\n", quality, client.width(), client.height(),
                 frames, frames / secs, 1000 * secs / frames);
     std::printf("processor time a frame, all threads: %.2f ms\n", 1000 * cpuSecs / frames);
+    std::printf("main thread a frame: input %.2f ms, game %.2f ms, scene drawing %.2f ms, UI %.2f ms, swap %.2f ms\n",
+                1000 * sum.events / frames, 1000 * sum.frame / frames, 1000 * sum.render / frames, 1000 * sum.ui / frames,
+                1000 * sum.swap / frames);
     std::printf("draw calls a frame: %ld scene (%ld of them shadow), %ld UI; %ld objects drawn\n", drawCalls / frames,
                 shadowCalls / frames, uiCalls / frames, instances / frames);
-    std::printf("triangles a frame: %ld\n", triangles / frames);
+    std::printf("triangles a frame: %ld, vertices %ld\n", triangles / frames, vertices / frames);
     std::printf("peak memory: %.1f MiB\n", static_cast<double>(ru.ru_maxrss) / 1024.0);
     if (!shot.empty()) {
       std::string err;

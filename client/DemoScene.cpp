@@ -277,7 +277,7 @@ void buildTruck(Kit& k) {
   k.prim("Body", MeshShape::Box, {0, 1.2f, -0.8f}, {1.8f, 1.4f, 2.4f}, body, &roller.transform());
   auto& trail = roller.addComponent<TrailRenderer>();
   trail.width = 2.0f;
-  trail.color = {0.2f, 0.2f, 0.22f, 1};
+  trail.color = {0.08f, 0.08f, 0.09f, 1};
   trail.minVertexDistance = 0.5f;
 }
 

@@ -17,21 +17,17 @@ namespace {
 
 // ---- shaders ----
 
-// Lighting is worked out per vertex (flat faces get the same result as per pixel), since a
-// software rasteriser pays for every instruction of the pixel shader on every pixel.
+// Vertices arrive in world space. Lighting is worked out per vertex (flat faces get the same
+// result as per pixel), since a software rasteriser pays for every instruction of the pixel
+// shader on every pixel.
 const char* kMainVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in float aAccent;
-layout(location = 3) in vec4 iM0;
-layout(location = 4) in vec4 iM1;
-layout(location = 5) in vec4 iM2;
-layout(location = 6) in vec4 iM3;
-layout(location = 7) in vec4 iColor;
-layout(location = 8) in vec4 iEmission;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aEmission;
 uniform mat4 uViewProj;
 uniform mat4 uShadowMat;
-uniform float uTileSize;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
@@ -44,32 +40,19 @@ out vec3 vShadow;
 out float vAccent;
 out vec3 vWorld;
 void main() {
-  mat4 m = mat4(iM0, iM1, iM2, iM3);
-  vec4 w = m * vec4(aPos, 1.0);
-  vec3 s = vec3(length(iM0.xyz), length(iM1.xyz), length(iM2.xyz));
-  // Rotation times scale: the normal goes through M * S^-2.
-  vec3 n = normalize(mat3(m) * (aNormal / max(s * s, vec3(1e-8))));
-  float ndl = max(dot(n, uSunDir), 0.0);
-  vAmbient = uAmbient * (0.78 + 0.22 * n.y);
+  float ndl = max(dot(aNormal, uSunDir), 0.0);
+  vAmbient = uAmbient * (0.78 + 0.22 * aNormal.y);
   vSun = uSunColor * ndl;
-  // Box-projected texture: a whole number of tiles across each face, starting at its bottom left.
-  vec3 tiles = max(vec3(1.0), floor(s / uTileSize + 0.5));
-  vec3 p = (aPos + 0.5) * tiles;
-  vec3 an = abs(aNormal);
-  vec2 uv;
-  if (an.x >= an.y && an.x >= an.z) uv = vec2(aNormal.x > 0.0 ? -p.z : p.z, p.y);
-  else if (an.y >= an.z) uv = vec2(p.x, p.z);
-  else uv = vec2(aNormal.z > 0.0 ? p.x : -p.x, p.y);
-  vUV = vec2(uv.x, -uv.y);
-  vColor = iColor;
-  vEmission = iEmission.rgb;
-  vAccent = aAccent;
+  vUV = aUV;
+  vColor = aColor;
+  vEmission = aEmission.rgb;
+  vAccent = aEmission.a;
   // The light's box is orthographic: w stays 1. Faces turned from the sun get more bias.
-  vec4 sp = uShadowMat * w;
+  vec4 sp = uShadowMat * vec4(aPos, 1.0);
   vShadow = sp.xyz * 0.5 + 0.5;
   vShadow.z -= 0.00015 + 0.0006 * (1.0 - ndl);
-  vWorld = w.xyz;
-  gl_Position = uViewProj * w;
+  vWorld = aPos;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
 
@@ -126,12 +109,8 @@ void main() {
 
 const char* kShadowVs = R"(
 layout(location = 0) in vec3 aPos;
-layout(location = 3) in vec4 iM0;
-layout(location = 4) in vec4 iM1;
-layout(location = 5) in vec4 iM2;
-layout(location = 6) in vec4 iM3;
 uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0)); }
+void main() { gl_Position = uViewProj * vec4(aPos, 1.0); }
 )";
 
 const char* kShadowFs = R"(
@@ -147,7 +126,6 @@ void main() {
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
-
 const char* kSkyFs = R"(
 in vec2 vNdc;
 uniform mat4 uInvViewProj;
@@ -172,16 +150,7 @@ void main() {
 
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
-void setInstanceAttribs() {
-  const GLsizei stride = sizeof(float) * 24;
-  for (int i = 0; i < 6; ++i) {
-    GLuint loc = static_cast<GLuint>(3 + i);
-    glEnableVertexAttribArray(loc);
-    glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(static_cast<std::uintptr_t>(sizeof(float) * 4 * i)));
-    glVertexAttribDivisor(loc, 1);
-  }
-}
+std::uint8_t unorm(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 std::array<Vec4, 6> frustumPlanes(const Mat4& m) {
   // Rows of the clip matrix (glm is column major: m[col][row]).
@@ -196,6 +165,10 @@ bool sphereVisible(const std::array<Vec4, 6>& planes, const Vec3& c, float r) {
   for (auto& p : planes)
     if (glm::dot(Vec3(p), c) + p.w < -r) return false;
   return true;
+}
+
+bool usable(const Component* c) {
+  return c && c->enabled() && c->gameObject().activeInHierarchy() && !c->gameObject().destroyPending();
 }
 
 }  // namespace
@@ -223,54 +196,42 @@ Renderer::Renderer(Log& log) : log_(log) {
     std::string defs = "#define SHADOWS " + std::to_string(v % 3) + "\n#define TEXTURED " + std::to_string(v / 3) + "\n";
     mainPrograms_[static_cast<std::size_t>(v)] = buildProgram("scene", kMainVs, defs + kMainFs);
   }
-  mainProgram_ = mainPrograms_[0];
   shadowProgram_ = buildProgram("shadow", kShadowVs, kShadowFs);
   skyProgram_ = buildProgram("sky", kSkyVs, kSkyFs);
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
 
-  glGenBuffers(1, &instanceVbo_);
-  for (int s = 0; s < kMeshShapeCount; ++s)
-    for (int lod = 0; lod < 2; ++lod) {
-      MeshData d = buildMesh(static_cast<MeshShape>(s), lod);
-      Mesh& m = meshes_[static_cast<std::size_t>(s)][static_cast<std::size_t>(lod)];
-      glGenVertexArrays(1, &m.vao);
-      glBindVertexArray(m.vao);
-      glGenBuffers(1, &m.vbo);
-      glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(MeshVertex)), d.vertices.data(),
-                   GL_STATIC_DRAW);
-      glEnableVertexAttribArray(0);
-      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(offsetof(MeshVertex, pos)));
-      glEnableVertexAttribArray(1);
-      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                            reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
-      glEnableVertexAttribArray(2);
-      glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                            reinterpret_cast<const void*>(offsetof(MeshVertex, accent)));
-      glGenBuffers(1, &m.ibo);
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(std::uint32_t)),
-                   d.indices.data(), GL_STATIC_DRAW);
-      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-      setInstanceAttribs();
-      m.count = static_cast<GLsizei>(d.indices.size());
-      m.radius = std::max(glm::length(d.boundsMin), glm::length(d.boundsMax));
-    }
-  glBindVertexArray(0);
+  for (int s = 0; s < kMeshShapeCount; ++s) {
+    for (int lod = 0; lod < 2; ++lod) meshes_[static_cast<std::size_t>(s)][static_cast<std::size_t>(lod)] = buildMesh(static_cast<MeshShape>(s), lod);
+    const MeshData& m = meshes_[static_cast<std::size_t>(s)][1];
+    radius_[static_cast<std::size_t>(s)] = std::max(glm::length(m.boundsMin), glm::length(m.boundsMax));
+  }
 
-  // Trails: position, normal and accent per vertex; the instance attributes stay constant.
-  glGenVertexArrays(1, &trailVao_);
-  glBindVertexArray(trailVao_);
-  glGenBuffers(1, &trailVbo_);
-  glBindBuffer(GL_ARRAY_BUFFER, trailVbo_);
+  glGenVertexArrays(1, &vao_);
+  glBindVertexArray(vao_);
+  glGenBuffers(1, &vbo_);
+  glGenBuffers(1, &ibo_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+  auto at = [](std::size_t off) { return reinterpret_cast<const void*>(off); };
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(offsetof(MeshVertex, pos)));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), at(offsetof(GpuVertex, pos)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                        reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), at(offsetof(GpuVertex, normal)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                        reinterpret_cast<const void*>(offsetof(MeshVertex, accent)));
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), at(offsetof(GpuVertex, uv)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), at(offsetof(GpuVertex, color)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), at(offsetof(GpuVertex, emission)));
+
+  glGenVertexArrays(1, &shadowVao_);
+  glBindVertexArray(shadowVao_);
+  glGenBuffers(1, &shadowVbo_);
+  glGenBuffers(1, &shadowIbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shadowIbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
   glBindVertexArray(0);
 
   glGenVertexArrays(1, &skyVao_);
@@ -285,17 +246,14 @@ Renderer::Renderer(Log& log) : log_(log) {
 }
 
 Renderer::~Renderer() {
-  for (auto& pair : meshes_)
-    for (auto& m : pair) {
-      glDeleteVertexArrays(1, &m.vao);
-      glDeleteBuffers(1, &m.vbo);
-      glDeleteBuffers(1, &m.ibo);
-    }
   for (auto& [k, t] : textures_) glDeleteTextures(1, &t.tex);
   glDeleteTextures(1, &whiteTex_);
-  glDeleteBuffers(1, &instanceVbo_);
-  glDeleteVertexArrays(1, &trailVao_);
-  glDeleteBuffers(1, &trailVbo_);
+  glDeleteVertexArrays(1, &vao_);
+  glDeleteBuffers(1, &vbo_);
+  glDeleteBuffers(1, &ibo_);
+  glDeleteVertexArrays(1, &shadowVao_);
+  glDeleteBuffers(1, &shadowVbo_);
+  glDeleteBuffers(1, &shadowIbo_);
   glDeleteVertexArrays(1, &skyVao_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
@@ -318,13 +276,11 @@ void Renderer::setQuality(int level) {
             std::to_string(static_cast<int>(settings_.drawDistance)) + " m, render scale " +
             std::to_string(static_cast<int>(settings_.renderScale * 100)) + "%");
 }
-
 void Renderer::setFilter(TextureEntry& e) {
   glBindTexture(GL_TEXTURE_2D, e.tex);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, settings_.mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
   e.mipmapped = settings_.mipmaps;
 }
-
 const Renderer::TextureEntry* Renderer::textureFor(const Texture* t) {
   if (!t) return nullptr;
   if (t->pattern == Texture::Pattern::Solid && t->colorA == Color{1, 1, 1, 1}) return nullptr;
@@ -362,7 +318,6 @@ const Renderer::TextureEntry* Renderer::textureFor(const Texture* t) {
   setFilter(e);
   return &(textures_[t] = std::move(e));
 }
-
 void Renderer::ensureShadowMap(int size) {
   if (size == shadowSize_) return;
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
@@ -393,7 +348,6 @@ void Renderer::ensureShadowMap(int size) {
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
-
 void Renderer::ensureTarget(int width, int height, int samples) {
   if (samples == targetSamples_ && width == targetW_ && height == targetH_) return;
   if (targetFbo_) glDeleteFramebuffers(1, &targetFbo_);
@@ -425,169 +379,177 @@ void Renderer::ensureTarget(int width, int height, int samples) {
 
 // ---- gathering ----
 
-void Renderer::gather(Scene& scene) {
-  for (auto& [k, b] : opaque_) {
-    b.items.clear();
-  }
+void Renderer::gather() {
+  opaque_.clear();
   transparent_.clear();
-  for (auto& v : shadowCasters_) v.clear();
-  for (GameObject* root : scene.roots()) visit(root->transform(), Mat4(1));
-  opaqueList_.clear();
-  for (auto& [k, b] : opaque_)
-    if (!b.items.empty()) opaqueList_.push_back(&b);
-}
-
-void Renderer::visit(Transform& t, const Mat4& parent) {
-  GameObject& o = t.gameObject();
-  if (!o.alive() || o.destroyPending() || !o.activeSelf()) return;
-  Mat4 world = parent * t.localMatrix();
-  for (auto& c : o.components())
-    if (auto* r = dynamic_cast<MeshRenderer*>(c.get()); r && r->alive() && r->enabled()) addRenderer(*r, world);
-  for (Transform* c : t.children()) visit(*c, world);
+  shadowVertices_.clear();
+  shadowIndices_.clear();
+  // Parents come before their children, so each world matrix is one multiply.
+  const auto& nodes = index_.nodes();
+  worlds_.resize(nodes.size());
+  active_.assign(nodes.size(), 0);
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const SceneIndex::Node& n = nodes[i];
+    Transform* t = n.transform.tryGet();
+    if (!t) continue;
+    const GameObject& o = t->gameObject();
+    if (!o.activeSelf() || o.destroyPending() || (n.parent >= 0 && !active_[static_cast<std::size_t>(n.parent)])) continue;
+    active_[i] = 1;
+    worlds_[i] = n.parent >= 0 ? worlds_[static_cast<std::size_t>(n.parent)] * t->localMatrix() : t->localMatrix();
+    for (const auto& m : n.meshes)
+      if (MeshRenderer* r = m.tryGet(); r && r->enabled()) addRenderer(*r, worlds_[i]);
+  }
 }
 
 void Renderer::addRenderer(const MeshRenderer& r, const Mat4& world) {
   const int shape = static_cast<int>(r.shape);
   if (shape < 0 || shape >= kMeshShapeCount) return;
+  const auto s = static_cast<std::size_t>(shape);
   const Vec3 centre(world[3]);
   const float scale = std::max({glm::length(Vec3(world[0])), glm::length(Vec3(world[1])), glm::length(Vec3(world[2]))});
-  const float radius = meshes_[static_cast<std::size_t>(shape)][1].radius * scale;
+  const float radius = radius_[s] * scale;
   const float dist = glm::length(centre - eye_);
-  const bool inRange = dist - radius <= settings_.drawDistance;
   // Size on screen: under a pixel it is not drawn, under a few dozen the coarse mesh will do.
   const float pixels = radius * pixelsPerRadian_ / std::max(dist, 0.01f);
 
-  Instance inst;
-  std::memcpy(inst.m, glm::value_ptr(world), sizeof inst.m);
+  if (r.castShadows && shadowRadius_ > 0 && glm::length(centre - shadowCentre_) - radius < shadowRadius_ * 1.5f) {
+    // Into the shadow map as bare positions, coarse meshes: shadows are soft enough.
+    const MeshData& m = meshes_[s][0];
+    const auto base = static_cast<std::uint32_t>(shadowVertices_.size());
+    for (const MeshVertex& v : m.vertices) shadowVertices_.push_back(Vec3(world * Vec4(v.pos, 1)));
+    for (std::uint32_t i : m.indices) shadowIndices_.push_back(base + i);
+    ++stats_.shadowCasters;
+  }
 
-  if (r.castShadows && shadowRadius_ > 0 && glm::length(centre - shadowCentre_) - radius < shadowRadius_ * 1.5f)
-    shadowCasters_[shape].push_back(inst);
-
-  if (!inRange || pixels < 0.75f || !sphereVisible(frustum_, centre, radius)) {
+  if (dist - radius > settings_.drawDistance || pixels < 0.75f || !sphereVisible(frustum_, centre, radius)) {
     ++stats_.culled;
     return;
   }
-  const int lod = pixels < 40 ? 0 : 1;
   const Material* mat = r.drawnMaterial(0);
-  Color col = mat ? mat->color : Color{0.75f, 0.75f, 0.75f, 1};
-  Color em = mat ? mat->emission : Color{0, 0, 0, 1};
-  const TextureEntry* te = textureFor(mat ? mat->mainTexture.tryGet() : nullptr);
-  float tile = 1;
-  GLuint texId = whiteTex_;
-  if (te) {
+  Item it;
+  it.mesh = &meshes_[s][pixels < 40 ? 0 : 1];
+  it.world = world;
+  it.color = mat ? mat->color : Color{0.75f, 0.75f, 0.75f, 1};
+  it.emission = mat ? mat->emission : Color{0, 0, 0, 1};
+  it.tex = whiteTex_;
+  it.tile = 0;
+  it.depth = dist;
+  if (const TextureEntry* te = textureFor(mat ? mat->mainTexture.tryGet() : nullptr)) {
     // Seen from far enough the pattern is a blur of its average colour: draw that, untextured.
-    tile = te->scale;
-    const float tilePixels = tile * pixelsPerRadian_ / std::max(dist - radius, 0.01f);
+    const float tilePixels = te->scale * pixelsPerRadian_ / std::max(dist - radius, 0.01f);
     if (tilePixels >= settings_.texturePixels) {
-      texId = te->tex;
+      it.tex = te->tex;
+      it.tile = te->scale;
     } else {
-      col = {col.r * te->average.r, col.g * te->average.g, col.b * te->average.b, col.a * te->average.a};
-      tile = 1;
+      const Color& a = te->average;
+      it.color = {it.color.r * a.r, it.color.g * a.g, it.color.b * a.b, it.color.a * a.a};
     }
   }
-  inst.color[0] = col.r;
-  inst.color[1] = col.g;
-  inst.color[2] = col.b;
-  inst.color[3] = col.a;
-  inst.emission[0] = em.r;
-  inst.emission[1] = em.g;
-  inst.emission[2] = em.b;
-  inst.emission[3] = 0;
   ++stats_.instances;
-  if ((mat && mat->transparent) || col.a < 0.999f) {
-    transparent_.push_back({shape, lod, texId, tile, dist, inst});
-    return;
+  if ((mat && mat->transparent) || it.color.a < 0.999f) transparent_.push_back(it);
+  else opaque_.push_back(it);
+}
+
+// World-space vertices of one renderer, appended to the frame's buffers.
+void Renderer::emit(const Item& it) {
+  const MeshData& m = *it.mesh;
+  const Mat4& w = it.world;
+  const glm::mat3 r(w);
+  const Vec3 s(glm::length(Vec3(w[0])), glm::length(Vec3(w[1])), glm::length(Vec3(w[2])));
+  // Rotation times scale: a normal goes through M * S^-2.
+  const Vec3 inv2(1 / std::max(s.x * s.x, 1e-12f), 1 / std::max(s.y * s.y, 1e-12f), 1 / std::max(s.z * s.z, 1e-12f));
+  // Box-projected texture: a whole number of tiles across each face, from its bottom left.
+  const Vec3 tiles = it.tile > 0 ? glm::max(Vec3(1), glm::floor(s / it.tile + 0.5f)) : Vec3(1);
+  const std::uint8_t col[4] = {unorm(it.color.r), unorm(it.color.g), unorm(it.color.b), unorm(it.color.a)};
+  const auto base = static_cast<std::uint32_t>(vertices_.size());
+  for (const MeshVertex& v : m.vertices) {
+    GpuVertex g;
+    const Vec3 p = Vec3(w * Vec4(v.pos, 1));
+    Vec3 n = r * (v.normal * inv2);
+    const float len = glm::length(n);
+    n = len > 1e-12f ? n / len : Vec3(0, 1, 0);
+    g.pos[0] = p.x;
+    g.pos[1] = p.y;
+    g.pos[2] = p.z;
+    g.normal[0] = n.x;
+    g.normal[1] = n.y;
+    g.normal[2] = n.z;
+    const Vec3 q = (v.pos + 0.5f) * tiles;
+    const Vec3 an = glm::abs(v.normal);
+    float u, t;
+    if (an.x >= an.y && an.x >= an.z) {
+      u = v.normal.x > 0 ? -q.z : q.z;
+      t = q.y;
+    } else if (an.y >= an.z) {
+      u = q.x;
+      t = q.z;
+    } else {
+      u = v.normal.z > 0 ? q.x : -q.x;
+      t = q.y;
+    }
+    g.uv[0] = u;
+    g.uv[1] = -t;
+    std::memcpy(g.color, col, 4);
+    g.emission[0] = unorm(it.emission.r);
+    g.emission[1] = unorm(it.emission.g);
+    g.emission[2] = unorm(it.emission.b);
+    g.emission[3] = unorm(v.accent);
+    vertices_.push_back(g);
   }
-  std::uint32_t tileKey;
-  std::memcpy(&tileKey, &tile, sizeof tileKey);
-  std::uint64_t key = (static_cast<std::uint64_t>(shape * 2 + lod) << 56) ^ (static_cast<std::uint64_t>(texId) << 32) ^ tileKey;
-  Batch& b = opaque_[key];
-  b.shape = shape;
-  b.lod = lod;
-  b.tex = texId;
-  b.tileSize = tile;
-  b.items.push_back(inst);
+  for (std::uint32_t i : m.indices) indices_.push_back(base + i);
+}
+
+void Renderer::emitTrails() {
+  const std::size_t first = indices_.size();
+  for (const auto& ref : index_.trails()) {
+    TrailRenderer* t = ref.tryGet();
+    if (!usable(t) || t->points().size() < 2) continue;
+    const auto& pts = t->points();
+    const std::uint8_t col[4] = {unorm(t->color.r), unorm(t->color.g), unorm(t->color.b), 255};
+    const auto base = static_cast<std::uint32_t>(vertices_.size());
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+      Vec3 dir = pts[i + 1 < pts.size() ? i + 1 : i] - pts[i > 0 ? i - 1 : 0];
+      dir.y = 0;
+      if (glm::length(dir) < 1e-5f) dir = Vec3(0, 0, 1);
+      const Vec3 side = glm::normalize(glm::cross(Vec3(0, 1, 0), glm::normalize(dir))) * (t->width * 0.5f);
+      for (float k : {-1.0f, 1.0f}) {
+        GpuVertex g{};
+        const Vec3 p = pts[i] + side * k + Vec3(0, 0.04f, 0);
+        g.pos[0] = p.x;
+        g.pos[1] = p.y;
+        g.pos[2] = p.z;
+        g.normal[1] = 1;
+        std::memcpy(g.color, col, 4);
+        vertices_.push_back(g);
+      }
+    }
+    for (std::uint32_t i = 0; i + 1 < pts.size(); ++i) {
+      const std::uint32_t a = base + 2 * i, b = a + 1, c = a + 2, d = a + 3;
+      // Both windings: the ribbon shows from above whichever way it was driven.
+      indices_.insert(indices_.end(), {a, b, d, a, d, c, a, d, b, a, c, d});
+    }
+  }
+  addSegment(whiteTex_, first, false, true);
+}
+
+void Renderer::addSegment(GLuint tex, std::size_t first, bool transparent, bool trail) {
+  if (indices_.size() > first) segments_.push_back({tex, first, indices_.size() - first, transparent, trail});
 }
 
 // ---- drawing ----
 
-std::size_t Renderer::stage(const Instance* items, std::size_t count) {
-  std::size_t first = staged_.size();
-  staged_.insert(staged_.end(), items, items + count);
-  return first;
-}
-
-void Renderer::drawStaged(int shape, int lod, std::size_t first, std::size_t count, bool shadowPass) {
-  if (count == 0) return;
-  const Mesh& m = meshes_[static_cast<std::size_t>(shape)][static_cast<std::size_t>(lod)];
-  glBindVertexArray(m.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  // The instances of the whole frame are in one buffer; point at this draw's run of them.
-  const std::uintptr_t base = first * sizeof(Instance);
-  for (int i = 0; i < 6; ++i)
-    glVertexAttribPointer(static_cast<GLuint>(3 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                          reinterpret_cast<const void*>(base + sizeof(float) * 4 * static_cast<std::uintptr_t>(i)));
-  glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
-  ++stats_.drawCalls;
-  stats_.triangles += static_cast<long>(count) * (m.count / 3);
-  if (shadowPass) ++stats_.shadowDrawCalls;
-}
-
-void Renderer::drawTrails(Scene& scene) {
-  std::vector<MeshVertex> verts;
-  struct Run {
-    GLint first;
-    GLsizei count;
-    Color color;
-  };
-  std::vector<Run> runs;
-  for (auto& o : scene.objects()) {
-    if (!o->alive() || o->destroyPending() || !o->activeInHierarchy()) continue;
-    for (auto& c : o->components()) {
-      auto* t = dynamic_cast<TrailRenderer*>(c.get());
-      if (!t || !t->alive() || t->points().size() < 2) continue;
-      const auto& pts = t->points();
-      GLint first = static_cast<GLint>(verts.size());
-      for (std::size_t i = 0; i < pts.size(); ++i) {
-        Vec3 a = pts[i > 0 ? i - 1 : 0], b = pts[i + 1 < pts.size() ? i + 1 : i];
-        Vec3 dir = b - a;
-        dir.y = 0;
-        if (glm::length(dir) < 1e-5f) dir = Vec3(0, 0, 1);
-        Vec3 side = glm::normalize(glm::cross(Vec3(0, 1, 0), glm::normalize(dir))) * (t->width * 0.5f);
-        Vec3 p = pts[i] + Vec3(0, 0.04f, 0);
-        verts.push_back({p - side, {0, 1, 0}, 0});
-        verts.push_back({p + side, {0, 1, 0}, 0});
-      }
-      runs.push_back({first, static_cast<GLsizei>(verts.size()) - first, t->color});
-    }
-  }
-  if (runs.empty()) return;
-  glBindVertexArray(trailVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, trailVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)), verts.data(), GL_STREAM_DRAW);
-  glVertexAttrib4f(3, 1, 0, 0, 0);
-  glVertexAttrib4f(4, 0, 1, 0, 0);
-  glVertexAttrib4f(5, 0, 0, 1, 0);
-  glVertexAttrib4f(6, 0, 0, 0, 1);
-  glVertexAttrib4f(8, 0, 0, 0, 0);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(-1, -2);
-  for (auto& r : runs) {
-    glVertexAttrib4f(7, r.color.r, r.color.g, r.color.b, 1);
-    glDrawArrays(GL_TRIANGLE_STRIP, r.first, r.count);
-    ++stats_.drawCalls;
-  }
-  glDisable(GL_POLYGON_OFFSET_FILL);
-  glEnable(GL_CULL_FACE);
-}
-
 void Renderer::render(Scene& scene, int width, int height) {
   stats_ = {};
   if (width <= 0 || height <= 0) return;
+  index_.refresh(scene);
 
-  // Camera.
-  Camera* cam = activeCamera(scene);
+  // Camera: the first active one in scene order.
+  Camera* cam = nullptr;
+  for (const auto& c : index_.cameras())
+    if (Camera* p = c.tryGet(); usable(p)) {
+      cam = p;
+      break;
+    }
   Vec3 eye(0, 40, -80), fwd = glm::normalize(Vec3(0, -0.4f, 1)), up(0, 1, 0);
   float fov = 60, nearClip = 0.3f, farClip = 1500;
   Color background{0.55f, 0.72f, 0.9f, 1};
@@ -609,11 +571,15 @@ void Renderer::render(Scene& scene, int width, int height) {
   viewProj_ = proj * view;
   pixelsPerRadian_ = static_cast<float>(height) * renderScale * 0.5f / std::tan(fov * kDeg2Rad * 0.5f);
   eye_ = eye;
-  viewDir_ = fwd;
   frustum_ = frustumPlanes(viewProj_);
 
-  // Sun.
-  Light* light = activeLight(scene);
+  // Sun: the first active light, or a default one.
+  Light* light = nullptr;
+  for (const auto& l : index_.lights())
+    if (Light* p = l.tryGet(); usable(p)) {
+      light = p;
+      break;
+    }
   Vec3 sunForward = glm::normalize(Vec3(-0.45f, -0.75f, 0.5f));
   Color sunColor{1, 0.97f, 0.9f, 1}, ambient{0.45f, 0.48f, 0.55f, 1}, fog{0.7f, 0.78f, 0.86f, 1};
   float intensity = 1, fogDensity = 0.002f;
@@ -653,30 +619,32 @@ void Renderer::render(Scene& scene, int width, int height) {
     lightViewProj = lproj * lview;
   }
 
-  gather(scene);
+  gather();
 
-  // Every instance of the frame goes up in one buffer.
-  staged_.clear();
-  std::array<std::size_t, kMeshShapeCount> shadowFirst{};
-  for (int s = 0; s < kMeshShapeCount; ++s) shadowFirst[s] = stage(shadowCasters_[s].data(), shadowCasters_[s].size());
-  for (Batch* b : opaqueList_) b->first = stage(b->items.data(), b->items.size());
-  std::stable_sort(transparent_.begin(), transparent_.end(),
-                   [](const Transparent& a, const Transparent& b) { return a.depth > b.depth; });
-  struct Run {
-    std::size_t i, first, count;
-  };
-  std::vector<Run> runs;
-  for (std::size_t i = 0; i < transparent_.size();) {
-    std::size_t j = i, first = staged_.size();
-    while (j < transparent_.size() && transparent_[j].shape == transparent_[i].shape && transparent_[j].lod == transparent_[i].lod &&
-           transparent_[j].tex == transparent_[i].tex && transparent_[j].tileSize == transparent_[i].tileSize)
-      staged_.push_back(transparent_[j++].inst);
-    runs.push_back({i, first, j - i});
-    i = j;
+  // The frame's geometry: opaque by texture (plain first), the trails, then the transparent
+  // ones far to near in runs of one texture.
+  vertices_.clear();
+  indices_.clear();
+  segments_.clear();
+  std::stable_sort(opaque_.begin(), opaque_.end(), [this](const Item& a, const Item& b) {
+    return (a.tex != whiteTex_) != (b.tex != whiteTex_) ? a.tex == whiteTex_ : a.tex < b.tex;
+  });
+  for (std::size_t i = 0; i < opaque_.size();) {
+    const std::size_t first = indices_.size();
+    const GLuint tex = opaque_[i].tex;
+    for (; i < opaque_.size() && opaque_[i].tex == tex; ++i) emit(opaque_[i]);
+    addSegment(tex, first, false, false);
   }
-  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<std::size_t>(1, staged_.size()) * sizeof(Instance)),
-               staged_.empty() ? nullptr : staged_.data(), GL_STREAM_DRAW);
+  emitTrails();
+  std::stable_sort(transparent_.begin(), transparent_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+  for (std::size_t i = 0; i < transparent_.size();) {
+    const std::size_t first = indices_.size();
+    const GLuint tex = transparent_[i].tex;
+    for (; i < transparent_.size() && transparent_[i].tex == tex; ++i) emit(transparent_[i]);
+    addSegment(tex, first, true, false);
+  }
+  stats_.vertices = static_cast<long>(vertices_.size() + shadowVertices_.size());
+  stats_.triangles = static_cast<long>((indices_.size() + shadowIndices_.size()) / 3);
 
   // Shadow pass.
   if (shadowRadius_ > 0) {
@@ -687,20 +655,28 @@ void Renderer::render(Scene& scene, int width, int height) {
     glDepthFunc(GL_LESS);
     glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 3.0f);
-    glUseProgram(shadowProgram_);
-    glUniformMatrix4fv(glGetUniformLocation(shadowProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    for (int s = 0; s < kMeshShapeCount; ++s)
-      drawStaged(s, 0, shadowFirst[s], shadowCasters_[s].size(), true);
-    glDisable(GL_POLYGON_OFFSET_FILL);
+    if (!shadowIndices_.empty()) {
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(1.5f, 3.0f);
+      glUseProgram(shadowProgram_);
+      glUniformMatrix4fv(glGetUniformLocation(shadowProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+      glBindVertexArray(shadowVao_);
+      glBindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowVertices_.size() * sizeof(Vec3)), shadowVertices_.data(),
+                   GL_STREAM_DRAW);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowIndices_.size() * sizeof(std::uint32_t)),
+                   shadowIndices_.data(), GL_STREAM_DRAW);
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(shadowIndices_.size()), GL_UNSIGNED_INT, nullptr);
+      ++stats_.drawCalls;
+      ++stats_.shadowDrawCalls;
+      glDisable(GL_POLYGON_OFFSET_FILL);
+    }
   }
 
   // Scene pass: into the window, or an off-screen target when multisampled or scaled down.
-  const float rs = settings_.msaaSamples > 0 ? 1.0f : std::clamp(settings_.renderScale, 0.25f, 1.0f);
-  const int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * rs)));
-  const int rh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * rs)));
-  ensureTarget(rw, rh, settings_.msaaSamples > 0 ? settings_.msaaSamples : (rs < 1 ? 0 : -1));
+  const int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * renderScale)));
+  const int rh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * renderScale)));
+  ensureTarget(rw, rh, settings_.msaaSamples > 0 ? settings_.msaaSamples : (renderScale < 1 ? 0 : -1));
   stats_.renderWidth = targetFbo_ ? rw : width;
   stats_.renderHeight = targetFbo_ ? rh : height;
   glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
@@ -716,9 +692,10 @@ void Renderer::render(Scene& scene, int width, int height) {
   glDisable(GL_BLEND);
 
   const std::size_t variant = shadowRadius_ <= 0 ? 0 : (settings_.softShadows ? 2 : 1);
-  const GLuint programs[2] = {mainPrograms_[variant], mainPrograms_[3 + variant]};  // plain, textured
+  const std::size_t programs[2] = {variant, 3 + variant};  // plain, textured
   const Vec3 sun = rgb(sunColor) * intensity, amb = rgb(ambient), fogc = rgb(fog);
-  for (GLuint p : programs) {
+  for (std::size_t k : programs) {
+    GLuint p = mainPrograms_[k];
     glUseProgram(p);
     auto loc = [&](const char* n) { return glGetUniformLocation(p, n); };
     glUniformMatrix4fv(loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
@@ -733,35 +710,42 @@ void Renderer::render(Scene& scene, int width, int height) {
     glUniform1f(loc("uFogDensity"), fogDensity);
     glUniform3fv(loc("uEye"), 1, glm::value_ptr(eye));
     glUniform1f(loc("uDrawDistance"), settings_.drawDistance);
-    glUniform1f(loc("uTileSize"), 1.0f);
-    tileLocs_[p == programs[1] ? 1 : 0] = loc("uTileSize");
   }
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadowTex_ ? shadowTex_ : 0);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glActiveTexture(GL_TEXTURE0);
-  // Plain batches first, then textured ones: one program switch.
-  std::stable_sort(opaqueList_.begin(), opaqueList_.end(),
-                   [this](const Batch* x, const Batch* y) { return (x->tex != whiteTex_) < (y->tex != whiteTex_); });
+
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<std::size_t>(1, vertices_.size()) * sizeof(GpuVertex)),
+               vertices_.empty() ? nullptr : vertices_.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<std::size_t>(1, indices_.size()) * sizeof(std::uint32_t)),
+               indices_.empty() ? nullptr : indices_.data(), GL_STREAM_DRAW);
   GLuint current = 0;
-  auto use = [&](GLuint tex, float tile) {
-    GLuint p = programs[tex != whiteTex_ ? 1 : 0];
+  auto draw = [&](const Segment& g) {
+    GLuint p = mainPrograms_[programs[g.tex != whiteTex_ ? 1 : 0]];
     if (p != current) {
       glUseProgram(p);
       current = p;
     }
-    mainProgram_ = p;
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glUniform1f(tileLocs_[p == programs[1] ? 1 : 0], tile);
+    glBindTexture(GL_TEXTURE_2D, g.tex);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(g.count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(g.first * sizeof(std::uint32_t)));
+    ++stats_.drawCalls;
   };
-  for (Batch* b : opaqueList_) {
-    use(b->tex, b->tileSize);
-    drawStaged(b->shape, b->lod, b->first, b->items.size(), false);
+  for (const Segment& g : segments_) {
+    if (g.transparent) continue;
+    if (g.trail) {
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(-1, -2);
+    }
+    draw(g);
+    if (g.trail) glDisable(GL_POLYGON_OFFSET_FILL);
   }
-  use(whiteTex_, 1);
-  drawTrails(scene);
 
   // Sky where nothing was drawn.
   glUseProgram(skyProgram_);
+  current = skyProgram_;
   const Mat4 inv = glm::inverse(viewProj_);
   glUniformMatrix4fv(glGetUniformLocation(skyProgram_, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
   glUniform3fv(glGetUniformLocation(skyProgram_, "uEye"), 1, glm::value_ptr(eye));
@@ -777,18 +761,19 @@ void Renderer::render(Scene& scene, int width, int height) {
   ++stats_.drawCalls;
   glDepthFunc(GL_LESS);
 
-  // Transparent things, far to near, runs of one shape and texture drawn together.
-  if (!runs.empty()) {
-    current = 0;  // the sky's program is bound
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (const Run& r : runs) {
-      const Transparent& t = transparent_[r.i];
-      use(t.tex, t.tileSize);
-      drawStaged(t.shape, t.lod, r.first, r.count, false);
+  // Transparent things over it all, without writing depth.
+  bool blending = false;
+  glBindVertexArray(vao_);
+  for (const Segment& g : segments_) {
+    if (!g.transparent) continue;
+    if (!blending) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      blending = true;
     }
-    glDisable(GL_BLEND);
+    draw(g);
   }
+  glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
 

@@ -1,17 +1,21 @@
 #pragma once
 // Draws a scene with OpenGL 3.3 core (kept to what OpenGL ES 3.0 also has): the mesh primitives of
-// every active MeshRenderer, instanced by shape and texture; one sun with a shadow map; ambient
-// light, fog and a sky gradient; trails as ribbons on the ground. Needs a current GL context.
+// every active MeshRenderer, one sun with a shadow map, ambient light, fog and a sky gradient,
+// trails as ribbons on the ground. Needs a current GL context.
+//
+// Batching: every frame the visible renderers are transformed into world space on the CPU and
+// drawn in one call per texture. A software rasteriser pays a fixed price per draw and per
+// instance, so a city of thousands of small boxes costs a dozen calls instead of thousands.
 #include <epoxy/gl.h>
 
 #include <array>
-#include <map>
-#include <memory>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 #include "client/Meshes.h"
 #include "client/Quality.h"
+#include "client/SceneIndex.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
 
@@ -22,11 +26,13 @@ class Log;
 namespace sc::client {
 
 struct RenderStats {
-  int drawCalls = 0;        // every draw call of the last frame: shadow, scene, sky and trails
+  int drawCalls = 0;        // every draw call of the last frame: shadow, scene and sky
   int shadowDrawCalls = 0;  // of which in the shadow pass
   int instances = 0;        // mesh renderers drawn in the scene pass
-  int culled = 0;           // mesh renderers left out: outside the view or the draw distance
-  long triangles = 0;       // submitted, all passes
+  int culled = 0;           // mesh renderers left out: outside the view, too far or too small
+  int shadowCasters = 0;    // mesh renderers drawn into the shadow map
+  long triangles = 0;       // all passes
+  long vertices = 0;        // all passes
   int renderWidth = 0, renderHeight = 0;  // of the 3D view, before scaling to the window
 };
 
@@ -42,7 +48,7 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // Applies at once: shadow map size, multisampling, draw distance.
+  // Applies at once: shadow map size, multisampling, draw distance, render scale.
   void setQuality(int level);
   int quality() const { return quality_; }
   const QualitySettings& settings() const { return settings_; }
@@ -55,55 +61,60 @@ class Renderer {
   const Mat4& viewProjection() const { return viewProj_; }
 
  private:
-  struct Instance {
-    float m[16];
-    float color[4];
-    float emission[4];
-  };
-  struct Mesh {
-    GLuint vao = 0, vbo = 0, ibo = 0;
-    GLsizei count = 0;
-    float radius = 0.87f;  // bounding sphere of the unit shape
+  struct GpuVertex {
+    float pos[3];
+    float normal[3];
+    float uv[2];
+    std::uint8_t color[4];
+    std::uint8_t emission[4];  // rgb emission, a: the mesh's accent
   };
   struct TextureEntry {
     Ref<Texture> ref;
     GLuint tex = 0;
     Texture::Pattern pattern;
     Color a, b;
-    float scale = 1;                // metres a tile
-    Color average{1, 1, 1, 1};      // what the pattern looks like from afar
+    float scale = 1;            // metres a tile
+    Color average{1, 1, 1, 1};  // what the pattern looks like from afar
     bool mipmapped = false;
   };
-  struct Batch {
-    int shape = 0;
-    int lod = 1;
-    GLuint tex = 0;
-    float tileSize = 1;
-    std::vector<Instance> items;
-    std::size_t first = 0;  // in the frame's instance buffer
+  // A renderer to draw this frame.
+  struct Item {
+    const MeshData* mesh;
+    Mat4 world;
+    Color color, emission;
+    GLuint tex;
+    float tile;
+    float depth;  // distance to the eye
+  };
+  // A run of the frame's index buffer drawn with one texture.
+  struct Segment {
+    GLuint tex;
+    std::size_t first, count;
+    bool transparent, trail;
   };
 
-  void gather(Scene& scene);
-  void visit(Transform& t, const Mat4& parent);
+  void gather();
   void addRenderer(const MeshRenderer& r, const Mat4& world);
+  void emit(const Item& it);
+  void emitTrails();
+  void addSegment(GLuint tex, std::size_t first, bool transparent, bool trail);
   // Null for no texture (or plain white).
   const TextureEntry* textureFor(const Texture* t);
   void setFilter(TextureEntry& e);
   void ensureShadowMap(int size);
   void ensureTarget(int width, int height, int samples);
-  std::size_t stage(const Instance* items, std::size_t count);
-  void drawStaged(int shape, int lod, std::size_t first, std::size_t count, bool shadowPass);
-  void drawTrails(Scene& scene);
 
   Log& log_;
   int quality_ = -1;
   QualitySettings settings_{};
   RenderStats stats_;
-  std::array<std::array<Mesh, 2>, kMeshShapeCount> meshes_;  // [shape][coarse, fine]
+  std::array<std::array<MeshData, 2>, kMeshShapeCount> meshes_;  // [shape][coarse, fine]
+  std::array<float, kMeshShapeCount> radius_{};                   // bounding sphere of each unit shape
   std::array<GLuint, 6> mainPrograms_{};  // shadows none, one tap, four taps; plain, then textured
-  GLuint mainProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0;
-  GLuint instanceVbo_ = 0;
-  std::size_t instanceCapacity_ = 0;
+  GLuint shadowProgram_ = 0, skyProgram_ = 0;
+  GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+  GLuint shadowVao_ = 0, shadowVbo_ = 0, shadowIbo_ = 0;
+  GLuint skyVao_ = 0;
   GLuint whiteTex_ = 0;
   std::unordered_map<const Texture*, TextureEntry> textures_;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
@@ -112,26 +123,18 @@ class Renderer {
   GLuint targetFbo_ = 0, targetColor_ = 0, targetDepth_ = 0;
   int targetW_ = 0, targetH_ = 0, targetSamples_ = -1;
   int maxSamples_ = 0;
-  GLuint skyVao_ = 0;
-  GLuint trailVao_ = 0, trailVbo_ = 0;
 
-  // Gathered each frame.
-  std::map<std::uint64_t, Batch> opaque_;
-  std::vector<Batch*> opaqueList_;
-  struct Transparent {
-    int shape;
-    int lod;
-    GLuint tex;
-    float tileSize;
-    float depth;
-    Instance inst;
-  };
-  std::vector<Transparent> transparent_;
-  std::vector<Instance> staged_;
-  GLint tileLocs_[2] = {-1, -1};
-  std::vector<Instance> shadowCasters_[kMeshShapeCount];
+  SceneIndex index_;
+  std::vector<Mat4> worlds_;
+  std::vector<char> active_;
+  // Built each frame.
+  std::vector<Item> opaque_, transparent_;
+  std::vector<GpuVertex> vertices_;
+  std::vector<std::uint32_t> indices_;
+  std::vector<Segment> segments_;
+  std::vector<Vec3> shadowVertices_;
+  std::vector<std::uint32_t> shadowIndices_;
   Vec3 eye_{0};
-  Vec3 viewDir_{0, 0, 1};
   std::array<Vec4, 6> frustum_{};
   float pixelsPerRadian_ = 1;  // projected size of one unit at one metre, in pixels
   Vec3 shadowCentre_{0};

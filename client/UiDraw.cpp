@@ -528,8 +528,16 @@ void UiDraw::drawNode(ImDrawList* dl, const UiLayout& layout, const UiNode& n, c
       if (!pad && !drive && label.empty()) label = w->typeName();
       ImVec2 ctr = v2(q.x + q.w * 0.5f, q.y + q.h * 0.5f);
       Color fg = held ? kDarkText : kLightText;
-      if (!(UiDraw::knownIcon(label) && drawIcon(dl, label, ctr, minSide * 0.58f, col(fg))) && !textChild)
+      if (UiDraw::knownIcon(label) && drawIcon(dl, label, ctr, minSide * 0.58f, col(fg))) {
+        // The keyboard key that does the same, small in the corner.
+        if (pad && pad->key != KeyCode::None) {
+          float ks = std::max(9.0f, minSide * 0.17f);
+          Rect kr{q.x + q.w * 0.62f, q.y + q.h * 0.7f, q.w * 0.3f, ks * 1.1f};
+          text(dl, std::string(keyName(pad->key)), ks, true, kr, col(withAlpha(fg, 0.75f)), 1, false);
+        }
+      } else if (!textChild) {
         text(dl, label, std::min(24 * s, q.h * 0.4f), true, shrink(q, 4 * s), col(fg), 1, false);
+      }
     }
   }
   if (control && look.focus == control) {

@@ -24,23 +24,19 @@ void UiLayout::build(Scene& scene, float width, float height) {
   nodes_.clear();
   width_ = width;
   height_ = height;
-  // Root canvases: a canvas with no canvas above it. Nested canvases lay out like any widget.
+  // Root canvases (no canvas above them), by sort order, then scene order.
   struct Root {
     GameObject* o;
     Canvas* c;
-    std::size_t order;
   };
   std::vector<Root> roots;
-  const auto& objs = scene.objects();
-  for (std::size_t i = 0; i < objs.size(); ++i) {
-    GameObject* o = objs[i].get();
-    if (!o->alive() || o->destroyPending() || !o->activeInHierarchy()) continue;
-    auto canvas = o->getComponent<Canvas>();
-    if (!canvas || !canvas->enabled()) continue;
-    bool nested = false;
-    for (Transform* p = o->transform().parent(); p && !nested; p = p->parent())
-      if (p->gameObject().getComponent<Canvas>()) nested = true;
-    if (!nested) roots.push_back({o, canvas.tryGet(), i});
+  index_.refresh(scene);
+  for (const auto& ref : index_.rootCanvases()) {
+    Canvas* c = ref.tryGet();
+    if (!c || !c->enabled()) continue;
+    GameObject& o = c->gameObject();
+    if (o.destroyPending() || !o.activeInHierarchy()) continue;
+    roots.push_back({&o, c});
   }
   std::stable_sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) {
     return a.c->sortOrder < b.c->sortOrder;

@@ -4,6 +4,7 @@
 // over lower). The pointers are good until the scene changes; rebuild after any handler ran.
 #include <vector>
 
+#include "client/SceneIndex.h"
 #include "platform/Scene.h"
 #include "platform/Ui.h"
 
@@ -45,6 +46,7 @@ class UiLayout {
 
  private:
   void walk(GameObject& o, const Rect& parentRect, float scale, int parent, int depth);
+  SceneIndex index_;
   std::vector<UiNode> nodes_;
   float width_ = 0, height_ = 0;
 };

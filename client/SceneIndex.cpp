@@ -1,0 +1,82 @@
+#include "client/SceneIndex.h"
+
+namespace sc::client {
+
+std::uint64_t SceneIndex::signature(const Scene& scene) {
+  // FNV-style mix of each object's identity, parent, component and child counts.
+  std::uint64_t h = 1469598103934665603ull ^ scene.objects().size();
+  auto mix = [&h](std::uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  };
+  for (auto& o : scene.objects()) {
+    mix(reinterpret_cast<std::uintptr_t>(o.get()));
+    mix(reinterpret_cast<std::uintptr_t>(o->transform().parent()));
+    mix(o->components().size() * 131 + static_cast<std::uint64_t>(o->transform().childCount()));
+    mix(o->destroyPending() ? 1 : 0);
+  }
+  return h;
+}
+
+bool SceneIndex::stale() const {
+  for (auto& n : nodes_)
+    if (!n.transform.valid()) return true;
+  return false;
+}
+
+void SceneIndex::clear() {
+  scene_ = nullptr;
+  nodes_.clear();
+  cameras_.clear();
+  lights_.clear();
+  trails_.clear();
+  canvases_.clear();
+}
+
+void SceneIndex::refresh(Scene& scene) {
+  std::uint64_t sig = signature(scene);
+  if (&scene == scene_ && sig == signature_ && !stale()) return;
+  scene_ = &scene;
+  signature_ = sig;
+  rebuild(scene);
+}
+
+void SceneIndex::visit(Transform& t, int parent) {
+  GameObject& o = t.gameObject();
+  if (!o.alive() || o.destroyPending()) return;
+  Node n;
+  n.transform = Ref<Transform>(&t);
+  n.parent = parent;
+  for (auto& c : o.components())
+    if (auto* m = dynamic_cast<MeshRenderer*>(c.get()); m && m->alive()) n.meshes.push_back(Ref<MeshRenderer>(m));
+  nodes_.push_back(std::move(n));
+  int self = static_cast<int>(nodes_.size() - 1);
+  for (Transform* c : t.children()) visit(*c, self);
+}
+
+void SceneIndex::rebuild(Scene& scene) {
+  ++rebuilds_;
+  nodes_.clear();
+  cameras_.clear();
+  lights_.clear();
+  trails_.clear();
+  canvases_.clear();
+  for (auto& o : scene.objects()) {
+    if (!o->alive() || o->destroyPending()) continue;
+    if (!o->transform().parent()) visit(o->transform(), -1);
+    for (auto& c : o->components()) {
+      Component* p = c.get();
+      if (!p->alive()) continue;
+      if (auto* cam = dynamic_cast<Camera*>(p)) cameras_.push_back(Ref<Camera>(cam));
+      else if (auto* l = dynamic_cast<Light*>(p)) lights_.push_back(Ref<Light>(l));
+      else if (auto* tr = dynamic_cast<TrailRenderer*>(p)) trails_.push_back(Ref<TrailRenderer>(tr));
+      else if (auto* cv = dynamic_cast<Canvas*>(p)) {
+        bool nested = false;
+        for (Transform* t = o->transform().parent(); t && !nested; t = t->parent())
+          if (t->gameObject().getComponent<Canvas>()) nested = true;
+        if (!nested) canvases_.push_back(Ref<Canvas>(cv));
+      }
+    }
+  }
+}
+
+}  // namespace sc::client
