@@ -28,7 +28,7 @@ class Texture : public Asset {
       : Asset(std::move(name)), pattern(p), colorA(a), colorB(b), scale(scale) {}
   Pattern pattern;
   Color colorA, colorB;
-  float scale;
+  float scale;  // metres of surface one tile of the pattern covers (rounded to whole tiles a face)
 };
 
 // Image of a UI widget: a texture-free look (colour, rounded corners, an icon glyph).

@@ -9,6 +9,8 @@
 
 namespace sc {
 
+// Every shape fits the unit cube centred on its object; the object's scale sizes it (client/Meshes.h
+// tells each shape's axis and proportions).
 enum class MeshShape { Box, Cylinder, Sphere, Plane, Capsule, Cone, Wedge, Wheel, Arrow };
 const char* meshShapeName(MeshShape s);
 bool meshShapeFromName(const std::string& n, MeshShape& out);
