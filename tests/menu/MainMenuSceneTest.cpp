@@ -3,7 +3,9 @@
 // a level button into the gameplay scene and back.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "app/Options.h"
 #include "app/Runtime.h"
@@ -11,6 +13,7 @@
 #include "frontend/Loadiing.h"
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
+#include "gameplay/InitializeAnalytics.h"
 #include "platform/Audio.h"
 #include "platform/Ui.h"
 #include "tests/engine/TempDir.h"
@@ -116,6 +119,15 @@ TEST_F(MainMenuScene, AFreshStartShowsTheMainPanelWithDefaultSettingsAndNoProble
     for (auto& src : o->getComponents<AudioSource>())
       EXPECT_EQ(src->isPlaying(), o->name() == "Music") << o->path();
   EXPECT_FALSE(DrivingController::current());
+  EXPECT_TRUE(engine().log().contains("adverts: initialize, consent true"));
+  // The analytics check completes on a worker and comes back to the frame loop.
+  auto* analytics = object("Analytics").getComponent<InitializeAnalytics>().tryGet();
+  ASSERT_NE(analytics, nullptr);
+  for (int i = 0; i < 2000 && !analytics->app.valid(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    engine().runFrames(1);
+  }
+  EXPECT_TRUE(analytics->app.valid());
   // The backdrop turns.
   const float yaw = object("Showroom/Turntable").transform().localEulerAngles().y;
   engine().runFrames(3);
