@@ -9,7 +9,8 @@
 //
 // The trace listens to the engine (scene loads, time scale changes, the log) for as long as it
 // lives; TracedServices puts recording decorators in front of the adverts, the analytics and the
-// preferences store, which pass every call on to the real ones.
+// preferences store, which pass every call on to the real ones. Traces of one engine nest: a
+// later one passes what it hears on to the earlier one and must go first.
 #include <array>
 #include <cstdint>
 #include <functional>

@@ -90,6 +90,7 @@ TEST_F(ScenarioTest, FailuresNameTheLineAndWhatWasSeen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     traced.reset();
+    trace.reset();  // traces nest: the old one goes before a new one comes
     trace = std::make_unique<Trace>(h.engine);
     traced = std::make_unique<TracedServices>(h.engine, *trace);
     h.prefs.clear();
