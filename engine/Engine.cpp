@@ -231,21 +231,18 @@ void Engine::runStarts() {
 }
 
 namespace {
+}  // namespace
+
+// Behaviours added while this runs wait for the next pass; nothing is freed before the end of
+// the frame, so the pointers stay valid.
 template <class F>
-void forEachBehaviour(Scene& s, F&& f) {
-  auto& objs = s.objects();
-  std::size_t n = objs.size();
-  for (std::size_t i = 0; i < n && i < objs.size(); ++i) {
-    GameObject* o = objs[i].get();
-    if (!o->alive() || !o->activeInHierarchy()) continue;
-    auto& comps = o->components();
-    for (std::size_t k = 0; k < comps.size(); ++k) {
-      auto* b = dynamic_cast<Behaviour*>(comps[k].get());
-      if (b && b->alive() && b->started() && b->isActiveAndEnabled()) f(*b);
-    }
+void Engine::forEachBehaviour(Scene& s, F&& f) {
+  const std::size_t n = s.behaviours_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Behaviour* b = s.behaviours_[i];
+    if (b->alive() && b->started() && b->isActiveAndEnabled()) f(*b);
   }
 }
-}  // namespace
 
 void Engine::physicsStep() {
   if (time_.delta_ <= 0) return;
@@ -310,22 +307,16 @@ void Engine::runTimers() {
 void Engine::runLate() {
   Scene& s = *scene_;
   float dt = time_.delta_;
-  auto& objs = s.objects();
-  for (std::size_t i = 0; i < objs.size(); ++i) {
-    GameObject* o = objs[i].get();
-    if (!o->alive() || !o->activeInHierarchy()) continue;
-    for (auto& c : o->components()) {
-      if (!c->enabled()) continue;
-      if (auto* a = dynamic_cast<Animator*>(c.get())) a->advance(dt);
-      else if (auto* l = dynamic_cast<LegacyAnimation*>(c.get())) l->advance(dt);
-    }
+  for (std::size_t i = 0, n = s.animated_.size(); i < n; ++i) {
+    Component* c = s.animated_[i];
+    if (!c->alive() || !c->isActiveAndEnabled()) continue;
+    if (auto* a = dynamic_cast<Animator*>(c)) a->advance(dt);
+    else static_cast<LegacyAnimation*>(c)->advance(dt);
   }
   forEachBehaviour(s, [this](Behaviour& b) { guard(b, "lateUpdate", [&b] { b.lateUpdate(); }); });
-  for (std::size_t i = 0; i < objs.size(); ++i) {
-    GameObject* o = objs[i].get();
-    if (!o->alive() || !o->activeInHierarchy()) continue;
-    for (auto& c : o->components())
-      if (auto* t = dynamic_cast<TrailRenderer*>(c.get()); t && t->enabled()) t->sample();
+  for (std::size_t i = 0, n = s.trails_.size(); i < n; ++i) {
+    Component* c = s.trails_[i];
+    if (c->alive() && c->isActiveAndEnabled()) static_cast<TrailRenderer*>(c)->sample();
   }
 }
 

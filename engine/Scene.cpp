@@ -5,7 +5,9 @@
 
 #include "platform/Behaviour.h"
 #include "platform/Engine.h"
+#include "platform/Animation.h"
 #include "platform/Physics.h"
+#include "platform/Render.h"
 
 namespace sc {
 
@@ -88,8 +90,14 @@ std::vector<GameObject*> Scene::roots() const {
 }
 
 void Scene::componentAdded(Component& c) {
-  if (auto* b = dynamic_cast<Behaviour*>(&c))
+  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
     for (auto& f : b->typeInfo().fields) f.stampName(*b);
+    behaviours_.push_back(b);
+  } else if (dynamic_cast<Animator*>(&c) || dynamic_cast<LegacyAnimation*>(&c)) {
+    animated_.push_back(&c);
+  } else if (dynamic_cast<TrailRenderer*>(&c)) {
+    trails_.push_back(&c);
+  }
   if (building_ || !c.gameObject().activeInHierarchy()) return;
   c.sendActivated();
   if (auto* b = dynamic_cast<Behaviour*>(&c)) engine_->behaviourActivated(*b);
@@ -150,6 +158,10 @@ void Scene::collectGarbage() {
     if (p && p->gameObject().destroyPending() && p->gameObject().alive()) continue;
     destroyNow(o);
   }
+  auto dead = [](const Component* c) { return !c->alive(); };
+  std::erase_if(behaviours_, dead);
+  std::erase_if(animated_, dead);
+  std::erase_if(trails_, dead);
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->alive(); });
 }
 

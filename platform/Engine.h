@@ -139,6 +139,8 @@ class Engine {
     Sequence::Handle handle;
   };
   void runPosted();
+  template <class F>
+  void forEachBehaviour(Scene& s, F&& f);
   void runStarts();
   void physicsStep();
   void runUpdates();

@@ -63,6 +63,12 @@ class Scene {
   Engine* engine_;
   std::string name_;
   std::vector<std::unique_ptr<GameObject>> objects_;
+  // Per-frame work without a search through every component: behaviours and the components
+  // the late step advances, in the order they were added (scene order). Freed objects leave
+  // these lists in collectGarbage, before their memory goes.
+  std::vector<Behaviour*> behaviours_;
+  std::vector<Component*> animated_;
+  std::vector<Component*> trails_;
   std::unique_ptr<PhysicsWorld> physics_;
   bool building_ = false;
   bool anyDestroyPending_ = false;
