@@ -535,6 +535,8 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
       else std::cerr << "sitecrew: data folder '" << sdlDir << "' " << why << "; using '" << dataDir << "'\n";
     }
   }
+  for (const auto& [flag, given] : {std::pair{"--script", !options.script.empty()}, std::pair{"--trace", !options.trace.empty()}})
+    if (given) std::cerr << "sitecrew: " << flag << " works in headless runs (add --headless); ignored in the window\n";
   Runtime rt(options, dataDir, SystemApp::spawnDetached);
   Engine& engine = rt.engine();
   HouseAdverts* house = nullptr;
