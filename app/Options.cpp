@@ -123,7 +123,8 @@ std::string usageText() {
     else left += "  ";
     t += left + s.help + "\n";
   }
-  t += "\nExit status: 0 on success, 1 when the data folder cannot be used, 2 for a bad command line.\n";
+  t += "\nExit status: 0 on success, 1 when the data folder cannot be used or a script or bot fails,\n"
+       "2 for a bad command line or a script that does not parse.\n";
   return t;
 }
 
