@@ -102,13 +102,13 @@ class ArmController {
   // Learned per key: the change of each error in one frame (0: not known yet).
   float effect_[4][2][kAxes] = {};
   bool tried_[4][2] = {};
-  int still_[4][2] = {};     // frames in a row the key moved nothing
-  bool blocked_[4][2] = {};  // at a limit (or the game is frozen)
+  int still_[4][2] = {};          // frames in a row the key moved nothing
+  bool blocked_[4][2] = {};       // at a limit (or the game is frozen)
   int crossings_[kAxes][4] = {};  // zero crossings of an axis while worked by a pair
   bool handedOver_[kAxes][4] = {};
-  int axis_ = -1;  // the axis being worked
-  bool closingIn_ = false;      // working an axis that is already within its tolerance
-  bool settled_[kAxes] = {};    // closed in as far as its steps go
+  int axis_ = -1;             // the axis being worked
+  bool closingIn_ = false;    // working an axis that is already within its tolerance
+  bool settled_[kAxes] = {};  // closed in as far as its steps go
 };
 
 }  // namespace sc

@@ -38,8 +38,8 @@ struct Condition {
   std::string name;  // Scene: scene; Pref: key; Result: complete|gameover|none; Log: text;
                      // Property: position.x, localEuler.y, ...
   CompareOp op = CompareOp::Eq;
-  PrefLiteral pref;  // Pref
-  float number = 0;  // Speed (km/h), Property
+  PrefLiteral pref;     // Pref
+  float number = 0;     // Speed (km/h), Property
   Vec3 point{0, 0, 0};  // Near
   float radius = 0;     // Near
 };
@@ -51,18 +51,18 @@ struct Command {
   };
   Kind kind = Kind::Wait;
   int line = 0;
-  std::string source;  // the line as written, without comment and outer blanks
-  float seconds = 0;   // Wait, Hold, PadHold, Drive
-  float timeout = 0;   // WaitScene, WaitUntil, HoldUntil, DriveTo, StopVehicle, ArmTo
-  std::string path;    // Tap: object; Load, WaitScene: scene; ArmTo: target; SetPref: key
-  std::string jack;    // ArmTo: the jack, when not the one found below the pipe head
-  std::string bring;   // ArmTo: the object to bring into the target, when not the jack
+  std::string source;           // the line as written, without comment and outer blanks
+  float seconds = 0;            // Wait, Hold, PadHold, Drive
+  float timeout = 0;            // WaitScene, WaitUntil, HoldUntil, DriveTo, StopVehicle, ArmTo
+  std::string path;             // Tap: object; Load, WaitScene: scene; ArmTo: target; SetPref: key
+  std::string jack;             // ArmTo: the jack, when not the one found below the pipe head
+  std::string bring;            // ArmTo: the object to bring into the target, when not the jack
   KeyCode key = KeyCode::None;  // Key, Hold, Pad, PadHold, HoldUntil
   bool down = false;            // Key, Pad
   float throttle = 0, brake = 0, steer = 0, handbrake = 0;  // Drive
   float x = 0, z = 0, speed = 0, within = 0;                // DriveTo (speed in km/h, metres)
-  Condition condition;  // WaitUntil, HoldUntil, Expect
-  PrefLiteral value;    // SetPref
+  Condition condition;                                      // WaitUntil, HoldUntil, Expect
+  PrefLiteral value;                                        // SetPref
 };
 
 struct Script {
@@ -81,8 +81,8 @@ inline constexpr float kDefaultWaitTimeout = 30;
 inline constexpr float kDefaultDriveTimeout = 60;
 inline constexpr float kDefaultStopTimeout = 10;
 inline constexpr float kDefaultArmTimeout = 60;
-inline constexpr float kDefaultDriveSpeed = 20;   // km/h
-inline constexpr float kDefaultDriveWithin = 3;   // metres
+inline constexpr float kDefaultDriveSpeed = 20;  // km/h
+inline constexpr float kDefaultDriveWithin = 3;  // metres
 
 // Parses a whole script; false when any line is bad, with one error per bad line.
 bool parseScript(std::string_view text, Script& out, std::vector<ScriptError>& errors);
@@ -119,7 +119,8 @@ class ScenarioRunner {
 
 // sitecrew --headless --script FILE [--trace FILE]: exit status 0 when the script ran to its end,
 // 1 when a command failed, 2 when the script (or the trace file) cannot be used.
-int runScriptHeadless(const Options& options, const std::string& dataDir, std::ostream& out, std::ostream& err);
+int runScriptHeadless(const Options& options, const std::string& dataDir, std::ostream& out,
+                      std::ostream& err);
 
 // sitecrew --headless: every bot of assets/bots/*.scn in name order, each in a fresh engine with
 // a fresh temporary data folder, then a table of the results. 1 when any bot failed.

@@ -13,7 +13,9 @@ namespace sc {
 namespace {
 
 // Microseconds are plenty, and keep 1/60 s steps readable.
-double stampOf(double seconds) { return std::round(seconds * 1e6) / 1e6; }
+double stampOf(double seconds) {
+  return std::round(seconds * 1e6) / 1e6;
+}
 
 // A float as the shortest decimal that reads back as the same float (0.1f is 0.1, not
 // 0.100000001490116).
@@ -27,9 +29,12 @@ Trace::Json floatJson(float v) {
 
 const char* levelName(LogLevel l) {
   switch (l) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
   }
   return "info";
 }
@@ -169,7 +174,8 @@ void TracingAnalytics::checkDependencies(std::function<void(int status)> done) {
   inner_.checkDependencies(std::move(done));
 }
 
-void TracingAnalytics::logEvent(const std::string& name, const std::string& parameter, const std::string& value) {
+void TracingAnalytics::logEvent(const std::string& name, const std::string& parameter,
+                                const std::string& value) {
   trace_.write("analytics", Trace::Json{{"event", name}, {"params", Trace::Json{{parameter, value}}}});
   inner_.logEvent(name, parameter, value);
 }

@@ -97,16 +97,23 @@ TEST_F(ArmTest, BringsTheJackIntoTargetsAllAround) {
       // 170 degrees at 10 degrees a second.
       {"behind the truck", {170, 12, -1.3f, 0.06f}, 1.0f, 40, nullptr},
       // At the starting tilt the slide runs out before the reach is right: the tilt takes over.
-      {"beyond the slide at this tilt", {-20, 2, -1.5f, 0.0999f}, 0.8f, 30,
+      {"beyond the slide at this tilt",
+       {-20, 2, -1.5f, 0.0999f},
+       0.8f,
+       30,
        [](ArmTest& t) { EXPECT_LE(t.part(kInner).localPosition().x, -1.49f); }},
       // The head stops at its lowest while the jack is still too high: the tilt brings it down.
-      {"below the lowest head", {5, 2, -1.2f, -0.02f}, 0.8f, 30,
+      {"below the lowest head",
+       {5, 2, -1.2f, -0.02f},
+       0.8f,
+       30,
        [](ArmTest& t) { EXPECT_LE(t.part(kHead).localPosition().z, -0.015f); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     extra = [&c](Scene& s) { box(s, "Target", positionIn(s, c.pose, kJackPath), c.size); };
-    RunOutcome r = run("load Game\nwait 0.1\narm_to Target timeout " + std::to_string(c.timeout) + "\nwait 0.1\n");
+    RunOutcome r =
+        run("load Game\nwait 0.1\narm_to Target timeout " + std::to_string(c.timeout) + "\nwait 0.1\n");
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_TRUE(inside("Target", kJackPath));
     EXPECT_LT(r.frames, static_cast<long>(c.timeout * 60));
@@ -127,8 +134,10 @@ TEST_F(ArmTest, APickupThenTheLoadIntoItsDropPlace) {
 wait 0.1
 arm_to Pickup timeout 30
 expect inactive Pickup
-expect active )" + kLoadPath + R"(
-arm_to Drop bring )" + kLoadPath + R"( timeout 40
+expect active )" + kLoadPath +
+                     R"(
+arm_to Drop bring )" +
+                     kLoadPath + R"( timeout 40
 wait 0.1
 )");
   ASSERT_TRUE(r.ok) << r.message;
@@ -154,7 +163,8 @@ TEST_F(ArmTest, NeedsAStartedGameManagerAndAJack) {
   extra = [](Scene& s) { box(s, "Target", {12, 4, 0}, 1.0f); };
   RunOutcome early = run("load Game\narm_to Target\n");
   EXPECT_FALSE(early.ok);
-  EXPECT_NE(early.message.find("no game manager has started in this scene"), std::string::npos) << early.message;
+  EXPECT_NE(early.message.find("no game manager has started in this scene"), std::string::npos)
+      << early.message;
 
   extra = [](Scene& s) {
     box(s, "Target", {12, 4, 0}, 1.0f);
@@ -162,7 +172,8 @@ TEST_F(ArmTest, NeedsAStartedGameManagerAndAJack) {
   };
   RunOutcome untagged = run("load Game\nwait 0.1\narm_to Target\n");
   EXPECT_FALSE(untagged.ok);
-  EXPECT_NE(untagged.message.find("no object tagged 'jeck' below pipeHead"), std::string::npos) << untagged.message;
+  EXPECT_NE(untagged.message.find("no object tagged 'jeck' below pipeHead"), std::string::npos)
+      << untagged.message;
 
   RunOutcome given = run("arm_to Target jack " + std::string(kJackPath) + " timeout 0.5\n");
   EXPECT_FALSE(given.ok);

@@ -20,8 +20,8 @@ TEST(Heading, PositiveToTheRightTheWayASteerTurns) {
     float deg;
   };
   const Case cases[] = {
-      {{0, 0, 1}, {0, 0, 10}, 0},     {{0, 0, 1}, {10, 0, 0}, 90},     {{0, 0, 1}, {-10, 0, 0}, -90},
-      {{0, 0, 1}, {10, 5, 10}, 45},   {{1, 0, 0}, {0, 0, -3}, 90},     {{0, 0, 1}, {0, 0, -1}, 180},
+      {{0, 0, 1}, {0, 0, 10}, 0},   {{0, 0, 1}, {10, 0, 0}, 90}, {{0, 0, 1}, {-10, 0, 0}, -90},
+      {{0, 0, 1}, {10, 5, 10}, 45}, {{1, 0, 0}, {0, 0, -3}, 90}, {{0, 0, 1}, {0, 0, -1}, 180},
       {{0, 0, 1}, {0, 7, 0}, 0},  // straight above counts as ahead
   };
   for (const Case& c : cases) EXPECT_NEAR(headingError({0, 0, 0}, c.forward, c.to), c.deg, 1e-4f);
@@ -67,7 +67,8 @@ TEST_F(DriveTest, TheFollowerReachesTwoWaypointsAndStops) {
   // It slowed down for the point instead of arriving at cruising speed.
   EXPECT_LT(kmhOf(car()), 15);
 
-  RunOutcome second = run("drive_to -25 60 speed 25 within 3 timeout 30\nstop_vehicle timeout 10\nexpect speed < 0.5\n");
+  RunOutcome second =
+      run("drive_to -25 60 speed 25 within 3 timeout 30\nstop_vehicle timeout 10\nexpect speed < 0.5\n");
   ASSERT_TRUE(second.ok) << second.message;
   EXPECT_LT(groundDistance(-25, 60), 5);  // stopped soon after the point
   EXPECT_GT(car().transform().up().y, 0.95f);

@@ -27,64 +27,75 @@ TEST(ScenarioParse, GoodLines) {
     std::function<void(const Command&)> check;
   };
   const std::vector<Case> cases = {
-      {"wait 1.5", [](const Command& c) {
+      {"wait 1.5",
+       [](const Command& c) {
          EXPECT_EQ(c.kind, K::Wait);
          EXPECT_FLOAT_EQ(c.seconds, 1.5f);
        }},
-      {"  wait 0   # nothing at all", [](const Command& c) {
+      {"  wait 0   # nothing at all",
+       [](const Command& c) {
          EXPECT_EQ(c.seconds, 0);
          EXPECT_EQ(c.source, "wait 0");
        }},
-      {"tap Canvas/Main/Play", [](const Command& c) {
+      {"tap Canvas/Main/Play",
+       [](const Command& c) {
          EXPECT_EQ(c.kind, K::Tap);
          EXPECT_EQ(c.path, "Canvas/Main/Play");
        }},
-      {R"(tap "Canvas/Level Select/Level #2 \"new\"")", [](const Command& c) {
-         EXPECT_EQ(c.path, "Canvas/Level Select/Level #2 \"new\"");
-       }},
-      {"load City_Scene", [](const Command& c) {
+      {R"(tap "Canvas/Level Select/Level #2 \"new\"")",
+       [](const Command& c) { EXPECT_EQ(c.path, "Canvas/Level Select/Level #2 \"new\""); }},
+      {"load City_Scene",
+       [](const Command& c) {
          EXPECT_EQ(c.kind, K::Load);
          EXPECT_EQ(c.path, "City_Scene");
        }},
-      {"wait_scene City_Scene timeout 10", [](const Command& c) {
+      {"wait_scene City_Scene timeout 10",
+       [](const Command& c) {
          EXPECT_EQ(c.kind, K::WaitScene);
          EXPECT_EQ(c.path, "City_Scene");
          EXPECT_EQ(c.timeout, 10);
        }},
       {"wait_scene MainMenu", [](const Command& c) { EXPECT_EQ(c.timeout, kDefaultWaitTimeout); }},
-      {"wait_until active HUD/Drive/LevelComplete timeout 30", [](const Command& c) {
+      {"wait_until active HUD/Drive/LevelComplete timeout 30",
+       [](const Command& c) {
          EXPECT_EQ(c.kind, K::WaitUntil);
          EXPECT_EQ(c.condition.kind, CK::Active);
          EXPECT_EQ(c.condition.path, "HUD/Drive/LevelComplete");
          EXPECT_EQ(c.timeout, 30);
        }},
-      {"key down UpArrow", [](const Command& c) {
+      {"key down UpArrow",
+       [](const Command& c) {
          EXPECT_EQ(c.kind, K::Key);
          EXPECT_TRUE(c.down);
          EXPECT_EQ(c.key, KeyCode::UpArrow);
        }},
       {"key up UpArrow", [](const Command& c) { EXPECT_FALSE(c.down); }},
-      {"hold Keypad4 2.0", [](const Command& c) {
+      {"hold Keypad4 2.0",
+       [](const Command& c) {
          EXPECT_EQ(c.kind, K::Hold);
          EXPECT_EQ(c.key, KeyCode::Keypad4);
          EXPECT_EQ(c.seconds, 2);
        }},
-      {"pad down J", [](const Command& c) {
+      {"pad down J",
+       [](const Command& c) {
          EXPECT_EQ(c.kind, K::Pad);
          EXPECT_TRUE(c.down);
          EXPECT_EQ(c.key, KeyCode::J);
        }},
-      {"pad J 1.5", [](const Command& c) {
+      {"pad J 1.5",
+       [](const Command& c) {
          EXPECT_EQ(c.kind, K::PadHold);
          EXPECT_EQ(c.seconds, 1.5f);
        }},
-      {"drive 1 0 -0.3 0 for 2.0", [](const Command& c) {
+      {"drive 1 0 -0.3 0 for 2.0",
+       [](const Command& c) {
          EXPECT_EQ(c.kind, K::Drive);
          EXPECT_EQ(c.throttle, 1);
          EXPECT_FLOAT_EQ(c.steer, -0.3f);
          EXPECT_EQ(c.seconds, 2);
        }},
-      {"drive_to 120 -40 speed 30 within 4 timeout 60", [](const Command& c) {
+      {"drive_to 120 -40 speed 30 within 4 timeout 60",
+       [](const Command& c) {
          EXPECT_EQ(c.kind, K::DriveTo);
          EXPECT_EQ(c.x, 120);
          EXPECT_EQ(c.z, -40);
@@ -92,16 +103,19 @@ TEST(ScenarioParse, GoodLines) {
          EXPECT_EQ(c.within, 4);
          EXPECT_EQ(c.timeout, 60);
        }},
-      {"drive_to 5 6 timeout 9", [](const Command& c) {
+      {"drive_to 5 6 timeout 9",
+       [](const Command& c) {
          EXPECT_EQ(c.speed, kDefaultDriveSpeed);
          EXPECT_EQ(c.within, kDefaultDriveWithin);
          EXPECT_EQ(c.timeout, 9);
        }},
-      {"stop_vehicle", [](const Command& c) {
+      {"stop_vehicle",
+       [](const Command& c) {
          EXPECT_EQ(c.kind, K::StopVehicle);
          EXPECT_EQ(c.timeout, kDefaultStopTimeout);
        }},
-      {R"(hold_until J "Vehicles/Crane/Body/Turret" euler.y >= 90 timeout 20)", [](const Command& c) {
+      {R"(hold_until J "Vehicles/Crane/Body/Turret" euler.y >= 90 timeout 20)",
+       [](const Command& c) {
          EXPECT_EQ(c.kind, K::HoldUntil);
          EXPECT_EQ(c.key, KeyCode::J);
          EXPECT_EQ(c.condition.kind, CK::Property);
@@ -111,60 +125,71 @@ TEST(ScenarioParse, GoodLines) {
          EXPECT_EQ(c.condition.number, 90);
          EXPECT_EQ(c.timeout, 20);
        }},
-      {R"(arm_to "Level2/Pickup1" timeout 60)", [](const Command& c) {
+      {R"(arm_to "Level2/Pickup1" timeout 60)",
+       [](const Command& c) {
          EXPECT_EQ(c.kind, K::ArmTo);
          EXPECT_EQ(c.path, "Level2/Pickup1");
          EXPECT_EQ(c.timeout, 60);
          EXPECT_TRUE(c.jack.empty());
        }},
-      {"arm_to Drop bring Crane/Load jack Crane/Jack", [](const Command& c) {
+      {"arm_to Drop bring Crane/Load jack Crane/Jack",
+       [](const Command& c) {
          EXPECT_EQ(c.bring, "Crane/Load");
          EXPECT_EQ(c.jack, "Crane/Jack");
          EXPECT_EQ(c.timeout, kDefaultArmTimeout);
        }},
-      {"expect active HUD/Operator/LevelComplete", [](const Command& c) {
+      {"expect active HUD/Operator/LevelComplete",
+       [](const Command& c) {
          EXPECT_EQ(c.kind, K::Expect);
          EXPECT_EQ(c.condition.kind, CK::Active);
        }},
       {"expect inactive A", [](const Command& c) { EXPECT_EQ(c.condition.kind, CK::Inactive); }},
-      {"expect pref jeepLevelCompleted == 3", [](const Command& c) {
+      {"expect pref jeepLevelCompleted == 3",
+       [](const Command& c) {
          EXPECT_EQ(c.condition.kind, CK::Pref);
          EXPECT_EQ(c.condition.name, "jeepLevelCompleted");
          EXPECT_EQ(std::get<int>(c.condition.pref), 3);
        }},
-      {"expect pref Volume < 0.5", [](const Command& c) {
+      {"expect pref Volume < 0.5",
+       [](const Command& c) {
          EXPECT_EQ(c.condition.op, CompareOp::Lt);
          EXPECT_EQ(std::get<float>(c.condition.pref), 0.5f);
        }},
-      {"expect pref Controls != Tilt", [](const Command& c) {
-         EXPECT_EQ(std::get<std::string>(c.condition.pref), "Tilt");
-       }},
-      {R"(expect pref Level == "3")", [](const Command& c) { EXPECT_EQ(std::get<std::string>(c.condition.pref), "3"); }},
-      {"expect result complete", [](const Command& c) {
+      {"expect pref Controls != Tilt",
+       [](const Command& c) { EXPECT_EQ(std::get<std::string>(c.condition.pref), "Tilt"); }},
+      {R"(expect pref Level == "3")",
+       [](const Command& c) { EXPECT_EQ(std::get<std::string>(c.condition.pref), "3"); }},
+      {"expect result complete",
+       [](const Command& c) {
          EXPECT_EQ(c.condition.kind, CK::Result);
          EXPECT_EQ(c.condition.name, "complete");
        }},
       {"expect scene MainMenu", [](const Command& c) { EXPECT_EQ(c.condition.kind, CK::Scene); }},
-      {R"(expect log "Level Complete")", [](const Command& c) {
+      {R"(expect log "Level Complete")",
+       [](const Command& c) {
          EXPECT_EQ(c.condition.kind, CK::Log);
          EXPECT_EQ(c.condition.name, "Level Complete");
        }},
-      {"expect near Truck 1 2.5 -3 within 4", [](const Command& c) {
+      {"expect near Truck 1 2.5 -3 within 4",
+       [](const Command& c) {
          EXPECT_EQ(c.condition.kind, CK::Near);
          EXPECT_EQ(c.condition.point, Vec3(1, 2.5f, -3));
          EXPECT_EQ(c.condition.radius, 4);
        }},
-      {"expect speed <= 1", [](const Command& c) {
+      {"expect speed <= 1",
+       [](const Command& c) {
          EXPECT_EQ(c.condition.kind, CK::Speed);
          EXPECT_EQ(c.condition.op, CompareOp::Le);
        }},
-      {"set pref Level 2", [](const Command& c) {
+      {"set pref Level 2",
+       [](const Command& c) {
          EXPECT_EQ(c.kind, K::SetPref);
          EXPECT_EQ(c.path, "Level");
          EXPECT_EQ(std::get<int>(c.value), 2);
        }},
       {"set pref Volume 1.0", [](const Command& c) { EXPECT_EQ(std::get<float>(c.value), 1.0f); }},
-      {R"(set pref Controls "Steering")", [](const Command& c) { EXPECT_EQ(std::get<std::string>(c.value), "Steering"); }},
+      {R"(set pref Controls "Steering")",
+       [](const Command& c) { EXPECT_EQ(std::get<std::string>(c.value), "Steering"); }},
       {"fresh", [](const Command& c) { EXPECT_EQ(c.kind, K::Fresh); }},
   };
   for (const Case& c : cases) {
@@ -176,7 +201,8 @@ TEST(ScenarioParse, GoodLines) {
 TEST(ScenarioParse, LinesCommentsAndTheLevelHeader) {
   Script s;
   std::vector<ScriptError> errors;
-  ASSERT_TRUE(parseScript("# bot of the crane level\r\n# level 7\n\n   \nwait 1 # one\n\twait 2\n# level 9\n", s, errors));
+  ASSERT_TRUE(parseScript("# bot of the crane level\r\n# level 7\n\n   \nwait 1 # one\n\twait 2\n# level 9\n",
+                          s, errors));
   EXPECT_EQ(s.level, 7);
   ASSERT_EQ(s.commands.size(), 2u);
   EXPECT_EQ(s.commands[0].line, 5);

@@ -54,7 +54,7 @@ expect Truck euler.y > 29.99
 expect log "scene loaded: Game"
 )");
   EXPECT_TRUE(r.ok) << r.message;
-  EXPECT_EQ(r.frames, 0);  // none of it needs a frame
+  EXPECT_EQ(r.frames, 0);                 // none of it needs a frame
   EXPECT_EQ(h.prefs.getInt("Level"), 4);  // written through to the store behind
 }
 
@@ -94,10 +94,12 @@ TEST_F(ScenarioTest, FailuresNameTheLineAndWhatWasSeen) {
     trace = std::make_unique<Trace>(h.engine);
     traced = std::make_unique<TracedServices>(h.engine, *trace);
     h.prefs.clear();
-    RunOutcome r = run(std::string("load Game\nset pref Level 2  # then a failure\n") + c.command + "\ntap Canvas/Main/Play\n");
+    RunOutcome r = run(std::string("load Game\nset pref Level 2  # then a failure\n") + c.command +
+                       "\ntap Canvas/Main/Play\n");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.line, 3);
-    EXPECT_EQ(r.message, std::string("test.scn:3: ") + c.command + ": " + r.message.substr(r.message.find(": ", 12) + 2));
+    EXPECT_EQ(r.message, std::string("test.scn:3: ") + c.command + ": " +
+                             r.message.substr(r.message.find(": ", 12) + 2));
     EXPECT_NE(r.message.find(c.seen), std::string::npos) << r.message;
     EXPECT_EQ(r.message.find('\n'), std::string::npos);
     EXPECT_EQ(probe().plays, 0);  // the line after the failure never ran
@@ -154,7 +156,9 @@ pad down K
 
 TEST_F(ScenarioTest, HoldUntilHoldsAPadKeyUntilTheConditionHolds) {
   // Tilting the main pipe up (W) raises its local Y angle at 10 degrees per second.
-  RunOutcome r = run("load Game\nhold_until W Truck/Body/Turret/BoomMount/MainPipe localEuler.y >= 15 timeout 2\nwait 0.5\n");
+  RunOutcome r =
+      run("load Game\nhold_until W Truck/Body/Turret/BoomMount/MainPipe localEuler.y >= 15 timeout 2\nwait "
+          "0.5\n");
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_NEAR(part(kArmPath).localEulerAngles().y, 15.0f, 0.2f);  // it stopped with the key
   EXPECT_FALSE(h.engine.input().getKey(kTiltUp));
@@ -188,7 +192,8 @@ expect result none
   // Every line is stamped; frames never go back; game time stands while the game is frozen.
   long frame = 0;
   for (auto& j : all) {
-    ASSERT_TRUE(j.contains("frame") && j.contains("time") && j.contains("unscaled") && j.contains("kind")) << j;
+    ASSERT_TRUE(j.contains("frame") && j.contains("time") && j.contains("unscaled") && j.contains("kind"))
+        << j;
     EXPECT_GE(j["frame"].get<long>(), frame);
     frame = j["frame"];
   }

@@ -96,7 +96,8 @@ inline GameObject& buildArmRig(Scene& s, Vec3 at, float yawDeg) {
   GameObject& inner = child(s, "InnerPipe", &frame.transform());
   inner.transform().setLocalPosition({-0.5f, 0, 0});
   GameObject& headFrame = child(s, "HeadFrame", &inner.transform());
-  headFrame.transform().setLocalEulerAngles({0, 0, 90});  // a turn about its own Z keeps Z along the boom's up
+  headFrame.transform().setLocalEulerAngles(
+      {0, 0, 90});  // a turn about its own Z keeps Z along the boom's up
   headFrame.transform().setLocalScale(Vec3(5));
   GameObject& head = child(s, "PipeHead", &headFrame.transform());
   head.transform().setLocalPosition({0, 0, 0.0999f});
