@@ -116,6 +116,10 @@ TEST(Sounds, ClipNamesFindTheirSound) {
       {"LevelComplete", false, "complete", true},  {"GameOverSting", false, "gameover", true},
       {"ButtonClick", false, "click", true},       {"Track01", true, "music_game", false},
       {"zzz", false, "click", false},
+      // The game's own clip names.
+      {"Hydraulic", false, "impact", true},        {"LevelCompleteSting", false, "complete", true},
+      {"GameMusic", true, "music_game", true},     {"MenuMusic", true, "music_menu", true},
+      {"BarrierGate", false, "barrier", true},     {"Engine", false, "engine", true},
   };
   for (auto& c : cases) {
     bool known = !c.known;
