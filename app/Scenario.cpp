@@ -1065,6 +1065,9 @@ Played play(const Script& script, const Options& options, const std::string& dat
             std::ostream* traceOut) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
+  // `fresh` starts the store over: the files go, and a new store takes the writes from then on,
+  // to the end of the engine (so it is made before the runtime and goes after it).
+  std::unique_ptr<PrefsFile> freshPrefs;
   Runtime rt(options, dataDir, SystemApp::logOnly);
   rt.registerScenes();
   Trace trace(rt.engine());
@@ -1072,23 +1075,20 @@ Played play(const Script& script, const Options& options, const std::string& dat
   trace.setKeepLines(false);
   TracedServices traced(rt.engine(), trace);
   if (options.level > 0) rt.engine().prefs().setInt("Level", options.level);
-  // `fresh` starts the store over: the files go, and a new store takes the writes.
-  std::unique_ptr<PrefsFile> freshPrefs;
-  auto* tracing = dynamic_cast<TracingPrefs*>(&rt.engine().prefs());
   ScenarioRunner runner(rt.engine(), trace);
   runner.firstScene = rt.firstScene();
   runner.freshData = [&] {
     std::error_code ec;
     for (const char* suffix : {"", ".bak", ".tmp"})
       std::filesystem::remove(dataDir + "/" + PrefsFile::kFileName + suffix, ec);
-    freshPrefs = std::make_unique<PrefsFile>(dataDir, &rt.engine().log());
-    if (tracing) tracing->setInner(*freshPrefs);
+    auto next = std::make_unique<PrefsFile>(dataDir, &rt.engine().log());
+    traced.replacePrefs(*next);
+    freshPrefs = std::move(next);
   };
   Played p;
   p.outcome = runner.run(script);
   p.visits = trace.visits();
   p.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (tracing) tracing->setInner(rt.prefs());
   return p;
 }
 

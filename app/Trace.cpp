@@ -220,6 +220,11 @@ TracedServices::TracedServices(Engine& engine, Trace& trace)
   }
 }
 
+void TracedServices::replacePrefs(Prefs& store) {
+  realPrefs_ = &store;
+  prefs_->setInner(store);
+}
+
 TracedServices::~TracedServices() {
   engine_.setPrefs(realPrefs_);
   engine_.services().adverts = realAdverts_;

@@ -148,6 +148,8 @@ class TracedServices {
   ~TracedServices();
   TracedServices(const TracedServices&) = delete;
   TracedServices& operator=(const TracedServices&) = delete;
+  // A new store behind the preferences (a fresh data folder), also put back afterwards.
+  void replacePrefs(Prefs& store);
 
  private:
   Engine& engine_;

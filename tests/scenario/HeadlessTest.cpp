@@ -133,16 +133,17 @@ TEST_F(Headless, WithoutADataFolderTheSavedProgressIsLeftAlone) {
 }
 
 TEST_F(Headless, FreshEmptiesTheStoreOnDisk) {
-  std::string s = script("fresh.scn", "set pref Level 3\nset pref Level 4\nfresh\nexpect pref Level == 4\n");
+  std::string s = script("fresh.scn",
+                         "set pref Level 3\nset pref Level 4\nfresh\nset pref Volume 0.5\nset pref Volume 0.75\n"
+                         "expect pref Level == 4\n");
   Outcome o = sitecrew({"--headless", "--script", s, "--data-dir", dir / "data"});
   EXPECT_EQ(o.status, 1);
-  EXPECT_NE(o.err.find("pref 'Level' is not set"), std::string::npos) << o.err;
-  Outcome after = sitecrew(
-      {"--headless", "--script", script("v.scn", "set pref Volume 0.5\n"), "--data-dir", dir / "data"});
-  ASSERT_EQ(after.status, 0) << after.err;
+  EXPECT_NE(o.err.find(":6: expect pref Level == 4: pref 'Level' is not set"), std::string::npos) << o.err;
+  // What was written after it is on disk; nothing from before, not even in the backup.
+  EXPECT_NE(readText(dir / "data/prefs.json").find("0.75"), std::string::npos);
   for (const char* f : {"data/prefs.json", "data/prefs.json.bak"})
     EXPECT_EQ(readText(dir / f).find("Level"), std::string::npos) << f;
-  EXPECT_NE(readText(dir / "data/prefs.json").find("Volume"), std::string::npos);
+  EXPECT_TRUE(exists(dir / "data/prefs.json.bak"));
 }
 
 TEST_F(Headless, BotsPlayInTurnAndMakeATable) {
