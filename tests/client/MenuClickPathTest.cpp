@@ -160,6 +160,9 @@ TEST_F(MenuClickPath, MenuToLevelOnePauseResumeAndBackToTheMenu) {
   ASSERT_TRUE(visible(menu + "Loading/Bar/Fill"));
   step(15);  // before the loading screen's advert covers it
   expectPicture("loading");
+  const float fill = engine().scene().find(menu + "Loading/Bar/Fill")->getComponent<Image>()->fillAmount();
+  EXPECT_GT(fill, 0.05f);
+  EXPECT_LT(fill, 0.9f);
 
   if (!engine().hasScene("City_Scene")) GTEST_SKIP() << "no gameplay scene file yet";
   ASSERT_TRUE(stepUntil([&] { return sceneName() == "City_Scene"; }, 5)) << "the loading bar never loaded the city";
