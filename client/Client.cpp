@@ -511,6 +511,10 @@ bool Client::step(float delta, PixelImage* grab) {
   SDL_GL_SwapWindow(window_);
   double t5 = clock();
   timings_ = {t1 - t0, t2 - t1, t3 - t2, t4 - t3, t5 - t4};
+  if (config_.maxFps > 0) {
+    const double spare = 1.0 / config_.maxFps - (t5 - t0);
+    if (spare > 0.001) SDL_Delay(static_cast<Uint32>(spare * 1000));
+  }
   return !(quit_ || engine_.quitRequested());
 }
 
@@ -558,6 +562,7 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   cfg.height = options.height;
   cfg.fullscreen = options.fullscreen;
   cfg.vsync = !shooting;
+  cfg.maxFps = shooting ? 0 : 144;
   std::unique_ptr<Client> client;
   try {
     client = std::make_unique<Client>(engine, cfg);

@@ -31,6 +31,8 @@ struct WindowConfig {
   int width = 1280, height = 720;
   bool fullscreen = false;
   bool vsync = true;
+  int maxFps = 0;       // 0: no cap; else frames are spaced at least 1/maxFps apart (for when vsync
+                        // is not honoured, as under a virtual display)
   bool hidden = false;  // tests
   bool audio = true;
   std::string title = "Site Crew";
