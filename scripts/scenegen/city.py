@@ -1,0 +1,635 @@
+"""The city: ground, a grid of roads, blocks of buildings, a park with a lake, a fuel depot, two
+construction sites, a town site, open yards for the crane jobs, and street furniture. All of it
+static: meshes, and box colliders where a vehicle must not pass.
+
+Map (metres; +X east, +Z north; roads 14 m wide, driving on the right):
+    streets (along X) and avenues (along Z) on the lines -240, -120, 0, 120, 240; a park road at
+    z = -180 from avenue 0 to avenue 120, along the lake's north shore.
+    Blocks by (column, row), column 0 is x -240..-120, row 0 is z -240..-120:
+        (0,0) TOWN_SITE       (1,0) downtown      (2,0) PARK + LAKE   (3,0) DEPOT
+        (0,1) LOTS["market"]  (1,1) downtown      (2,1) downtown      (3,1) LOTS["east_yard"]
+        (0,2) LOTS["west"]    (1,2) downtown      (2,2) downtown      (3,2) midtown
+        (0,3) houses          (1,3) SITE_B        (2,3) LOTS["house"] (3,3) SITE_A
+    A row of houses lines the outside of the ring road; a wall closes the world at +-395.
+Level content (goals, hazards, route signs) lives in the level roots, not here.
+"""
+
+import math
+
+from common import (LAYER_HAZARD, add_prefab, box_collider, mesh, obj, prefab, renderer, rng, solid_box,
+                    trigger_box, vec)
+import assets
+
+GRID = [-240, -120, 0, 120, 240]
+ROAD_HALF = 7.0
+LANE = 3.5                 # lane centre from the road's centre line
+WALK = 4.0                 # sidewalk beyond the road edge
+WORLD_HALF = 400
+WALL_AT = 395
+
+Y_SIDEWALK = 0.03
+Y_ROAD = 0.05
+Y_MARK = 0.065
+GROUND_TOP = 0.05          # the ground collider's top: what the wheels stand on
+
+
+def block_bounds(i, j, inset=ROAD_HALF):
+    return (GRID[i] + inset, GRID[i + 1] - inset, GRID[j] + inset, GRID[j + 1] - inset)
+
+
+def block_centre(i, j):
+    return ((GRID[i] + GRID[i + 1]) / 2, (GRID[j] + GRID[j + 1]) / 2)
+
+
+# Fenced areas: (x0, x1, z0, z1) inside the fence, and the gate: side, centre along it, width.
+SITE_A = {"bounds": block_bounds(3, 3, ROAD_HALF + 4), "gate": ("south", 150, 14)}
+SITE_B = {"bounds": block_bounds(1, 3, ROAD_HALF + 4), "gate": ("east", 180, 14)}
+TOWN_SITE = {"bounds": block_bounds(0, 0, ROAD_HALF + 4), "gate": ("north", -180, 14)}
+DEPOT = {"bounds": block_bounds(3, 0, ROAD_HALF + 4), "gate": ("west", -160, 16)}
+# Open yards for the crane jobs: gravel, a fence with a wide opening toward a road.
+LOTS = {
+    "market": {"bounds": block_bounds(0, 1, ROAD_HALF + 4), "gate": ("east", -60, 24)},
+    "east_yard": {"bounds": block_bounds(3, 1, ROAD_HALF + 4), "gate": ("west", -60, 24)},
+    "west": {"bounds": block_bounds(0, 2, ROAD_HALF + 4), "gate": ("east", 60, 24)},
+    "house": {"bounds": block_bounds(2, 3, ROAD_HALF + 4), "gate": ("south", 60, 24)},
+}
+PARK = {"bounds": block_bounds(2, 0, ROAD_HALF)}
+PARK_ROAD_Z = -180.0
+PARK_ROAD_HALF = 5.0
+LAKE = {"centre": (60.0, -206.0), "radii": (47.0, 15.0)}  # an ellipse; north shore 4 m off the park road
+
+
+# ---- prefabs -------------------------------------------------------------------------------
+
+def _prefabs():
+    p = {}
+    # An office or flat block, scaled by its use to (width, height, depth); a unit box inside.
+    p["building"] = add_prefab("prefabs/Building.json", obj("Building", comps=[box_collider((1, 1, 1), (0, 0.5, 0))],
+        children=[
+            mesh("Facade", "box", "FacadeCream", (0, 0.5, 0), (1, 1, 1)),
+            mesh("Roof", "box", "Roof", (0, 1.0, 0), (1.01, 0.012, 1.01)),
+            mesh("Rooftop", "box", "Concrete", (0.18, 1.03, -0.12), (0.22, 0.05, 0.26)),
+            mesh("Entrance", "box", "Glass", (0, 0.035, 0.5), (0.18, 0.07, 0.02), shadows=False),
+        ]))
+    # A tower: a glass shaft on a wider podium.
+    p["tower"] = add_prefab("prefabs/Tower.json", obj("Tower", comps=[box_collider((1, 1, 1), (0, 0.5, 0))],
+        children=[
+            mesh("Podium", "box", "Concrete", (0, 0.06, 0), (1, 0.12, 1)),
+            mesh("Shaft", "box", "GlassTower", (0, 0.56, 0), (0.8, 0.88, 0.8)),
+            mesh("Crown", "box", "Roof", (0, 1.0, 0), (0.84, 0.01, 0.84)),
+            mesh("Mast", "cylinder", "Pole", (0.2, 1.06, 0.2), (0.02, 0.12, 0.02)),
+        ]))
+    # A house with a pitched roof, scaled to (width, wall height, depth).
+    p["house"] = add_prefab("prefabs/House.json", obj("House", comps=[box_collider((1, 1.4, 1), (0, 0.7, 0))],
+        children=[
+            mesh("Walls", "box", "Brick", (0, 0.5, 0), (1, 1, 1)),
+            mesh("Roof Front", "wedge", "TileRoof", (0, 1.2, 0.27), (1.06, 0.4, 0.54), euler=(0, 180, 0)),
+            mesh("Roof Back", "wedge", "TileRoof", (0, 1.2, -0.27), (1.06, 0.4, 0.54)),
+            mesh("Door", "box", "Wood", (0.2, 0.28, 0.505), (0.16, 0.56, 0.02), shadows=False),
+            mesh("Window L", "box", "Glass", (-0.25, 0.55, 0.505), (0.2, 0.25, 0.02), shadows=False),
+        ]))
+    p["tree"] = add_prefab("prefabs/Tree.json", obj("Tree", comps=[box_collider((0.6, 3, 0.6), (0, 1.5, 0))],
+        children=[
+            mesh("Trunk", "cylinder", "TreeTrunk", (0, 1.5, 0), (0.4, 3, 0.4)),
+            mesh("Crown", "sphere", "TreeLeaves", (0, 4.4, 0), (3.6, 3.4, 3.6)),
+        ]))
+    p["lamp"] = add_prefab("prefabs/StreetLamp.json", obj("Street Lamp", comps=[box_collider((0.3, 6, 0.3), (0, 3, 0))],
+        children=[
+            mesh("Pole", "cylinder", "Pole", (0, 3, 0), (0.18, 6, 0.18)),
+            mesh("Arm", "box", "Pole", (0, 6, 0.7), (0.1, 0.1, 1.5)),
+            mesh("Lamp", "box", "Lamp", (0, 5.9, 1.35), (0.35, 0.12, 0.6), shadows=False),
+        ]))
+    # A road sign: a blue plate facing +Z with a white arrow; turn "Arrow Pivot" about Z to point it
+    # (0 ahead, 90 to the reader's right, -90 to the left).
+    p["route_sign"] = add_prefab("prefabs/RouteSign.json", obj("Route Sign", comps=[box_collider((0.3, 3.6, 0.3), (0, 1.8, 0))],
+        children=[
+            mesh("Post", "cylinder", "Pole", (0, 1.6, 0), (0.14, 3.2, 0.14)),
+            mesh("Plate", "box", "SignBlue", (0, 3.0, 0.05), (1.6, 1.6, 0.08)),
+            obj("Arrow Pivot", (0, 3.0, 0.1), children=[
+                mesh("Arrow", "arrow", "SignWhite", (0, 0, 0), (1.1, 0.15, 1.2), euler=(-90, 0, 0), shadows=False),
+            ]),
+        ]))
+    p["stop_sign"] = add_prefab("prefabs/StopSign.json", obj("Stop Sign", comps=[box_collider((0.3, 3, 0.3), (0, 1.5, 0))],
+        children=[
+            mesh("Post", "cylinder", "Pole", (0, 1.3, 0), (0.12, 2.6, 0.12)),
+            mesh("Plate", "cylinder", "SignRed", (0, 2.5, 0.05), (0.9, 0.06, 0.9), euler=(90, 0, 0)),
+            mesh("Band", "box", "SignWhite", (0, 2.5, 0.09), (0.6, 0.14, 0.02), shadows=False),
+        ]))
+    p["site_sign"] = add_prefab("prefabs/SiteSign.json", obj("Site Sign", comps=[box_collider((3.2, 3, 0.3), (0, 1.5, 0))],
+        children=[
+            mesh("Leg L", "box", "Pole", (-1.4, 1.2, 0), (0.12, 2.4, 0.12)),
+            mesh("Leg R", "box", "Pole", (1.4, 1.2, 0), (0.12, 2.4, 0.12)),
+            mesh("Board", "box", "SignYellow", (0, 2.2, 0.05), (3.2, 1.4, 0.08)),
+            mesh("Stripe", "box", "Hazard", (0, 1.65, 0.1), (3.2, 0.25, 0.02), shadows=False),
+        ]))
+    p["barrier"] = add_prefab("prefabs/TrafficBarrier.json", obj("Traffic Barrier", comps=[box_collider((3, 1.1, 0.4), (0, 0.55, 0))],
+        children=[
+            mesh("Board", "box", "Hazard", (0, 0.85, 0), (3, 0.35, 0.06)),
+            mesh("Leg L", "box", "SignWhite", (-1.3, 0.45, 0), (0.1, 0.9, 0.5)),
+            mesh("Leg R", "box", "SignWhite", (1.3, 0.45, 0), (0.1, 0.9, 0.5)),
+        ]))
+    p["cone"] = add_prefab("prefabs/Cone.json", obj("Cone", children=[
+        mesh("Body", "cone", "BarrelOrange", (0, 0.38, 0), (0.45, 0.75, 0.45)),
+        mesh("Base", "box", "DarkSteel", (0, 0.02, 0), (0.5, 0.04, 0.5)),
+    ]))
+    p["hut"] = add_prefab("prefabs/SiteHut.json", obj("Site Hut", comps=[box_collider((6, 2.7, 2.5), (0, 1.35, 0))],
+        children=[
+            mesh("Box", "box", "Hut", (0, 1.35, 0), (6, 2.6, 2.4)),
+            mesh("Roof", "box", "DarkSteel", (0, 2.7, 0), (6.1, 0.1, 2.5)),
+            mesh("Door", "box", "SignBlue", (-1.8, 1.05, 1.21), (0.9, 2.0, 0.03), shadows=False),
+            mesh("Window", "box", "Glass", (1.0, 1.6, 1.21), (2.2, 0.8, 0.03), shadows=False),
+            mesh("Steps", "box", "Steel", (-1.8, 0.1, 1.6), (1.2, 0.2, 0.6)),
+        ]))
+    p["pipes"] = add_prefab("prefabs/PipeStack.json", obj("Pipe Stack", comps=[box_collider((2.4, 1.4, 6), (0, 0.7, 0))],
+        children=[mesh("Pipe %d" % n, "cylinder", "Pipe", (x, y, 0), (0.7, 6, 0.7), euler=(90, 0, 0))
+                  for n, (x, y) in enumerate([(-0.8, 0.35), (0, 0.35), (0.8, 0.35), (-0.4, 1.0), (0.4, 1.0)])]))
+    p["planks"] = add_prefab("prefabs/PlankStack.json", obj("Plank Stack", comps=[box_collider((2.4, 1.2, 5), (0, 0.6, 0))],
+        children=[
+            mesh("Bearers", "box", "DarkSteel", (0, 0.06, 0), (2.3, 0.12, 4.6)),
+            mesh("Planks", "box", "Wood", (0, 0.6, 0), (2.2, 0.96, 5)),
+            mesh("Band", "box", "DarkSteel", (0, 0.6, 1.2), (2.24, 1.0, 0.08), shadows=False),
+        ]))
+    p["bricks"] = add_prefab("prefabs/BrickPallet.json", obj("Brick Pallet", comps=[box_collider((1.3, 1.1, 1.3), (0, 0.55, 0))],
+        children=[
+            mesh("Pallet", "box", "Wood", (0, 0.07, 0), (1.3, 0.14, 1.3)),
+            mesh("Bricks", "box", "Brick", (0, 0.6, 0), (1.2, 0.9, 1.2)),
+        ]))
+    p["container"] = add_prefab("prefabs/SkipContainer.json", obj("Skip Container", comps=[box_collider((2.2, 1.4, 4.2), (0, 0.7, 0))],
+        children=[
+            mesh("Body", "box", "ContainerRed", (0, 0.75, 0), (2.2, 1.3, 4.2)),
+            mesh("Rim", "box", "DarkSteel", (0, 1.42, 0), (2.3, 0.08, 4.3)),
+        ]))
+    # A drop place: a highlighted square with hazard posts at its corners (visual only; a level
+    # adds its trigger and behaviour).
+    p["drop_place"] = add_prefab("prefabs/DropPlace.json", obj("Drop Place", children=[
+        mesh("Marker", "box", "MarkerYellow", (0, 0.04, 0), (4, 0.04, 4), shadows=False),
+    ] + [mesh("Post %d" % n, "cylinder", "Hazard", (x, 0.5, z), (0.2, 1, 0.2))
+         for n, (x, z) in enumerate([(-2, -2), (2, -2), (-2, 2), (2, 2)])]))
+    p["toilet"] = add_prefab("prefabs/SiteToilet.json", obj("Site Toilet", comps=[box_collider((1.3, 2.4, 1.3), (0, 1.2, 0))],
+        children=[mesh("Cabin", "box", "SignBlue", (0, 1.15, 0), (1.2, 2.3, 1.2)),
+                  mesh("Roof", "box", "SignWhite", (0, 2.35, 0), (1.3, 0.1, 1.3))]))
+    p["tank"] = add_prefab("prefabs/FuelTank.json", obj("Fuel Tank", comps=[box_collider((9, 9, 9), (0, 4.5, 0))],
+        children=[
+            mesh("Shell", "cylinder", "FuelTank", (0, 4.5, 0), (9, 9, 9)),
+            mesh("Cap", "cylinder", "Steel", (0, 9.05, 0), (9.2, 0.1, 9.2)),
+            mesh("Band", "cylinder", "SignRed", (0, 6.5, 0), (9.05, 0.5, 9.05), shadows=False),
+            mesh("Ladder", "box", "Pole", (0, 4.5, 4.55), (0.6, 9, 0.1)),
+        ]))
+    # A boom gate on a road's edge: its arm reaches 7 m along +X and has no collider; the gate
+    # opens for a vehicle arriving in its volume and closes 7 s after the vehicle has left it.
+    assets.animation("BarrierOpen", [assets.track("Arm Pivot", "euler", [(0, (0, 0, 0)), (1.2, (0, 0, 82))])])
+    assets.animation("BarrierClose", [assets.track("Arm Pivot", "euler", [(0, (0, 0, 82)), (1.6, (0, 0, 0))])])
+    p["gate"] = add_prefab("prefabs/BarrierGate.json", obj("Barrier Gate", comps=[
+        box_collider((8, 4, 26), (3.6, 2, 0), True),
+        {"type": "LegacyAnimation", "clips": ["BarrierOpen", "BarrierClose"], "clip": "BarrierOpen"},
+        {"type": "Barreier", "barrierAnimation": ["BarrierOpen", "BarrierClose"]},
+    ], children=[
+        solid_box("Post", "SignWhite", (0, 0.6, 0), (0.6, 1.2, 0.6)),
+        mesh("Post Cap", "box", "SignRed", (0, 1.25, 0), (0.64, 0.1, 0.64)),
+        obj("Arm Pivot", (0, 1.1, 0), children=[
+            mesh("Arm", "box", "Hazard", (3.7, 0, 0), (7.0, 0.14, 0.12)),
+            mesh("Counterweight", "box", "DarkSteel", (-0.5, 0, 0), (0.6, 0.3, 0.3)),
+            mesh("Arm Tip", "box", "SignRed", (7.1, 0, 0), (0.2, 0.2, 0.16)),
+        ]),
+    ]))
+    # A barrel on a pallet: knocked by a vehicle (or onto the road) it ends the level. The pallet
+    # is not on the vehicles' layer, so a barrel at rest on it is no hit.
+    p["barrel"] = add_prefab("prefabs/Barrel.json", obj("Barrel", children=[
+        solid_box("Pallet", "Wood", (0, 0.06, 0), (1.0, 0.12, 1.0)),
+        obj("Drum", (0, 0.605, 0), comps=[
+            box_collider((0.62, 0.95, 0.62)),
+            {"type": "RigidBody", "mass": 40, "angularDrag": 0.2},
+            {"type": "Barrels"},
+        ], children=[
+            mesh("Body", "cylinder", "BarrelOrange", (0, 0, 0), (0.62, 0.95, 0.62)),
+            mesh("Band Top", "cylinder", "SignWhite", (0, 0.22, 0), (0.64, 0.1, 0.64), shadows=False),
+            mesh("Band Low", "cylinder", "SignWhite", (0, -0.18, 0), (0.64, 0.1, 0.64), shadows=False),
+        ]),
+    ]))
+    return p
+
+
+P = {}
+
+
+# ---- the ground and roads -------------------------------------------------------------------
+
+def ground():
+    size = WORLD_HALF * 2 + 20
+    return obj("Ground", (0, 0, 0), None, (size, 1, size), layer=LAYER_HAZARD,
+               comps=[renderer("Grass", "plane", shadows=False),
+                      box_collider((1, 1, 1), (0, GROUND_TOP - 0.5, 0))])
+
+
+def _road_piece(name, cx, cz, length, along_x, half=ROAD_HALF, marks=True):
+    """A piece of road centred at (cx, cz): asphalt, a dashed centre line and two edge lines."""
+    w = 2 * half
+    sx, sz = (length, w) if along_x else (w, length)
+    kids = [mesh("Asphalt", "plane", "Asphalt", (0, Y_ROAD, 0), (sx, 1, sz), shadows=False)]
+    if marks:
+        # The mark's long side is its local X, so its stripes run along the road.
+        yaw = 0 if along_x else 90
+        kids.append(mesh("Centre Line", "plane", "LaneMark", (0, Y_MARK, 0), (length, 1, 0.25), euler=(0, yaw, 0),
+                         shadows=False))
+        for side, off in (("L", -(half - 0.5)), ("R", half - 0.5)):
+            px, pz = (0, off) if along_x else (off, 0)
+            kids.append(mesh("Edge " + side, "plane", "EdgeLine", (px, Y_MARK, pz), (length, 1, 0.18),
+                             euler=(0, yaw, 0), shadows=False))
+    return obj(name, (cx, 0, cz), children=kids)
+
+
+def roads():
+    """Streets along X run the whole width; avenues are cut at the streets so no two road
+    surfaces lie on top of each other."""
+    lo, hi = GRID[0] - ROAD_HALF, GRID[-1] + ROAD_HALF
+    out = []
+    for z in GRID:
+        # Streets in pieces between avenues, so the lines stop at the crossings.
+        for a, b in zip(GRID[:-1], GRID[1:]):
+            out.append(_road_piece("Street %d %d" % (z, (a + b) // 2), (a + b) / 2, z, b - a - 2 * ROAD_HALF, True))
+        for x in GRID:
+            out.append(_road_piece("Crossing %d %d" % (x, z), x, z, 2 * ROAD_HALF, True, marks=False))
+    for x in GRID:
+        for a, b in zip(GRID[:-1], GRID[1:]):
+            out.append(_road_piece("Avenue %d %d" % (x, (a + b) // 2), x, (a + b) / 2, b - a - 2 * ROAD_HALF, False))
+    # The park road along the lake, between avenue 0 and avenue 120.
+    x0, x1 = GRID[2] + ROAD_HALF, GRID[3] - ROAD_HALF
+    out.append(_road_piece("Park Road", (x0 + x1) / 2, PARK_ROAD_Z, x1 - x0, True, PARK_ROAD_HALF))
+    # Zebra crossings on the avenue approaches downtown.
+    for x in (-120, 0, 120):
+        for z in (-120, 0, 120):
+            for dz in (-1, 1):
+                out.append(mesh("Zebra %d %d %d" % (x, z, dz), "plane", "LaneMark", (x, Y_MARK, z + dz * (ROAD_HALF + 2.2)),
+                                (2 * ROAD_HALF - 1, 1, 3), shadows=False))
+    assert lo < hi
+    return obj("Roads", children=out)
+
+
+def sidewalks():
+    """One paved slab per block, from road edge to road edge; what stands in a block stands on it."""
+    out = []
+    for i in range(4):
+        for j in range(4):
+            x0, x1, z0, z1 = block_bounds(i, j)
+            out.append(mesh("Sidewalk %d %d" % (i, j), "plane", "Sidewalk", ((x0 + x1) / 2, Y_SIDEWALK, (z0 + z1) / 2),
+                            (x1 - x0, 1, z1 - z0), shadows=False))
+    # The ring road's outer sidewalk.
+    e = GRID[-1] + ROAD_HALF + WALK / 2
+    span = 2 * (GRID[-1] + ROAD_HALF + WALK)
+    for name, (x, z, sx, sz) in (("North", (0, e, span, WALK)), ("South", (0, -e, span, WALK)),
+                                 ("East", (e, 0, WALK, span)), ("West", (-e, 0, WALK, span))):
+        out.append(mesh("Outer Sidewalk " + name, "plane", "Sidewalk", (x, Y_SIDEWALK, z), (sx, 1, sz), shadows=False))
+    return obj("Sidewalks", children=out)
+
+
+# ---- blocks ---------------------------------------------------------------------------------
+
+FACADES = ["FacadeCream", "FacadeGrey", "FacadeTerracotta", "FacadeWhite", "FacadeSand", "FacadeTeal"]
+
+
+def _building(name, x, z, w, h, d, facade, yaw=0):
+    return prefab(P["building"], name, (x, 0, z), (0, yaw, 0), (w, h, d),
+                  overrides={"Facade": {"MeshRenderer": {"material": facade}}})
+
+
+def _tree(name, x, z, s=1.0):
+    return prefab(P["tree"], name, (x, 0, z), scale=s)
+
+
+def building_block(i, j, kind, seed):
+    """Buildings round the edge of a block (a 3 x 3 grid of plots, the middle one a courtyard)."""
+    r = rng(seed)
+    x0, x1, z0, z1 = block_bounds(i, j, ROAD_HALF + WALK)
+    cw, cd = (x1 - x0) / 3, (z1 - z0) / 3
+    out = []
+    for gx in range(3):
+        for gz in range(3):
+            cx, cz = x0 + (gx + 0.5) * cw, z0 + (gz + 0.5) * cd
+            name = "Plot %d %d" % (gx, gz)
+            if gx == 1 and gz == 1:
+                out.append(mesh(name + " Court", "plane", "Grass", (cx, Y_SIDEWALK + 0.01, cz), (cw - 4, 1, cd - 4),
+                                shadows=False))
+                for t in range(3):
+                    out.append(_tree(name + " Tree %d" % t, cx + r.uniform(-8, 8), cz + r.uniform(-8, 8),
+                                     r.uniform(0.9, 1.3)))
+                continue
+            w = cw - r.uniform(2, 6)
+            d = cd - r.uniform(2, 6)
+            # Face the nearest street: shift the footprint toward the block's edge.
+            sx = -1 if gx == 0 else (1 if gx == 2 else 0)
+            sz = -1 if gz == 0 else (1 if gz == 2 else 0)
+            bx = cx + sx * (cw - w) / 2
+            bz = cz + sz * (cd - d) / 2
+            yaw = 180 if sz < 0 else (0 if sz > 0 else (90 if sx > 0 else 270))
+            # The footprint is in world axes; a building turned a quarter swaps its sides.
+            lw, ld = (d, w) if yaw in (90, 270) else (w, d)
+            if kind == "downtown":
+                h = r.choice([24, 30, 36, 42, 48, 56, 64])
+                if r.random() < 0.45:
+                    out.append(prefab(P["tower"], name + " Tower", (bx, 0, bz), (0, yaw, 0), (lw, h * 1.2, ld)))
+                    continue
+            else:
+                h = r.choice([9, 12, 14, 17, 21, 24])
+            out.append(_building(name, bx, bz, lw, h, ld, r.choice(FACADES), yaw))
+    return obj("Block %d %d" % (i, j), children=out)
+
+
+def house_block(i, j, seed):
+    """Houses with gardens: a ring of 12 plots, trees in the middle."""
+    r = rng(seed)
+    x0, x1, z0, z1 = block_bounds(i, j, ROAD_HALF + WALK)
+    n = 4
+    cw, cd = (x1 - x0) / n, (z1 - z0) / n
+    out = [mesh("Gardens", "plane", "Grass", ((x0 + x1) / 2, Y_SIDEWALK + 0.01, (z0 + z1) / 2),
+                (x1 - x0 - 2, 1, z1 - z0 - 2), shadows=False)]
+    for gx in range(n):
+        for gz in range(n):
+            cx, cz = x0 + (gx + 0.5) * cw, z0 + (gz + 0.5) * cd
+            edge = gx in (0, n - 1) or gz in (0, n - 1)
+            if not edge:
+                out.append(_tree("Garden Tree %d %d" % (gx, gz), cx + r.uniform(-4, 4), cz + r.uniform(-4, 4),
+                                 r.uniform(0.8, 1.2)))
+                continue
+            if gz == 0:
+                yaw = 180
+            elif gz == n - 1:
+                yaw = 0
+            else:
+                yaw = 270 if gx == 0 else 90
+            w, h, d = r.uniform(9, 13), r.uniform(4.5, 6.5), r.uniform(8, 11)
+            if yaw in (90, 270):
+                w, d = d, w
+            out.append(prefab(P["house"], "House %d %d" % (gx, gz), (cx, 0, cz), (0, yaw, 0), (w, h, d)))
+    return obj("Block %d %d" % (i, j), children=out)
+
+
+def fence(name, bounds, gate, height=2.2, material="Fence"):
+    """A fence round (x0, x1, z0, z1) with one opening (side, centre, width)."""
+    x0, x1, z0, z1 = bounds
+    side, at, width = gate
+    t = 0.15
+    runs = {
+        "south": ((x0, z0), (x1, z0)), "north": ((x0, z1), (x1, z1)),
+        "west": ((x0, z0), (x0, z1)), "east": ((x1, z0), (x1, z1)),
+    }
+    out = []
+    for s, ((ax, az), (bx, bz)) in sorted(runs.items()):
+        along_x = az == bz
+        a, b = (ax, bx) if along_x else (az, bz)
+        pieces = [(a, b)]
+        if s == side:
+            pieces = [(a, at - width / 2), (at + width / 2, b)]
+        for n, (p, q) in enumerate(pieces):
+            if q - p < 0.5:
+                continue
+            c = (p + q) / 2
+            pos = (c, height / 2, az) if along_x else (ax, height / 2, c)
+            size = (q - p, height, t) if along_x else (t, height, q - p)
+            out.append(solid_box("%s %s %d" % (name, s.title(), n), material, pos, size))
+    # Gate posts.
+    gx, gz = {"south": (at, z0), "north": (at, z1), "west": (x0, at), "east": (x1, at)}[side]
+    along_x = side in ("south", "north")
+    for n, off in enumerate((-width / 2, width / 2)):
+        px, pz = (gx + off, gz) if along_x else (gx, gz + off)
+        out.append(solid_box("%s Gate Post %d" % (name, n), "Hazard", (px, 1.4, pz), (0.4, 2.8, 0.4)))
+    return out
+
+
+def ground_patch(name, bounds, material, y=Y_SIDEWALK + 0.012):
+    x0, x1, z0, z1 = bounds
+    return mesh(name, "plane", material, ((x0 + x1) / 2, y, (z0 + z1) / 2), (x1 - x0, 1, z1 - z0), shadows=False)
+
+
+def tower_crane(name, x, z, yaw, height=38, jib=42):
+    """A static tower crane: a landmark over a site."""
+    return obj(name, (x, 0, z), (0, yaw, 0), comps=[box_collider((2.4, height, 2.4), (0, height / 2, 0))], children=[
+        mesh("Base", "box", "Concrete", (0, 0.5, 0), (5, 1, 5)),
+        mesh("Mast", "box", "HazardYellowMast", (0, height / 2, 0), (2, height, 2)),
+        mesh("Cab", "box", "MachinePaint", (1.6, height - 1, 0), (1.6, 2, 2)),
+        mesh("Jib", "box", "HazardYellowMast", (0, height + 0.6, jib / 2 - 4), (1.2, 1.2, jib)),
+        mesh("Counter Jib", "box", "HazardYellowMast", (0, height + 0.6, -9), (1.2, 1.0, 10)),
+        mesh("Counterweight", "box", "Concrete", (0, height - 0.6, -12), (2.2, 2.2, 3)),
+        mesh("Peak", "cone", "HazardYellowMast", (0, height + 4, 0), (1.6, 6, 1.6)),
+        mesh("Trolley", "box", "DarkSteel", (0, height - 0.2, jib * 0.55), (1.4, 0.6, 1.4)),
+        mesh("Cable", "cylinder", "DarkSteel", (0, height - 8, jib * 0.55), (0.06, 15, 0.06), shadows=False),
+        mesh("Hook Load", "box", "Wood", (0, height - 16, jib * 0.55), (2.5, 1, 1.2)),
+    ])
+
+
+def site_a():
+    """The construction site of level 1 (north-east): huts along the west fence, stacks, a tower
+    crane, and an open pit in the east half."""
+    b = SITE_A["bounds"]
+    x0, x1, z0, z1 = b
+    out = [ground_patch("Site A Ground", b, "Gravel")]
+    out += fence("Site A Fence", b, SITE_A["gate"])
+    out += [
+        prefab(P["site_sign"], "Site A Sign", (138, 0, 126), (0, 180, 0)),
+        prefab(P["hut"], "Site A Hut 1", (x0 + 3, 0, 170), (0, 90, 0)),
+        prefab(P["hut"], "Site A Hut 2", (x0 + 3, 0, 178), (0, 90, 0)),
+        prefab(P["toilet"], "Site A Toilet", (x0 + 2, 0, 186)),
+        prefab(P["pipes"], "Site A Pipes", (138, 0, 200), (0, 0, 0)),
+        prefab(P["planks"], "Site A Planks", (138, 0, 212), (0, 90, 0)),
+        prefab(P["bricks"], "Site A Bricks 1", (176, 0, 222)),
+        prefab(P["bricks"], "Site A Bricks 2", (178, 0, 222)),
+        prefab(P["bricks"], "Site A Bricks 3", (180, 0, 222)),
+        prefab(P["container"], "Site A Skip", (222, 0, 140), (0, 0, 0)),
+        tower_crane("Site A Tower Crane", 214, 222, 225),
+        # The pit the excavator must keep out of.
+        ground_patch("Site A Pit", (186, 226, 152, 204), "Dirt", Y_SIDEWALK + 0.02),
+        mesh("Site A Pit Spoil", "sphere", "Dirt", (206, 0, 150), (14, 2.4, 3)),
+    ]
+    for n, (x, z, yaw) in enumerate([(184, 158, 90), (184, 170, 90), (184, 182, 90), (184, 194, 90)]):
+        out.append(prefab(P["barrier"], "Site A Pit Barrier %d" % n, (x, 0, z), (0, yaw, 0)))
+    return obj("Site A", children=out)
+
+
+def site_b():
+    """The construction site of level 10 (north, west of avenue 0): a frame going up, stacks."""
+    b = SITE_B["bounds"]
+    x0, x1, z0, z1 = b
+    out = [ground_patch("Site B Ground", b, "Gravel")]
+    out += fence("Site B Fence", b, SITE_B["gate"])
+    out += [
+        prefab(P["site_sign"], "Site B Sign", (-5, 0, 196), (0, 90, 0)),
+        prefab(P["hut"], "Site B Hut", (-60, 0, z1 - 3), (0, 180, 0)),
+        prefab(P["toilet"], "Site B Toilet", (-50, 0, z1 - 2)),
+        prefab(P["pipes"], "Site B Pipes", (-40, 0, 150), (0, 90, 0)),
+        prefab(P["planks"], "Site B Planks", (-40, 0, 140), (0, 90, 0)),
+        tower_crane("Site B Tower Crane", -100, 140, 45),
+    ]
+    # A concrete frame going up: columns and two floor slabs.
+    fx, fz = -85, 195
+    for n, (dx, dz) in enumerate([(-9, -7), (9, -7), (-9, 7), (9, 7), (0, -7), (0, 7)]):
+        out.append(solid_box("Site B Column %d" % n, "Concrete", (fx + dx, 4.5, fz + dz), (0.8, 9, 0.8)))
+    out.append(mesh("Site B Slab 1", "box", "Concrete", (fx, 4.6, fz), (19.5, 0.4, 15.5)))
+    out.append(mesh("Site B Slab 2", "box", "Concrete", (fx, 9.0, fz), (19.5, 0.4, 15.5)))
+    return obj("Site B", children=out)
+
+
+def town_site():
+    """The town site of level 6 (south-west): a square being paved, a hall under scaffolding."""
+    b = TOWN_SITE["bounds"]
+    x0, x1, z0, z1 = b
+    out = [ground_patch("Town Site Ground", b, "Sand")]
+    out += fence("Town Site Fence", b, TOWN_SITE["gate"], material="Fence")
+    out += [
+        ground_patch("Town Square Paving", (-215, -150, -215, -165), "Concrete", Y_SIDEWALK + 0.02),
+        prefab(P["site_sign"], "Town Site Sign", (-196, 0, -126), (0, 0, 0)),
+        prefab(P["hut"], "Town Site Hut", (x1 - 3, 0, -150), (0, 270, 0)),
+        prefab(P["planks"], "Town Site Planks", (-150, 0, -200), (0, 0, 0)),
+        prefab(P["bricks"], "Town Site Bricks 1", (-140, 0, -215)),
+        prefab(P["bricks"], "Town Site Bricks 2", (-142, 0, -215)),
+        _building("Town Hall Shell", -200, -205, 30, 14, 18, "FacadeSand"),
+    ]
+    # Scaffolding on the hall's north face.
+    for n in range(6):
+        out.append(mesh("Scaffold Pole %d" % n, "cylinder", "Pole", (-214 + n * 5.6, 7.5, -195.2), (0.15, 15, 0.15)))
+    for n in range(3):
+        out.append(mesh("Scaffold Deck %d" % n, "box", "Wood", (-200, 4 + n * 4.5, -195.2), (30, 0.12, 1.2)))
+    return obj("Town Site", children=out)
+
+
+def park():
+    """The park south of the centre, with its lake (level 10 drives along the shore)."""
+    x0, x1, z0, z1 = PARK["bounds"]
+    r = rng(61)
+    cx, cz = LAKE["centre"]
+    ax, az = LAKE["radii"]
+    out = [mesh("Park Lawn", "plane", "Grass", ((x0 + x1) / 2, Y_SIDEWALK + 0.01, (z0 + z1) / 2),
+                (x1 - x0 - 2, 1, z1 - z0 - 2), shadows=False)]
+    out.append(mesh("Lake Shore", "cylinder", "Sand", (cx, 0.02, cz), (2 * ax + 6, 0.04, 2 * az + 6), shadows=False))
+    out.append(mesh("Lake", "cylinder", "Water", (cx, 0.035, cz), (2 * ax, 0.04, 2 * az), shadows=False))
+    # Trees on the lawn north of the park road, and a few south of the lake.
+    for n in range(16):
+        tx = r.uniform(x0 + 6, x1 - 6)
+        tz = r.uniform(PARK_ROAD_Z + PARK_ROAD_HALF + 6, z1 - 6)
+        out.append(_tree("Park Tree %d" % n, tx, tz, r.uniform(0.9, 1.4)))
+    for n, tx in enumerate((14, 30, 90, 106)):
+        out.append(_tree("Shore Tree %d" % n, tx, -229, r.uniform(0.9, 1.2)))
+    for n, (bx, bz) in enumerate([(30, -150), (60, -145), (90, -150)]):
+        out.append(solid_box("Park Bench %d" % n, "Wood", (bx, 0.25, bz), (2.2, 0.5, 0.6)))
+    return obj("Park", children=out)
+
+
+def depot():
+    """The fuel depot of level 10: tanks behind a fence, a loading gantry over avenue 120's
+    southbound lane in front of the gate."""
+    b = DEPOT["bounds"]
+    out = [ground_patch("Depot Ground", b, "Concrete")]
+    out += fence("Depot Fence", b, DEPOT["gate"], height=2.4)
+    for n, (x, z) in enumerate([(160, -205), (182, -205), (204, -205), (170, -183), (194, -183)]):
+        out.append(prefab(P["tank"], "Depot Tank %d" % n, (x, 0, z)))
+    out.append(prefab(P["hut"], "Depot Office", (215, 0, -145), (0, 180, 0)))
+    for n, z in enumerate((-150, -156)):
+        out.append(mesh("Depot Pipe %d" % n, "cylinder", "Pipe", (150, 1.2, z), (0.5, 24, 0.5), euler=(0, 0, 90)))
+    return obj("Depot", children=out)
+
+
+def lot(name, spec, seed):
+    """An open gravel yard with a fence, a hut and a few stacks along its back: room for a crane job."""
+    r = rng(seed)
+    b = spec["bounds"]
+    x0, x1, z0, z1 = b
+    out = [ground_patch(name + " Ground", b, "Gravel")]
+    out += fence(name + " Fence", b, spec["gate"], height=2.0)
+    side = spec["gate"][0]
+    # Furniture along the side opposite the gate, out of the way.
+    back = {"east": ("x", x0 + 4), "west": ("x", x1 - 4), "south": ("z", z1 - 4), "north": ("z", z0 + 4)}[side]
+    axis, at = back
+    items = [P["hut"], P["pipes"], P["planks"], P["toilet"], P["bricks"]]
+    for n, pf in enumerate(items):
+        t = -30 + n * 15 + r.uniform(-2, 2)
+        if axis == "x":
+            pos = (at, 0, (z0 + z1) / 2 + t)
+            yaw = 90
+        else:
+            pos = ((x0 + x1) / 2 + t, 0, at)
+            yaw = 0
+        out.append(prefab(pf, "%s Item %d" % (name, n), pos, (0, yaw, 0)))
+    return obj(name, children=out)
+
+
+def outskirts():
+    """Houses and trees outside the ring road, and the wall round the world."""
+    r = rng(83)
+    out = []
+    edge = GRID[-1] + ROAD_HALF + WALK
+    n = 0
+    for side in ("north", "south", "east", "west"):
+        t = -225.0
+        while t < 225:
+            # Keep the depot's east side and the corners clear.
+            depth = r.uniform(8, 11)
+            off = edge + 8 + depth / 2
+            if side == "north":
+                pos, yaw = (t, 0, off), 180
+            elif side == "south":
+                pos, yaw = (t, 0, -off), 0
+            elif side == "east":
+                pos, yaw = (off, 0, t), 270
+            else:
+                pos, yaw = (-off, 0, t), 90
+            w, h = r.uniform(9, 13), r.uniform(4.5, 6.5)
+            out.append(prefab(P["house"], "Outer House %d" % n, pos, (0, yaw, 0), (w, h, depth)))
+            tree_off = off + 14
+            tpos = {"north": (t + 10, tree_off), "south": (t + 10, -tree_off), "east": (tree_off, t + 10),
+                    "west": (-tree_off, t + 10)}[side]
+            out.append(_tree("Outer Tree %d" % n, tpos[0], tpos[1], r.uniform(0.9, 1.5)))
+            n += 1
+            t += r.uniform(26, 34)
+    for name, pos, size in (("North", (0, 1.5, WALL_AT), (2 * WALL_AT, 3, 1)),
+                            ("South", (0, 1.5, -WALL_AT), (2 * WALL_AT, 3, 1)),
+                            ("East", (WALL_AT, 1.5, 0), (1, 3, 2 * WALL_AT)),
+                            ("West", (-WALL_AT, 1.5, 0), (1, 3, 2 * WALL_AT))):
+        out.append(solid_box("World Wall " + name, "Concrete", pos, size))
+    return obj("Outskirts", children=out)
+
+
+def street_furniture():
+    """Lamps along the streets, stop signs at the avenue crossings."""
+    out = []
+    n = 0
+    off = ROAD_HALF + 1.2
+    for z in GRID:
+        for x in range(-216, 217, 48):
+            if any(abs(x - g) < 12 for g in GRID):
+                continue
+            out.append(prefab(P["lamp"], "Lamp %d" % n, (x, 0, z + off), (0, 180, 0)))
+            n += 1
+    for x in GRID:
+        for z in range(-216, 217, 48):
+            if any(abs(z - g) < 12 for g in GRID):
+                continue
+            out.append(prefab(P["lamp"], "Lamp %d" % n, (x - off, 0, z), (0, 90, 0)))
+            n += 1
+    for k, (x, z) in enumerate([(-240, -120), (-240, 0), (-240, 120), (240, 0), (240, 120), (-120, 240), (120, 240)]):
+        out.append(prefab(P["stop_sign"], "Stop Sign %d" % k, (x + (ROAD_HALF + 1.5) * (1 if x < 0 else -1), 0,
+                                                                   z - ROAD_HALF - 1.5), (0, 180, 0)))
+    return obj("Street Furniture", children=out)
+
+
+def build():
+    global P
+    assets.material("HazardYellowMast", "#f2c300", "SteelTex")
+    P.update(_prefabs())
+    kids = [ground(), roads(), sidewalks()]
+    kids.append(town_site())
+    kids.append(building_block(1, 0, "downtown", 11))
+    kids.append(park())
+    kids.append(depot())
+    kids.append(lot("Market Yard", LOTS["market"], 21))
+    kids.append(building_block(1, 1, "downtown", 12))
+    kids.append(building_block(2, 1, "downtown", 13))
+    kids.append(lot("East Yard", LOTS["east_yard"], 22))
+    kids.append(lot("West Yard", LOTS["west"], 23))
+    kids.append(building_block(1, 2, "downtown", 14))
+    kids.append(building_block(2, 2, "downtown", 15))
+    kids.append(building_block(3, 2, "midtown", 16))
+    kids.append(house_block(0, 3, 17))
+    kids.append(site_b())
+    kids.append(lot("House Lot", LOTS["house"], 24))
+    kids.append(site_a())
+    kids.append(outskirts())
+    kids.append(street_furniture())
+    return obj("City", children=kids)

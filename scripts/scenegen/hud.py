@@ -1,0 +1,236 @@
+"""The two HUDs of the city: driving (timer, mission, pause, music, camera, gears, stand, the
+driving package's controls, the fuel bar) and operating (timer, mission, pause, the level-1
+excavator's controls), the operator pad with the sit button, and the result and pause panels of
+each HUD bound to the game manager.
+
+Layout is in reference pixels of a 1280 x 720 canvas; the canvas scales by the smaller of the two
+window ratios, so the reference space is always at least 1280 wide and 720 tall and everything
+is pinned to a corner or an edge centre: nothing moves into anything else on a wider, squarer or
+taller window.
+"""
+
+from common import STRETCH, bind, rect, ui, widget
+
+GM = "GameManager"
+
+# The pad keys (the keyboard feeds the same codes).
+PAD_KEYS = {
+    "rotateLeft": "J", "rotateRight": "L", "rotateUp": "I", "rotateDown": "K",
+    "forwardpipe": "U", "backwardpipe": "O", "pipeHeadDown": "N", "pipeHeadUp": "M",
+}
+
+TEXT = "#ffffff"
+DARK = "#1c232c"
+GREEN = "#2fae5b"
+BLUE = "#2f7fd1"
+RED = "#d2443a"
+AMBER = "#f2a516"
+GREY = "#5d6875"
+
+
+def canvas(name, children, active=None, sort=0):
+    c = widget("Canvas", None, referenceSize=[1280, 720])
+    if sort:
+        c["sortOrder"] = sort
+    return ui(name, [c], children, active)
+
+
+def icon_button(name, sprite, handler, anchor, pivot, pos, size=(84, 84), target=GM):
+    return ui(name, [
+        widget("Image", rect(anchor=anchor, pivot=pivot, pos=pos, size=size), sprite=sprite, cornerRadius=42),
+        widget("Button", rect(anchor=anchor, pivot=pivot, pos=pos, size=size), onClick=[bind(target, handler)]),
+    ])
+
+
+def label(name, text, anchor, pivot, pos, size, font=24, bold=True, align="center", color=TEXT, active=None):
+    return ui(name, [widget("Text", rect(anchor=anchor, pivot=pivot, pos=pos, size=size, color=color, raycast=False),
+                            text=text, fontSize=font, align=align, bold=bold)], active=active)
+
+
+def timer(name="Timer"):
+    """The countdown's label: minutes and seconds on a dark plate, top centre."""
+    r = rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -16), size=(190, 64))
+    back = dict(r)
+    back["color"] = "#ffffff"
+    return ui(name, [
+        widget("Image", back, sprite="HudPanel", cornerRadius=18),
+        widget("Text", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -16), size=(190, 64), raycast=False),
+               text="00:00", fontSize=42, bold=True),
+        {"type": "Timer"},
+    ])
+
+
+def mission(name="Mission", text=""):
+    return ui(name, [
+        widget("Text", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -86), size=(640, 60), color="#fff7d6",
+                            raycast=False), text=text, fontSize=24, bold=True),
+    ])
+
+
+def drive_buttons(name, with_wheel, active=None):
+    """The driving package's on-screen controls: arrows (or the wheel) bottom left, pedals and the
+    handbrake bottom right."""
+    kids = [
+        ui("Left", [widget("DriveButton", rect(anchor=(0, 0), pivot=(0, 0), pos=(28, 28), size=(150, 150)),
+                           role="left")]),
+        ui("Right", [widget("DriveButton", rect(anchor=(0, 0), pivot=(0, 0), pos=(198, 28), size=(150, 150)),
+                            role="right")]),
+        ui("Handbrake", [widget("DriveButton", rect(anchor=(1, 0), pivot=(1, 0), pos=(-330, 28), size=(120, 110)),
+                                role="handbrake")]),
+        ui("Brake", [widget("DriveButton", rect(anchor=(1, 0), pivot=(1, 0), pos=(-180, 28), size=(136, 150)),
+                            role="brake")]),
+        ui("Throttle", [widget("DriveButton", rect(anchor=(1, 0), pivot=(1, 0), pos=(-28, 28), size=(136, 196)),
+                               role="throttle")]),
+    ]
+    if with_wheel:
+        kids.append(ui("Steering Wheel", [
+            widget("SteeringWheel", rect(anchor=(0, 0), pivot=(0, 0), pos=(40, 28), size=(300, 300)),
+                   maxAngle=270, returnSpeed=2.5)]))
+    return ui(name, [], kids, active)
+
+
+def panel_button(name, text, color, handler, pos, size=(150, 96)):
+    return ui(name, [
+        widget("Button", rect(anchor=(0.5, 0.5), pivot=(0.5, 0.5), pos=pos, size=size, color=color),
+               label=text, onClick=[bind(GM, handler)]),
+    ])
+
+
+def caption(name, text, pos):
+    return label(name, text, (0.5, 0.5), (0.5, 0.5), pos, (170, 30), font=20, color="#46505c")
+
+
+def panel(name, title, title_color, message, buttons):
+    """A result or pause panel: the game dimmed behind a card with a title, a line and buttons.
+    `buttons`: (name, icon, caption, colour, handler), in a row."""
+    kids = [
+        ui("Card", [widget("Image", rect(anchor=(0.5, 0.5), pivot=(0.5, 0.5), pos=(0, 0), size=(640, 440)),
+                           sprite="CardPanel", cornerRadius=28)]),
+        ui("Banner", [widget("Image", rect(anchor=(0.5, 0.5), pivot=(0.5, 0.5), pos=(0, 160), size=(640, 120),
+                                           color=title_color), sprite="CardPanel", cornerRadius=28)]),
+        label("Title", title, (0.5, 0.5), (0.5, 0.5), (0, 165), (600, 70), font=46),
+        label("Message", message, (0.5, 0.5), (0.5, 0.5), (0, 60), (580, 60), font=24, bold=False, color="#39424d"),
+    ]
+    n = len(buttons)
+    step = 170
+    x0 = -step * (n - 1) / 2
+    for i, (bname, icon, cap, color, handler) in enumerate(buttons):
+        x = x0 + i * step
+        kids.append(panel_button(bname, icon, color, handler, (x, -50)))
+        kids.append(caption(bname + " Caption", cap, (x, -122)))
+    dim = widget("Image", dict(STRETCH), sprite="Dimmer", cornerRadius=0)
+    return ui(name, [dim], kids, active=False)
+
+
+def rate_button(pos=(0, -185)):
+    return ui("RateUs", [
+        widget("Button", rect(anchor=(0.5, 0.5), pivot=(0.5, 0.5), pos=pos, size=(300, 56), color=AMBER),
+               label="Rate us", onClick=[bind(GM, "RateUs")]),
+    ])
+
+
+def panels():
+    complete = panel("LevelComplete", "LEVEL COMPLETE", GREEN, "Well done! The next job is open.", [
+        ("MainMenu", "home", "Menu", GREY, "MainMenu"),
+        ("Restart", "restart", "Play again", BLUE, "Restart"),
+        ("Next", "next", "Next level", GREEN, "Next"),
+    ])
+    complete["children"].append(rate_button())
+    over = panel("GameOver", "GAME OVER", RED, "The job is not done. Try again!", [
+        ("MainMenu", "home", "Menu", GREY, "MainMenu"),
+        ("Restart", "restart", "Try again", BLUE, "Restart"),
+    ])
+    over["children"].append(rate_button())
+    pause = panel("PausePanel", "PAUSED", BLUE, "Take a break. The clock is stopped.", [
+        ("MainMenu", "home", "Menu", GREY, "MainMenu"),
+        ("Restart", "restart", "Restart", AMBER, "Restart"),
+        ("Resume", "play", "Resume", GREEN, "Resume"),
+    ])
+    return [complete, over, pause]
+
+
+def drive_hud():
+    top_left = dict(anchor=(0, 1), pivot=(0, 1))
+    kids = [
+        drive_buttons("Controls", with_wheel=True),
+        timer(),
+        mission(),
+        ui("Fuel", [
+            widget("Slider", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(30, -152), size=(360, 44), color=AMBER,
+                                  raycast=False), interactable=True, minValue=0, maxValue=5, value=0),
+        ], [label("Fuel Label", "FUEL", (0, 0.5), (1, 0.5), (-8, 0), (80, 40), font=22)], active=False),
+        icon_button("Pause", "PauseIcon", "Pause", pos=(24, -20), **top_left),
+        icon_button("Music", "MusicOn", "Music", pos=(124, -20), **top_left),
+        icon_button("Camera", "CameraIcon", "Camera", pos=(224, -20), **top_left),
+        label("Gear Label", "GEAR", (1, 1), (1, 1), (-24, -16), (188, 28), font=20),
+        icon_button("GearDown", "GearDownIcon", "GearDown", (1, 1), (1, 1), (-120, -46), size=(84, 84)),
+        icon_button("GearUp", "GearUpIcon", "GearUp", (1, 1), (1, 1), (-24, -46), size=(84, 84)),
+        icon_button("Stand", "StandIcon", "StandJeckButton", (1, 0.5), (1, 0.5), (-28, 40), size=(124, 124)),
+        label("Result", "", (0.5, 0.5), (0.5, 0.5), (0, 120), (900, 80), font=44),
+    ]
+    return canvas("Drive", kids + panels())
+
+
+def operator_hud():
+    kids = [
+        drive_buttons("Excavator", with_wheel=False, active=False),
+        timer(),
+        mission(),
+        icon_button("Pause", "PauseIcon", "Pause", (0, 1), (0, 1), (24, -20)),
+    ]
+    return canvas("Operator", kids + panels(), active=False, sort=2)
+
+
+def pad_button(name, key, text, pos, anchor):
+    return ui(name, [widget("PadButton", rect(anchor=anchor, pivot=(0.5, 0.5), pos=pos, size=(112, 112)),
+                            key=key, label=text)])
+
+
+def pad():
+    """The operator pad: turn and boom on the left, arm and hook on the right, the sit button
+    where the stand button is on the driving HUD."""
+    k = PAD_KEYS
+    bl, br = (0, 0), (1, 0)
+    kids = [
+        label("Boom Caption", "TURN  /  BOOM", bl, (0.5, 0.5), (200, 372), (260, 30), font=20),
+        pad_button("Rotate Left", k["rotateLeft"], "rotate_left", (80, 200), bl),
+        pad_button("Rotate Right", k["rotateRight"], "rotate_right", (320, 200), bl),
+        pad_button("Boom Up", k["rotateUp"], "arrow_up", (200, 300), bl),
+        pad_button("Boom Down", k["rotateDown"], "arrow_down", (200, 100), bl),
+        label("Arm Caption", "ARM  /  HOOK", br, (0.5, 0.5), (-200, 372), (260, 30), font=20),
+        pad_button("Arm Out", k["forwardpipe"], "OUT", (-320, 200), br),
+        pad_button("Arm In", k["backwardpipe"], "IN", (-80, 200), br),
+        pad_button("Hook Up", k["pipeHeadUp"], "up", (-200, 300), br),
+        pad_button("Hook Down", k["pipeHeadDown"], "down", (-200, 100), br),
+        icon_button("Sit", "SitIcon", "SitJeckButton", (1, 0.5), (1, 0.5), (-28, 150), size=(124, 124)),
+    ]
+    return canvas("Pad", kids, active=False, sort=1)
+
+
+def build():
+    return ui("HUD", [], [
+        drive_hud(),
+        ui("Drive Events", []),
+        operator_hud(),
+        ui("Operator Events", [], active=False),
+        pad(),
+    ])
+
+
+# What the game manager and the level setup point at.
+FIELDS = {
+    "GameOver": "HUD/Drive/GameOver", "LevelComplete": "HUD/Drive/LevelComplete", "PausePanel": "HUD/Drive/PausePanel",
+    "GameOver_Operator": "HUD/Operator/GameOver", "LevelComplete_Operator": "HUD/Operator/LevelComplete",
+    "PausePanel_Operator": "HUD/Operator/PausePanel",
+    "Music_btn": "HUD/Drive/Music", "ResultText": "HUD/Drive/Result",
+    "driveCanvas": "HUD/Drive", "driveEventSys": "HUD/Drive Events", "operatorCanvas": "HUD/Operator",
+    "operatorEventSys": "HUD/Operator Events", "operatorPad": "HUD/Pad",
+}
+TIMER1 = "HUD/Drive/Timer"
+TIMER2 = "HUD/Operator/Timer"
+MISSION1 = "HUD/Drive/Mission"
+MISSION2 = "HUD/Operator/Mission"
+STAND = "HUD/Drive/Stand"
+FUEL = "HUD/Drive/Fuel"
+CONTROLS = "HUD/Drive/Controls"
+EXCAVATOR_CONTROLS = "HUD/Operator/Excavator"

@@ -1,0 +1,84 @@
+"""One module per level: levelNN.build() returns the level's root object (authored inactive; the
+level setup activates it), the vehicle's spawn pose and the time limit:
+
+    {"root": obj("Level 2", active=False, children=[...]),
+     "pos": (x, y, z), "rot": (0, yaw, 0), "timer": (minutes, seconds)}
+
+Paths inside a level's content are scene paths ("Levels/Level 2/Drop Place 1"). The helpers here
+are shared by the levels: spawn heights, route signs, arrows painted on the road, goal markers,
+hint labels. A countdown of m minutes and s seconds (s > 0) runs out after s + 59 m seconds, and
+each of the two countdowns only runs while its HUD is showing.
+"""
+
+import importlib
+
+import city
+import vehicles
+from common import mesh, obj, prefab, widget, rect, ui
+
+COUNT = 12
+
+
+def root_path(n):
+    return "Levels/Level %d" % n
+
+
+def spawn_y(kind):
+    """Spawn height of a vehicle's origin: resting on the ground, dropped from 5 cm."""
+    rest = {"truck": vehicles.TRUCK_REST, "crane": vehicles.CRANE_REST, "excavator": vehicles.EXCAVATOR_REST}[kind]
+    return city.GROUND_TOP + rest + 0.05
+
+
+def route_sign(name, x, z, facing_yaw, turn):
+    """A blue sign standing at (x, z) whose face looks along `facing_yaw` (toward the driver who
+    reads it); turn: "ahead", "right" or "left" as that driver sees it."""
+    roll = {"ahead": 0, "right": 90, "left": -90}[turn]
+    return prefab(city.P["route_sign"], name, (x, 0, z), (0, facing_yaw, 0),
+                  overrides={"Arrow Pivot": {"euler": [0, 0, roll]}})
+
+
+def road_arrow(name, x, z, yaw, material="RouteArrow"):
+    """An arrow painted on the road, pointing along `yaw`."""
+    return mesh(name, "arrow", material, (x, city.Y_MARK + 0.01, z), (2.6, 0.2, 4.2), euler=(0, yaw, 0), shadows=False)
+
+
+def marker(name, x, z, sx, sz, material="Marker", y=None):
+    """A glowing patch on the ground that shows where a goal is."""
+    return mesh(name, "box", material, (x, city.Y_MARK + 0.02 if y is None else y, z), (sx, 0.04, sz), shadows=False)
+
+
+def flag(name, x, z, material="SignGreen"):
+    return obj(name, (x, 0, z), children=[
+        mesh("Pole", "cylinder", "Pole", (0, 2, 0), (0.1, 4, 0.1)),
+        mesh("Cloth", "box", material, (0.5, 3.5, 0), (1.0, 0.6, 0.04), shadows=False),
+    ])
+
+
+def hint(name, text, active=None):
+    """A line of help on its own canvas, shown while its object is active."""
+    return ui(name, [widget("Canvas", None, referenceSize=[1280, 720])], [
+        ui("Text", [
+            widget("Image", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -156), size=(720, 48)), sprite="HudPanel",
+                   cornerRadius=20),
+            widget("Text", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -156), size=(720, 48), raycast=False),
+                   text=text, fontSize=24, bold=True),
+        ]),
+    ], active)
+
+
+def crane_placeholder(n, x, z, yaw, timer=(3, 0)):
+    """A crane level before its job is built: an empty root, the crane truck's spawn on the road
+    by a yard (see city.LOTS) and a time limit."""
+    return {"root": obj("Level %d" % n, active=False), "pos": (x, spawn_y("crane"), z), "rot": (0, yaw, 0),
+            "timer": timer}
+
+
+def build_all():
+    out = []
+    for n in range(1, COUNT + 1):
+        mod = importlib.import_module("levels.level%02d" % n)
+        lv = mod.build()
+        rest = {k: v for k, v in lv["root"].items() if k not in ("name", "active")}
+        lv["root"] = dict({"name": "Level %d" % n, "active": False}, **rest)
+        out.append(lv)
+    return out
