@@ -173,24 +173,6 @@ bool usable(const Component* c) {
 
 }  // namespace
 
-Camera* activeCamera(Scene& scene) {
-  for (auto& o : scene.objects()) {
-    if (!o->alive() || o->destroyPending() || !o->activeInHierarchy()) continue;
-    for (auto& c : o->components())
-      if (auto* cam = dynamic_cast<Camera*>(c.get()); cam && cam->alive() && cam->enabled()) return cam;
-  }
-  return nullptr;
-}
-
-Light* activeLight(Scene& scene) {
-  for (auto& o : scene.objects()) {
-    if (!o->alive() || o->destroyPending() || !o->activeInHierarchy()) continue;
-    for (auto& c : o->components())
-      if (auto* l = dynamic_cast<Light*>(c.get()); l && l->alive() && l->enabled()) return l;
-  }
-  return nullptr;
-}
-
 Renderer::Renderer(Log& log) : log_(log) {
   for (int v = 0; v < 6; ++v) {
     std::string defs = "#define SHADOWS " + std::to_string(v % 3) + "\n#define TEXTURED " + std::to_string(v / 3) + "\n";

@@ -36,11 +36,6 @@ struct RenderStats {
   int renderWidth = 0, renderHeight = 0;  // of the 3D view, before scaling to the window
 };
 
-// The camera a scene is seen through: the first active, enabled Camera in scene order.
-Camera* activeCamera(Scene& scene);
-// The sun: the first active, enabled Light in scene order; null means the default sun.
-Light* activeLight(Scene& scene);
-
 class Renderer {
  public:
   explicit Renderer(Log& log);
@@ -53,7 +48,8 @@ class Renderer {
   int quality() const { return quality_; }
   const QualitySettings& settings() const { return settings_; }
 
-  // Draws the scene into the default framebuffer of width x height pixels.
+  // Draws the scene into the default framebuffer of width x height pixels, through the first
+  // active, enabled camera in scene order, lit by the first such light (or a default sun).
   void render(Scene& scene, int width, int height);
   const RenderStats& stats() const { return stats_; }
 
