@@ -45,13 +45,7 @@ class MainMenuScene : public ::testing::Test {
     engine().log().setEcho(false, false);
     ASSERT_GT(rt->registerScenes(), 0);
     ASSERT_TRUE(engine().hasScene("MainMenu"));
-    if (!engine().hasScene("City_Scene")) {
-      // Until the city is written: an empty gameplay scene with a game manager that never starts.
-      engine().registerScene("City_Scene", [](Scene& s) {
-        GameObject& gm = s.createObject("GameManager");
-        gm.addComponent<GameManagerScript>().setEnabled(false);
-      });
-    }
+    ASSERT_TRUE(engine().hasScene("City_Scene"));
     engine().loadSceneNow("MainMenu");
     engine().runFrames(2);
   }
@@ -216,13 +210,16 @@ TEST_F(MainMenuScene, LevelOneLoadsTheCityAfterTheBarFillsAndNextComesBackToTheL
   }
   ASSERT_EQ(engine().scene().name(), "City_Scene");
   EXPECT_LT(frames, 3 * 60);
+  // The stored level is the one the city sets up.
+  EXPECT_TRUE(object("Levels/Level 1").activeSelf());
+  EXPECT_FALSE(object("Levels/Level 2").activeSelf());
 
   // Back through the result panel's Next: the menu opens on the levels, progress shown.
   engine().runFrames(2);
   prefs().setInt("jeepLevelCompleted", 5);
-  GameManagerScript* gm = engine().scene().findObjectOfType<GameManagerScript>(true).tryGet();
+  GameManagerScript* gm = GameManagerScript::Instance.tryGet();
   ASSERT_NE(gm, nullptr);
-  gm->Next();
+  engine().guard(*gm, "Next", [gm] { gm->Next(); });
   engine().runFrames(2);
   ASSERT_EQ(engine().scene().name(), "MainMenu");
   EXPECT_TRUE(shown("Level Selection"));
