@@ -5,6 +5,8 @@
 #include "app/Runtime.h"
 #include "app/Scenario.h"
 #include "engine/Paths.h"
+#include "engine/SceneFile.h"
+#include "gameplay/GameRegistry.h"
 
 namespace sc {
 
@@ -47,8 +49,25 @@ int runMain(const std::vector<std::string>& args, WindowRunner window, std::ostr
     err << "sitecrew: data folder '" << dataDir << "' " << why << "\n";
     return 1;
   }
+  // A bad scene or asset file stops the game before anything runs, with every problem listed.
+  std::vector<std::string> problems = checkGameFiles();
+  if (!problems.empty()) {
+    for (auto& p : problems) err << "sitecrew: " << p << "\n";
+    err << "sitecrew: the game's files have " << problems.size() << " problem(s); not starting\n";
+    return 3;
+  }
   if (!options.headless && window) return window(options, dataDir);
   return runHeadless(options, dataDir, out, err);
+}
+
+std::vector<std::string> checkGameFiles() {
+  Engine engine;
+  engine.log().setEcho(false, false);
+  BehaviourRegistry registry;
+  registerGameBehaviours(registry);
+  std::vector<std::string> problems;
+  registerSceneFiles(engine, registry, assetsDir(), &problems);
+  return problems;
 }
 
 }  // namespace sc

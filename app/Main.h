@@ -19,7 +19,11 @@ using WindowRunner = int (*)(const Options& options, const std::string& dataDir)
 int runHeadless(const Options& options, const std::string& dataDir, std::ostream& out, std::ostream& err);
 
 // Everything main() does. `window` is null when the build has no window backend; headless runs
-// are used then. Exit status: 0 done, 1 the data folder cannot be used, 2 a bad command line.
+// are used then. Exit status: 0 done, 1 the data folder cannot be used (or a script or bot failed),
+// 2 a bad command line (or a script that does not parse), 3 a scene or asset file with problems.
+// Every problem of the game's scene and asset files (empty when they are good).
+std::vector<std::string> checkGameFiles();
+
 int runMain(const std::vector<std::string>& args, WindowRunner window, std::ostream& out, std::ostream& err);
 
 }  // namespace sc

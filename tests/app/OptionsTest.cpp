@@ -192,6 +192,23 @@ TEST(Main, HeadlessRunLoadsTheRegisteredScenesAndStoresTheLevelGiven) {
   EXPECT_NE(test::readText(dir / "data/prefs.json").find(R"({"k":"Level","t":"int","v":7})"), std::string::npos);
 }
 
+TEST(Main, BadSceneFileStopsTheGameWithItsProblemsBeforeAnyBackend) {
+  test::TempDir dir;
+  std::filesystem::create_directories(dir / "assets/scenes");
+  test::writeText(dir / "assets/assets.json", "{}");
+  test::writeText(dir / "assets/scenes/MainMenu.json",
+                  R"({"objects": [{"name": "Menu", "components": [{"type": "NoSuchThing"}]}]})");
+  AssetsAt assets(dir / "assets");
+  gWindowCalls = 0;
+  Outcome o = run({"--data-dir", dir / "data"}, &fakeWindow);
+  EXPECT_EQ(o.status, 3);
+  EXPECT_EQ(gWindowCalls, 0);
+  EXPECT_NE(o.err.find("MainMenu.json:/objects/0/components/0/type"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("not starting"), std::string::npos);
+  Outcome headless = run({"--headless", "--data-dir", dir / "data", "--frames", "1"});
+  EXPECT_EQ(headless.status, 3);
+}
+
 TEST(Main, WindowBackendIsOneCallAndHeadlessBypassesIt) {
   test::TempDir dir;
   std::filesystem::create_directories(dir / "assets/scenes");
