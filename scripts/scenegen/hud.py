@@ -62,7 +62,7 @@ def timer(name="Timer"):
 
 def mission(name="Mission", text=""):
     return ui(name, [
-        widget("Text", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -86), size=(640, 60), color="#fff7d6",
+        widget("Text", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -108), size=(740, 56), color="#fff7d6",
                             raycast=False), text=text, fontSize=24, bold=True),
     ])
 
@@ -100,12 +100,14 @@ def caption(name, text, pos):
     return label(name, text, (0.5, 0.5), (0.5, 0.5), pos, (170, 30), font=20, color="#46505c")
 
 
-def panel(name, title, title_color, message, buttons):
-    """A result or pause panel: the game dimmed behind a card with a title, a line and buttons.
+def panel(name, title, title_color, message, buttons, rate=True):
+    """A result or pause panel: the game dimmed behind a card with a title, a line, a row of
+    buttons and, on the result panels, the rate button under them.
     `buttons`: (name, icon, caption, colour, handler), in a row."""
+    card_h = 440 if rate else 370
     kids = [
-        ui("Card", [widget("Image", rect(anchor=(0.5, 0.5), pivot=(0.5, 0.5), pos=(0, 0), size=(640, 440)),
-                           sprite="CardPanel", cornerRadius=28)]),
+        ui("Card", [widget("Image", rect(anchor=(0.5, 0.5), pivot=(0.5, 0.5), pos=(0, 220 - card_h / 2),
+                                         size=(640, card_h)), sprite="CardPanel", cornerRadius=28)]),
         ui("Banner", [widget("Image", rect(anchor=(0.5, 0.5), pivot=(0.5, 0.5), pos=(0, 160), size=(640, 120),
                                            color=title_color), sprite="CardPanel", cornerRadius=28)]),
         label("Title", title, (0.5, 0.5), (0.5, 0.5), (0, 165), (600, 70), font=46),
@@ -118,6 +120,8 @@ def panel(name, title, title_color, message, buttons):
         x = x0 + i * step
         kids.append(panel_button(bname, icon, color, handler, (x, -50)))
         kids.append(caption(bname + " Caption", cap, (x, -122)))
+    if rate:
+        kids.append(rate_button())
     dim = widget("Image", dict(STRETCH), sprite="Dimmer", cornerRadius=0)
     return ui(name, [dim], kids, active=False)
 
@@ -135,17 +139,15 @@ def panels():
         ("Restart", "restart", "Play again", BLUE, "Restart"),
         ("Next", "next", "Next level", GREEN, "Next"),
     ])
-    complete["children"].append(rate_button())
     over = panel("GameOver", "GAME OVER", RED, "The job is not done. Try again!", [
         ("MainMenu", "home", "Menu", GREY, "MainMenu"),
         ("Restart", "restart", "Try again", BLUE, "Restart"),
     ])
-    over["children"].append(rate_button())
     pause = panel("PausePanel", "PAUSED", BLUE, "Take a break. The clock is stopped.", [
         ("MainMenu", "home", "Menu", GREY, "MainMenu"),
         ("Restart", "restart", "Restart", AMBER, "Restart"),
         ("Resume", "play", "Resume", GREEN, "Resume"),
-    ])
+    ], rate=False)
     return [complete, over, pause]
 
 
@@ -156,7 +158,7 @@ def drive_hud():
         timer(),
         mission(),
         ui("Fuel", [
-            widget("Slider", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(30, -152), size=(360, 44), color=AMBER,
+            widget("Slider", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(30, -172), size=(360, 40), color=AMBER,
                                   raycast=False), interactable=True, minValue=0, maxValue=5, value=0),
         ], [label("Fuel Label", "FUEL", (0, 0.5), (1, 0.5), (-8, 0), (80, 40), font=22)], active=False),
         icon_button("Pause", "PauseIcon", "Pause", pos=(24, -20), **top_left),

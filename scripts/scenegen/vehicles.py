@@ -274,7 +274,7 @@ def crane_truck():
     housing = mesh("Housing", "box", "CranePaint", (0, 0.85, -0.3), (2.2, 1.2, 2.8), children=[
         mesh("Window", "box", "CraneGlass", (-0.3, 0.12, 0.2), (0.42, 0.55, 0.64), shadows=False),
     ])
-    op_camera = obj("Operator Camera", (0, 5.8, -8.5), euler=(20, 0, 0), active=False,
+    op_camera = obj("Operator Camera", (-3.2, 7.2, -8.5), euler=(24, 6, 0), active=False,
                     comps=[{"type": "Camera", "fieldOfView": 60, "nearClip": 0.3, "farClip": 900}])
     turret = obj("Turret", TURRET_POS, comps=[renderer("CranePaint", "cylinder")],
                  children=[housing, boom_mount, op_camera])
@@ -346,9 +346,10 @@ def excavator():
         mesh("Counterweight", "box", "DarkSteel", (0, 0.45, -2.15), (2.3, 0.9, 0.5)),
         mesh("Cab", "box", "MachinePaint", (-0.6, 1.45, 0.25), (1.0, 1.3, 1.3)),
         mesh("Cab Glass", "box", "Glass", (-0.6, 1.5, 0.32), (1.04, 0.9, 1.2), shadows=False),
-        mesh("Boom", "box", "MachinePaint", (0.45, 1.45, 1.6), (0.45, 0.5, 3.2), euler=(28, 0, 0)),
-        mesh("Stick", "box", "MachinePaint", (0.45, 0.55, 3.55), (0.35, 0.4, 1.8), euler=(-35, 0, 0)),
-        mesh("Boom Ram", "cylinder", "Chrome", (0.45, 0.9, 1.3), (0.18, 2.0, 0.18), euler=(62, 0, 0)),
+        # The boom rises forward from the house; the stick comes down to the bucket.
+        mesh("Boom", "box", "MachinePaint", (0.45, 1.55, 1.55), (0.45, 0.5, 3.0), euler=(-22, 0, 0)),
+        mesh("Stick", "box", "MachinePaint", (0.45, 0.9, 3.55), (0.35, 0.4, 2.2), euler=(62, 0, 0)),
+        mesh("Boom Ram", "cylinder", "Chrome", (0.45, 0.85, 1.2), (0.18, 1.8, 0.18), euler=(-55, 0, 0)),
         mesh("Beacon", "cylinder", "TailLight", (-0.9, 2.15, 0.25), (0.16, 0.12, 0.16), shadows=False),
         mesh("Headlight L", "box", "Headlight", (-0.8, -0.2, 2.12), (0.3, 0.18, 0.05), shadows=False),
         mesh("Headlight R", "box", "Headlight", (0.8, -0.2, 2.12), (0.3, 0.18, 0.05), shadows=False),

@@ -29,9 +29,9 @@ def road_works():
         for z in (-22.5 - (x - (AVENUE - 6.3)) * 0.9, -77.5):
             kids.append(prefab(city.P["barrel"], "Barrel %d" % n, (x, city.GROUND_TOP, z)))
             n += 1
-    for k, z in enumerate((-4, -9, -14)):
+    for k, z in enumerate((-10, -14, -18)):
         kids.append(prefab(city.P["cone"], "Cone %d" % k, (AVENUE - 6.0 + k * 1.6, city.GROUND_TOP, z)))
-    kids.append(prefab(city.P["site_sign"], "Works Sign", (AVENUE - 9.5, 0, 4), (0, 0, 0)))
+    kids.append(prefab(city.P["site_sign"], "Works Sign", (AVENUE - 9.5, 0, 16), (0, 270, 0)))
     return obj("Road Works", children=kids)
 
 
