@@ -2,12 +2,17 @@
 excavator, and parked copies for the scenery. Chassis, wheels and tunings are the numbers of
 vehicle/VehicleTunings.cpp.
 
-Crane reach, measured on the built crane truck standing on flat ground (tests/scenes, the reach
-test prints these figures; the jack's centre, from the turret pivot, the turret turned any way):
-    radius from the turret pivot (horizontal):  6.3 m (arm in, tilt 1) .. 14.2 m (arm out, tilt 1)
-    jack height above the ground:               0.1 m (head down, tilt 1) .. 11.9 m (all up, tilt 35)
-    at tilt 35 the radius is 5.4 .. 11.3 m; slide travel 7.05 m, head travel 3.0 m
-    turret pivot: 2.6 m behind the truck's origin on its centre line, 2.45 m above the ground
+Crane reach, measured on the built crane truck standing on its jacks on flat ground (the test
+CityScene.TheArmReachesSeveralMetresOutAndFromTheGroundUp in tests/scenes prints these figures):
+the jack's centre, from the turret pivot, the same whichever way the cockpit is turned.
+    radius (horizontal) from the pivot:    6.3 .. 14.3 m
+        tilt 1:   7.1 (arm in) .. 14.2 m (arm out)      tilt 35:  6.3 .. 14.0 m
+    jack height above the ground:         0.1 .. 11.8 m
+        tilt 1:   0.1 (head down) .. 3.4 m (head up)    tilt 35:  5.1 .. 11.8 m
+    slide travel 7.1 m, head travel 3.25 m (each limit lets one step past)
+    turret pivot: on the truck's centre line 2.6 m behind its origin, 2.46 m above the ground
+    at rest (arm in, tilt 2, head near up) the jack hangs 7.1 m ahead of the pivot, 3.2 m up:
+    0.5 m ahead of the front bumper
 Pickups and drop places go within that ring, on the side the truck will face the site from.
 """
 
@@ -189,7 +194,7 @@ def tipper_truck():
 #   PipeHead    local z 0.0999 (up) .. -0.02 (down), under frames of scale 25: 3 m of travel
 TURRET_POS = (0, 1.2, -2.6)        # on the body
 BOOM_MOUNT = (0.35, 1.75, -0.55)   # on the turret
-SLIDE_AT = 6.4                     # the slide frame's distance along the boom
+SLIDE_AT = 7.2                     # the slide frame's distance along the boom: the jack hangs clear of the cab
 HEAD_DROP = -0.7                   # head frame below the boom tip, in the inner pipe's units (x5)
 START_TILT = 2
 START_SLIDE = -0.09
@@ -262,8 +267,8 @@ def crane_truck():
     slide = obj("SlideFrame", (0, 0, SLIDE_AT), euler=(0, 90, 0), scale=5, children=[inner])
     # Main pipe axes: +Z along the boom, +X the boom's up, +Y across it.
     main_pipe = obj("MainPipe", euler=(0, START_TILT, 0), children=[
-        mesh("Boom", "box", "BoomSteel", (0, 0, 2.7), (0.72, 0.62, 8.6)),
-        mesh("Boom Stripe", "box", "Hazard", (0.37, 0, 6.6), (0.02, 0.64, 0.8), shadows=False),
+        mesh("Boom", "box", "BoomSteel", (0, 0, 2.85), (0.72, 0.62, 8.9)),
+        mesh("Boom Stripe", "box", "Hazard", (0.37, 0, 6.9), (0.02, 0.64, 0.8), shadows=False),
         mesh("Lift Ram", "cylinder", "Chrome", (-0.75, 0, 1.2), (0.22, 2.4, 0.22), euler=(-60, 0, 0)),
         slide,
     ])

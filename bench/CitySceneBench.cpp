@@ -1,0 +1,50 @@
+// One headless frame of the city scene on a level: the whole city's static colliders, the level's
+// goals and hazards, the vehicle, both HUDs and the game manager's per-frame work. The game wants
+// this far under a millisecond, so a phone has the frame for drawing.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/BehaviourRegistry.h"
+#include "engine/BulletWorld.h"
+#include "engine/MemoryPrefs.h"
+#include "engine/Paths.h"
+#include "engine/SceneFile.h"
+#include "gameplay/GameRegistry.h"
+#include "platform/Engine.h"
+#include "vehicle/DrivingController.h"
+
+namespace sc {
+namespace {
+
+void BM_CityFrame(benchmark::State& state) {
+  resetGameStatics();
+  Engine engine;
+  engine.log().setEcho(false, false);
+  MemoryPrefs prefs;
+  engine.setPrefs(&prefs);
+  BehaviourRegistry registry;
+  registerGameBehaviours(registry);
+  installBulletPhysics(engine);
+  std::vector<std::string> problems;
+  if (!registerSceneFiles(engine, registry, assetsDir(), &problems) || !engine.hasScene("City_Scene")) {
+    state.SkipWithError("the city scene does not load");
+    return;
+  }
+  prefs.setInt("Level", static_cast<int>(state.range(0)));
+  engine.loadSceneNow("City_Scene");
+  engine.runFrames(60);
+  // The vehicle drives, so its wheels cast and its body meets the world every step.
+  DrivingController& car = DrivingController::current().get();
+  car.externalInput = true;
+  car.throttleInput = 0.3f;
+  for (auto _ : state) engine.frame(1.0f / 60.0f);
+  state.counters["objects"] = static_cast<double>(engine.scene().objects().size());
+  resetGameStatics();
+}
+// 25 s of play: well inside every level's countdown, so the game is never frozen by a result.
+BENCHMARK(BM_CityFrame)->Arg(1)->Arg(2)->Arg(6)->Arg(10)->Iterations(1500)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace sc

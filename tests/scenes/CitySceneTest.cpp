@@ -1,0 +1,320 @@
+// The real City_Scene with the real game wiring, headless: every level loads and plays quietly
+// with its vehicle resting at its spawn, the crane truck stands on its jacks and sits down again,
+// the arm reaches as far as the scene generator says, and the HUDs fit every window shape.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "app/Runtime.h"
+#include "gameplay/GameManagerScript.h"
+#include "gameplay/GameRegistry.h"
+#include "gameplay/Timer.h"
+#include "levels/LevelManager.h"
+#include "platform/Animation.h"
+#include "platform/Physics.h"
+#include "platform/Ui.h"
+#include "tests/engine/TempDir.h"
+#include "vehicle/DriveControls.h"
+#include "vehicle/DrivingController.h"
+
+namespace sc {
+namespace {
+
+constexpr const char* kCrane = "Vehicles/Crane Truck";
+constexpr const char* kTruck = "Vehicles/Truck";
+constexpr const char* kTurret = "Vehicles/Crane Truck/Body/Turret";
+constexpr const char* kJack =
+    "Vehicles/Crane Truck/Body/Turret/BoomMount/MainPipe/SlideFrame/InnerPipe/HeadFrame/PipeHead/Jack";
+constexpr float kGroundTop = 0.05f;
+
+class CityScene : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  std::unique_ptr<Runtime> rt;
+
+  void SetUp() override { resetGameStatics(); }
+  void TearDown() override {
+    rt.reset();
+    resetGameStatics();
+  }
+
+  // A fresh run of the game on level n of the city.
+  void play(int level) {
+    rt.reset();
+    resetGameStatics();
+    rt = std::make_unique<Runtime>(Options{}, dir.path, SystemApp::logOnly);
+    engine().log().setEcho(false, false);
+    ASSERT_TRUE(rt->registerScenes() > 0 && engine().hasScene("City_Scene")) << logText();
+    rt->prefs().setInt("Level", level);
+    engine().loadSceneNow("City_Scene");
+  }
+  Engine& engine() { return rt->engine(); }
+  GameObject& object(const std::string& path) {
+    Ref<GameObject> o = engine().scene().find(path);
+    if (!o) throw std::runtime_error("no object " + path);
+    return *o;
+  }
+  bool active(const std::string& path) { return object(path).activeInHierarchy(); }
+  Vec3 at(const std::string& path) { return object(path).transform().position(); }
+  std::string logText(bool problemsOnly = false) {
+    std::string out;
+    for (auto& l : engine().log().lines())
+      if (!problemsOnly || l.level != LogLevel::Info) out += l.text + "\n";
+    return out;
+  }
+  void frames(int n) { engine().runFrames(n); }
+  void hold(KeyCode k, int n) {
+    engine().input().setKey(k, true, InputSource::Pad);
+    frames(n);
+    engine().input().setKey(k, false, InputSource::Pad);
+    frames(1);
+  }
+  void tap(const std::string& path) {
+    object(path).getComponent<Button>()->click();
+    frames(1);
+  }
+};
+
+bool truckLevel(int level) { return level == 1 || level == 6 || level == 10; }
+
+TEST_F(CityScene, EveryLevelLoadsAndPlaysTenSecondsQuietlyWithItsVehicleRestingAtItsSpawn) {
+  for (int level = 1; level <= 12; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    play(level);
+    frames(600);
+    EXPECT_EQ(logText(true), "");
+    const char* vehicle = truckLevel(level) ? kTruck : kCrane;
+    const char* other = truckLevel(level) ? kCrane : kTruck;
+    EXPECT_TRUE(active(vehicle));
+    EXPECT_FALSE(active(other));
+    for (int n = 1; n <= 12; ++n) EXPECT_EQ(active("Levels/Level " + std::to_string(n)), n == level) << n;
+
+    LevelManager& lm = *object("LevelManager").getComponent<LevelManager>();
+    Vec3 spawn = lm.Pos[level - 1];
+    Vec3 now = at(vehicle);
+    // Standing on the road where it was put: not in a wall, not falling, not rolling away.
+    EXPECT_NEAR(now.x, spawn.x, 0.3f);
+    EXPECT_NEAR(now.z, spawn.z, 0.3f);
+    EXPECT_NEAR(now.y, spawn.y - 0.05f, 0.15f);
+    EXPECT_LT(DrivingController::current()->speed(), 0.3f);
+    EXPECT_EQ(&DrivingController::current()->gameObject(), &object(vehicle));
+
+    // Both countdowns got the level's limit; the driving one has run ten seconds of it.
+    Timer& drive = *object("HUD/Drive/Timer").getComponent<Timer>();
+    Timer& op = *object("HUD/Operator/Timer").getComponent<Timer>();
+    Vec2 limit = lm.timer[level - 1];
+    EXPECT_GE(limit.x * 59 + limit.y, 90) << "a limit a fair player can meet";
+    EXPECT_NEAR(drive.minutes * 59 + drive.seconds, limit.x * 59 + limit.y - 10, 1.5f);
+    EXPECT_EQ(op.minutes, limit.x);
+    EXPECT_FALSE(drive.timeOver);
+    EXPECT_EQ(object("HUD/Drive/Mission").getComponent<Text>()->text, LevelManager::missionText(level));
+    EXPECT_EQ(active("HUD/Drive/Stand"), !truckLevel(level));
+    EXPECT_EQ(active("HUD/Drive/Fuel"), level == 10);
+    EXPECT_EQ(engine().time().timeScale(), 1.0f);
+  }
+}
+
+TEST_F(CityScene, TheCraneTruckStandsOnItsFourJacksAndSitsDownAgain) {
+  play(2);
+  frames(60);
+  GameObject& crane = object(kCrane);
+  tap("HUD/Drive/Stand");
+  EXPECT_TRUE(active("HUD/Operator"));
+  EXPECT_TRUE(active("HUD/Pad"));
+  EXPECT_TRUE(active("HUD/Pad/Sit"));
+  EXPECT_FALSE(active("HUD/Drive"));
+  EXPECT_TRUE(active("Vehicles/Crane Truck/Body/Turret/Operator Camera"));
+  frames(200);
+  EXPECT_TRUE(crane.getComponent<RigidBody>()->isKinematic());
+  for (const char* side : {"FL", "FR", "RL", "RR"}) {
+    SCOPED_TRACE(side);
+    std::string rig = std::string(kCrane) + "/Body/Outrigger " + side;
+    Vec3 foot = at(rig + "/Foot");
+    Vec3 body = at(kCrane);
+    // Out to the side beyond the wheels, and down on the road.
+    Vec3 local = crane.transform().inverseTransformPoint(foot);
+    EXPECT_GT(std::abs(local.x), 1.6f);
+    float bottom = foot.y - 0.3f;
+    EXPECT_NEAR(bottom, kGroundTop, 0.12f) << "foot bottom " << bottom << ", body at " << body.y;
+  }
+  tap("HUD/Pad/Sit");
+  EXPECT_TRUE(active("HUD/Drive"));
+  EXPECT_FALSE(active("HUD/Pad"));
+  EXPECT_FALSE(crane.getComponent<RigidBody>()->isKinematic());
+  frames(120);
+  for (const char* side : {"FL", "FR", "RL", "RR"}) {
+    Vec3 local = crane.transform().inverseTransformPoint(at(std::string(kCrane) + "/Body/Outrigger " + side + "/Foot"));
+    EXPECT_LT(std::abs(local.x), 1.45f) << side;
+  }
+  EXPECT_EQ(logText(true), "");
+}
+
+TEST_F(CityScene, TheArmReachesSeveralMetresOutAndFromTheGroundUp) {
+  play(2);
+  frames(60);
+  tap("HUD/Drive/Stand");
+  frames(200);
+  GameManagerScript& gm = *object("GameManager").getComponent<GameManagerScript>();
+  Vec3 pivot = at(kTurret);
+  struct Pose {
+    float radius, height;
+  };
+  auto measure = [&] {
+    Vec3 j = at(kJack);
+    return Pose{std::hypot(j.x - pivot.x, j.z - pivot.z), j.y - kGroundTop};
+  };
+  // Each corner of the arm's range, reached through the pad keys only.
+  std::map<std::string, Pose> corners;
+  const int kFar = 400;  // frames: more than any travel needs
+  for (bool out : {false, true})
+    for (bool high : {false, true})
+      for (bool down : {false, true}) {
+        hold(out ? gm.forwardpipe : gm.backwardpipe, kFar / 2);
+        hold(high ? gm.rotateUp : gm.rotateDown, kFar);
+        hold(down ? gm.pipeHeadDown : gm.pipeHeadUp, kFar / 4);
+        std::string name = std::string(out ? "out" : "in") + (high ? ", tilt 35" : ", tilt 1") + (down ? ", head down" : ", head up");
+        corners[name] = measure();
+      }
+  float rMin = 1e9f, rMax = 0, hMin = 1e9f, hMax = -1e9f;
+  for (auto& [name, p] : corners) {
+    std::printf("  jack %-26s radius %5.2f m  height %5.2f m\n", name.c_str(), p.radius, p.height);
+    rMin = std::min(rMin, p.radius);
+    rMax = std::max(rMax, p.radius);
+    hMin = std::min(hMin, p.height);
+    hMax = std::max(hMax, p.height);
+  }
+  std::printf("  reach: radius %.1f .. %.1f m, height %.1f .. %.1f m; pivot %.2f m above the ground\n", rMin, rMax, hMin,
+              hMax, pivot.y - kGroundTop);
+  Pose inLow = corners["in, tilt 1, head up"], outLow = corners["out, tilt 1, head up"];
+  Pose downLow = corners["in, tilt 1, head down"];
+  EXPECT_NEAR(outLow.radius - inLow.radius, 7.05f, 0.2f) << "the slide";
+  // 0.12 of travel at a scale of 25, and a step past each limit.
+  EXPECT_NEAR(inLow.height - downLow.height, 3.1f, 0.2f) << "the head";
+  EXPECT_LT(hMin, 0.5f) << "the jack reaches down to a load on the ground";
+  EXPECT_GT(hMax, 9.0f) << "and lifts it over a roof";
+  EXPECT_GT(rMax, 13.0f);
+
+  // Turning the cockpit swings the jack round the pivot at the same radius.
+  Pose before = measure();
+  Vec3 j0 = at(kJack);
+  hold(gm.rotateLeft, 120);
+  Pose after = measure();
+  Vec3 j1 = at(kJack);
+  EXPECT_NEAR(after.radius, before.radius, 0.05f);
+  EXPECT_NEAR(after.height, before.height, 0.05f);
+  EXPECT_GT(glm::length(j1 - j0), 1.0f);
+  EXPECT_EQ(logText(true), "");
+}
+
+// ---- layout ----
+
+struct Box {
+  std::string path;
+  Rect r;
+};
+
+// Lays out every active widget below `o` the way the window does: an object's first widget is its
+// rectangle; an object without one passes its parent's on.
+void layoutTree(GameObject& o, const Rect& parent, float scale, const std::string& path, std::vector<Box>& out) {
+  if (!o.activeSelf()) return;
+  Rect r = parent;
+  for (auto& c : o.components())
+    if (auto* w = dynamic_cast<Widget*>(c.get()); w && w->enabled()) {
+      if (!dynamic_cast<Canvas*>(w)) {
+        r = w->layout(parent, scale);
+        out.push_back({path, r});
+      }
+      break;
+    }
+  for (Transform* t : o.transform().children())
+    layoutTree(t->gameObject(), r, scale, path + "/" + t->gameObject().name(), out);
+}
+
+bool overlap(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.w - 0.5f && b.x < a.x + a.w - 0.5f && a.y < b.y + b.h - 0.5f && b.y < a.y + a.h - 0.5f;
+}
+
+TEST_F(CityScene, EachHudShowsItsWidgetsInsideTheWindowWithoutOverlapsOnWideSquareAndTallScreens) {
+  play(10);
+  frames(2);
+  // What is on screen together: the driving HUD with arrows or with the wheel, the operator HUD
+  // with the pad or with the excavator's controls, and each panel over its HUD.
+  struct Group {
+    const char* name;
+    std::vector<std::string> show, hide;
+  };
+  const std::vector<Group> groups = {
+      {"driving, arrows", {"HUD/Drive"}, {"HUD/Drive/Controls/Steering Wheel"}},
+      {"driving, wheel", {"HUD/Drive", "HUD/Drive/Controls/Steering Wheel"},
+       {"HUD/Drive/Controls/Left", "HUD/Drive/Controls/Right"}},
+      {"operating", {"HUD/Operator", "HUD/Pad"}, {}},
+      {"excavator", {"HUD/Operator", "HUD/Operator/Excavator"}, {}},
+  };
+  const char* panels[] = {"LevelComplete", "GameOver", "PausePanel"};
+  for (Vec2 window : {Vec2(1280, 720), Vec2(1024, 768), Vec2(720, 1280), Vec2(2400, 1080)}) {
+    for (const Group& g : groups) {
+      for (int panel = -1; panel < 3; ++panel) {
+        SCOPED_TRACE(std::string(g.name) + (panel < 0 ? "" : std::string(", ") + panels[panel]) + " at " +
+                     std::to_string(int(window.x)) + "x" + std::to_string(int(window.y)));
+        std::vector<Ref<GameObject>> touched;
+        for (auto& p : g.show) {
+          object(p).setActive(true);
+          touched.push_back(Ref<GameObject>(&object(p)));
+        }
+        for (auto& p : g.hide) object(p).setActive(false);
+        std::string canvasPath = g.show[0];
+        std::vector<Box> boxes;
+        if (panel >= 0) {
+          // A panel covers its HUD: only the panel's own widgets count.
+          GameObject& pn = object(canvasPath + "/" + panels[panel]);
+          pn.setActive(true);
+          Canvas& cv = *object(canvasPath).getComponent<Canvas>();
+          float s = cv.scaleFor(window.x, window.y);
+          for (Transform* t : pn.transform().children())
+            layoutTree(t->gameObject(), Rect{0, 0, window.x, window.y}, s, t->gameObject().name(), boxes);
+          pn.setActive(false);
+        } else {
+          for (auto& p : g.show) {
+            GameObject& root = object(p);
+            Ref<Canvas> cv = root.getComponent<Canvas>();
+            if (!cv) continue;  // a part of a canvas already laid out
+            float s = cv->scaleFor(window.x, window.y);
+            for (Transform* t : root.transform().children()) {
+              const std::string& n = t->gameObject().name();
+              if (n == "LevelComplete" || n == "GameOver" || n == "PausePanel" || n == "Result") continue;
+              layoutTree(t->gameObject(), Rect{0, 0, window.x, window.y}, s, p + "/" + n, boxes);
+            }
+          }
+        }
+        for (auto& b : boxes) {
+          EXPECT_TRUE(b.r.x >= -0.5f && b.r.y >= -0.5f && b.r.x + b.r.w <= window.x + 0.5f && b.r.y + b.r.h <= window.y + 0.5f)
+              << b.path << " is off the screen";
+        }
+        auto backdrop = [](const Box& b) {
+          return b.path == "Card" || b.path == "Banner";  // what a panel's widgets sit on
+        };
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+          for (std::size_t k = i + 1; k < boxes.size(); ++k) {
+            const Box &a = boxes[i], &b = boxes[k];
+            if (backdrop(a) || backdrop(b)) continue;
+            // A widget sits on its own parent by design.
+            if (b.path.rfind(a.path + "/", 0) == 0 || a.path.rfind(b.path + "/", 0) == 0) continue;
+            EXPECT_FALSE(overlap(a.r, b.r)) << a.path << " overlaps " << b.path;
+          }
+        for (auto& p : g.hide) object(p).setActive(true);
+        for (auto& t : touched)
+          if (t->name() != "Drive") t->setActive(false);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sc
