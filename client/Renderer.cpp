@@ -415,7 +415,7 @@ void Renderer::addRenderer(const MeshRenderer& r, const Mat4& world) {
   it.emission = mat ? mat->emission : Color{0, 0, 0, 1};
   it.tex = whiteTex_;
   it.tile = 0;
-  it.depth = dist;
+  it.depth = std::max(0.0f, dist - radius);
   if (const TextureEntry* te = textureFor(mat ? mat->mainTexture.tryGet() : nullptr)) {
     // Seen from far enough the pattern is a blur of its average colour: draw that, untextured.
     const float tilePixels = te->scale * pixelsPerRadian_ / std::max(dist - radius, 0.01f);
@@ -608,8 +608,10 @@ void Renderer::render(Scene& scene, int width, int height) {
   vertices_.clear();
   indices_.clear();
   segments_.clear();
-  std::stable_sort(opaque_.begin(), opaque_.end(), [this](const Item& a, const Item& b) {
-    return (a.tex != whiteTex_) != (b.tex != whiteTex_) ? a.tex == whiteTex_ : a.tex < b.tex;
+  // Near things first within each texture, so the depth test turns away what is behind them.
+  std::sort(opaque_.begin(), opaque_.end(), [this](const Item& a, const Item& b) {
+    if (a.tex != b.tex) return (a.tex == whiteTex_) != (b.tex == whiteTex_) ? a.tex == whiteTex_ : a.tex < b.tex;
+    return a.depth < b.depth;
   });
   for (std::size_t i = 0; i < opaque_.size();) {
     const std::size_t first = indices_.size();

@@ -80,7 +80,7 @@ class Renderer {
     Color color, emission;
     GLuint tex;
     float tile;
-    float depth;  // distance to the eye
+    float depth;  // distance from the eye to its bounding sphere
   };
   // A run of the frame's index buffer drawn with one texture.
   struct Segment {

@@ -3,16 +3,13 @@
 namespace sc::client {
 
 std::uint64_t SceneIndex::signature(const Scene& scene) {
-  // FNV-style mix of each object's identity, parent, component and child counts.
-  std::uint64_t h = 1469598103934665603ull ^ scene.objects().size();
-  auto mix = [&h](std::uint64_t v) {
-    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-  };
+  // Each object's identity, parent and component count: what changes when an object is made or
+  // goes, takes a component, or moves to another parent.
+  std::uint64_t h = scene.objects().size();
   for (auto& o : scene.objects()) {
-    mix(reinterpret_cast<std::uintptr_t>(o.get()));
-    mix(reinterpret_cast<std::uintptr_t>(o->transform().parent()));
-    mix(o->components().size() * 131 + static_cast<std::uint64_t>(o->transform().childCount()));
-    mix(o->destroyPending() ? 1 : 0);
+    const auto self = reinterpret_cast<std::uintptr_t>(o.get());
+    const auto parent = reinterpret_cast<std::uintptr_t>(o->transform().parent());
+    h = (h ^ (self + 31 * parent + o->components().size())) * 0x100000001b3ull;
   }
   return h;
 }

@@ -55,12 +55,12 @@ ImVec2 br(const Rect& r) { return v2(r.x + r.w, r.y + r.h); }
 Rect shrink(const Rect& r, float d) { return {r.x + d, r.y + d, std::max(0.0f, r.w - 2 * d), std::max(0.0f, r.h - 2 * d)}; }
 Rect offset(const Rect& r, float dx, float dy) { return {r.x + dx, r.y + dy, r.w, r.h}; }
 
+// One dark layer a little below and around the shape. (Every layer is blended over the whole
+// rectangle, and blending is what a software rasteriser is slowest at.)
 void softShadow(ImDrawList* dl, const Rect& r, float rounding, float s) {
-  for (int i = 0; i < 3; ++i) {
-    float e = static_cast<float>(i + 1) * 1.6f * s;
-    Rect q{r.x - e * 0.5f, r.y + 2.5f * s - e * 0.5f, r.w + e, r.h + e};
-    dl->AddRectFilled(tl(q), br(q), IM_COL32(0, 0, 0, 34), rounding + e * 0.5f);
-  }
+  float e = 2.4f * s;
+  Rect q{r.x - e * 0.5f, r.y + 3 * s - e * 0.5f, r.w + e, r.h + e};
+  dl->AddRectFilled(tl(q), br(q), IM_COL32(0, 0, 0, 70), rounding + e * 0.5f);
 }
 
 // ---- icons ----
