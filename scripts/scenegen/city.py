@@ -27,9 +27,11 @@ WALK = 4.0                 # sidewalk beyond the road edge
 WORLD_HALF = 400
 WALL_AT = 395
 
+# Heights of the flat layers, 2 cm or more apart so distant ones never flicker into each other.
 Y_SIDEWALK = 0.03
 Y_ROAD = 0.05
-Y_MARK = 0.065
+Y_LAWN = 0.055             # courts, gardens, lawns and site grounds on a block's slab
+Y_MARK = 0.075             # lines on roads, patches on site grounds
 GROUND_TOP = 0.05          # the ground collider's top: what the wheels stand on
 
 
@@ -307,7 +309,7 @@ def building_block(i, j, kind, seed):
             cx, cz = x0 + (gx + 0.5) * cw, z0 + (gz + 0.5) * cd
             name = "Plot %d %d" % (gx, gz)
             if gx == 1 and gz == 1:
-                out.append(mesh(name + " Court", "plane", "Grass", (cx, Y_SIDEWALK + 0.01, cz), (cw - 4, 1, cd - 4),
+                out.append(mesh(name + " Court", "plane", "Grass", (cx, Y_LAWN, cz), (cw - 4, 1, cd - 4),
                                 shadows=False))
                 for t in range(3):
                     out.append(_tree(name + " Tree %d" % t, cx + r.uniform(-8, 8), cz + r.uniform(-8, 8),
@@ -340,7 +342,7 @@ def house_block(i, j, seed):
     x0, x1, z0, z1 = block_bounds(i, j, ROAD_HALF + WALK)
     n = 4
     cw, cd = (x1 - x0) / n, (z1 - z0) / n
-    out = [mesh("Gardens", "plane", "Grass", ((x0 + x1) / 2, Y_SIDEWALK + 0.01, (z0 + z1) / 2),
+    out = [mesh("Gardens", "plane", "Grass", ((x0 + x1) / 2, Y_LAWN, (z0 + z1) / 2),
                 (x1 - x0 - 2, 1, z1 - z0 - 2), shadows=False)]
     for gx in range(n):
         for gz in range(n):
@@ -395,7 +397,7 @@ def fence(name, bounds, gate, height=2.2, material="Fence"):
     return out
 
 
-def ground_patch(name, bounds, material, y=Y_SIDEWALK + 0.012):
+def ground_patch(name, bounds, material, y=Y_LAWN):
     x0, x1, z0, z1 = bounds
     return mesh(name, "plane", material, ((x0 + x1) / 2, y, (z0 + z1) / 2), (x1 - x0, 1, z1 - z0), shadows=False)
 
@@ -436,7 +438,7 @@ def site_a():
         prefab(P["container"], "Site A Skip", (222, 0, 140), (0, 0, 0)),
         tower_crane("Site A Tower Crane", 214, 222, 225),
         # The pit the excavator must keep out of.
-        ground_patch("Site A Pit", (186, 226, 152, 204), "Dirt", Y_SIDEWALK + 0.02),
+        ground_patch("Site A Pit", (186, 226, 152, 204), "Dirt", Y_MARK),
         mesh("Site A Pit Spoil", "sphere", "Dirt", (206, 0, 150), (14, 2.4, 3)),
     ]
     for n, (x, z, yaw) in enumerate([(184, 158, 90), (184, 170, 90), (184, 182, 90), (184, 194, 90)]):
@@ -474,7 +476,7 @@ def town_site():
     out = [ground_patch("Town Site Ground", b, "Sand")]
     out += fence("Town Site Fence", b, TOWN_SITE["gate"], material="Fence")
     out += [
-        ground_patch("Town Square Paving", (-215, -150, -215, -165), "Concrete", Y_SIDEWALK + 0.02),
+        ground_patch("Town Square Paving", (-215, -150, -215, -165), "Concrete", Y_MARK),
         prefab(P["site_sign"], "Town Site Sign", (-196, 0, -126), (0, 0, 0)),
         prefab(P["hut"], "Town Site Hut", (x1 - 3, 0, -150), (0, 270, 0)),
         prefab(P["planks"], "Town Site Planks", (-150, 0, -200), (0, 0, 0)),
@@ -496,10 +498,12 @@ def park():
     r = rng(61)
     cx, cz = LAKE["centre"]
     ax, az = LAKE["radii"]
-    out = [mesh("Park Lawn", "plane", "Grass", ((x0 + x1) / 2, Y_SIDEWALK + 0.01, (z0 + z1) / 2),
-                (x1 - x0 - 2, 1, z1 - z0 - 2), shadows=False)]
-    out.append(mesh("Lake Shore", "cylinder", "Sand", (cx, 0.02, cz), (2 * ax + 6, 0.04, 2 * az + 6), shadows=False))
-    out.append(mesh("Lake", "cylinder", "Water", (cx, 0.035, cz), (2 * ax, 0.04, 2 * az), shadows=False))
+    # Lawns either side of the park road, which runs across the block.
+    rn, rs = PARK_ROAD_Z + PARK_ROAD_HALF, PARK_ROAD_Z - PARK_ROAD_HALF
+    out = [ground_patch("Park Lawn North", (x0 + 1, x1 - 1, rn, z1 - 1), "Grass"),
+           ground_patch("Park Lawn South", (x0 + 1, x1 - 1, z0 + 1, rs), "Grass")]
+    out.append(mesh("Lake Shore", "cylinder", "Sand", (cx, 0.045, cz), (2 * ax + 6, 0.06, 2 * az + 6), shadows=False))
+    out.append(mesh("Lake", "cylinder", "Water", (cx, 0.065, cz), (2 * ax, 0.06, 2 * az), shadows=False))
     # Trees on the lawn north of the park road, and a few south of the lake.
     for n in range(16):
         tx = r.uniform(x0 + 6, x1 - 6)
