@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 
 #include "app/Options.h"
@@ -46,6 +47,13 @@ Client::Client(Engine& engine, const WindowConfig& config) : engine_(engine), co
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)
     throw WindowError(std::string("cannot start the video system: ") + SDL_GetError());
+  // With no display SDL falls back to drawing off screen: a window nobody sees, running until
+  // killed. Only take that when it was asked for by name.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+    throw WindowError("there is no display to open a window on");
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -567,7 +575,7 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   try {
     client = std::make_unique<Client>(engine, cfg);
   } catch (const WindowError& e) {
-    std::cerr << "sitecrew: " << e.what() << " (run with --headless where there is no display)\n";
+    std::cerr << "sitecrew: " << e.what() << "; without a display, run with --headless\n";
     return 1;
   }
   client->setAdverts(house);

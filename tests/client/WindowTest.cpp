@@ -2,6 +2,7 @@
 // drags injected as SDL events, fingers on pads, quality changes, focus loss and Escape, adverts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/Options.h"
@@ -304,6 +305,46 @@ TEST_F(Window, AQualityLevelTakesEffectOnTheNextFrame) {
   EXPECT_GT(client->renderer().stats().instances, nearLimit);  // it sees farther
 }
 
+// A box over the ground with the sun at 45 degrees: the ground beyond it, as far as it is high,
+// is in its shadow once shadows are on, and lit at the lowest quality.
+TEST_F(Window, ShadowsFallWhereTheSunIsBlocked) {
+  h.load("Shadow", [](Scene& s) {
+    auto& a = s.engine().assets();
+    auto& grey = a.add<Material>("grey");
+    grey.color = {0.8f, 0.8f, 0.8f, 1};
+    GameObject& sun = s.createObject("Sun");
+    sun.transform().setEulerAngles({45, 0, 0});
+    auto& l = sun.addComponent<Light>();
+    l.fogDensity = 0;
+    GameObject& cam = s.createObject("Camera");
+    cam.transform().setPosition({0, 60, 0});
+    cam.transform().setEulerAngles({90, 0, 0});
+    cam.addComponent<Camera>();
+    GameObject& ground = s.createObject("Ground");
+    ground.transform().setLocalScale({200, 1, 200});
+    auto& g = ground.addComponent<MeshRenderer>();
+    g.shape = MeshShape::Plane;
+    g.setSharedMaterial(Ref<Material>(&grey));
+    GameObject& block = s.createObject("Block");
+    block.transform().setPosition({0, 10, 0});
+    block.transform().setLocalScale({6, 6, 6});
+    block.addComponent<MeshRenderer>().setSharedMaterial(Ref<Material>(&grey));
+  });
+  auto brightness = [&](int quality, float worldZ) {
+    h.engine.setQualityLevel(quality, true);
+    PixelImage img;
+    client->step(1.0f / 60, &img);
+    // Looking straight down with +Z up the screen.
+    float k = static_cast<float>(img.height) * 0.5f / std::tan(30 * kDeg2Rad) / 60;
+    int row = static_cast<int>(static_cast<float>(img.height) * 0.5f - worldZ * k);
+    std::size_t i = (static_cast<std::size_t>(row) * img.width + img.width / 2) * 3;
+    return img.rgb[i] + img.rgb[i + 1] + img.rgb[i + 2];
+  };
+  EXPECT_LT(brightness(5, 10), brightness(5, -10) * 0.8);
+  EXPECT_LT(brightness(3, 10), brightness(3, -10) * 0.8);
+  EXPECT_NEAR(brightness(0, 10), brightness(0, -10), 6);
+}
+
 // A gameplay scene with just what the game manager's start and pause touch.
 void gameScene(Scene& s) {
   auto& a = s.engine().assets();
@@ -458,6 +499,12 @@ TEST(Game, StartsAndWritesAScreenshot) {
   EXPECT_LT(st.commonestShare, 0.95f);
   o.screenshot = dir + "/missing/shot.png";  // a folder that is not there: a clear failure
   EXPECT_EQ(runWindow(o, dir), 1);
+  // No display to open a window on: a message and status 1, not a crash.
+  const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+  setenv("DISPLAY", ":9999", 1);
+  o.screenshot = dir + "/shot.png";
+  EXPECT_EQ(runWindow(o, dir), 1);
+  setenv("DISPLAY", display.c_str(), 1);
   std::filesystem::remove_all(dir);
 }
 
