@@ -213,6 +213,94 @@ TEST_F(CityScene, TheArmReachesSeveralMetresOutAndFromTheGroundUp) {
   EXPECT_EQ(logText(true), "");
 }
 
+// ---- hazards ----
+
+// Puts the current vehicle at (x, z) heading `yaw` and drives it straight on at `throttle`.
+void driveFrom(Engine& e, GameObject& vehicle, float x, float z, float yaw, float throttle) {
+  Transform& t = vehicle.transform();
+  t.setPosition(Vec3(x, t.position().y, z));
+  t.setEulerAngles(Vec3(0, yaw, 0));
+  DrivingController& c = DrivingController::current().get();
+  c.externalInput = true;
+  c.throttleInput = throttle;
+  c.steerInput = 0;
+  e.runFrames(1);
+}
+
+TEST_F(CityScene, DrivingIntoAHazardLosesTheLevel) {
+  struct Case {
+    const char* name;
+    int level;
+    float x, z, yaw, throttle;
+    float seconds;
+  };
+  const Case cases[] = {
+      {"the truck into the road works' barrels", 6, -123.5f, -5, 180, 0.6f, 6},
+      {"the truck off the park road into the lake", 10, 60, -178, 180, 0.5f, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    play(c.level);
+    frames(30);
+    driveFrom(engine(), object(kTruck), c.x, c.z, c.yaw, c.throttle);
+    EXPECT_FALSE(active("HUD/Drive/GameOver"));
+    frames(static_cast<int>(c.seconds * 60));
+    EXPECT_TRUE(active("HUD/Drive/GameOver"));
+    EXPECT_EQ(engine().time().timeScale(), 0.0f);
+  }
+}
+
+TEST_F(CityScene, TheExcavatorTakesOverAtTheBayAndMustKeepOutOfThePit) {
+  play(1);
+  frames(30);
+  driveFrom(engine(), object(kTruck), 150, 128, 0, 0.3f);
+  frames(120);
+  ASSERT_TRUE(active("Levels/Level 1/Excavator"));
+  EXPECT_FALSE(active(kTruck));
+  EXPECT_TRUE(active("HUD/Operator/Excavator"));
+  EXPECT_TRUE(GameManagerScript::checkBool);
+  GameObject& excavator = object("Levels/Level 1/Excavator");
+  EXPECT_EQ(&DrivingController::current()->gameObject(), &excavator);
+  // Its own buttons drive it.
+  DriveButton& throttle = *object("HUD/Operator/Excavator/Throttle").getComponent<DriveButton>();
+  Vec3 before = excavator.transform().position();
+  throttle.setHeld(true);
+  frames(60);
+  throttle.setHeld(false);
+  EXPECT_GT(glm::length(excavator.transform().position() - before), 1.0f);
+  // Into the pit: lost four seconds later, on the operator HUD's panel.
+  driveFrom(engine(), excavator, 178, 178, 90, 0.5f);
+  frames(10 * 60);
+  Vec3 e = excavator.transform().position();
+  EXPECT_TRUE(active("HUD/Operator/GameOver")) << "the excavator is at " << e.x << ", " << e.z;
+}
+
+TEST_F(CityScene, TheCheckpointGateOpensForTheTruckAndClosesSevenSecondsAfterIt) {
+  play(6);
+  frames(30);
+  auto armAngle = [&] { return object("Levels/Level 6/Checkpoint Gate/Arm Pivot").transform().localEulerAngles().z; };
+  EXPECT_NEAR(armAngle(), 0, 1);
+  driveFrom(engine(), object(kTruck), -123.5f, 90, 180, 0.4f);
+  // Through the gate and on; the arm is up by the time the truck is under it.
+  float widest = 0;
+  for (int i = 0; i < 20 * 60 && object(kTruck).transform().position().z > 40; ++i) {
+    frames(1);
+    if (std::abs(object(kTruck).transform().position().z - 60) < 1) {
+      EXPECT_GT(armAngle(), 60);
+    }
+    widest = std::max(widest, armAngle());
+  }
+  ASSERT_LT(object(kTruck).transform().position().z, 40);
+  EXPECT_GT(widest, 80);
+  DrivingController::current()->throttleInput = 0;
+  DrivingController::current()->brakeInput = 1;
+  frames(4 * 60);
+  EXPECT_GT(armAngle(), 80) << "still open a few seconds after";
+  frames(6 * 60);
+  EXPECT_NEAR(armAngle(), 0, 1) << "closed again";
+  EXPECT_FALSE(active("HUD/Drive/GameOver"));
+}
+
 // ---- layout ----
 
 struct Box {
