@@ -16,6 +16,7 @@ namespace sc::client {
 namespace {
 constexpr int kChannels = 48;
 constexpr int kOneShotsPerSound = 3;  // layered copies of one sound on one source
+constexpr float kNear = 8, kFar = 120;  // metres: a spatial source's full and silent distances
 }
 
 AudioOut::AudioOut(Log& log) : log_(log) {
@@ -106,7 +107,7 @@ void AudioOut::stopAll() {
   voices_.clear();
 }
 
-void AudioOut::update(Engine& engine) {
+void AudioOut::update(Engine& engine, const Vec3* listener) {
   auto& events = engine.audioEvents();
   if (!open_) {
     events.clear();
@@ -162,13 +163,13 @@ void AudioOut::update(Engine& engine) {
     }
   }
   events.clear();
-  setVolumes(engine);
+  setVolumes(engine, listener);
 }
 
-void AudioOut::setVolumes(Engine& engine) {
-  const float listener = std::clamp(engine.listenerVolume(), 0.0f, 1.0f);
+void AudioOut::setVolumes(Engine& engine, const Vec3* listener) {
+  const float master = std::clamp(engine.listenerVolume(), 0.0f, 1.0f);
   for (auto it = voices_.begin(); it != voices_.end();) {
-    float v = listener * it->scale;
+    float v = master * it->scale;
     if (!it->ui) {
       AudioSource* s = it->src.tryGet();
       if (!s) {  // its scene is gone
@@ -178,6 +179,11 @@ void AudioOut::setVolumes(Engine& engine) {
       }
       v *= std::clamp(s->volume, 0.0f, 1.0f);
       if (!s->enabled()) v = 0;
+      if (s->spatial && listener) {
+        // Full within a few metres, gone beyond a city block or two.
+        const float d = glm::length(s->transform().position() - *listener);
+        v *= std::clamp(1.0f - (d - kNear) / (kFar - kNear), 0.0f, 1.0f);
+      }
     }
     it->volume = static_cast<int>(std::lround(v * MIX_MAX_VOLUME));
     Mix_Volume(it->channel, it->volume);

@@ -27,7 +27,9 @@ class AudioOut {
   AudioOut& operator=(const AudioOut&) = delete;
 
   bool open() const { return open_; }
-  void update(Engine& engine);
+  // `listener`, when given, is where the player hears from: sources marked spatial fade with
+  // their distance from it.
+  void update(Engine& engine, const Vec3* listener = nullptr);
   // A sound of the interface itself (a button click), at the listener volume times `volume`.
   void playUi(const std::string& sound, float volume);
   void stopAll();
@@ -54,7 +56,7 @@ class AudioOut {
   Mix_Chunk* chunk(const std::string& sound);
   int start(const std::string& sound, bool loop);
   void reap();
-  void setVolumes(Engine& engine);
+  void setVolumes(Engine& engine, const Vec3* listener);
 
   Log& log_;
   bool open_ = false;

@@ -486,7 +486,7 @@ bool Client::step(float delta, PixelImage* grab) {
   const float dt = delta >= 0 ? delta : static_cast<float>(std::min(measured, 0.25));
   double t1 = clock();
   if (engine_.hasActiveScene()) engine_.frame(dt);
-  if (audio_) audio_->update(engine_);
+  if (audio_) audio_->update(engine_, &renderer_->eye());
   else engine_.audioEvents().clear();
   double t2 = clock();
 

@@ -53,6 +53,8 @@ class Renderer {
   void render(Scene& scene, int width, int height);
   const RenderStats& stats() const { return stats_; }
 
+  // Where the last frame was seen from.
+  const Vec3& eye() const { return eye_; }
   // View and projection of the last frame (world to clip space).
   const Mat4& viewProjection() const { return viewProj_; }
 

@@ -83,6 +83,24 @@ TEST_F(Audio, PlayingAgainRestartsTheClipAndAnotherSceneSilencesTheOld) {
   EXPECT_TRUE(h.engine.audioEvents().empty());
 }
 
+TEST_F(Audio, ASpatialSourceFadesWithDistanceFromTheListener) {
+  arm->spatial = true;
+  arm->clip = h.engine.assets().get<AudioClip>("impact");
+  arm->loop = true;
+  arm->play();
+  Vec3 ear(0, 0, 0);
+  out->update(h.engine, &ear);
+  EXPECT_EQ(out->lastVolumeOf(arm), MIX_MAX_VOLUME);
+  arm->transform().setPosition({0, 0, 64});
+  out->update(h.engine, &ear);
+  EXPECT_NEAR(out->lastVolumeOf(arm), MIX_MAX_VOLUME / 2, 2);
+  arm->transform().setPosition({500, 0, 0});
+  out->update(h.engine, &ear);
+  EXPECT_EQ(out->lastVolumeOf(arm), 0);
+  out->update(h.engine);  // no listener: heard as it is
+  EXPECT_EQ(out->lastVolumeOf(arm), MIX_MAX_VOLUME);
+}
+
 TEST_F(Audio, InterfaceClicksFollowTheListenerVolume) {
   h.engine.setListenerVolume(0);
   out->playUi("click", 1);
