@@ -283,18 +283,21 @@ def drop(name, stand, cls, x, z, placed, y=0, size=(2.8, 2.4, 2.8), skin=None, y
                        children=[prefab(prefabs()["drop"], "Mark", overrides=over)])
 
 
-def fuel_stop(name, root, x, z, yaw, job):
+def fuel_stop(name, root, x, z, yaw, job, text=None):
     """A loading stop beside a fuel pump: the truck stands in it while the fuel bar (the driving
-    HUD's slider) fills, then `job` (the standing spot's mark and the job's hints) appears.
-    Lower than the truck's hanging jack, so only the chassis counts for entering and leaving."""
-    stop = trigger_box(name, (x, 0, z), (4.6, 2.4, 14), [
+    HUD's slider) fills, then `job` (the standing spot's mark and the job's hints) appears and the
+    stop's own marks (its bay, and `text` as a hint) go. Lower than the truck's hanging jack, so
+    only the chassis counts for entering and leaving."""
+    marks = [mesh("Bay", "box", "MarkerYellow", (0, city.Y_MARK + 0.02, 0), (4.2, 0.04, 13.5), shadows=False)]
+    if text:
+        marks.append(hint("Hint", text))
+    return trigger_box(name, (x, 0, z), (4.6, 2.4, 14), [
         behaviour("OnLoadOffLoad", StartingPoint=True, luggage=None, Fuel="HUD/Drive/Fuel", P1S=root + "/" + name,
                   P1D=job),
     ], euler=(0, yaw, 0), children=[
-        mesh("Bay", "box", "MarkerYellow", (0, city.Y_MARK + 0.02, 0), (4.2, 0.04, 13.5), shadows=False),
+        obj("Marks", children=marks),
         prefab(prefabs()["pump"], "Pump", (3.6, 0, 0)),
     ])
-    return stop
 
 
 def hint(name, text, active=None):

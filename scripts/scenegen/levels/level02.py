@@ -59,5 +59,5 @@ def build():
                          y=ROOF_Y + 0.1, size=(3.0, 2.4, 3.0)))
     kids.append(hint("Hint", "Stand on the yellow bay, then lift each pallet of sheets onto the roof"))
     root = obj("Level 2", active=False, children=kids)
-    return {"root": root, "pos": (40, spawn_y("crane"), 116.5), "rot": (0, 90, 0), "timer": (3, 0)}
+    return {"root": root, "pos": (40, spawn_y("crane"), 116.5), "rot": (0, 90, 0), "timer": (1, 30)}
 

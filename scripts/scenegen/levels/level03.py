@@ -68,4 +68,4 @@ def build():
                              y=0.16 + POST_H, size=(2.8, 2.4, 3.4)))
     kids.append(hint("Hint", "Stand on the yellow bay; lift the posts, then the roof, into the outline"))
     root = obj("Level 3", active=False, children=kids)
-    return {"root": root, "pos": (-116.5, spawn_y("crane"), 40), "rot": (0, 0, 0), "timer": (3, 0)}
+    return {"root": root, "pos": (-116.5, spawn_y("crane"), 40), "rot": (0, 0, 0), "timer": (2, 15)}

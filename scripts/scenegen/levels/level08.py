@@ -64,4 +64,4 @@ def build():
                              size=(2.6, 2.8, 2.6), column=2.8))
     kids.append(hint("Hint", "Stand on the yellow bay; lift the walls and the roof into the outline"))
     root = obj("Level 8", active=False, children=kids)
-    return {"root": root, "pos": (40, spawn_y("crane"), 116.5), "rot": (0, 90, 0), "timer": (3, 0)}
+    return {"root": root, "pos": (40, spawn_y("crane"), 116.5), "rot": (0, 90, 0), "timer": (1, 45)}

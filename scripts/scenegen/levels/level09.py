@@ -36,4 +36,4 @@ def build():
         kids.append(pickup("Pillar %d" % (n + 1), STAND, x, z, places, visual=look, size=(2.8, 2.2, 2.8), four=True))
     kids.append(hint("Hint", "Stand on the yellow bay; load the pillars onto the flatbed's lit places"))
     root = obj("Level 9", active=False, children=kids)
-    return {"root": root, "pos": (116.5, spawn_y("crane"), -40), "rot": (0, 180, 0), "timer": (3, 0)}
+    return {"root": root, "pos": (116.5, spawn_y("crane"), -40), "rot": (0, 180, 0), "timer": (1, 30)}

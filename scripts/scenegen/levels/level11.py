@@ -45,4 +45,4 @@ def build():
                            size=(2.8, 2.2, 2.8)))
     kids.append(hint("Hint", "Stand on the yellow bay; stand each pillar on its lit footing"))
     root = obj("Level 11", active=False, children=kids)
-    return {"root": root, "pos": (3.5, spawn_y("crane"), 160), "rot": (0, 0, 0), "timer": (3, 0)}
+    return {"root": root, "pos": (3.5, spawn_y("crane"), 160), "rot": (0, 0, 0), "timer": (1, 30)}

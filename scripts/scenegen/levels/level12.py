@@ -40,4 +40,4 @@ def build():
                            size=(2.8, 2.2, 3.2), yaw=STAND.yaw))
     kids.append(hint("Hint", "Stand on the yellow bay; set each shelter roof on its four pillars"))
     root = obj("Level 12", active=False, children=kids)
-    return {"root": root, "pos": (-116.5, spawn_y("crane"), 40), "rot": (0, 0, 0), "timer": (3, 0)}
+    return {"root": root, "pos": (-116.5, spawn_y("crane"), 40), "rot": (0, 0, 0), "timer": (1, 15)}
