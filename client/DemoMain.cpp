@@ -1,15 +1,19 @@
 // sitecrew-demo: the demo city in a window at a chosen quality and size, timed.
 //   sitecrew-demo [--quality N] [--frames N] [--size WxH] [--screenshot FILE] [--no-hud] [--vsync]
-//                [--view 0|1|2]
+//                [--view 0|1|2] [--scene NAME [--level N]]
 // Prints frames per second, draw calls a frame and the peak memory of the process.
 #include <sys/resource.h>
 
 #include <chrono>
+#include <filesystem>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
+#include "app/Options.h"
+#include "app/Runtime.h"
 #include "client/Client.h"
 #include "client/DemoHud.h"
 #include "client/DemoScene.h"
@@ -21,7 +25,7 @@ using namespace sc::client;
 int main(int argc, char** argv) {
   int quality = 3, frames = 300, w = 1280, h = 720, view = 0;
   bool vsync = false;
-  std::string shot;
+  std::string shot, sceneName, level;
   DemoOptions demo;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -43,16 +47,47 @@ int main(int argc, char** argv) {
     } else if (a == "--screenshot") shot = value();
     else if (a == "--no-hud") demo.hud = false;
     else if (a == "--view") view = std::atoi(value().c_str());
+    else if (a == "--scene") sceneName = value();
+    else if (a == "--level") level = value();
     else if (a == "--vsync") vsync = true;
     else {
       std::cerr << "sitecrew-demo: unknown option " << a << "\n"
-                << "usage: sitecrew-demo [--quality N] [--frames N] [--size WxH] [--screenshot FILE] [--no-hud] [--vsync] [--view N]\n";
+                << "usage: sitecrew-demo [--quality N] [--frames N] [--size WxH] [--screenshot FILE] [--no-hud] [--vsync] [--view N] [--scene NAME [--level N]]\n";
       return 2;
     }
   }
-  Engine engine;
+  // The game's own scenes come with its services (in a data folder of their own, gone at the end);
+  // the demo city needs none.
+  struct Cleanup {
+    std::string dir;
+    ~Cleanup() {
+      if (!dir.empty()) std::filesystem::remove_all(dir);
+    }
+  } cleanup;
+  std::unique_ptr<Runtime> rt;
+  std::unique_ptr<Engine> own;
+  std::string dataDir;
+  if (!sceneName.empty()) {
+    char tmpl[] = "/tmp/sitecrew-demo-XXXXXX";
+    if (!mkdtemp(tmpl)) {
+      std::cerr << "sitecrew-demo: cannot make a data folder\n";
+      return 1;
+    }
+    dataDir = cleanup.dir = tmpl;
+    rt = std::make_unique<Runtime>(Options{}, dataDir, SystemApp::logOnly);
+    rt->registerScenes();
+    if (!level.empty()) rt->prefs().setInt("Level", std::atoi(level.c_str()));
+  } else {
+    own = std::make_unique<Engine>();
+  }
+  Engine& engine = rt ? rt->engine() : *own;
   engine.log().setEcho(true, false);
   registerDemoScene(engine, demo);
+  const std::string first = sceneName.empty() ? std::string(kDemoSceneName) : sceneName;
+  if (!engine.hasScene(first)) {
+    std::cerr << "sitecrew-demo: there is no scene '" << first << "'\n";
+    return 2;
+  }
   WindowConfig cfg;
   cfg.width = w;
   cfg.height = h;
@@ -60,10 +95,10 @@ int main(int argc, char** argv) {
   cfg.audio = false;
   try {
     Client client(engine, cfg);
-    engine.loadSceneNow(kDemoSceneName);
+    engine.loadSceneNow(first);
     engine.setQualityLevel(quality, true);
     // Other camera views: the city from above, the truck close up.
-    if (auto hud = engine.scene().findObjectOfType<DemoHud>())
+    if (auto hud = engine.scene().findObjectOfType<DemoHud>(); hud && view > 0)
       for (int i = 0; i < view; ++i) hud->CameraView();
     for (int i = 0; i < 10; ++i) client.step(1.0f / 60);  // warm up: textures, buffers
     long drawCalls = 0, uiCalls = 0, shadowCalls = 0, instances = 0, triangles = 0, vertices = 0;

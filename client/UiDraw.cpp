@@ -474,17 +474,21 @@ void UiDraw::drawNode(ImDrawList* dl, const UiLayout& layout, const UiNode& n, c
     } else if (auto* sl = dynamic_cast<Slider*>(w)) {
       float range = sl->maxValue() - sl->minValue();
       float f = range > 0 ? (sl->value() - sl->minValue()) / range : 0;
-      float knob = std::min(r.h * 0.46f, r.w * 0.2f);
-      float th = std::max(6 * s, r.h * 0.26f);
+      // A slider no finger can take is a gauge: a bar, no knob.
+      const bool gauge = !sl->raycastTarget;
+      float knob = gauge ? 0 : std::min(r.h * 0.46f, r.w * 0.2f);
+      float th = gauge ? std::max(6 * s, r.h * 0.6f) : std::max(6 * s, r.h * 0.26f);
       Rect track{r.x + knob, r.y + (r.h - th) * 0.5f, std::max(0.0f, r.w - 2 * knob), th};
       dl->AddRectFilled(tl(track), br(track), IM_COL32(20, 24, 30, 120), th * 0.5f);
       Color fill = isWhite(sl->color) ? kAccent : sl->color;
       float kx = track.x + track.w * f;
       if (f > 0) dl->AddRectFilled(tl(track), v2(kx, track.y + th), col(fill), th * 0.5f);
-      ImVec2 kc = v2(kx, r.y + r.h * 0.5f);
-      dl->AddCircleFilled(v2(kc.x, kc.y + 2.5f * s), knob, IM_COL32(0, 0, 0, 60), 28);
-      dl->AddCircleFilled(kc, knob, IM_COL32(255, 255, 255, 255), 28);
-      dl->AddCircle(kc, knob * 0.55f, col(fill), 24, 3 * s);
+      if (!gauge) {
+        ImVec2 kc = v2(kx, r.y + r.h * 0.5f);
+        dl->AddCircleFilled(v2(kc.x, kc.y + 2.5f * s), knob, IM_COL32(0, 0, 0, 60), 28);
+        dl->AddCircleFilled(kc, knob, IM_COL32(255, 255, 255, 255), 28);
+        dl->AddCircle(kc, knob * 0.55f, col(fill), 24, 3 * s);
+      }
       if (!sl->interactable) dl->AddRectFilled(tl(r), br(r), IM_COL32(120, 120, 120, 110), th);
     } else if (auto* wheel = dynamic_cast<SteeringWheel*>(w)) {
       // A steering wheel turned to its angle: rim, three spokes, hub and a mark at the top.
