@@ -124,7 +124,8 @@ std::string usageText() {
     t += left + s.help + "\n";
   }
   t += "\nExit status: 0 on success, 1 when the data folder cannot be used or a script or bot fails,\n"
-       "2 for a bad command line or a script that does not parse.\n";
+       "2 for a bad command line or a script that does not parse, 3 when a scene or asset file\n"
+       "has problems (each is listed).\n";
   return t;
 }
 
