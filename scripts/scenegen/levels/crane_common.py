@@ -78,24 +78,12 @@ class Stand:
         return (self.px + fwd * self.fwd[0] + right * self.right[0],
                 self.pz + fwd * self.fwd[1] + right * self.right[1])
 
-    def truck(self, fwd, right):
-        """World (x, z) of a point in the truck's own frame (from its origin)."""
-        return (self.x + fwd * self.fwd[0] + right * self.right[0],
-                self.z + fwd * self.fwd[1] + right * self.right[1])
-
     def check(self, name, x, z, height, load=False):
         """Fails the generation when the arm cannot bring the jack (or the load) to (x, height, z)."""
         r = math.hypot(x - self.px, z - self.pz)
         if arm_pose(r, height, load) is None:
             raise ValueError("%s at (%.1f, %.1f, %.1f) is out of the crane's reach from the stand at (%.1f, %.1f): "
                              "radius %.1f m" % (name, x, height, z, self.x, self.z, r))
-
-    def bearing(self, x, z):
-        """Turn of the cockpit from straight ahead to (x, z), degrees, positive to the right."""
-        d = (x - self.px, z - self.pz)
-        f = d[0] * self.fwd[0] + d[1] * self.fwd[1]
-        r = d[0] * self.right[0] + d[1] * self.right[1]
-        return math.degrees(math.atan2(r, f))
 
 
 # ---- assets --------------------------------------------------------------------------------
@@ -311,6 +299,3 @@ def hint(name, text, active=None):
         ]),
     ], active)
 
-
-def ground_y():
-    return city.GROUND_TOP
