@@ -55,12 +55,13 @@ def flag(name, x, z, material="SignGreen"):
 
 
 def hint(name, text, active=None):
-    """A line of help on its own canvas, shown while its object is active."""
+    """A line of help on its own canvas, shown while its object is active: under the mission line
+    and the fuel bar, clear of the buttons."""
     return ui(name, [widget("Canvas", None, referenceSize=[1280, 720])], [
         ui("Text", [
-            widget("Image", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -156), size=(720, 48)), sprite="HudPanel",
+            widget("Image", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -224), size=(720, 48)), sprite="HudPanel",
                    cornerRadius=20),
-            widget("Text", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -156), size=(720, 48), raycast=False),
+            widget("Text", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -224), size=(720, 48), raycast=False),
                    text=text, fontSize=24, bold=True),
         ]),
     ], active)
