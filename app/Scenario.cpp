@@ -250,6 +250,11 @@ class LineParser {
       c_.kind = K::Fresh;
       return count(err, 1, "fresh");
     }
+    if (w == "screenshot") {
+      c_.kind = K::Screenshot;
+      if (t_.size() != 2) return fail(err, "expected 'screenshot FILE'");
+      return path(1, c_.path, err);
+    }
     return fail(err, "unknown command '" + w + "'");
   }
 
@@ -547,7 +552,21 @@ struct ScenarioRunner::Impl {
 
   void step() {
     Input& in = e.input();
-    in.beginFrame();
+    auto feed = [this, &in] { applyPending(in); };
+    if (owner.frameDriver) {
+      owner.frameDriver(feed);
+      pending.clear();
+    } else {
+      in.beginFrame();
+      feed();
+      e.frame(kFrameTime);
+      e.audioEvents().clear();  // this run is its own sound backend, and plays nothing
+    }
+    ++frames;
+    trace.poll();
+  }
+
+  void applyPending(Input& in) {
     for (auto& p : pending) {
       if (p.source == InputSource::Pad) {
         if (p.down)
@@ -559,10 +578,6 @@ struct ScenarioRunner::Impl {
       }
     }
     pending.clear();
-    e.frame(kFrameTime);
-    e.audioEvents().clear();  // this run is its own sound backend, and plays nothing
-    ++frames;
-    trace.poll();
   }
 
   bool quit() const { return e.quitRequested(); }
@@ -681,7 +696,7 @@ struct ScenarioRunner::Impl {
 
   bool needsScene(const Command& c) const {
     using K = Command::Kind;
-    return c.kind != K::SetPref && c.kind != K::Fresh && c.kind != K::Load;
+    return c.kind != K::SetPref && c.kind != K::Fresh && c.kind != K::Load && c.kind != K::Screenshot;
   }
 
   bool ensureScene(std::string& why) {
@@ -850,6 +865,10 @@ struct ScenarioRunner::Impl {
           p.setString(c.path, std::get<std::string>(c.value));
         return true;
       }
+      case K::Screenshot:
+        if (owner.screenshot) owner.screenshot(c.path);
+        else e.log().info("screenshot " + c.path + ": no picture in a headless run");
+        return true;
       case K::Fresh: {
         if (owner.freshData) {
           owner.freshData();
@@ -1062,7 +1081,7 @@ struct Played {
 };
 
 Played play(const Script& script, const Options& options, const std::string& dataDir,
-            std::ostream* traceOut) {
+            std::ostream* traceOut, const ScriptHost& host = nullptr) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   // `fresh` starts the store over: the files go, and a new store takes the writes from then on,
@@ -1086,6 +1105,13 @@ Played play(const Script& script, const Options& options, const std::string& dat
     freshPrefs = std::move(next);
   };
   Played p;
+  std::string hostError;
+  std::shared_ptr<void> shown;  // goes before the runtime
+  if (host && !(shown = host(rt, runner, hostError))) {
+    p.outcome.ok = false;
+    p.outcome.message = hostError;
+    return p;
+  }
   p.outcome = runner.run(script);
   p.visits = trace.visits();
   p.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -1109,6 +1135,11 @@ bool loadScript(const std::string& file, const std::string& name, Script& script
 
 int runScriptHeadless(const Options& options, const std::string& dataDir, std::ostream& out,
                       std::ostream& err) {
+  return runScript(options, dataDir, out, err, nullptr);
+}
+
+int runScript(const Options& options, const std::string& dataDir, std::ostream& out, std::ostream& err,
+              const ScriptHost& host) {
   Script script;
   if (!loadScript(options.script, options.script, script, err)) return 2;
   std::ofstream traceFile;
@@ -1130,7 +1161,7 @@ int runScriptHeadless(const Options& options, const std::string& dataDir, std::o
     }
     dir = temp.path;
   }
-  Played p = play(script, options, dir, options.trace.empty() ? nullptr : &traceFile);
+  Played p = play(script, options, dir, options.trace.empty() ? nullptr : &traceFile, host);
   if (!p.outcome.ok) {
     err << "sitecrew: " << p.outcome.message << "\n";
     return 1;

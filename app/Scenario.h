@@ -11,6 +11,7 @@
 //   RunOutcome r = runner.run(s);               // r.ok, r.message ("level2.scn:14: ...")
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -47,14 +48,15 @@ struct Condition {
 struct Command {
   enum class Kind {
     Wait, Tap, Load, WaitScene, WaitUntil, Key, Hold, Pad, PadHold, Drive, DriveTo, StopVehicle,
-    HoldUntil, ArmTo, Expect, SetPref, Fresh
+    HoldUntil, ArmTo, Expect, SetPref, Fresh, Screenshot
   };
   Kind kind = Kind::Wait;
   int line = 0;
   std::string source;           // the line as written, without comment and outer blanks
   float seconds = 0;            // Wait, Hold, PadHold, Drive
   float timeout = 0;            // WaitScene, WaitUntil, HoldUntil, DriveTo, StopVehicle, ArmTo
-  std::string path;             // Tap: object; Load, WaitScene: scene; ArmTo: target; SetPref: key
+  std::string path;             // Tap: object; Load, WaitScene: scene; ArmTo: target; SetPref: key;
+                                // Screenshot: the PNG file
   std::string jack;             // ArmTo: the jack, when not the one found below the pipe head
   std::string bring;            // ArmTo: the object to bring into the target, when not the jack
   KeyCode key = KeyCode::None;  // Key, Hold, Pad, PadHold, HoldUntil
@@ -107,6 +109,13 @@ class ScenarioRunner {
   // What `fresh` does: forget every saved preference. Unset: the engine's store is cleared when
   // it is an in-memory one.
   std::function<void()> freshData;
+  // A backend with a window runs the frames itself: it polls its events, calls `feed` (the
+  // script's key changes for this frame) once the input has begun the frame, steps the engine by
+  // kFrameTime and draws. Unset: the runner steps the engine with nothing drawn or heard.
+  std::function<void(const std::function<void()>& feed)> frameDriver;
+  // `screenshot FILE`: what a window backend does with it (it takes the next frame drawn). Unset:
+  // headless runs have no picture and say so in the log.
+  std::function<void(const std::string& file)> screenshot;
 
   RunOutcome run(const Script& script);
 
@@ -121,6 +130,16 @@ class ScenarioRunner {
 // 1 when a command failed, 2 when the script (or the trace file) cannot be used.
 int runScriptHeadless(const Options& options, const std::string& dataDir, std::ostream& out,
                       std::ostream& err);
+
+class Runtime;
+// A backend that shows a scripted run (a window): set up once the runtime exists, before the
+// first command. It returns what it made (the window), which the run drops before the runtime
+// goes; null with a message when it cannot.
+using ScriptHost =
+    std::function<std::shared_ptr<void>(Runtime& runtime, ScenarioRunner& runner, std::string& error)>;
+// The same run with a host: the host drives the frames (ScenarioRunner::frameDriver).
+int runScript(const Options& options, const std::string& dataDir, std::ostream& out, std::ostream& err,
+              const ScriptHost& host);
 
 // sitecrew --headless: every bot of assets/bots/*.scn in name order, each in a fresh engine with
 // a fresh temporary data folder, then a table of the results. 1 when any bot failed.

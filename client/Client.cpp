@@ -9,6 +9,7 @@
 
 #include "app/Options.h"
 #include "app/Runtime.h"
+#include "app/Scenario.h"
 #include "client/AudioOut.h"
 #include "client/DemoScene.h"
 #include "client/HouseAdverts.h"
@@ -481,6 +482,7 @@ bool Client::step(float delta, PixelImage* grab) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(e);
   updateHeld();
+  if (beforeFrame) beforeFrame();
   if (engine_.qualityLevel() != renderer_->quality()) renderer_->setQuality(engine_.qualityLevel());
 
   const float dt = delta >= 0 ? delta : static_cast<float>(std::min(measured, 0.25));
@@ -535,6 +537,49 @@ double Client::averageFrameSeconds() const {
 
 // ---- the run ----
 
+namespace {
+
+// A scenario played in a window, to watch a bot or to take pictures of the moments it reaches
+// (`screenshot FILE`). Frames are the script's fixed 1/60 s; the window draws every one.
+int runScriptInWindow(const Options& options, const std::string& dataDir) {
+  std::string pendingShot;
+  ScriptHost host = [&](Runtime& rt, ScenarioRunner& runner, std::string& error) -> std::shared_ptr<void> {
+    std::shared_ptr<Client> client;
+    WindowConfig cfg;
+    cfg.width = options.width;
+    cfg.height = options.height;
+    cfg.fullscreen = options.fullscreen;
+    cfg.vsync = false;
+    cfg.maxFps = 0;
+    try {
+      client = std::make_shared<Client>(rt.engine(), cfg);
+    } catch (const WindowError& e) {
+      error = std::string(e.what()) + "; without a display, run with --headless";
+      return nullptr;
+    }
+    Engine& engine = rt.engine();
+    Client* c = client.get();
+    runner.frameDriver = [c, &pendingShot, &engine](const std::function<void()>& feed) {
+      Client* client = c;
+      client->beforeFrame = feed;
+      PixelImage img;
+      const bool shoot = !pendingShot.empty();
+      client->step(1.0f / 60, shoot ? &img : nullptr);
+      client->beforeFrame = nullptr;
+      if (!shoot) return;
+      std::string why;
+      if (writePng(pendingShot, img, why)) engine.log().info("screenshot written: " + pendingShot);
+      else engine.log().error("screenshot " + pendingShot + ": " + why);
+      pendingShot.clear();
+    };
+    runner.screenshot = [&pendingShot](const std::string& file) { pendingShot = file; };
+    return client;
+  };
+  return runScript(options, dataDir, std::cout, std::cerr, host);
+}
+
+}  // namespace
+
 int runWindow(const Options& options, const std::string& givenDataDir) {
   // The window build keeps its data in SDL's folder for the game unless one was named.
   std::string dataDir = givenDataDir;
@@ -547,8 +592,8 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
       else std::cerr << "sitecrew: data folder '" << sdlDir << "' " << why << "; using '" << dataDir << "'\n";
     }
   }
-  for (const auto& [flag, given] : {std::pair{"--script", !options.script.empty()}, std::pair{"--trace", !options.trace.empty()}})
-    if (given) std::cerr << "sitecrew: " << flag << " works in headless runs (add --headless); ignored in the window\n";
+  if (!options.script.empty()) return runScriptInWindow(options, dataDir);
+  if (!options.trace.empty()) std::cerr << "sitecrew: --trace goes with --script; ignored\n";
   Runtime rt(options, dataDir, SystemApp::spawnDetached);
   Engine& engine = rt.engine();
   HouseAdverts* house = nullptr;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The window backend: an SDL2 window with an OpenGL 3.3 core context, the renderer, the widget
 // drawing and input, audio, adverts and screenshots around one engine. One step() is one frame:
 // events in, the engine's frame, sound, drawing, swap.
@@ -55,6 +56,9 @@ class Client {
   bool step(float delta = -1, PixelImage* grab = nullptr);
 
   void setAdverts(HouseAdverts* ads) { adverts_ = ads; }
+  // Called in each step once the input has begun the frame and the window's events are in, just
+  // before the engine's frame: a scripted run feeds its keys here.
+  std::function<void()> beforeFrame;
   int width() const { return fbWidth_; }
   int height() const { return fbHeight_; }
   SDL_Window* window() const { return window_; }

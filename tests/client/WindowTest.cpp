@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "app/Options.h"
 #include "client/Client.h"
@@ -505,6 +506,34 @@ TEST(Game, StartsAndWritesAScreenshot) {
   o.screenshot = dir + "/shot.png";
   EXPECT_EQ(runWindow(o, dir), 1);
   setenv("DISPLAY", display.c_str(), 1);
+  std::filesystem::remove_all(dir);
+}
+
+// A scenario in the window: the same commands as headless, and its pictures where it asks.
+TEST(Game, PlaysAScriptInTheWindowAndTakesItsPictures) {
+  SC_REQUIRE_DISPLAY();
+  const std::string dir = test::tempDir("script");
+  const std::string script = dir + "/watch.scn";
+  {
+    std::ofstream f(script);
+    f << "load MainMenu\nwait 0.2\nscreenshot " << dir << "/menu.png\nwait 0.1\n"
+      << "tap \"Menu Canvas/Main Menu/Buttons/Play\"\nwait 0.2\nexpect active \"Menu Canvas/Level Selection\"\n";
+  }
+  Options o;
+  o.script = script;
+  o.width = 640;
+  o.height = 360;
+  ASSERT_EQ(runWindow(o, dir), 0);
+  PixelImage img;
+  std::string err;
+  ASSERT_TRUE(readPng(dir + "/menu.png", img, err)) << err;
+  EXPECT_EQ(img.width, 640);
+  EXPECT_GT(pixelStats(img).distinctColours, 20);
+  {
+    std::ofstream f(script);
+    f << "load MainMenu\nexpect active \"Menu Canvas/Level Selection\"\n";
+  }
+  EXPECT_EQ(runWindow(o, dir), 1);  // a failed command fails the run, as headless
   std::filesystem::remove_all(dir);
 }
 

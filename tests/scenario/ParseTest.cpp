@@ -191,6 +191,11 @@ TEST(ScenarioParse, GoodLines) {
       {R"(set pref Controls "Steering")",
        [](const Command& c) { EXPECT_EQ(std::get<std::string>(c.value), "Steering"); }},
       {"fresh", [](const Command& c) { EXPECT_EQ(c.kind, K::Fresh); }},
+      {"screenshot /tmp/bay.png",
+       [](const Command& c) {
+         EXPECT_EQ(c.kind, K::Screenshot);
+         EXPECT_EQ(c.path, "/tmp/bay.png");
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -270,6 +275,7 @@ TEST(ScenarioParse, BadLinesNameTheirLineAndProblem) {
       {"hold_until Jay A euler.y > 3", "unknown key 'Jay'"},
       {"set Level 2", "expected 'set pref KEY VALUE'"},
       {"fresh start", "unexpected 'start'"},
+      {"screenshot", "expected 'screenshot FILE'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
