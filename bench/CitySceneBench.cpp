@@ -44,7 +44,31 @@ void BM_CityFrame(benchmark::State& state) {
   resetGameStatics();
 }
 // 25 s of play: well inside every level's countdown, so the game is never frozen by a result.
-BENCHMARK(BM_CityFrame)->Arg(1)->Arg(2)->Arg(6)->Arg(10)->Iterations(1500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CityFrame)->DenseRange(1, 12)->Iterations(1500)->Unit(benchmark::kMicrosecond);
+
+// What a Restart costs: the old city torn down, the new one built from the parsed file and woken.
+void BM_CityLoad(benchmark::State& state) {
+  resetGameStatics();
+  Engine engine;
+  engine.log().setEcho(false, false);
+  MemoryPrefs prefs;
+  engine.setPrefs(&prefs);
+  BehaviourRegistry registry;
+  registerGameBehaviours(registry);
+  installBulletPhysics(engine);
+  std::vector<std::string> problems;
+  if (!registerSceneFiles(engine, registry, assetsDir(), &problems) || !engine.hasScene("City_Scene")) {
+    state.SkipWithError("the city scene does not load");
+    return;
+  }
+  prefs.setInt("Level", 2);
+  for (auto _ : state) {
+    engine.loadSceneNow("City_Scene");
+    engine.runFrames(1);  // the first physics step puts the city into the world
+  }
+  resetGameStatics();
+}
+BENCHMARK(BM_CityLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sc
