@@ -18,21 +18,32 @@
 namespace sc {
 namespace {
 
-void BM_CityFrame(benchmark::State& state) {
-  resetGameStatics();
+// The game's engine with its behaviours, physics and scene files, on level `level`.
+struct Game {
   Engine engine;
-  engine.log().setEcho(false, false);
   MemoryPrefs prefs;
-  engine.setPrefs(&prefs);
   BehaviourRegistry registry;
-  registerGameBehaviours(registry);
-  installBulletPhysics(engine);
-  std::vector<std::string> problems;
-  if (!registerSceneFiles(engine, registry, assetsDir(), &problems) || !engine.hasScene("City_Scene")) {
+  bool ok = false;
+  explicit Game(int level) {
+    resetGameStatics();
+    engine.log().setEcho(false, false);
+    engine.setPrefs(&prefs);
+    registerGameBehaviours(registry);
+    installBulletPhysics(engine);
+    std::vector<std::string> problems;
+    ok = registerSceneFiles(engine, registry, assetsDir(), &problems) && engine.hasScene("City_Scene");
+    prefs.setInt("Level", level);
+  }
+  ~Game() { resetGameStatics(); }
+};
+
+void BM_CityFrame(benchmark::State& state) {
+  Game game(static_cast<int>(state.range(0)));
+  Engine& engine = game.engine;
+  if (!game.ok) {
     state.SkipWithError("the city scene does not load");
     return;
   }
-  prefs.setInt("Level", static_cast<int>(state.range(0)));
   engine.loadSceneNow("City_Scene");
   engine.runFrames(60);
   // The vehicle drives, so its wheels cast and its body meets the world every step.
@@ -41,32 +52,21 @@ void BM_CityFrame(benchmark::State& state) {
   car.throttleInput = 0.3f;
   for (auto _ : state) engine.frame(1.0f / 60.0f);
   state.counters["objects"] = static_cast<double>(engine.scene().objects().size());
-  resetGameStatics();
 }
 // 25 s of play: well inside every level's countdown, so the game is never frozen by a result.
 BENCHMARK(BM_CityFrame)->DenseRange(1, 12)->Iterations(1500)->Unit(benchmark::kMicrosecond);
 
 // What a Restart costs: the old city torn down, the new one built from the parsed file and woken.
 void BM_CityLoad(benchmark::State& state) {
-  resetGameStatics();
-  Engine engine;
-  engine.log().setEcho(false, false);
-  MemoryPrefs prefs;
-  engine.setPrefs(&prefs);
-  BehaviourRegistry registry;
-  registerGameBehaviours(registry);
-  installBulletPhysics(engine);
-  std::vector<std::string> problems;
-  if (!registerSceneFiles(engine, registry, assetsDir(), &problems) || !engine.hasScene("City_Scene")) {
+  Game game(2);
+  if (!game.ok) {
     state.SkipWithError("the city scene does not load");
     return;
   }
-  prefs.setInt("Level", 2);
   for (auto _ : state) {
-    engine.loadSceneNow("City_Scene");
-    engine.runFrames(1);  // the first physics step puts the city into the world
+    game.engine.loadSceneNow("City_Scene");
+    game.engine.runFrames(1);  // the first physics step puts the city into the world
   }
-  resetGameStatics();
 }
 BENCHMARK(BM_CityLoad)->Unit(benchmark::kMillisecond);
 
