@@ -15,7 +15,7 @@ bool parseInt(const std::string& s, int lo, int hi, int& out) {
   return true;
 }
 
-struct Spec {
+struct OptionDef {
   const char* name;
   const char* value;  // null for a flag
   const char* help;
@@ -48,8 +48,8 @@ std::function<bool(Options&, const std::string&, std::string&)> flag(bool Option
   };
 }
 
-const std::vector<Spec>& specs() {
-  static const std::vector<Spec> s = {
+const std::vector<OptionDef>& optionDefs() {
+  static const std::vector<OptionDef> s = {
       {"--help", nullptr, "show this help and exit", flag(&Options::help)},
       {"--headless", nullptr, "run without a window (tests, bots)", flag(&Options::headless)},
       {"--data-dir", "DIR", "folder for saved progress, settings and analytics\n                        (default $XDG_DATA_HOME/sitecrew or ~/.local/share/sitecrew)",
@@ -90,25 +90,25 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& out) {
       inlineValue = true;
     }
     if (name == "-h") name = "--help";
-    const Spec* spec = nullptr;
-    for (auto& s : specs())
-      if (name == s.name) spec = &s;
-    if (!spec) {
+    const OptionDef* def = nullptr;
+    for (auto& s : optionDefs())
+      if (name == s.name) def = &s;
+    if (!def) {
       if (arg.rfind("-", 0) == 0) return {false, "unknown option '" + name + "' (see --help)"};
       return {false, "unexpected argument '" + arg + "' (see --help)"};
     }
-    if (spec->value) {
+    if (def->value) {
       if (!inlineValue) {
-        if (i + 1 >= args.size()) return {false, "option '" + name + "' needs a value " + spec->value};
+        if (i + 1 >= args.size()) return {false, "option '" + name + "' needs a value " + def->value};
         value = args[++i];
       }
       std::string why;
-      if (!spec->apply(o, value, why))
+      if (!def->apply(o, value, why))
         return {false, "bad value '" + value + "' for option '" + name + "': expected " + why};
     } else {
       if (inlineValue) return {false, "option '" + name + "' takes no value"};
       std::string why;
-      spec->apply(o, value, why);
+      def->apply(o, value, why);
     }
   }
   out = o;
@@ -117,7 +117,7 @@ ParseResult parseOptions(const std::vector<std::string>& args, Options& out) {
 
 std::string usageText() {
   std::string t = "Usage: sitecrew [options]\n\nSite Crew, a construction-vehicle mission game.\n\nOptions:\n";
-  for (auto& s : specs()) {
+  for (auto& s : optionDefs()) {
     std::string left = std::string("  ") + s.name + (s.value ? std::string(" ") + s.value : std::string());
     if (left.size() < 24) left.resize(24, ' ');
     else left += "  ";
