@@ -530,14 +530,14 @@ def depot():
     return obj("Depot", children=out)
 
 
-def lot(name, spec, seed):
+def lot(name, lot_def, seed):
     """An open gravel yard with a fence, a hut and a few stacks along its back: room for a crane job."""
     r = rng(seed)
-    b = spec["bounds"]
+    b = lot_def["bounds"]
     x0, x1, z0, z1 = b
     out = [ground_patch(name + " Ground", b, "Gravel")]
-    out += fence(name + " Fence", b, spec["gate"], height=2.0)
-    side = spec["gate"][0]
+    out += fence(name + " Fence", b, lot_def["gate"], height=2.0)
+    side = lot_def["gate"][0]
     # Furniture along the side opposite the gate, out of the way.
     back = {"east": ("x", x0 + 4), "west": ("x", x1 - 4), "south": ("z", z1 - 4), "north": ("z", z0 + 4)}[side]
     axis, at = back
