@@ -100,9 +100,10 @@ def caption(name, text, pos):
     return label(name, text, (0.5, 0.5), (0.5, 0.5), pos, (170, 30), font=20, color="#46505c")
 
 
-def panel(name, title, title_color, message, buttons, rate=True):
+def panel(name, title, title_color, message, buttons, rate=True, sting=None):
     """A result or pause panel: the game dimmed behind a card with a title, a line, a row of
-    buttons and, on the result panels, the rate button under them.
+    buttons and, on the result panels, the rate button under them; a result panel plays its
+    sting when it shows.
     `buttons`: (name, icon, caption, colour, handler), in a row."""
     card_h = 440 if rate else 370
     kids = [
@@ -123,7 +124,10 @@ def panel(name, title, title_color, message, buttons, rate=True):
     if rate:
         kids.append(rate_button())
     dim = widget("Image", dict(STRETCH), sprite="Dimmer", cornerRadius=0)
-    return ui(name, [dim], kids, active=False)
+    comps = [dim]
+    if sting:
+        comps.append({"type": "AudioSource", "clip": sting, "volume": 0.8, "playOnAwake": True})
+    return ui(name, comps, kids, active=False)
 
 
 def rate_button(pos=(0, -185)):
@@ -138,11 +142,11 @@ def panels():
         ("MainMenu", "home", "Menu", GREY, "MainMenu"),
         ("Restart", "restart", "Play again", BLUE, "Restart"),
         ("Next", "next", "Next level", GREEN, "Next"),
-    ])
+    ], sting="LevelCompleteSting")
     over = panel("GameOver", "GAME OVER", RED, "The job is not done. Try again!", [
         ("MainMenu", "home", "Menu", GREY, "MainMenu"),
         ("Restart", "restart", "Try again", BLUE, "Restart"),
-    ])
+    ], sting="GameOverSting")
     pause = panel("PausePanel", "PAUSED", BLUE, "Take a break. The clock is stopped.", [
         ("MainMenu", "home", "Menu", GREY, "MainMenu"),
         ("Restart", "restart", "Restart", AMBER, "Restart"),
