@@ -5,7 +5,12 @@ namespace sc {
 void PanelSwitch::describe(Describe<PanelSwitch>& d) {
   d.field("hide", &PanelSwitch::hide);
   d.field("show", &PanelSwitch::show);
+  d.field("atStart", &PanelSwitch::atStart);
   d.handler("Switch", &PanelSwitch::Switch);
+}
+
+void PanelSwitch::start() {
+  if (atStart) Switch();
 }
 
 void PanelSwitch::Switch() {

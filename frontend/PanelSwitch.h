@@ -1,6 +1,7 @@
 #pragma once
-// A button's way back between menu panels: hides some objects, then shows others. The menu
-// controllers only ever open panels forward; this closes the level selection again.
+// Hides some objects, then shows others: a button's way back between menu panels (the menu
+// controllers only ever open panels forward), or, with atStart, a scene part that a level dresses
+// differently (the load hanging on the crane takes the look of that level's cargo).
 #include "platform/Behaviour.h"
 
 namespace sc {
@@ -13,7 +14,9 @@ class PanelSwitch : public Behaviour {
 
   List<Ref<GameObject>> hide;
   List<Ref<GameObject>> show;
+  bool atStart = false;
 
+  void start() override;
   void Switch();
 };
 

@@ -235,6 +235,32 @@ def _outrigger(name, pos, side, states):
     ], children=[foot])
 
 
+# The cargo a level hangs on the crane instead of the crate (levels switch them at start): name,
+# shape, material and size in metres (x, y across, z up), the bottom level with the crate's.
+LOAD_LOOKS = {
+    "Look Sheets": ("box", "CraneSheet", (1.7, 1.3, 0.35)),
+    "Look Beam": ("box", "CraneRoofPanel", (1.8, 0.4, 0.4)),
+    "Look Bricks": ("box", "Brick", (1.4, 0.6, 0.9)),
+    "Look Bin": ("box", "CraneBin", (1.5, 1.2, 1.1)),
+    "Look Panel": ("box", "Hut", (1.8, 0.25, 1.1)),
+    "Look Pillar": ("cylinder", "Concrete", (0.55, 0.55, 1.1)),
+    "Look Roof": ("box", "CraneRoofPanel", (1.8, 1.8, 0.25)),
+}
+
+
+def load_looks(k):
+    out = []
+    for name, (shape, material, (sx, sy, sz)) in sorted(LOAD_LOOKS.items()):
+        z = (-0.55 + sz / 2) * k
+        if shape == "cylinder":  # a cylinder stands along its own Y: turn it upright in Z
+            out.append(obj(name, (0, 0, z), active=False, children=[
+                mesh("Mesh", shape, material, (0, 0, 0), (sx * k, sz * k, sy * k), euler=(90, 0, 0))]))
+        else:
+            out.append(obj(name, (0, 0, z), active=False, children=[
+                mesh("Mesh", shape, material, (0, 0, 0), (sx * k, sy * k, sz * k))]))
+    return out
+
+
 def crane_truck():
     assets.animation("CraneUp", [assets.track("Boom Rest", "position", [(0, (0, 0.5, 0.42)), (1.0, (0, -0.6, 0.42))])])
     assets.animation("CraneDown", [assets.track("Boom Rest", "position", [(0, (0, -0.6, 0.42)), (1.0, (0, 0.5, 0.42))])])
@@ -246,7 +272,7 @@ def crane_truck():
                comps=[box_collider((1.6 * k, 1.6 * k, 1.1 * k))],
                children=[mesh("Load Crate", "box", "ContainerRed", (0, 0, 0), (1.6 * k, 1.6 * k, 1.1 * k)),
                          mesh("Load Straps", "box", "DarkSteel", (0, 0, 0.35 * k), (0.1 * k, 1.64 * k, 0.6 * k),
-                              shadows=False)])
+                              shadows=False)] + load_looks(k))
     jack = obj("Jack", tag="jeck", comps=[box_collider((0.7 * k, 0.7 * k, 0.5 * k))], children=[
         mesh("Hook Block", "box", "Hazard", (0, 0, 0), (0.7 * k, 0.7 * k, 0.5 * k)),
         mesh("Hook", "cylinder", "DarkSteel", (0, 0, -0.4 * k), (0.22 * k, 0.3 * k, 0.22 * k), euler=(90, 0, 0)),

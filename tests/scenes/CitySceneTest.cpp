@@ -124,6 +124,25 @@ TEST_F(CityScene, EveryLevelLoadsAndPlaysTenSecondsQuietlyWithItsVehicleRestingA
   }
 }
 
+// Each crane level hangs its own cargo on the hook; the crate is only the look of none.
+TEST_F(CityScene, EachCraneLevelHangsItsOwnCargoOnTheHook) {
+  const std::string load = "Vehicles/Crane Truck/Body/Turret/BoomMount/MainPipe/SlideFrame/InnerPipe/HeadFrame/"
+                           "PipeHead/Jack/Load/";
+  const std::vector<std::pair<int, std::string>> looks = {
+      {2, "Look Sheets"}, {3, "Look Beam"}, {4, "Look Bricks"}, {5, "Look Bin"}, {7, "Look Bin"},
+      {8, "Look Panel"}, {9, "Look Pillar"}, {11, "Look Pillar"}, {12, "Look Roof"}};
+  for (const auto& [level, look] : looks) {
+    SCOPED_TRACE(level);
+    play(level);
+    frames(2);
+    EXPECT_TRUE(object(load + look).activeSelf());
+    EXPECT_FALSE(object(load + "Load Crate").activeSelf());
+    int shown = 0;
+    for (Transform* c : object(load).transform().children()) shown += c->gameObject().activeSelf();
+    EXPECT_EQ(shown, 1) << "one look at a time";
+  }
+}
+
 TEST_F(CityScene, TheCraneTruckStandsOnItsFourJacksAndSitsDownAgain) {
   play(2);
   object("Levels/Level 2").setActive(false);

@@ -18,6 +18,10 @@ from common import mesh, obj, prefab, widget, rect, ui
 
 COUNT = 12
 
+# What hangs on the crane on each crane level (vehicles.LOAD_LOOKS); the crate elsewhere.
+LOAD_LOOK = {2: "Look Sheets", 3: "Look Beam", 4: "Look Bricks", 5: "Look Bin", 7: "Look Bin",
+             8: "Look Panel", 9: "Look Pillar", 11: "Look Pillar", 12: "Look Roof"}
+
 
 def root_path(n):
     return "Levels/Level %d" % n
@@ -80,6 +84,12 @@ def build_all():
         mod = importlib.import_module("levels.level%02d" % n)
         lv = mod.build()
         rest = {k: v for k, v in lv["root"].items() if k not in ("name", "active")}
+        look = LOAD_LOOK.get(n)
+        if look:
+            load = "Vehicles/Crane Truck/" + vehicles.CRANE_PATHS["load"]
+            rest["components"] = rest.get("components", []) + [{
+                "type": "PanelSwitch", "atStart": True,
+                "hide": [load + "/Load Crate", load + "/Load Straps"], "show": [load + "/" + look]}]
         lv["root"] = dict({"name": "Level %d" % n, "active": False}, **rest)
         out.append(lv)
     return out
