@@ -722,6 +722,23 @@ void finish(SceneTemplate& t, const std::vector<std::string>& files) {
                        [](const scenefile::PropSet& a, const scenefile::PropSet& b) { return a.order < b.order; });
 }
 
+// The last checks of a compiled file, the ones only building it can make (an object without the
+// component a field needs, an asset of the wrong class), in a scratch scene where nothing wakes.
+// The template when the file has no problems; its problems are added to `problems` either way.
+std::shared_ptr<const SceneTemplate> checked(std::shared_ptr<SceneTemplate> t, Engine& engine,
+                                             const std::vector<std::string>& files,
+                                             std::vector<FileProblem> local, std::vector<FileProblem>& problems) {
+  finish(*t, files);
+  {
+    Scene scratch(engine, t->name);
+    scenefile::buildInto(*t, scratch, true, local);
+  }
+  local = dedupe(std::move(local));
+  bool ok = local.empty();
+  problems.insert(problems.end(), local.begin(), local.end());
+  return ok ? t : nullptr;
+}
+
 }  // namespace
 
 std::shared_ptr<const SceneFiles::Impl::Fragment> SceneFiles::Impl::prefab(const std::string& rel, json::Diag& d,
@@ -812,15 +829,7 @@ std::shared_ptr<const SceneTemplate> SceneFiles::compileScene(const std::string&
       fc.resolve();
     }
   }
-  finish(*t, impl_->files);
-  {
-    Scene scratch(impl_->engine, t->name);
-    scenefile::buildInto(*t, scratch, true, local);
-  }
-  local = dedupe(std::move(local));
-  bool ok = local.empty();
-  problems.insert(problems.end(), local.begin(), local.end());
-  return ok ? t : nullptr;
+  return checked(std::move(t), impl_->engine, impl_->files, std::move(local), problems);
 }
 
 std::shared_ptr<const SceneTemplate> SceneFiles::compilePrefab(const std::string& relPath,
@@ -837,15 +846,7 @@ std::shared_ptr<const SceneTemplate> SceneFiles::compilePrefab(const std::string
     local.insert(local.end(), frag->problems.begin(), frag->problems.end());
     t->nodes = frag->nodes;
   }
-  finish(*t, impl_->files);
-  {
-    Scene scratch(impl_->engine, t->name);
-    scenefile::buildInto(*t, scratch, true, local);
-  }
-  local = dedupe(std::move(local));
-  bool ok = local.empty();
-  problems.insert(problems.end(), local.begin(), local.end());
-  return ok ? t : nullptr;
+  return checked(std::move(t), impl_->engine, impl_->files, std::move(local), problems);
 }
 
 bool SceneFiles::registerScene(const std::string& name, const std::string& relPath, std::vector<FileProblem>& problems) {
