@@ -5,27 +5,15 @@
 #include "client/DemoScene.h"
 #include "client/HouseAdverts.h"
 #include "client/UiLayout.h"
+#include "tests/client/WidgetRig.h"
 #include "tests/support/Harness.h"
 #include "vehicle/DriveControls.h"
 
 namespace sc::client {
 namespace {
 
-RectLayout box(Vec2 anchor, Vec2 pos, Vec2 size) {
-  RectLayout r;
-  r.anchorMin = r.anchorMax = anchor;
-  r.position = pos;
-  r.size = size;
-  return r;
-}
-
-template <class W>
-W& add(Scene& s, const std::string& name, Transform* parent, const RectLayout& rect) {
-  GameObject& o = s.createObject(name, parent);
-  W& w = o.addComponent<W>();
-  w.rect = rect;
-  return w;
-}
+using rig::add;
+using rig::box;
 
 bool overlap(const Rect& a, const Rect& b) {
   const float e = 0.5f;  // touching edges are fine

@@ -14,6 +14,7 @@
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
 #include "tests/client/Display.h"
+#include "tests/client/WidgetRig.h"
 #include "tests/support/Harness.h"
 #include "vehicle/DriveControls.h"
 
@@ -34,21 +35,8 @@ class Probe : public Behaviour {
   void Toggled(bool on) { toggles.push_back(on); }
 };
 
-RectLayout box(Vec2 anchor, Vec2 pos, Vec2 size) {
-  RectLayout r;
-  r.anchorMin = r.anchorMax = anchor;
-  r.position = pos;
-  r.size = size;
-  return r;
-}
-
-template <class W>
-W& add(Scene& s, const std::string& name, Transform* parent, const RectLayout& rect) {
-  GameObject& o = s.createObject(name, parent);
-  W& w = o.addComponent<W>();
-  w.rect = rect;
-  return w;
-}
+using rig::add;
+using rig::box;
 
 class Window : public ::testing::Test {
  protected:
