@@ -1,5 +1,6 @@
 #include "tests/client/Display.h"
 
+#include <SDL.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -69,6 +70,27 @@ bool ensureDisplay() {
   }();
   return ok;
 }
+
+namespace {
+constexpr Sint32 kPushedByTest = 0x5C7E57;
+
+int dropWindowSystemFocus(void*, SDL_Event* e) {
+  if (e->type != SDL_WINDOWEVENT) return 1;
+  switch (e->window.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_ENTER:
+    case SDL_WINDOWEVENT_LEAVE:
+    case SDL_WINDOWEVENT_TAKE_FOCUS:
+      return e->window.data2 == kPushedByTest ? 1 : 0;
+    default: return 1;
+  }
+}
+}  // namespace
+
+void keepWindowSystemFocusOut() { SDL_SetEventFilter(dropWindowSystemFocus, nullptr); }
+
+void markPushed(SDL_Event& e) { e.window.data2 = kPushedByTest; }
 
 std::string tempDir(const std::string& tag) {
   auto base = std::filesystem::temp_directory_path() / ("sitecrew-client-" + tag + "-" + std::to_string(getpid()));

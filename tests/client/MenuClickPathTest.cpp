@@ -42,6 +42,7 @@ class MenuClickPath : public ::testing::Test {
     cfg.audio = false;
     client = std::make_unique<Client>(engine(), cfg);
     client->setAdverts(house);
+    test::keepWindowSystemFocusOut();
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }

@@ -50,6 +50,7 @@ class Window : public ::testing::Test {
     cfg.vsync = false;
     cfg.audio = false;
     client = std::make_unique<Client>(h.engine, cfg);
+    test::keepWindowSystemFocusOut();
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // what the window system said on opening
   }
@@ -272,6 +273,7 @@ TEST_F(Window, KeysReachTheInputAndTabReturnWorkTheWidgets) {
   f.type = SDL_WINDOWEVENT;
   f.window.windowID = SDL_GetWindowID(client->window());
   f.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  test::markPushed(f);
   push(f);
   step();
   EXPECT_FALSE(h.engine.input().getKey(KeyCode::Space));
@@ -382,6 +384,7 @@ TEST_F(Window, FocusLossPausesTheGameAndEscapeResumesIt) {
   f.type = SDL_WINDOWEVENT;
   f.window.windowID = SDL_GetWindowID(client->window());
   f.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  test::markPushed(f);
   push(f);
   step();
   EXPECT_EQ(h.engine.time().timeScale(), 0);
