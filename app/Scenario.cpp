@@ -542,6 +542,7 @@ struct ScenarioRunner::Impl {
   };
   std::vector<PendingKey> pending;
   long frames = 0;
+  bool shotWaiting = false;  // a `screenshot` that no frame has taken yet
 
   // ---- frames ----
 
@@ -563,6 +564,7 @@ struct ScenarioRunner::Impl {
       e.audioEvents().clear();  // this run is its own sound backend, and plays nothing
     }
     ++frames;
+    shotWaiting = false;
     trace.poll();
   }
 
@@ -866,8 +868,10 @@ struct ScenarioRunner::Impl {
         return true;
       }
       case K::Screenshot:
-        if (owner.screenshot) owner.screenshot(c.path);
-        else e.log().info("screenshot " + c.path + ": no picture in a headless run");
+        if (owner.screenshot) {
+          owner.screenshot(c.path);
+          shotWaiting = true;
+        } else e.log().info("screenshot " + c.path + ": no picture in a headless run");
         return true;
       case K::Fresh: {
         if (owner.freshData) {
@@ -1010,6 +1014,8 @@ struct ScenarioRunner::Impl {
         break;
       }
     }
+    // A picture asked for on the last line is taken by one more frame, not lost with the window.
+    if (shotWaiting && !quit()) step();
     // Key changes still waiting for a frame are made now, so no key stays held after the run.
     for (auto& p : pending) e.input().setKey(p.key, p.down, p.source);
     pending.clear();

@@ -508,7 +508,8 @@ TEST(Game, PlaysAScriptInTheWindowAndTakesItsPictures) {
   {
     std::ofstream f(script);
     f << "load MainMenu\nwait 0.2\nscreenshot " << dir << "/menu.png\nwait 0.1\n"
-      << "tap \"Menu Canvas/Main Menu/Buttons/Play\"\nwait 0.2\nexpect active \"Menu Canvas/Level Selection\"\n";
+      << "tap \"Menu Canvas/Main Menu/Buttons/Play\"\nwait 0.2\nexpect active \"Menu Canvas/Level Selection\"\n"
+      << "screenshot " << dir << "/levels.png\n";  // the last line: still taken
   }
   Options o;
   o.script = script;
@@ -520,6 +521,7 @@ TEST(Game, PlaysAScriptInTheWindowAndTakesItsPictures) {
   ASSERT_TRUE(readPng(dir + "/menu.png", img, err)) << err;
   EXPECT_EQ(img.width, 640);
   EXPECT_GT(pixelStats(img).distinctColours, 20);
+  EXPECT_TRUE(readPng(dir + "/levels.png", img, err)) << err;
   {
     std::ofstream f(script);
     f << "load MainMenu\nexpect active \"Menu Canvas/Level Selection\"\n";
