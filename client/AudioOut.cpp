@@ -10,11 +10,11 @@
 
 #include "client/Synth.h"
 #include "platform/Engine.h"
+#include "vehicle/DrivingController.h"
 
 namespace sc::client {
 
 namespace {
-constexpr int kChannels = 48;
 constexpr int kOneShotsPerSound = 3;  // layered copies of one sound on one source
 constexpr float kNear = 8, kFar = 120;  // metres: a spatial source's full and silent distances
 }
@@ -42,7 +42,7 @@ AudioOut::AudioOut(Log& log) : log_(log) {
     return;
   }
   open_ = true;
-  Mix_AllocateChannels(kChannels);
+  if (Mix_AllocateChannels(kChannels) < kChannels) log_.warn("fewer sound channels than asked for");
   // Every sound is made now, so the first play of each has no stall.
   for (const auto& n : soundNames()) chunk(n);
 }
@@ -144,7 +144,7 @@ void AudioOut::update(Engine& engine, const Vec3* listener) {
             log_.warn("no sound is made for clip '" + e.clip + "'; it plays '" + sound + "'");
           }
           int ch = start(sound, src->loop);
-          if (ch >= 0) voices_.push_back({src, ch, sound, 1, true, false, 0});
+          if (ch >= 0) voices_.push_back({src, ch, sound, 1, true, false, 0, src->loop && startPitched(ch, sound, *src)});
           break;
         }
         case AudioEvent::Kind::OneShot: {
@@ -185,10 +185,45 @@ void AudioOut::setVolumes(Engine& engine, const Vec3* listener) {
         v *= std::clamp(1.0f - (d - kNear) / (kFar - kNear), 0.0f, 1.0f);
       }
     }
+    if (it->pitched) {
+      AudioSource* s = it->src.tryGet();
+      if (auto ctl = s->gameObject().getComponent<DrivingController>())
+        pitched_[static_cast<std::size_t>(it->channel)].target =
+            enginePitch(ctl->speed(), ctl->gearTop(ctl->gear()), ctl->throttleInput);
+    }
     it->volume = static_cast<int>(std::lround(v * MIX_MAX_VOLUME));
     Mix_Volume(it->channel, it->volume);
     ++it;
   }
+}
+
+// A vehicle's engine is heard at the rate its speed and pedal ask for. The mixer has no pitch of
+// its own, so an effect on the channel writes the loop over what the mixer read, resampled.
+bool AudioOut::startPitched(int channel, const std::string& sound, const AudioSource& src) {
+  if (sound != "engine" || channel < 0 || channel >= kChannels) return false;
+  if (!src.gameObject().getComponent<DrivingController>()) return false;
+  auto it = chunks_.find(sound);
+  if (it == chunks_.end() || it->second->pcm.empty()) return false;
+  Mix_UnregisterAllEffects(channel);  // the mixer thread lets go of this channel's state
+  Pitched& p = pitched_[static_cast<std::size_t>(channel)];
+  p.loop = it->second.get();
+  p.pos = 0;
+  p.current = p.target = 0.75f;
+  return Mix_RegisterEffect(channel, &AudioOut::pitchEffect, nullptr, &p) != 0;
+}
+
+void AudioOut::pitchEffect(int, void* stream, int len, void* self) {
+  auto& p = *static_cast<Pitched*>(self);
+  // Glide to the asked rate over a few buffers, so a gear change is a swoop, not a click.
+  p.current += 0.3f * (p.target.load(std::memory_order_relaxed) - p.current);
+  resampleLoop(p.loop->pcm.data(), p.loop->pcm.size() / 2, p.pos, p.current, static_cast<Sint16*>(stream),
+               len / static_cast<int>(2 * sizeof(Sint16)));
+}
+
+float AudioOut::pitchOf(const AudioSource* src) const {
+  for (auto& v : voices_)
+    if (v.src.tryGet() == src && v.pitched) return pitched_[static_cast<std::size_t>(v.channel)].target;
+  return 0;
 }
 
 int AudioOut::voicesOf(const AudioSource* src) const {

@@ -5,6 +5,8 @@
 // Without an audio device it stays silent and says so once.
 #include <SDL_mixer.h>
 
+#include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,6 +40,10 @@ class AudioOut {
   int voicesOf(const AudioSource* src) const;
   int lastVolumeOf(const AudioSource* src) const;
   int voiceCount() const { return static_cast<int>(voices_.size()); }
+  // For tests: the rate a source's engine loop is asked to play at (0 when it is not pitched).
+  float pitchOf(const AudioSource* src) const;
+
+  static constexpr int kChannels = 48;
 
  private:
   struct Chunk {
@@ -52,7 +58,18 @@ class AudioOut {
     bool main = false;     // the source's own clip, not a one-shot
     bool ui = false;       // an interface sound, with no source
     int volume = 0;
+    bool pitched = false;  // a vehicle's engine loop, played at a rate that follows the vehicle
   };
+  // What the mixer thread reads to play a pitched channel. `target` is the only field written
+  // while its effect is registered.
+  struct Pitched {
+    const Chunk* loop = nullptr;
+    double pos = 0;
+    float current = 1;
+    std::atomic<float> target{1};
+  };
+  static void pitchEffect(int channel, void* stream, int len, void* self);
+  bool startPitched(int channel, const std::string& sound, const AudioSource& src);
   Mix_Chunk* chunk(const std::string& sound);
   int start(const std::string& sound, bool loop);
   void reap();
@@ -64,6 +81,7 @@ class AudioOut {
   int rate_ = 44100;
   std::map<std::string, std::unique_ptr<Chunk>> chunks_;
   std::vector<Voice> voices_;
+  std::array<Pitched, kChannels> pitched_{};
   std::map<std::string, bool> warned_;
 };
 

@@ -273,4 +273,34 @@ Pcm synthesize(const std::string& sound, int rate) {
   return {};
 }
 
+float enginePitch(float speed, float gearTop, float throttle) {
+  if (!std::isfinite(speed)) speed = 0;
+  if (!std::isfinite(throttle)) throttle = 0;
+  const float through = gearTop > 0 ? std::clamp(std::fabs(speed) / gearTop, 0.0f, 1.0f) : 0.0f;
+  // The pedal alone lifts an idling engine a little; the road speed does the rest.
+  return 0.75f + 0.8f * through + 0.15f * std::clamp(throttle, 0.0f, 1.0f);
+}
+
+void resampleLoop(const std::int16_t* loop, std::size_t length, double& pos, float pitch, std::int16_t* out,
+                  int frames) {
+  if (!loop || length == 0) {
+    std::fill(out, out + 2 * std::max(frames, 0), std::int16_t{0});
+    return;
+  }
+  const double len = static_cast<double>(length);
+  const double step = std::isfinite(pitch) ? std::clamp(static_cast<double>(pitch), 0.0, 8.0) : 1.0;
+  if (!(pos >= 0 && pos < len)) pos = 0;
+  for (int i = 0; i < frames; ++i) {
+    const auto a = static_cast<std::size_t>(pos);
+    const std::size_t b = a + 1 < length ? a + 1 : 0;
+    const double f = pos - static_cast<double>(a);
+    for (int c = 0; c < 2; ++c) {
+      const double v = (1 - f) * loop[a * 2 + static_cast<std::size_t>(c)] + f * loop[b * 2 + static_cast<std::size_t>(c)];
+      out[i * 2 + c] = static_cast<std::int16_t>(std::lround(v));
+    }
+    pos += step;
+    if (pos >= len) pos = std::fmod(pos, len);
+  }
+}
+
 }  // namespace sc::client

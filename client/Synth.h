@@ -1,6 +1,8 @@
 #pragma once
 // Every sound of the game, made by code at start-up: no sound files. Scenes name clips freely;
 // soundForClip picks the synthesized sound a clip name stands for.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,5 +26,15 @@ struct Pcm {
 
 // An unknown name gives an empty sound.
 Pcm synthesize(const std::string& sound, int rate = 44100);
+
+// The rate the engine loop plays at for a vehicle doing `speed` in a gear that tops out at
+// `gearTop`, with the pedal at `throttle` (0..1): a low idle at rest, rising through the gear,
+// dropping back when the next gear takes over.
+float enginePitch(float speed, float gearTop, float throttle);
+
+// Plays a looping sound at `pitch` times its rate: fills `frames` stereo frames of `out` from the
+// `length` frames of interleaved stereo `loop`, from read position `pos` (kept for the next call).
+void resampleLoop(const std::int16_t* loop, std::size_t length, double& pos, float pitch, std::int16_t* out,
+                  int frames);
 
 }  // namespace sc::client

@@ -90,6 +90,8 @@ class DrivingController : public Behaviour {
   bool inReverse() const { return reverse_; }
   void gearUp();
   void gearDown();
+  // The top speed of gear `gear` (1..N), never above topSpeed.
+  float gearTop(int gear) const;
   // The steering angle of the front wheels, degrees, as last applied.
   float steerAngle() const { return steerAngle_; }
   // The raycast vehicle, once the chassis body is in the world (null before, or without physics).
@@ -110,7 +112,6 @@ class DrivingController : public Behaviour {
   void collectControls();
   void showControls();
   void placeWheels();
-  float gearTop(int gear) const;
   Ref<RigidBody> body() const;
 
   int gear_ = 1;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "client/AudioOut.h"
+#include "vehicle/DrivingController.h"
 #include "tests/support/Harness.h"
 
 namespace sc::client {
@@ -99,6 +100,36 @@ TEST_F(Audio, ASpatialSourceFadesWithDistanceFromTheListener) {
   EXPECT_EQ(out->lastVolumeOf(arm), 0);
   out->update(h.engine);  // no listener: heard as it is
   EXPECT_EQ(out->lastVolumeOf(arm), MIX_MAX_VOLUME);
+}
+
+// A vehicle's engine loop follows its pedal and speed; any other loop plays at its own rate.
+TEST_F(Audio, AVehiclesEngineIsPitchedByItsController) {
+  if (!h.engine.assets().get<AudioClip>("Engine")) h.engine.assets().add<AudioClip>("Engine", 1.0f);
+  Ref<AudioClip> engineClip = h.engine.assets().get<AudioClip>("Engine");
+  DrivingController* ctl = nullptr;
+  AudioSource* truck = nullptr;
+  h.engine.registerScene("Road", [&](Scene& s) {
+    GameObject& o = s.createObject("Truck");
+    ctl = &o.addComponent<DrivingController>();
+    ctl->externalInput = true;
+    truck = &o.addComponent<AudioSource>();
+    truck->clip = engineClip;
+    truck->loop = true;
+    arm = &s.createObject("Arm").addComponent<AudioSource>();
+    arm->clip = engineClip;
+    arm->loop = true;
+  });
+  h.engine.loadSceneNow("Road");
+  truck->play();
+  arm->play();
+  out->update(h.engine);
+  const float idle = out->pitchOf(truck);
+  EXPECT_GT(idle, 0);
+  ctl->throttleInput = 1;
+  out->update(h.engine);
+  EXPECT_GT(out->pitchOf(truck), idle);
+  EXPECT_EQ(out->pitchOf(arm), 0);  // no vehicle of its own
+  EXPECT_EQ(out->voicesOf(arm), 1);
 }
 
 TEST_F(Audio, InterfaceClicksFollowTheListenerVolume) {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <set>
+#include <vector>
 
 #include "client/Meshes.h"
 #include "client/Patterns.h"
@@ -126,6 +128,50 @@ TEST(Sounds, ClipNamesFindTheirSound) {
     EXPECT_EQ(soundForClip(c.clip, c.music, &known), c.sound) << c.clip;
     EXPECT_EQ(known, c.known) << c.clip;
   }
+}
+
+TEST(Sounds, TheEngineIdlesLowAndRisesThroughEachGear) {
+  const float idle = enginePitch(0, 20, 0);
+  EXPECT_LT(idle, 1);
+  EXPECT_GT(enginePitch(0, 20, 1), idle);            // the pedal alone revs it
+  EXPECT_GT(enginePitch(15, 20, 0), enginePitch(5, 20, 0));
+  EXPECT_EQ(enginePitch(-15, 20, 0), enginePitch(15, 20, 0));  // backing up is not quieter
+  EXPECT_EQ(enginePitch(40, 20, 1), enginePitch(20, 20, 1));  // past the gear's top: no higher
+  EXPECT_GT(enginePitch(18, 20, 1), enginePitch(18, 40, 1));  // the next gear brings it down
+  for (float bad : {NAN, INFINITY})
+    EXPECT_TRUE(std::isfinite(enginePitch(bad, 20, bad)));
+  EXPECT_EQ(enginePitch(10, 0, 0), idle);  // a gear with no top
+}
+
+TEST(Sounds, ALoopResampledAtAPitchStepsThroughItAndWraps) {
+  // A ramp 0, 100, 200, 300 on both sides.
+  const std::vector<std::int16_t> loop = {0, 0, 100, 100, 200, 200, 300, 300};
+  struct Case {
+    float pitch;
+    double from;
+    std::vector<std::int16_t> left;
+    double next;
+  };
+  for (const Case& c : std::vector<Case>{
+           {1, 0, {0, 100, 200, 300, 0}, 1},
+           {2, 0, {0, 200, 0, 200, 0}, 2},
+           {0.5f, 0, {0, 50, 100, 150, 200}, 2.5},
+           {0.5f, 3, {300, 150, 0, 50, 100}, 1.5},  // between the last frame and the first
+           {1, -4, {0, 100, 200, 300, 0}, 1},       // a position off the loop starts over
+       }) {
+    double pos = c.from;
+    std::vector<std::int16_t> out(10, -1);
+    resampleLoop(loop.data(), 4, pos, c.pitch, out.data(), 5);
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(out[static_cast<std::size_t>(2 * i)], c.left[static_cast<std::size_t>(i)]) << "pitch " << c.pitch << " frame " << i;
+      EXPECT_EQ(out[static_cast<std::size_t>(2 * i + 1)], out[static_cast<std::size_t>(2 * i)]);
+    }
+    EXPECT_DOUBLE_EQ(pos, c.next) << "pitch " << c.pitch;
+  }
+  double pos = 0;
+  std::vector<std::int16_t> out(4, -1);
+  resampleLoop(nullptr, 0, pos, 1, out.data(), 2);  // nothing to play: silence
+  EXPECT_EQ(out, (std::vector<std::int16_t>{0, 0, 0, 0}));
 }
 
 TEST(Quality, LevelsGrowFromNoShadowsToTheBestAndClamp) {
