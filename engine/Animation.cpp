@@ -67,6 +67,13 @@ int Animator::playCount(const std::string& state) const {
 }
 
 void Animator::advance(float dt) {
+  if (!begun_) {
+    begun_ = true;
+    if (current_.empty() && !defaultState.empty()) {
+      play(defaultState);
+      return;  // its first pose this frame; it moves from the next
+    }
+  }
   if (current_.empty()) return;
   auto it = states.find(current_);
   if (it == states.end() || !it->second) return;

@@ -34,6 +34,8 @@ class Animator : public Component {
  public:
   // State name to clip.
   std::map<std::string, Ref<AnimationClip>> states;
+  // Played on the first frame when nothing else was played before it; empty: the object keeps
+  // the pose it was built in until a state is played.
   std::string defaultState;
 
   // Plays a state from its start; a state that does not exist is logged and ignored.
@@ -53,6 +55,7 @@ class Animator : public Component {
   std::map<std::string, int> plays_;
   std::string current_;
   float t_ = 0;
+  bool begun_ = false;
 };
 
 class LegacyAnimation : public Component {

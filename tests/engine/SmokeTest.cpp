@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Animation.h"
 #include "platform/Behaviour.h"
 #include "tests/support/Harness.h"
 
@@ -44,6 +45,42 @@ TEST(Smoke, WakeBeforeStartThenUpdateAndDelayedCall) {
   EXPECT_TRUE(h.engine.log().contains("MissingReference in Probe.Broken on 'a': unassigned GameObject 'other'"));
   h.frames(3);
   EXPECT_EQ(std::count(gOrder.begin(), gOrder.end(), "a.hit"), 1);
+}
+
+}  // namespace
+}  // namespace sc
+
+namespace sc {
+namespace {
+
+// An animator enters its default state on its first frame, unless a state was played first.
+TEST(Smoke, AnAnimatorStartsInItsDefaultStateUnlessToldOtherwise) {
+  test::Harness h;
+  auto& clip = h.engine.assets().add<AnimationClip>("Rise");
+  clip.tracks.push_back({Track::Property::Position, "", {{0, Vec3(0, 0, 0)}, {1, Vec3(0, 2, 0)}}});
+  auto& other = h.engine.assets().add<AnimationClip>("Sink");
+  other.tracks.push_back({Track::Property::Position, "", {{0, Vec3(0, 0, 0)}, {1, Vec3(0, -2, 0)}}});
+  Animator* idle = nullptr;
+  Animator* told = nullptr;
+  Animator* none = nullptr;
+  h.load("S", [&](Scene& s) {
+    for (Animator** a : {&idle, &told, &none}) {
+      *a = &s.createObject("a").addComponent<Animator>();
+      (*a)->states["Rise"] = Ref<AnimationClip>(&clip);
+      (*a)->states["Sink"] = Ref<AnimationClip>(&other);
+      (*a)->defaultState = "Rise";
+    }
+    none->defaultState.clear();
+    told->play("Sink");
+  });
+  h.frames(31);
+  EXPECT_EQ(idle->currentState(), "Rise");
+  EXPECT_EQ(idle->playCount("Rise"), 1);
+  EXPECT_GT(idle->transform().position().y, 0.5f);
+  EXPECT_EQ(told->currentState(), "Sink");
+  EXPECT_EQ(told->playCount("Rise"), 0);
+  EXPECT_EQ(none->currentState(), "");
+  EXPECT_EQ(none->transform().position().y, 0);
 }
 
 }  // namespace
