@@ -425,6 +425,61 @@ TEST_F(Window, FocusLossPausesTheGameAndEscapeResumesIt) {
   EXPECT_EQ(h.errors(), 0);
 }
 
+// A virtual pad stands in for a real one: plugged in, its stick and triggers drive, its buttons
+// are keys and Start pauses; unplugged, nothing of it stays held.
+TEST_F(Window, AGamepadDrivesPausesAndLetsGoWhenUnplugged) {
+  h.load("City_Scene", gameScene);
+  step();
+  SDL_VirtualJoystickDesc d{};
+  d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  d.naxes = SDL_CONTROLLER_AXIS_MAX;
+  d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  d.name = "Test Pad";
+  const int index = SDL_JoystickAttachVirtualEx(&d);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* pad = SDL_JoystickOpen(index);
+  ASSERT_NE(pad, nullptr) << SDL_GetError();
+  // Triggers read their full range as 0..1: at rest they are at the bottom.
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
+  step(2);  // plugged in, and opened by the window
+  Input& in = h.engine.input();
+  EXPECT_EQ(in.gamepadThrottle, 0);
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_PRESSED);
+  step();
+  EXPECT_NEAR(in.gamepadSteer, 1, 0.01);
+  EXPECT_NEAR(in.gamepadThrottle, 1, 0.01);
+  EXPECT_EQ(in.gamepadBrake, 0);
+  EXPECT_TRUE(in.getKey(KeyCode::Space));
+  EXPECT_TRUE(in.getKey(KeyCode::LeftArrow));
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 2000);  // inside the dead zone
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, SDL_RELEASED);
+  step();
+  EXPECT_EQ(in.gamepadSteer, 0);
+  EXPECT_FALSE(in.getKey(KeyCode::Space));
+
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_START, SDL_PRESSED);
+  step();
+  EXPECT_EQ(h.engine.time().timeScale(), 0);
+  ASSERT_NE(GameManagerScript::Instance.tryGet(), nullptr);
+  EXPECT_TRUE(GameManagerScript::Instance->PausePanel->activeSelf());
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_START, SDL_RELEASED);
+  step();
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_START, SDL_PRESSED);
+  step();
+  EXPECT_EQ(h.engine.time().timeScale(), 1);  // and Start again resumes
+
+  SDL_JoystickClose(pad);
+  ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
+  step(2);
+  EXPECT_EQ(in.gamepadThrottle, 0);
+  EXPECT_FALSE(in.getKey(KeyCode::LeftArrow));
+}
+
 TEST_F(Window, TheAdvertCardCoversTheGameUntilItsCloseButton) {
   HouseAdverts ads(&h.engine.log());
   client->setAdverts(&ads);
