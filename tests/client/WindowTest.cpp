@@ -430,6 +430,12 @@ TEST_F(Window, FocusLossPausesTheGameAndEscapeResumesIt) {
 TEST_F(Window, AGamepadDrivesPausesAndLetsGoWhenUnplugged) {
   h.load("City_Scene", gameScene);
   step();
+  // SDL drops pad events while the window is not focused, and a virtual display gives focus
+  // when it likes.
+  struct BackgroundPadEvents {
+    BackgroundPadEvents() { SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1"); }
+    ~BackgroundPadEvents() { SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS); }
+  } background;
   SDL_VirtualJoystickDesc d{};
   d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
   d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
