@@ -286,6 +286,11 @@ void Engine::runTimers() {
   std::stable_sort(due.begin(), due.end(),
                    [](const Call& a, const Call& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
   for (auto& c : due) {
+    // A frozen clock holds every call, also those a result that froze it this frame left due.
+    if (time_.timeScale_ <= 0) {
+      calls_.push_back(std::move(c));
+      continue;
+    }
     Behaviour* b = c.owner.tryGet();
     if (!b) continue;  // destroyed by an earlier call of this frame
     guard(*b, c.name.c_str(), c.fn);

@@ -2,6 +2,7 @@
 
 #include "objectives/Barrels.h"
 #include "objectives/GameOverExcavator.h"
+#include "objectives/TextureTriggered.h"
 #include "objectives/WaterTriggered.h"
 #include "tests/objectives/GameFixture.h"
 
@@ -117,6 +118,43 @@ TEST(Hazard, SecondBarrelWaitsOnFrozenTime) {
   t.w.engine.time().setTimeScale(1);  // were the game unfrozen, the second would follow
   t.w.seconds(1);
   EXPECT_EQ(t.gameOverEvents(), 2);
+}
+
+// Results that fall due within one frame: the first freezes the game and the others wait.
+TEST(Hazard, ResultsDueInTheSameFrameWaitBehindTheFirst) {
+  {
+    SCOPED_TRACE("two barrels hit in one step");
+    BarrelYard t;
+    t.w.collide(*t.first, *t.wall);
+    t.w.collide(*t.second, *t.wall);
+    t.w.seconds(2);
+    EXPECT_TRUE(t.w.lost());
+    EXPECT_EQ(t.gameOverEvents(), 1);
+    EXPECT_EQ(t.second->pendingInvokes(), 1);
+  }
+  {
+    SCOPED_TRACE("water, then the last patch a frame's time behind it");
+    GameScene w;
+    WaterTriggered* water = nullptr;
+    TextureTriggered* patch = nullptr;
+    Collider *truck = nullptr, *marker = nullptr;
+    w.open([&](Scene&) {
+      water = &w.goal<WaterTriggered>("Water");
+      patch = &w.goal<TextureTriggered>("Patch");
+      truck = &w.body("Truck", "Truck");
+      marker = &w.body("Marker", "CarCube");
+    });
+    w.frames(1);
+    TextureTriggered::count = 59;
+    w.enter(*water, *truck);  // game over due 2 s from here
+    w.frames(61);
+    w.enter(*patch, *marker);  // completion due 1/60 s after it
+    w.frames(58);
+    EXPECT_FALSE(w.lost());
+    w.frames(1, 0.05f);  // one long frame passes both
+    EXPECT_TRUE(w.lost());
+    EXPECT_FALSE(w.completed());
+  }
 }
 
 }  // namespace
