@@ -427,5 +427,41 @@ TEST(MenuOrder, StartingALevelWithoutLoadingPanel) {
   }
 }
 
+// The controllers run their start steps in different orders, which shows when the Good toggle
+// (the fallback for an empty store) is missing: the steps before it stay done, the rest never run.
+TEST(MenuOrder, StartStepsWithoutTheFallbackQualityToggle) {
+  resetFrontendStatics();
+  GameManagerScript::nextPressed = true;
+  {
+    test::Harness h;
+    h.load("MainMenu", [](Scene& s) {
+      buildMenu<MenuManager>(s, false);
+      s.find("Menu")->getComponent<MenuManager>()->Good_Toogle.reset();
+    });
+    h.frames(1);
+    EXPECT_TRUE(h.engine.log().contains("MissingReference in MenuManager.start"));
+    EXPECT_EQ(h.prefs.getString("Controls"), "Arrows");
+    EXPECT_FALSE(h.engine.scene().find("Canvas/Settings/Arrow")->getComponent<Toggle>()->isOn());
+    EXPECT_FLOAT_EQ(h.engine.scene().find("Canvas/Settings/Volume")->getComponent<Slider>()->value(), 0.0f);
+    EXPECT_FALSE(h.engine.scene().find("Canvas/Levels")->activeSelf());
+  }
+  MainMenuScript::LevelPanelOn = true;
+  {
+    test::Harness h;
+    h.load("MainMenu", [](Scene& s) {
+      buildMenu<MainMenuScript>(s, false);
+      s.find("Menu")->getComponent<MainMenuScript>()->Good_Toogle.reset();
+    });
+    h.frames(1);
+    EXPECT_TRUE(h.engine.log().contains("MissingReference in MainMenuScript.start"));
+    EXPECT_EQ(h.prefs.getString("Controls"), "Arrows");
+    EXPECT_TRUE(h.engine.scene().find("Canvas/Settings/Arrow")->getComponent<Toggle>()->isOn());
+    EXPECT_FLOAT_EQ(h.engine.scene().find("Canvas/Settings/Volume")->getComponent<Slider>()->value(), 0.5f);
+    EXPECT_FALSE(h.engine.scene().find("Canvas/Levels")->activeSelf());
+  }
+  resetFrontendStatics();
+  GameManagerScript::nextPressed = false;
+}
+
 }  // namespace
 }  // namespace sc
