@@ -41,6 +41,11 @@ JsonLinesAnalytics::~JsonLinesAnalytics() {
 void JsonLinesAnalytics::checkDependencies(std::function<void(int status)> done) {
   // Everything this service needs is the data folder, which the command line already checked.
   Engine* engine = &engine_;
+  // The earlier checks are long done (each is one post): join them, so a long session does not
+  // keep a finished thread and its stack for every visit to the menu.
+  for (auto& w : workers_)
+    if (w.joinable()) w.join();
+  workers_.clear();
   workers_.emplace_back([engine, done = std::move(done)]() mutable {
     const int status = 0;
     if (done) engine->postToMainThread([done = std::move(done), status] { done(status); });

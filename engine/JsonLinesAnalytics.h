@@ -5,7 +5,8 @@
 //
 // The dependency check runs on a worker thread. Its completion is handed to the main thread
 // (Engine::postToMainThread), so the game's callback runs at the start of a frame like any other
-// code; the worker itself touches nothing of the game. The destructor joins the worker.
+// code; the worker itself touches nothing of the game. A new check and the destructor join the
+// earlier workers.
 #include <functional>
 #include <mutex>
 #include <string>
@@ -34,6 +35,8 @@ class JsonLinesAnalytics : public Analytics {
                 const std::vector<std::pair<std::string, std::int64_t>>& parameters) override;
 
   const std::string& path() const { return path_; }
+  // Worker threads not yet joined: at most the latest check's.
+  std::size_t workersHeld() const { return workers_.size(); }
   // The time stamp of each line; UTC wall clock unless a test sets another.
   std::function<std::string()> clock;
 

@@ -175,6 +175,15 @@ TEST(JsonLinesAnalytics, DependencyCheckCompletesOnTheMainThreadWithStatusZero) 
   EXPECT_EQ(ranOn, std::this_thread::get_id());
   engine.runFrames(1);
   EXPECT_EQ(calls, 1);
+
+  // A check on every visit to the menu keeps only the latest worker, and each still completes.
+  {
+    JsonLinesAnalytics a(dir.path, engine);
+    for (int i = 0; i < 5; ++i) a.checkDependencies([&](int) { ++calls; });
+    EXPECT_EQ(a.workersHeld(), 1u);
+  }
+  engine.runFrames(1);
+  EXPECT_EQ(calls, 6);
 }
 
 TEST(SystemApp, AcceptsOnlyPlainHttpLinks) {
