@@ -208,7 +208,7 @@ bool AudioOut::startPitched(int channel, const std::string& sound, const AudioSo
   Pitched& p = pitched_[static_cast<std::size_t>(channel)];
   p.loop = it->second.get();
   p.pos = 0;
-  p.current = p.target = 0.75f;
+  p.current = p.target = enginePitch(0, 1, 0);  // idling
   return Mix_RegisterEffect(channel, &AudioOut::pitchEffect, nullptr, &p) != 0;
 }
 
