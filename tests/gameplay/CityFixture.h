@@ -48,10 +48,7 @@ class City : public ::testing::Test {
 
   void SetUp() override {
     resetGameStatics();
-    auto& a = h.engine.assets();
-    a.add<Sprite>("music_on");
-    a.add<Sprite>("music_off");
-    a.add<AudioClip>("impact", 0.4f);
+    h.addGameManagerAssets();
     h.engine.registerScene("MainMenu", [this](Scene& s) {
       ++menuLoads;
       s.createObject("MenuRoot");

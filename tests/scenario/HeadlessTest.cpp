@@ -187,10 +187,7 @@ std::vector<std::string> playYard(const std::string& text, Vec3& carAt) {
   resetGameStatics();
   Harness h;
   installBulletPhysics(h.engine);
-  auto& a = h.engine.assets();
-  a.add<Sprite>("music_on");
-  a.add<Sprite>("music_off");
-  a.add<AudioClip>("impact", 0.4f);
+  h.addGameManagerAssets();
   h.engine.registerScene("Yard", [](Scene& s) {
     buildGameScene(s);
     auto& ground = s.createObject("Ground");

@@ -199,10 +199,7 @@ class ScenarioTest : public ::testing::Test {
 
   void SetUp() override {
     resetGameStatics();
-    auto& a = h.engine.assets();
-    a.add<Sprite>("music_on");
-    a.add<Sprite>("music_off");
-    a.add<AudioClip>("impact", 0.4f);
+    h.addGameManagerAssets();
     h.engine.registerScene("Game", [this](Scene& s) {
       buildGameScene(s);
       if (extra) extra(s);

@@ -7,6 +7,7 @@
 
 #include "engine/MemoryPrefs.h"
 #include "engine/RecordingServices.h"
+#include "platform/Assets.h"
 #include "platform/Engine.h"
 
 namespace sc::test {
@@ -30,6 +31,12 @@ struct Harness {
     engine.registerScene(name, std::move(build));
     engine.loadSceneNow(name);
     return engine.scene();
+  }
+  // The sprites and the clip a game manager looks up by name.
+  void addGameManagerAssets() {
+    engine.assets().add<Sprite>("music_on");
+    engine.assets().add<Sprite>("music_off");
+    engine.assets().add<AudioClip>("impact", 0.4f);
   }
   void frames(int n, float dt = 1.0f / 60.0f) { engine.runFrames(n, dt); }
   void seconds(float s, float dt = 1.0f / 60.0f) { engine.runSeconds(s, dt); }
