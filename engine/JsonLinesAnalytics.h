@@ -35,6 +35,8 @@ class JsonLinesAnalytics : public Analytics {
                 const std::vector<std::pair<std::string, std::int64_t>>& parameters) override;
 
   const std::string& path() const { return path_; }
+  // For a folder already known not to take writes: failed appends are not logged.
+  void expectFailingWrites() { failing_ = true; }
   // Worker threads not yet joined: at most the latest check's.
   std::size_t workersHeld() const { return workers_.size(); }
   // The time stamp of each line; UTC wall clock unless a test sets another.

@@ -73,11 +73,12 @@ TEST(Paths, AssetsFromEnvironmentElseNearestFolderAboveTheExecutable) {
   EXPECT_EQ(executableDir().rfind(std::filesystem::path(found).parent_path().string(), 0), 0u);
 }
 
-TEST(Paths, PrepareDataDirCreatesNestedFoldersAndRefusesUnwritableOnes) {
+TEST(Paths, PrepareDataDirCreatesNestedFoldersAndTheProbeTellsUnwritableOnes) {
   TempDir dir;
   std::string why;
   EXPECT_TRUE(prepareDataDir(dir / "a/b/c", why)) << why;
   EXPECT_TRUE(std::filesystem::is_directory(dir / "a/b/c"));
+  EXPECT_TRUE(dataDirWritable(dir / "a/b/c", why)) << why;
   EXPECT_TRUE(std::filesystem::is_empty(dir / "a/b/c"));  // the probe is gone
 
   test::writeText(dir / "file", "x");
@@ -86,8 +87,10 @@ TEST(Paths, PrepareDataDirCreatesNestedFoldersAndRefusesUnwritableOnes) {
   EXPECT_FALSE(prepareDataDir(dir / "file/sub", why));
   EXPECT_FALSE(prepareDataDir("", why));
   // A probe that cannot be written (root may write anywhere, but not over a folder).
+  // The game still starts on a folder it cannot write in; the probe says so.
   std::filesystem::create_directories(dir / "blocked/.write-probe");
-  EXPECT_FALSE(prepareDataDir(dir / "blocked", why));
+  EXPECT_TRUE(prepareDataDir(dir / "blocked", why));
+  EXPECT_FALSE(dataDirWritable(dir / "blocked", why));
   EXPECT_NE(why.find("cannot be written"), std::string::npos) << why;
 }
 

@@ -2,6 +2,7 @@
 // the same script twice gives the same trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "app/Main.h"
 #include "engine/BulletWorld.h"
+#include "engine/PrefsFile.h"
 #include "tests/engine/TempDir.h"
 #include "tests/scenario/ScenarioFixture.h"
 #include "vehicle/DrivingController.h"
@@ -122,6 +124,25 @@ TEST_F(Headless, FailuresAndBadScriptsHaveTheirExitStatus) {
                               dir / "no/such/t.jsonl", "--data-dir", dir / "data"});
   EXPECT_EQ(noTrace.status, 2);
   EXPECT_NE(noTrace.err.find("cannot write trace"), std::string::npos) << noTrace.err;
+}
+
+// A folder that takes no writes still plays what is stored, and says once that nothing is saved.
+// (The probe is blocked here; tests/reliability plays a real full and read-only disk.)
+TEST_F(Headless, AnUnwritableDataFolderStillPlaysWhatIsStored) {
+  {
+    std::filesystem::create_directories(dir / "data");
+    PrefsFile stored(dir / "data");
+    stored.setInt("jeepLevelCompleted", 9);
+  }
+  std::filesystem::create_directories(dir / "data/.write-probe");
+  ::testing::internal::CaptureStderr();  // the engine's log goes there
+  Outcome o = sitecrew({"--headless", "--script",
+                        script("r.scn", "expect pref jeepLevelCompleted == 9\nset pref Level 2\nwait 0.1\n"),
+                        "--data-dir", dir / "data"});
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_NE(log.find("progress cannot be saved"), std::string::npos) << log;
 }
 
 // A script with no data folder of its own plays in a temporary one, never in the player's.
