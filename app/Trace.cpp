@@ -68,6 +68,7 @@ Trace::Trace(Engine& engine) : engine_(engine) {
     write("timescale", Json{{"scale", floatJson(scale)}});
   };
   logListener_ = engine_.log().addListener([this](const LogLine& line) {
+    if (logTexts_.size() >= Log::kKeptLines) logTexts_.pop_front();
     logTexts_.push_back(line.text);
     write("log", Json{{"level", levelName(line.level)}, {"text", line.text}});
   });

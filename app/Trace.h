@@ -13,6 +13,7 @@
 // later one passes what it hears on to the earlier one and must go first.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -65,7 +66,8 @@ class Trace {
   const std::vector<SceneVisit>& visits() const { return visits_; }
   // The result of the scene now loaded: "" while it has none, else "complete" or "gameover".
   std::string result() const { return visits_.empty() ? std::string() : visits_.back().result; }
-  // Whether any log line written while the trace listened contains `fragment`.
+  // Whether one of the last Log::kKeptLines log lines written while the trace listened contains
+  // `fragment` (a level that logs every frame would otherwise grow the run without end).
   bool logContains(std::string_view fragment) const;
 
   // Banner handles numbered 1, 2, ... in the order this run first saw them, so traces of two
@@ -78,7 +80,7 @@ class Trace {
   std::ostream* out_ = nullptr;
   bool keep_ = true;
   std::vector<std::string> lines_;
-  std::vector<std::string> logTexts_;
+  std::deque<std::string> logTexts_;
   std::vector<SceneVisit> visits_;
   std::array<bool, 6> shown_{};
   std::map<int, int> banners_;
