@@ -1,5 +1,6 @@
 #include "app/Trace.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <ostream>
@@ -91,7 +92,11 @@ void Trace::write(std::string_view kind, const Json& fields) {
   if (fields.is_object())
     for (auto& [k, v] : fields.items()) line[k] = v;
   std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
-  if (out_) *out_ << text << '\n' << std::flush;
+  if (out_ && !outError_) {
+    errno = 0;
+    *out_ << text << '\n' << std::flush;
+    if (!*out_) outError_ = errno ? errno : EIO;
+  }
   if (keep_) lines_.push_back(std::move(text));
   writing_ = false;
 }

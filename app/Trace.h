@@ -41,6 +41,8 @@ class Trace {
 
   // Lines also go to `out` as they are written, flushed each time (null: none).
   void setOutput(std::ostream* out) { out_ = out; }
+  // The error of the first line that could not be written to `out` (0: none failed).
+  int outputError() const { return outError_; }
   // Lines are kept in memory unless switched off (long runs with a file).
   void setKeepLines(bool keep) { keep_ = keep; }
   const std::vector<std::string>& lines() const { return lines_; }
@@ -78,6 +80,7 @@ class Trace {
   void sceneLoaded(const std::string& name);
   Engine& engine_;
   std::ostream* out_ = nullptr;
+  int outError_ = 0;
   bool keep_ = true;
   std::vector<std::string> lines_;
   std::deque<std::string> logTexts_;

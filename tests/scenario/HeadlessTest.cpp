@@ -126,6 +126,36 @@ TEST_F(Headless, FailuresAndBadScriptsHaveTheirExitStatus) {
   EXPECT_NE(noTrace.err.find("cannot write trace"), std::string::npos) << noTrace.err;
 }
 
+// Files the run cannot use end it with one line and exit status 2: a script that is a device or
+// too large, a trace that cannot be written (a full disk).
+TEST_F(Headless, ScriptsAndTracesThatCannotBeUsedAreOneLineAndStatusTwo) {
+  writeText(dir / "huge.scn", std::string(kMaxScriptBytes + 1, '#'));
+  struct Case {
+    Args args;
+    std::string said;
+  };
+  const std::string ok = script("ok.scn", "wait 0.1\n");
+  const std::vector<Case> cases = {
+      {{"--script", "/dev/zero"}, "cannot read script '/dev/zero': it is not a regular file"},
+      {{"--script", dir / "huge.scn"}, "cannot read script '" + (dir / "huge.scn") + "': it is larger than 1024 KiB"},
+      {{"--script", ok, "--trace", "/dev/full"}, "cannot write trace '/dev/full': No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    Args args{"--headless", "--data-dir", dir / "data"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Outcome o = sitecrew(args);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "sitecrew: " + c.said + "\n");
+  }
+}
+
+TEST_F(Headless, AScriptSavedWithAByteOrderMarkRuns) {
+  Outcome o = sitecrew({"--headless", "--script", script("bom.scn", "\xEF\xBB\xBFwait 0.1\nexpect scene MainMenu\n"),
+                        "--data-dir", dir / "data"});
+  EXPECT_EQ(o.status, 0) << o.err;
+}
+
 // A folder that takes no writes still plays what is stored, and says once that nothing is saved.
 // (The probe is blocked here; tests/reliability plays a real full and read-only disk.)
 TEST_F(Headless, AnUnwritableDataFolderStillPlaysWhatIsStored) {
