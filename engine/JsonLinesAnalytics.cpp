@@ -50,8 +50,8 @@ void JsonLinesAnalytics::checkDependencies(std::function<void(int status)> done)
     if (w.joinable()) w.join();
   workers_.clear();
   workers_.emplace_back([engine, done = std::move(done)]() mutable {
-    const int status = 0;
-    if (done) engine->postToMainThread([done = std::move(done), status] { done(status); });
+    // Status 0: everything is available.
+    if (done) engine->postToMainThread([done = std::move(done)] { done(0); });
   });
 }
 
