@@ -15,6 +15,14 @@ Runtime::Runtime(const Options& options, const std::string& dataDir, SystemApp::
   adverts_ = std::make_unique<NullAdverts>(engine_.log());
   app_ = std::make_unique<SystemApp>(engine_, std::move(launcher));
   analytics_ = std::make_unique<JsonLinesAnalytics>(dataDir, engine_);
+  std::string why;
+  if (!dataDirWritable(dataDir, why)) {
+    canSave_ = false;
+    prefs_->expectFailingWrites();
+    analytics_->expectFailingWrites();
+    engine_.log().warn("progress cannot be saved: the data folder '" + dataDir + "' " + why +
+                       "; the game plays with what is stored");
+  }
   engine_.setPrefs(prefs_.get());
   engine_.services().adverts = adverts_.get();
   engine_.services().analytics = analytics_.get();

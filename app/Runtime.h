@@ -16,7 +16,8 @@ namespace sc {
 
 class Runtime {
  public:
-  // dataDir must exist and be writable (prepareDataDir).
+  // dataDir must exist (prepareDataDir). When nothing can be written in it (read-only, a full
+  // disk), the game plays with what is stored and one warning says progress cannot be saved.
   Runtime(const Options& options, const std::string& dataDir, SystemApp::Launcher launcher);
   ~Runtime();
   Runtime(const Runtime&) = delete;
@@ -24,6 +25,8 @@ class Runtime {
 
   Engine& engine() { return engine_; }
   PrefsFile& prefs() { return *prefs_; }
+  // False when the data folder did not take a write at start-up.
+  bool canSave() const { return canSave_; }
   // A backend may put its own advert service in place (the window build draws house adverts).
   void setAdverts(std::unique_ptr<Adverts> adverts);
 
@@ -43,6 +46,7 @@ class Runtime {
   Engine engine_;
   std::unique_ptr<JsonLinesAnalytics> analytics_;
   std::vector<std::string> sceneNames_;
+  bool canSave_ = true;
 };
 
 }  // namespace sc

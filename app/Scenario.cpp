@@ -422,6 +422,8 @@ bool levelHeader(const std::string& comment, int& level) {
 
 bool parseScript(std::string_view text, Script& out, std::vector<ScriptError>& errors) {
   const std::size_t before = errors.size();
+  // Editors on some systems start a UTF-8 file with a byte-order mark; it is not a command.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   int lineNo = 0;
   std::size_t pos = 0;
   while (pos <= text.size()) {
@@ -1043,8 +1045,18 @@ namespace {
 
 bool readFile(const std::string& path, std::string& text, std::string& why) {
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
+  const auto status = std::filesystem::status(path, ec);
+  if (ec) {
+    why = ec.message();
+    return false;
+  }
+  if (std::filesystem::is_directory(status)) {
     why = "it is a folder";
+    return false;
+  }
+  // A device or a pipe (/dev/zero) could be read without end.
+  if (!std::filesystem::is_regular_file(status)) {
+    why = "it is not a regular file";
     return false;
   }
   std::ifstream in(path, std::ios::binary);
@@ -1052,13 +1064,18 @@ bool readFile(const std::string& path, std::string& text, std::string& why) {
     why = std::strerror(errno);
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
+  // Read one byte past the limit, so a file that grows meanwhile is still caught.
+  text.assign(kMaxScriptBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
   if (in.bad()) {
     why = "read failed";
     return false;
   }
-  text = ss.str();
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kMaxScriptBytes) {
+    why = "it is larger than " + std::to_string(kMaxScriptBytes / 1024) + " KiB";
+    return false;
+  }
   return true;
 }
 
@@ -1082,6 +1099,7 @@ struct TempFolder {
 // One scenario on a fresh runtime in `dataDir`.
 struct Played {
   RunOutcome outcome;
+  int traceError = 0;  // the trace file could not be written (an errno)
   std::vector<Trace::SceneVisit> visits;
   double wallSeconds = 0;
 };
@@ -1119,9 +1137,19 @@ Played play(const Script& script, const Options& options, const std::string& dat
     return p;
   }
   p.outcome = runner.run(script);
+  p.traceError = trace.outputError();
   p.visits = trace.visits();
   p.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
   return p;
+}
+
+// The error that kept the trace from being written whole (0: it was, or none was asked for).
+int traceFailure(const Options& options, std::ofstream& traceFile, int lineError) {
+  if (options.trace.empty()) return 0;
+  if (lineError) return lineError;
+  errno = 0;
+  traceFile.flush();
+  return traceFile ? 0 : (errno ? errno : EIO);
 }
 
 bool loadScript(const std::string& file, const std::string& name, Script& script, std::ostream& err) {
@@ -1168,6 +1196,10 @@ int runScript(const Options& options, const std::string& dataDir, std::ostream& 
     dir = temp.path;
   }
   Played p = play(script, options, dir, options.trace.empty() ? nullptr : &traceFile, host);
+  if (int e = traceFailure(options, traceFile, p.traceError)) {
+    err << "sitecrew: cannot write trace '" << options.trace << "': " << std::strerror(e) << "\n";
+    return 2;
+  }
   if (!p.outcome.ok) {
     err << "sitecrew: " << p.outcome.message << "\n";
     return 1;
@@ -1242,6 +1274,10 @@ int runBots(const Options& options, std::ostream& out, std::ostream& err) {
       continue;
     }
     Played p = play(script, botOptions, data.path, options.trace.empty() ? nullptr : &traceFile);
+    if (int e = traceFailure(options, traceFile, p.traceError)) {
+      err << "sitecrew: cannot write trace '" << options.trace << "': " << std::strerror(e) << "\n";
+      return 2;
+    }
     row.ok = p.outcome.ok;
     row.message = p.outcome.message;
     row.frames = p.outcome.frames;

@@ -88,6 +88,8 @@ inline constexpr float kDefaultDriveWithin = 3;  // metres
 
 // Parses a whole script; false when any line is bad, with one error per bad line.
 bool parseScript(std::string_view text, Script& out, std::vector<ScriptError>& errors);
+// The largest script file the game reads; bots are a few KiB.
+inline constexpr std::size_t kMaxScriptBytes = 1024 * 1024;
 
 struct RunOutcome {
   bool ok = true;

@@ -1,5 +1,6 @@
 #include "app/Trace.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <ostream>
@@ -68,6 +69,7 @@ Trace::Trace(Engine& engine) : engine_(engine) {
     write("timescale", Json{{"scale", floatJson(scale)}});
   };
   logListener_ = engine_.log().addListener([this](const LogLine& line) {
+    if (logTexts_.size() >= Log::kKeptLines) logTexts_.pop_front();
     logTexts_.push_back(line.text);
     write("log", Json{{"level", levelName(line.level)}, {"text", line.text}});
   });
@@ -90,7 +92,11 @@ void Trace::write(std::string_view kind, const Json& fields) {
   if (fields.is_object())
     for (auto& [k, v] : fields.items()) line[k] = v;
   std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
-  if (out_) *out_ << text << '\n' << std::flush;
+  if (out_ && !outError_) {
+    errno = 0;
+    *out_ << text << '\n' << std::flush;
+    if (!*out_) outError_ = errno ? errno : EIO;
+  }
   if (keep_) lines_.push_back(std::move(text));
   writing_ = false;
 }

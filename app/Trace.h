@@ -13,6 +13,7 @@
 // later one passes what it hears on to the earlier one and must go first.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -40,6 +41,8 @@ class Trace {
 
   // Lines also go to `out` as they are written, flushed each time (null: none).
   void setOutput(std::ostream* out) { out_ = out; }
+  // The error of the first line that could not be written to `out` (0: none failed).
+  int outputError() const { return outError_; }
   // Lines are kept in memory unless switched off (long runs with a file).
   void setKeepLines(bool keep) { keep_ = keep; }
   const std::vector<std::string>& lines() const { return lines_; }
@@ -65,7 +68,8 @@ class Trace {
   const std::vector<SceneVisit>& visits() const { return visits_; }
   // The result of the scene now loaded: "" while it has none, else "complete" or "gameover".
   std::string result() const { return visits_.empty() ? std::string() : visits_.back().result; }
-  // Whether any log line written while the trace listened contains `fragment`.
+  // Whether one of the last Log::kKeptLines log lines written while the trace listened contains
+  // `fragment` (a level that logs every frame would otherwise grow the run without end).
   bool logContains(std::string_view fragment) const;
 
   // Banner handles numbered 1, 2, ... in the order this run first saw them, so traces of two
@@ -76,9 +80,10 @@ class Trace {
   void sceneLoaded(const std::string& name);
   Engine& engine_;
   std::ostream* out_ = nullptr;
+  int outError_ = 0;
   bool keep_ = true;
   std::vector<std::string> lines_;
-  std::vector<std::string> logTexts_;
+  std::deque<std::string> logTexts_;
   std::vector<SceneVisit> visits_;
   std::array<bool, 6> shown_{};
   std::map<int, int> banners_;

@@ -93,7 +93,6 @@ Binding bind(DemoHud& hud, const char* handler, bool dynamic = false) {
 
 const Color kPanel{0.09f, 0.11f, 0.15f, 0.72f};
 const Color kOrange{1.0f, 0.62f, 0.1f, 1};
-const Color kWhite{1, 1, 1, 1};
 
 // An icon button: an image with a sprite and a button on one object.
 Button& iconButton(Scene& s, Transform& parent, const std::string& name, const RectLayout& rect, Ref<Sprite> sprite,

@@ -1,6 +1,7 @@
 #include "engine/JsonLinesAnalytics.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,7 +32,9 @@ std::string utcNow() {
 }  // namespace
 
 JsonLinesAnalytics::JsonLinesAnalytics(std::string dataDir, Engine& engine)
-    : clock(utcNow), path_((dataDir.empty() ? std::string(".") : dataDir) + "/" + kFileName), engine_(engine) {}
+    : clock(utcNow),
+      writeStep([](int fd, const char* data, std::size_t size) { return static_cast<long>(::write(fd, data, size)); }),
+      path_((dataDir.empty() ? std::string(".") : dataDir) + "/" + kFileName), engine_(engine) {}
 
 JsonLinesAnalytics::~JsonLinesAnalytics() {
   for (auto& w : workers_)
@@ -47,8 +50,8 @@ void JsonLinesAnalytics::checkDependencies(std::function<void(int status)> done)
     if (w.joinable()) w.join();
   workers_.clear();
   workers_.emplace_back([engine, done = std::move(done)]() mutable {
-    const int status = 0;
-    if (done) engine->postToMainThread([done = std::move(done), status] { done(status); });
+    // Status 0: everything is available.
+    if (done) engine->postToMainThread([done = std::move(done)] { done(0); });
   });
 }
 
@@ -68,26 +71,98 @@ void JsonLinesAnalytics::logEvent(const std::string& name,
                                                                          json::error_handler_t::replace));
 }
 
+namespace {
+// The size of the file without a torn last line (a line with no newline at its end).
+off_t wholeLinesEnd(int fd, off_t size) {
+  char buf[4096];
+  off_t end = size;
+  while (end > 0) {
+    off_t from = end > static_cast<off_t>(sizeof buf) ? end - static_cast<off_t>(sizeof buf) : 0;
+    ssize_t n = ::pread(fd, buf, static_cast<std::size_t>(end - from), from);
+    if (n <= 0) return size;  // cannot tell: leave the file as it is
+    for (ssize_t i = n; i > 0; --i)
+      if (buf[i - 1] == '\n') return from + i;
+    end = from;
+  }
+  return 0;
+}
+}  // namespace
+
 void JsonLinesAnalytics::append(const std::string& line) {
-  std::string text = line + "\n";
-  int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  const std::string text = line + "\n";
+  int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   int err = 0;
+  std::string dropped;
   if (fd < 0) {
     err = errno;
   } else {
-    // One write call per line, so lines of a crashed run are whole or absent.
-    ssize_t n;
-    do n = ::write(fd, text.data(), text.size());
-    while (n < 0 && errno == EINTR);
-    if (n != static_cast<ssize_t>(text.size())) err = n < 0 ? errno : ENOSPC;
+    struct stat st{};
+    off_t size = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+    if (size < 0) err = errno;
+    char last = '\n';
+    if (err == 0 && size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n') {
+      off_t whole = wholeLinesEnd(fd, size);
+      if (whole < size && ::ftruncate(fd, whole) == 0) {
+        dropped = "analytics: cut off a torn last line of " + std::to_string(size - whole) + " bytes in " + path_;
+        size = whole;
+      }
+    }
+    if (err == 0) {
+      // One write per line; a short one is cut back off, so the file ends on a whole line.
+      long n;
+      do n = writeStep(fd, text.data(), text.size());
+      while (n < 0 && errno == EINTR);
+      if (n != static_cast<long>(text.size())) {
+        err = n < 0 ? errno : ENOSPC;
+        if (n > 0 && ::ftruncate(fd, size) != 0 && err == 0) err = errno;
+      }
+    }
     if (::close(fd) != 0 && err == 0) err = errno;
   }
+  if (!dropped.empty()) engine_.log().warn(dropped);
   if (err != 0) {
     if (!failing_) engine_.log().warn("analytics: cannot append to " + path_ + ": " + std::strerror(err));
     failing_ = true;
     return;
   }
   failing_ = false;
+}
+
+std::vector<json> JsonLinesAnalytics::read(const std::string& path, std::vector<std::string>* warnings) {
+  std::vector<json> out;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT && warnings) warnings->push_back("cannot read " + path + ": " + std::strerror(errno));
+    return out;
+  }
+  std::string text;
+  char buf[16384];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  std::size_t pos = 0;
+  int lineNo = 0;
+  while (pos < text.size()) {
+    ++lineNo;
+    std::size_t nl = text.find('\n', pos);
+    if (nl == std::string::npos) {
+      if (warnings)
+        warnings->push_back(path + ":" + std::to_string(lineNo) + ": skipped a torn last line (" +
+                            std::to_string(text.size() - pos) + " bytes, no end of line)");
+      break;
+    }
+    json j = json::parse(text.begin() + static_cast<std::ptrdiff_t>(pos), text.begin() + static_cast<std::ptrdiff_t>(nl),
+                         nullptr, false);
+    if (j.is_object())
+      out.push_back(std::move(j));
+    else if (warnings)
+      warnings->push_back(path + ":" + std::to_string(lineNo) + ": skipped a line that is not a JSON object");
+    pos = nl + 1;
+  }
+  return out;
 }
 
 }  // namespace sc

@@ -1,7 +1,10 @@
 #pragma once
 // The analytics service of this build: one JSON line per event appended to "analytics.jsonl" in
 // the data folder ({"time":"2024-05-01T12:00:00.123Z","event":"level_start","params":{"level":2}}).
-// A failed append logs one warning per run of failures and is otherwise ignored.
+// A failed append logs one warning per run of failures and is otherwise ignored. Lines are whole
+// or absent: each is one write, and a short write (a full disk) is cut back off. A torn last line
+// left by an older build or a power cut is cut off before the next line goes on, so a new line
+// never starts in the middle of an old one.
 //
 // The dependency check runs on a worker thread. Its completion is handed to the main thread
 // (Engine::postToMainThread), so the game's callback runs at the start of a frame like any other
@@ -9,6 +12,7 @@
 // earlier workers.
 #include <functional>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,10 +39,18 @@ class JsonLinesAnalytics : public Analytics {
                 const std::vector<std::pair<std::string, std::int64_t>>& parameters) override;
 
   const std::string& path() const { return path_; }
+  // For a folder already known not to take writes: failed appends are not logged.
+  void expectFailingWrites() { failing_ = true; }
   // Worker threads not yet joined: at most the latest check's.
   std::size_t workersHeld() const { return workers_.size(); }
   // The time stamp of each line; UTC wall clock unless a test sets another.
   std::function<std::string()> clock;
+  // The one write of a line (::write), so tests can make it short or fail.
+  std::function<long(int fd, const char* data, std::size_t size)> writeStep;
+
+  // Reads a file of events: every whole line that parses. A torn or garbled line is skipped,
+  // with a warning for each in `warnings` (may be null).
+  static std::vector<nlohmann::json> read(const std::string& path, std::vector<std::string>* warnings);
 
  private:
   void append(const std::string& line);

@@ -4,10 +4,6 @@
 
 namespace sc {
 
-namespace {
-constexpr std::size_t kMaxKept = 200000;
-}
-
 void Log::write(LogLevel level, std::string_view text) {
   LogLine line{level, std::string(text)};
   if ((level != LogLevel::Info && echoWarnings_) || (level == LogLevel::Info && echoInfo_)) {
@@ -16,8 +12,7 @@ void Log::write(LogLevel level, std::string_view text) {
   }
   for (auto& [id, l] : listeners_) l(line);
   if (keep_) {
-    // A long run keeps the newest lines only.
-    if (lines_.size() >= kMaxKept) lines_.erase(lines_.begin(), lines_.begin() + kMaxKept / 2);
+    if (lines_.size() >= kKeptLines) lines_.pop_front();
     lines_.push_back(std::move(line));
   }
 }

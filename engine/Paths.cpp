@@ -70,10 +70,14 @@ bool prepareDataDir(const std::string& dir, std::string& why) {
     }
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
   }
+  return true;
+}
+
+bool dataDirWritable(const std::string& dir, std::string& why) {
   std::string probe = dir + "/.write-probe";
   int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) {
-    why = std::string("a file cannot be written in it: ") + std::strerror(errno);
+    why = std::string("cannot be written (") + std::strerror(errno) + ")";
     return false;
   }
   bool ok = ::write(fd, "ok\n", 3) == 3;
@@ -81,7 +85,7 @@ bool prepareDataDir(const std::string& dir, std::string& why) {
   ::close(fd);
   ::unlink(probe.c_str());
   if (!ok) {
-    why = std::string("a file cannot be written in it: ") + std::strerror(err);
+    why = std::string("cannot be written (") + std::strerror(err) + ")";
     return false;
   }
   return true;

@@ -11,8 +11,11 @@ std::string defaultDataDir();
 std::string assetsDir();
 // The folder of the running executable ("" when it cannot be told).
 std::string executableDir();
-// Creates the folder (and its parents) if needed and proves it writable with a probe file;
-// false with a one-line reason otherwise.
+// Creates the folder (and its parents) if needed; false with a one-line reason when there is no
+// folder to use. A folder that exists but cannot be written (read-only, a full disk) is still
+// usable: the game plays with what is stored (see dataDirWritable).
 bool prepareDataDir(const std::string& dir, std::string& why);
+// Whether a file can be written in the folder, proven with a small probe file; the reason when not.
+bool dataDirWritable(const std::string& dir, std::string& why);
 
 }  // namespace sc

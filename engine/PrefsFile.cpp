@@ -27,6 +27,11 @@ int PosixFileOps::readFile(const std::string& path, std::string& out) {
   if (fd < 0) return errno;
   char buf[16384];
   for (;;) {
+    if (out.size() > PrefsFile::kMaxFileBytes) {
+      ::close(fd);
+      out.clear();
+      return EFBIG;
+    }
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -400,9 +405,21 @@ void PrefsFile::load() {
     warn(path_ + " is missing; read " + note);
     return;
   }
+  // The file is there but cannot be read (permission denied, an I/O error, too large): it may
+  // hold the newest progress, so it is never replaced. It goes aside like a damaged file, or,
+  // where even that fails, stays where it is and this run saves nothing.
+  std::string why = e == EFBIG ? "it is larger than the " + std::to_string(kMaxFileBytes / 1024) +
+                                     " KiB a preferences file may be"
+                               : errText(e);
+  std::string aside = asideName(e == EFBIG ? ".damaged" : ".unreadable");
+  int re = ops_->rename(path_, aside);
+  if (re != 0) readOnly_ = true;
   std::string note;
   fillFromBackup(note);
-  warn("cannot read " + path_ + " (" + errText(e) + "); read " + note);
+  warn("cannot read " + path_ + " (" + why + "); " +
+       (re == 0 ? "kept as " + aside
+                : "left as it is (it cannot be set aside: " + errText(re) + "), and nothing is saved this run") +
+       "; read " + note);
 }
 
 void PrefsFile::set(const std::string& key, Value v) {
@@ -444,6 +461,10 @@ bool PrefsFile::keepBackup(std::string& failedStep, int& err) {
 }
 
 bool PrefsFile::save() {
+  if (readOnly_) {
+    failing_ = true;  // said once, when the file was found unreadable
+    return false;
+  }
   const std::string text = serialize();
   std::string step;
   int err = 0;

@@ -17,7 +17,9 @@
 // A float carries its bits, which win over the readable value. Text that is not valid UTF-8 is
 // stored as hex ("kx", "vx") so it still round-trips. A damaged file is renamed aside
 // ("prefs.json.damaged", ".damaged.1", ...), what can be read of it is kept, and the backup fills
-// in the rest. A file of a newer format version is read as far as possible and, before it is
+// in the rest. A file that cannot be read at all (permission denied, an I/O error) goes aside
+// as "prefs.json.unreadable", and one over kMaxFileBytes as a damaged one; where the rename
+// fails too, the file stays and nothing is saved that run. A file of a newer format version is read as far as possible and, before it is
 // first replaced, kept as "prefs.json.v<N>".
 #include <memory>
 #include <string>
@@ -33,6 +35,7 @@ class Log;
 class FileOps {
  public:
   virtual ~FileOps() = default;
+  // EFBIG for a file over PrefsFile::kMaxFileBytes (out is then empty).
   virtual int readFile(const std::string& path, std::string& out) = 0;
   virtual int exists(const std::string& path) = 0;  // 0 when it exists
   // Opens for writing, created or truncated; fd is set on success.
@@ -65,6 +68,8 @@ class PrefsFile : public MemoryPrefs {
  public:
   static constexpr int kFormatVersion = 1;
   static constexpr const char* kFileName = "prefs.json";
+  // The game's own file is a few hundred bytes; a larger one is not read (and goes aside).
+  static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 
   // Reads dir/prefs.json at once. The folder must exist. log may be null (nothing is logged).
   explicit PrefsFile(std::string dir, Log* log = nullptr, std::shared_ptr<FileOps> ops = nullptr);
@@ -108,6 +113,8 @@ class PrefsFile : public MemoryPrefs {
   int newerVersion_ = 0;
   bool failing_ = false;
   bool backupFailing_ = false;
+  // prefs.json could neither be read nor set aside: it is never written over.
+  bool readOnly_ = false;
 };
 
 }  // namespace sc

@@ -1,6 +1,7 @@
 #pragma once
 // The developer log. Lines go to stderr (unless muted) and to any listener, such as a test's
 // capture or the scenario runner's trace. The player never sees them.
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,15 +33,19 @@ class Log {
   int addListener(Listener l);
   void removeListener(int id);
 
-  // Capture for tests: every line since the last clear.
-  const std::vector<LogLine>& lines() const { return lines_; }
+  // The newest lines kept (for tests, and for whatever looks back): a long session logs without
+  // growing.
+  static constexpr std::size_t kKeptLines = 4096;
+
+  // Capture for tests: the last kKeptLines lines since the last clear.
+  const std::deque<LogLine>& lines() const { return lines_; }
   void clear() { lines_.clear(); }
   int count(std::string_view exact) const;
   bool contains(std::string_view fragment) const;
   void setKeep(bool keep) { keep_ = keep; }
 
  private:
-  std::vector<LogLine> lines_;
+  std::deque<LogLine> lines_;
   std::vector<std::pair<int, Listener>> listeners_;
   int nextId_ = 1;
   bool echoWarnings_ = true;

@@ -38,6 +38,9 @@ class FaultyOps : public PosixFileOps {
     trace.clear();
     crashAt = crashIndex;
   }
+  int readFile(const std::string& p, std::string& out) override {
+    return step("readFile", p, [&] { return PosixFileOps::readFile(p, out); });
+  }
   int openWrite(const std::string& p, int& fd) override {
     return step("openWrite", p, [&] { return PosixFileOps::openWrite(p, fd); });
   }
@@ -227,6 +230,77 @@ TEST(PrefsFile, SecondDamagedFileDoesNotReplaceTheFirstOneKeptAside) {
   { PrefsFile p(dir.path); }
   EXPECT_EQ(test::readText(dir / "prefs.json.damaged"), "first");
   EXPECT_EQ(test::readText(dir / "prefs.json.damaged.1"), "second");
+}
+
+// A prefs.json that cannot be read may hold the newest progress: the first save must not
+// replace it with what the older backup held.
+TEST(PrefsFile, UnreadableFileIsKeptAsideOrLeftAloneNeverReplaced) {
+  struct Case {
+    const char* name;
+    int readErr;
+    bool renameFails;
+  };
+  for (const Case& c : {Case{"permission denied", EACCES, false}, Case{"I/O error", EIO, false},
+                        Case{"I/O error, and it cannot be moved", EIO, true}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    {
+      PrefsFile p(dir.path);
+      p.setInt("jeepLevelCompleted", 6);
+      p.setInt("jeepLevelCompleted", 9);  // the backup holds 6
+    }
+    const std::string newest = test::readText(dir / "prefs.json");
+    auto ops = std::make_shared<FaultyOps>();
+    ops->fault = [&](const std::string& op, const std::string& path) {
+      if (op == "readFile" && path == dir / "prefs.json") return c.readErr;
+      if (op == "rename" && c.renameFails) return EBUSY;
+      return 0;
+    };
+    Log log = quietLog();
+    PrefsFile p(dir.path, &log, ops);
+    EXPECT_EQ(warnings(log), 1);
+    EXPECT_TRUE(log.contains("cannot read")) << log.lines().back().text;
+    EXPECT_EQ(p.getInt("jeepLevelCompleted"), 6);  // what the backup could give
+    p.setInt("Level", 3);
+    p.setInt("jeepLevelCompleted", 7);
+    EXPECT_EQ(warnings(log), 1);
+    ops->clear();
+    if (c.renameFails) {
+      EXPECT_FALSE(p.saved());
+      EXPECT_EQ(test::readText(dir / "prefs.json"), newest);  // left alone
+      EXPECT_FALSE(test::exists(dir / "prefs.json.unreadable"));
+    } else {
+      EXPECT_TRUE(p.saved());
+      EXPECT_EQ(test::readText(dir / "prefs.json.unreadable"), newest);  // kept, byte for byte
+      EXPECT_EQ(PrefsFile(dir.path).getInt("Level"), 3);
+    }
+    EXPECT_EQ(PrefsFile::parse(test::readText(dir / "prefs.json.bak")).values.at("jeepLevelCompleted"),
+              MemoryPrefs::Value(6));
+  }
+}
+
+TEST(PrefsFile, FileOverTheSizeLimitIsSetAsideAsDamaged) {
+  TempDir dir;
+  {
+    PrefsFile p(dir.path);
+    p.setInt("Level", 4);
+    p.setInt("Level", 5);
+  }
+  // Well formed, but far larger than any file the game writes.
+  std::string big = "{\"format\":\"sitecrew-prefs\",\"version\":1,\"entries\":[\n";
+  for (int i = 0; big.size() <= PrefsFile::kMaxFileBytes; ++i)
+    big += "{\"k\":\"pad" + std::to_string(i) + "\",\"t\":\"string\",\"v\":\"" + std::string(200, 'x') + "\"},\n";
+  big += "{\"k\":\"Level\",\"t\":\"int\",\"v\":12}\n]}\n";
+  test::writeText(dir / "prefs.json", big);
+  Log log = quietLog();
+  PrefsFile p(dir.path, &log);
+  EXPECT_EQ(warnings(log), 1);
+  EXPECT_TRUE(log.contains("larger than the 1024 KiB")) << log.lines().back().text;
+  EXPECT_EQ(p.getInt("Level"), 4);
+  EXPECT_EQ(test::readText(dir / "prefs.json.damaged"), big);
+  p.setInt("Level", 6);
+  EXPECT_TRUE(p.saved());
+  EXPECT_LT(test::readText(dir / "prefs.json").size(), 1000u);
 }
 
 TEST(PrefsFile, MissingFileFallsBackToTheBackup) {

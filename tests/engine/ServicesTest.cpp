@@ -2,9 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -73,11 +75,12 @@ TEST(Paths, AssetsFromEnvironmentElseNearestFolderAboveTheExecutable) {
   EXPECT_EQ(executableDir().rfind(std::filesystem::path(found).parent_path().string(), 0), 0u);
 }
 
-TEST(Paths, PrepareDataDirCreatesNestedFoldersAndRefusesUnwritableOnes) {
+TEST(Paths, PrepareDataDirCreatesNestedFoldersAndTheProbeTellsUnwritableOnes) {
   TempDir dir;
   std::string why;
   EXPECT_TRUE(prepareDataDir(dir / "a/b/c", why)) << why;
   EXPECT_TRUE(std::filesystem::is_directory(dir / "a/b/c"));
+  EXPECT_TRUE(dataDirWritable(dir / "a/b/c", why)) << why;
   EXPECT_TRUE(std::filesystem::is_empty(dir / "a/b/c"));  // the probe is gone
 
   test::writeText(dir / "file", "x");
@@ -86,8 +89,10 @@ TEST(Paths, PrepareDataDirCreatesNestedFoldersAndRefusesUnwritableOnes) {
   EXPECT_FALSE(prepareDataDir(dir / "file/sub", why));
   EXPECT_FALSE(prepareDataDir("", why));
   // A probe that cannot be written (root may write anywhere, but not over a folder).
+  // The game still starts on a folder it cannot write in; the probe says so.
   std::filesystem::create_directories(dir / "blocked/.write-probe");
-  EXPECT_FALSE(prepareDataDir(dir / "blocked", why));
+  EXPECT_TRUE(prepareDataDir(dir / "blocked", why));
+  EXPECT_FALSE(dataDirWritable(dir / "blocked", why));
   EXPECT_NE(why.find("cannot be written"), std::string::npos) << why;
 }
 
@@ -150,6 +155,49 @@ TEST(JsonLinesAnalytics, FailedAppendWarnsOnceAndGoesOn) {
   std::filesystem::create_directory(dir / "analytics.jsonl");
   a.logEvent("GameOver", "Level", "4");
   EXPECT_EQ(warnings(engine.log()), 2);  // a new run of failures
+}
+
+TEST(JsonLinesAnalytics, AFullDiskLeavesWholeLinesAndNoLineIsGluedOntoATornOne) {
+  TempDir dir;
+  Engine engine;
+  engine.log().setEcho(false, false);
+  const std::string file = dir / "analytics.jsonl";
+  auto events = [&](std::vector<std::string>* w = nullptr) {
+    std::vector<std::string> names;
+    for (auto& j : JsonLinesAnalytics::read(file, w)) names.push_back(j["event"]);
+    return names;
+  };
+  {
+    JsonLinesAnalytics a(dir.path, engine);
+    a.logEvent("level_start", {{"level", 1}});
+    // The disk fills: half a line goes out, then nothing at all.
+    a.writeStep = [](int fd, const char* d, std::size_t n) { return static_cast<long>(::write(fd, d, n / 2)); };
+    a.logEvent("level_up", {{"level", 1}});
+    a.writeStep = [](int, const char*, std::size_t) -> long {
+      errno = ENOSPC;
+      return -1;
+    };
+    a.logEvent("GameOver", "Level", "1");
+    EXPECT_EQ(warnings(engine.log()), 1);
+    EXPECT_EQ(test::readText(file).back(), '\n');
+    a.writeStep = [](int fd, const char* d, std::size_t n) { return static_cast<long>(::write(fd, d, n)); };
+    a.logEvent("GameOver", "Level", "2");
+  }
+  EXPECT_EQ(events(), (std::vector<std::string>{"level_start", "GameOver"}));
+
+  // A torn line left by a power cut (or an older build): readers skip it with a warning, and the
+  // next run cuts it off before its first line.
+  { std::ofstream(file, std::ios::app) << R"({"time":"T","event":"level_up","params":{)"; }
+  std::vector<std::string> w;
+  EXPECT_EQ(events(&w).size(), 2u);
+  ASSERT_EQ(w.size(), 1u);
+  EXPECT_NE(w[0].find("torn last line"), std::string::npos) << w[0];
+  JsonLinesAnalytics next(dir.path, engine);
+  next.logEvent("level_start", {{"level", 2}});
+  EXPECT_TRUE(engine.log().contains("cut off a torn last line"));
+  w.clear();
+  EXPECT_EQ(events(&w), (std::vector<std::string>{"level_start", "GameOver", "level_start"}));
+  EXPECT_TRUE(w.empty());
 }
 
 TEST(JsonLinesAnalytics, DependencyCheckCompletesOnTheMainThreadWithStatusZero) {

@@ -2,6 +2,7 @@
 // the same script twice gives the same trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "app/Main.h"
 #include "engine/BulletWorld.h"
+#include "engine/PrefsFile.h"
 #include "tests/engine/TempDir.h"
 #include "tests/scenario/ScenarioFixture.h"
 #include "vehicle/DrivingController.h"
@@ -122,6 +124,55 @@ TEST_F(Headless, FailuresAndBadScriptsHaveTheirExitStatus) {
                               dir / "no/such/t.jsonl", "--data-dir", dir / "data"});
   EXPECT_EQ(noTrace.status, 2);
   EXPECT_NE(noTrace.err.find("cannot write trace"), std::string::npos) << noTrace.err;
+}
+
+// Files the run cannot use end it with one line and exit status 2: a script that is a device or
+// too large, a trace that cannot be written (a full disk).
+TEST_F(Headless, ScriptsAndTracesThatCannotBeUsedAreOneLineAndStatusTwo) {
+  writeText(dir / "huge.scn", std::string(kMaxScriptBytes + 1, '#'));
+  struct Case {
+    Args args;
+    std::string said;
+  };
+  const std::string ok = script("ok.scn", "wait 0.1\n");
+  const std::vector<Case> cases = {
+      {{"--script", "/dev/zero"}, "cannot read script '/dev/zero': it is not a regular file"},
+      {{"--script", dir / "huge.scn"}, "cannot read script '" + (dir / "huge.scn") + "': it is larger than 1024 KiB"},
+      {{"--script", ok, "--trace", "/dev/full"}, "cannot write trace '/dev/full': No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    Args args{"--headless", "--data-dir", dir / "data"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Outcome o = sitecrew(args);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "sitecrew: " + c.said + "\n");
+  }
+}
+
+TEST_F(Headless, AScriptSavedWithAByteOrderMarkRuns) {
+  Outcome o = sitecrew({"--headless", "--script", script("bom.scn", "\xEF\xBB\xBFwait 0.1\nexpect scene MainMenu\n"),
+                        "--data-dir", dir / "data"});
+  EXPECT_EQ(o.status, 0) << o.err;
+}
+
+// A folder that takes no writes still plays what is stored, and says once that nothing is saved.
+// (The probe is blocked here; tests/reliability plays a real full and read-only disk.)
+TEST_F(Headless, AnUnwritableDataFolderStillPlaysWhatIsStored) {
+  {
+    std::filesystem::create_directories(dir / "data");
+    PrefsFile stored(dir / "data");
+    stored.setInt("jeepLevelCompleted", 9);
+  }
+  std::filesystem::create_directories(dir / "data/.write-probe");
+  ::testing::internal::CaptureStderr();  // the engine's log goes there
+  Outcome o = sitecrew({"--headless", "--script",
+                        script("r.scn", "expect pref jeepLevelCompleted == 9\nset pref Level 2\nwait 0.1\n"),
+                        "--data-dir", dir / "data"});
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_NE(log.find("progress cannot be saved"), std::string::npos) << log;
 }
 
 // A script with no data folder of its own plays in a temporary one, never in the player's.

@@ -278,6 +278,19 @@ expect result none
   EXPECT_EQ(trace->visits()[1].result, "");
 }
 
+// A level that logs every frame must not grow the run: the engine's log and the trace's look-back
+// keep the newest lines only, and `log TEXT` looks back over those.
+TEST_F(ScenarioTest, LogLinesAreKeptInABoundedWindowThatLogConditionsLookBackOver) {
+  h.engine.log().info("early line");
+  for (std::size_t i = 0; i < 3 * Log::kKeptLines; ++i) h.engine.log().info("inside " + std::to_string(i));
+  EXPECT_EQ(h.engine.log().lines().size(), Log::kKeptLines);
+  EXPECT_EQ(h.engine.log().lines().back().text, "inside " + std::to_string(3 * Log::kKeptLines - 1));
+  RunOutcome r = run("expect log \"inside " + std::to_string(3 * Log::kKeptLines - Log::kKeptLines / 2) +
+                     "\"\nexpect log \"early line\"\n");
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.message.find(":2: expect log"), std::string::npos) << r.message;
+}
+
 TEST_F(ScenarioTest, TheDecoratorsStepAsideAfterwards) {
   Prefs* before = &h.engine.prefs();
   EXPECT_NE(before, static_cast<Prefs*>(&h.prefs));
