@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/BehaviourRegistry.h"
+#include "platform/BehaviourRegistry.h"
 
 namespace sc {
 

@@ -1,4 +1,4 @@
-#include "engine/BehaviourRegistry.h"
+#include "platform/BehaviourRegistry.h"
 #include "vehicle/DriveControlTypes.h"
 #include "vehicle/DrivingController.h"
 #include "vehicle/FollowCamera.h"
