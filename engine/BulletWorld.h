@@ -85,7 +85,6 @@ class BulletWorld : public PhysicsWorld {
   // Closest solid collider along a ray (triggers are ignored).
   bool raycast(Vec3 from, Vec3 direction, float maxDistance, RaycastHit& hit) const;
 
-  btDiscreteDynamicsWorld& dynamics() { return *world_; }
   long steps() const { return steps_; }
   // For tests and tools: colliders and bodies the world currently holds.
   int colliderCount() const { return static_cast<int>(colliders_.size()); }

@@ -13,29 +13,17 @@
 namespace sc {
 
 namespace {
-thread_local Engine* gCurrent = nullptr;
-
 bool isHttpUrl(const std::string& url) { return SystemApp::acceptableUrl(url); }
 }  // namespace
 
-Engine::Engine() : fallbackPrefs_(std::make_unique<MemoryPrefs>()) {
-  previous_ = gCurrent;
-  gCurrent = this;
-}
+Engine::Engine() : fallbackPrefs_(std::make_unique<MemoryPrefs>()) {}
 
 Engine::~Engine() {
   for (auto& s : seqs_) destroySeq(s);
   seqs_.clear();
   calls_.clear();
   scene_.reset();
-  if (gCurrent == this) gCurrent = previous_;
 }
-
-Engine& Engine::current() {
-  if (!gCurrent) throw MissingReference("no engine is running");
-  return *gCurrent;
-}
-Engine* Engine::currentOrNull() { return gCurrent; }
 
 Prefs& Engine::prefs() { return prefs_ ? *prefs_ : *fallbackPrefs_; }
 

@@ -194,17 +194,6 @@ BuiltinType make(const char* name) {
   return t;
 }
 
-constexpr std::array<std::pair<const char*, MeshShape>, 9> kShapes = {{
-    {"box", MeshShape::Box},
-    {"cylinder", MeshShape::Cylinder},
-    {"sphere", MeshShape::Sphere},
-    {"plane", MeshShape::Plane},
-    {"capsule", MeshShape::Capsule},
-    {"cone", MeshShape::Cone},
-    {"wedge", MeshShape::Wedge},
-    {"wheel", MeshShape::Wheel},
-    {"arrow", MeshShape::Arrow},
-}};
 constexpr std::array<std::pair<const char*, int>, 3> kAxes = {{{"x", 0}, {"y", 1}, {"z", 2}}};
 constexpr std::array<std::pair<const char*, Text::Align>, 3> kAligns = {
     {{"left", Text::Align::Left}, {"center", Text::Align::Center}, {"right", Text::Align::Right}}};
@@ -218,8 +207,9 @@ std::vector<BuiltinType> makeTable() {
 
   {
     auto t = make<MeshRenderer>("MeshRenderer");
-    t.props.push_back(prop<MeshRenderer, MeshShape>("shape", enumReader(kShapes),
-                                                    [](MeshRenderer& r, MeshShape s) { r.shape = s; }));
+    t.props.push_back(prop<MeshRenderer, int>(
+        "shape", [](const Value& v, int& i, std::string& err) { return readName(v, meshShapeNames(), i, err); },
+        [](MeshRenderer& r, int s) { r.shape = static_cast<MeshShape>(s); }));
     t.props.push_back(assetProp<MeshRenderer, Material>("material", [](MeshRenderer& r, const Ref<Material>& m) {
       r.sharedMaterials().assign(1, m);
     }));

@@ -12,6 +12,7 @@ namespace sc {
 class RigidBody;
 class PhysicsWorld;
 class Scene;
+class BulletWorld;
 
 class Collider : public Component {
  public:
@@ -21,14 +22,16 @@ class Collider : public Component {
   Ref<RigidBody> attachedRigidbody() const;
   std::string typeName() const override { return "Collider"; }
 
-  // Bookkeeping of the physics world.
-  void* physicsHandle = nullptr;
-
  protected:
   void onActivated() override;
   void onDeactivated() override;
   void onEnabledChanged() override;
   void onDestroyed() override;
+
+ private:
+  // Bookkeeping of the engine's physics world, which alone reads and writes it.
+  friend class BulletWorld;
+  void* physicsHandle = nullptr;
 };
 
 class BoxCollider : public Collider {
@@ -81,7 +84,6 @@ class RigidBody : public Component {
 
   std::string typeName() const override { return "RigidBody"; }
 
-  void* physicsHandle = nullptr;
   // Kept by the world when there is none (tests without physics, or before the first step).
   Vec3 cachedVelocity{0, 0, 0};
   Vec3 cachedAngularVelocity{0, 0, 0};
@@ -92,6 +94,8 @@ class RigidBody : public Component {
   void onDestroyed() override;
 
  private:
+  friend class BulletWorld;
+  void* physicsHandle = nullptr;  // as on Collider
   bool kinematic_ = false;
 };
 
