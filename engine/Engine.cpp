@@ -6,6 +6,7 @@
 #include "engine/MemoryPrefs.h"
 #include "engine/SystemApp.h"
 #include "platform/Animation.h"
+#include "platform/Assert.h"
 #include "platform/Behaviour.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
@@ -159,6 +160,8 @@ void Engine::callHandler(const Ref<Behaviour>& target, const std::string& handle
 // ---- the frame ----
 
 void Engine::frame(float unscaledDelta) {
+  SC_ASSERT(!inFrame_, "Engine::frame ran inside a frame: act at the end of this one with loadScene, invoke or "
+                       "postToMainThread instead");
   inFrame_ = true;
   runPosted();
   if (!scene_) {  // nothing to run yet, but a load asked for by a posted call still happens
