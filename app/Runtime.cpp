@@ -5,6 +5,7 @@
 #include "engine/Paths.h"
 #include "engine/SceneFile.h"
 #include "gameplay/GameRegistry.h"
+#include "gameplay/GameSettings.h"
 
 namespace sc {
 
@@ -43,6 +44,7 @@ void Runtime::setAdverts(std::unique_ptr<Adverts> adverts) {
 int Runtime::registerScenes() {
   installBulletPhysics(engine_);
   registerGameBehaviours(registry_);
+  GameSettings::setPath(assetsDir() + "/settings.json");
   std::vector<std::string> problems;
   registerSceneFiles(engine_, registry_, assetsDir(), &problems);
   for (auto& p : problems) engine_.log().error(p);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/Options.h"
-#include "engine/BehaviourRegistry.h"
+#include "platform/BehaviourRegistry.h"
 #include "engine/JsonLinesAnalytics.h"
 #include "engine/PrefsFile.h"
 #include "engine/SystemApp.h"

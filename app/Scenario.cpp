@@ -662,14 +662,13 @@ struct ScenarioRunner::Impl {
   bool prefHolds(const Condition& c, std::string& state) {
     const Prefs& p = e.prefs();
     const std::string& k = c.name;
-    if (!p.hasKey(k)) {
+    const PrefType type = p.typeOf(k);
+    if (type == PrefType::None) {
       state = "pref " + q(k) + " is not set";
       return false;
     }
-    // A read of the wrong type gives the default back, whatever default is asked for.
-    const bool isInt = !(p.getInt(k, std::numeric_limits<int>::min()) == std::numeric_limits<int>::min() &&
-                         p.getInt(k, std::numeric_limits<int>::max()) == std::numeric_limits<int>::max());
-    const bool isFloat = !(p.getFloat(k, -1.5f) == -1.5f && p.getFloat(k, 2.5f) == 2.5f);
+    const bool isInt = type == PrefType::Int;
+    const bool isFloat = type == PrefType::Float;
     if (auto* s = std::get_if<std::string>(&c.pref)) {
       if (isInt || isFloat) {
         state = "pref " + q(k) + " is a number";

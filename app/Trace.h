@@ -135,7 +135,7 @@ class TracingPrefs : public Prefs {
   void setInt(const std::string& key, int value) override;
   void setFloat(const std::string& key, float value) override;
   void setString(const std::string& key, const std::string& value) override;
-  bool hasKey(const std::string& key) const override { return inner_->hasKey(key); }
+  PrefType typeOf(const std::string& key) const override { return inner_->typeOf(key); }
   Prefs& inner() { return *inner_; }
   // A new store behind (a fresh data folder).
   void setInner(Prefs& inner) { inner_ = &inner; }

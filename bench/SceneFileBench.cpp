@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/BehaviourRegistry.h"
+#include "platform/BehaviourRegistry.h"
 #include "engine/SceneFile.h"
 #include "platform/Engine.h"
 

@@ -1001,6 +1001,26 @@ void BulletWorld::removeVehicle(int id) {
   vehicles_.erase(it);
 }
 
+int BulletWorld::wheelCount(int id) const {
+  btRaycastVehicle* v = vehicle(id);
+  return v ? v->getNumWheels() : 0;
+}
+
+void BulletWorld::driveWheel(int id, int wheel, const WheelDrive& drive) {
+  btRaycastVehicle* v = vehicle(id);
+  if (!v || wheel < 0 || wheel >= v->getNumWheels()) return;
+  v->applyEngineForce(drive.engineForce, wheel);
+  v->setBrake(drive.brake, wheel);
+  v->setSteeringValue(drive.steering, wheel);
+}
+
+WheelPose BulletWorld::wheelPose(int id, int wheel) const {
+  btRaycastVehicle* v = vehicle(id);
+  if (!v || wheel < 0 || wheel >= v->getNumWheels()) return {};
+  const btWheelInfo& info = v->getWheelInfo(wheel);
+  return {info.m_suspensionRestLength1 - info.m_raycastInfo.m_suspensionLength, info.m_steering, info.m_rotation};
+}
+
 btRaycastVehicle* BulletWorld::vehicle(int id) const {
   auto it = vehicles_.find(id);
   if (it == vehicles_.end() || !it->second->chassis) return nullptr;

@@ -45,25 +45,6 @@ class Scene;
 // Makes every scene the engine loads get its own Bullet world.
 void installBulletPhysics(Engine& engine);
 
-// A wheel of a raycast vehicle, in the chassis object's local space.
-struct WheelSetup {
-  Vec3 position{0, 0, 0};  // hub at rest (suspension at its rest length)
-  float radius = 0.5f;
-  float suspensionRestLength = 0.3f;
-  bool front = false;
-};
-
-struct VehicleSetup {
-  std::vector<WheelSetup> wheels;
-  float suspensionStiffness = 30;   // per unit of chassis mass
-  float suspensionDamping = 4.0f;   // relaxation
-  float suspensionCompression = 4.5f;
-  float maxSuspensionTravel = 0.3f;  // metres
-  float maxSuspensionForce = 0;      // newtons per wheel; 0: enough for the chassis mass
-  float frictionSlip = 1.2f;
-  float rollInfluence = 0.1f;
-};
-
 struct RaycastHit {
   Vec3 point{0, 0, 0};
   Vec3 normal{0, 1, 0};
@@ -94,14 +75,16 @@ class BulletWorld : public PhysicsWorld {
   // Raycast vehicles. A vehicle lives on its chassis body: it is built once the body exists
   // (the first step after the chassis appeared) and rebuilt whenever the body is; the id stays
   // valid until removeVehicle. vehicle() is null while there is no body, or for a stale id.
-  int addVehicle(RigidBody& chassis, const VehicleSetup& setup);
-  void removeVehicle(int id);
+  int addVehicle(RigidBody& chassis, const VehicleSetup& setup) override;
+  void removeVehicle(int id) override;
+  int wheelCount(int id) const override;
+  void driveWheel(int id, int wheel, const WheelDrive& drive) override;
+  WheelPose wheelPose(int id, int wheel) const override;
   btRaycastVehicle* vehicle(int id) const;
 
   // Closest solid collider along a ray (triggers are ignored).
   bool raycast(Vec3 from, Vec3 direction, float maxDistance, RaycastHit& hit) const;
 
-  btDiscreteDynamicsWorld& dynamics() { return *world_; }
   long steps() const { return steps_; }
   // For tests and tools: colliders and bodies the world currently holds.
   int colliderCount() const { return static_cast<int>(colliders_.size()); }

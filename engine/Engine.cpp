@@ -6,6 +6,7 @@
 #include "engine/MemoryPrefs.h"
 #include "engine/SystemApp.h"
 #include "platform/Animation.h"
+#include "platform/Assert.h"
 #include "platform/Behaviour.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
@@ -13,29 +14,17 @@
 namespace sc {
 
 namespace {
-thread_local Engine* gCurrent = nullptr;
-
 bool isHttpUrl(const std::string& url) { return SystemApp::acceptableUrl(url); }
 }  // namespace
 
-Engine::Engine() : fallbackPrefs_(std::make_unique<MemoryPrefs>()) {
-  previous_ = gCurrent;
-  gCurrent = this;
-}
+Engine::Engine() : fallbackPrefs_(std::make_unique<MemoryPrefs>()) {}
 
 Engine::~Engine() {
   for (auto& s : seqs_) destroySeq(s);
   seqs_.clear();
   calls_.clear();
   scene_.reset();
-  if (gCurrent == this) gCurrent = previous_;
 }
-
-Engine& Engine::current() {
-  if (!gCurrent) throw MissingReference("no engine is running");
-  return *gCurrent;
-}
-Engine* Engine::currentOrNull() { return gCurrent; }
 
 Prefs& Engine::prefs() { return prefs_ ? *prefs_ : *fallbackPrefs_; }
 
@@ -171,6 +160,8 @@ void Engine::callHandler(const Ref<Behaviour>& target, const std::string& handle
 // ---- the frame ----
 
 void Engine::frame(float unscaledDelta) {
+  SC_ASSERT(!inFrame_, "Engine::frame ran inside a frame: act at the end of this one with loadScene, invoke or "
+                       "postToMainThread instead");
   inFrame_ = true;
   runPosted();
   if (!scene_) {  // nothing to run yet, but a load asked for by a posted call still happens

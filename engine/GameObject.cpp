@@ -152,18 +152,6 @@ Transform* Transform::find(std::string_view namePath) const {
   return const_cast<Transform*>(t);
 }
 
-int Transform::siblingIndex() const {
-  if (!parent_) return 0;
-  auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
-  return static_cast<int>(it - parent_->children_.begin());
-}
-
-bool Transform::isChildOf(const Transform& other) const {
-  for (const Transform* p = this; p; p = p->parent_)
-    if (p == &other) return true;
-  return false;
-}
-
 // ---- GameObject ----
 
 GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {

@@ -18,10 +18,15 @@ class MemoryPrefs : public Prefs {
   void setInt(const std::string& key, int value) override { set(key, value); }
   void setFloat(const std::string& key, float value) override { set(key, value); }
   void setString(const std::string& key, const std::string& value) override { set(key, value); }
-  bool hasKey(const std::string& key) const override { return values_.count(key) != 0; }
+  PrefType typeOf(const std::string& key) const override {
+    auto it = values_.find(key);
+    if (it == values_.end()) return PrefType::None;
+    return std::holds_alternative<int>(it->second)     ? PrefType::Int
+           : std::holds_alternative<float>(it->second) ? PrefType::Float
+                                                       : PrefType::String;
+  }
 
   const std::map<std::string, Value>& values() const { return values_; }
-  void replaceAll(std::map<std::string, Value> v) { values_ = std::move(v); }
   void clear() { values_.clear(); }
 
  protected:

@@ -64,4 +64,37 @@ void RigidBody::addForce(Vec3 force, ForceMode mode) {
   if (auto* w = worldOf(*this)) w->addForceAtPosition(*this, force, transform().transformPoint(centerOfMass), mode);
 }
 
+// ---- vehicle handle ----
+
+VehicleHandle VehicleHandle::add(RigidBody& chassis, const VehicleSetup& setup) {
+  VehicleHandle h;
+  PhysicsWorld* w = worldOf(chassis);
+  if (!w) return h;
+  h.id_ = w->addVehicle(chassis, setup);
+  if (h.id_ != 0) h.scene_ = &chassis.gameObject().scene();
+  return h;
+}
+
+PhysicsWorld* VehicleHandle::world() const { return scene_ ? scene_->physics() : nullptr; }
+
+void VehicleHandle::remove() {
+  if (PhysicsWorld* w = world()) w->removeVehicle(id_);
+  scene_ = nullptr;
+  id_ = 0;
+}
+
+int VehicleHandle::wheelCount() const {
+  PhysicsWorld* w = world();
+  return w ? w->wheelCount(id_) : 0;
+}
+
+void VehicleHandle::drive(int wheel, const WheelDrive& d) {
+  if (PhysicsWorld* w = world()) w->driveWheel(id_, wheel, d);
+}
+
+WheelPose VehicleHandle::pose(int wheel) const {
+  PhysicsWorld* w = world();
+  return w ? w->wheelPose(id_, wheel) : WheelPose{};
+}
+
 }  // namespace sc

@@ -11,13 +11,9 @@ constexpr std::array<const char*, 9> kShapes = {"box", "cylinder", "sphere", "pl
 
 const char* meshShapeName(MeshShape s) { return kShapes[static_cast<int>(s)]; }
 
-bool meshShapeFromName(const std::string& n, MeshShape& out) {
-  for (std::size_t i = 0; i < kShapes.size(); ++i)
-    if (n == kShapes[i]) {
-      out = static_cast<MeshShape>(i);
-      return true;
-    }
-  return false;
+const std::vector<std::string>& meshShapeNames() {
+  static const std::vector<std::string> names(kShapes.begin(), kShapes.end());
+  return names;
 }
 
 void MeshRenderer::setSharedMaterial(Ref<Material> m) {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <set>
 
-#include "engine/BehaviourRegistry.h"
+#include "platform/BehaviourRegistry.h"
 #include "engine/SceneFile.h"
 #include "engine/SceneFileInternal.h"
 #include "platform/Engine.h"

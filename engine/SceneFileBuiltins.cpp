@@ -8,6 +8,7 @@
 #include "engine/SceneFileInternal.h"
 #include "platform/Animation.h"
 #include "platform/Audio.h"
+#include "platform/ComponentTypes.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
 
@@ -75,27 +76,33 @@ bool sizes(const JsonValue& v, Vec3& out, std::string& err) {
   return true;
 }
 
+// A name from `names`, as its index.
+bool readName(const JsonValue& v, const std::vector<std::string>& names, int& out, std::string& err) {
+  std::string all;
+  for (auto& n : names) all += (all.empty() ? "" : ", ") + n;
+  if (v.is_string()) {
+    std::string s = v.get<std::string>();
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (s == names[i]) {
+        out = static_cast<int>(i);
+        return true;
+      }
+    err = "unknown name '" + s + "'" + json::suggest(s, names) + "; one of " + all;
+    return false;
+  }
+  err = "expected one of " + all + ", got " + json::describe(v);
+  return false;
+}
+
 template <class E, std::size_t N>
 auto enumReader(const std::array<std::pair<const char*, E>, N>& table) {
-  return [table](const JsonValue& v, E& out, std::string& err) {
-    std::vector<std::string> names;
-    std::string all;
-    for (auto& [n, e] : table) {
-      names.emplace_back(n);
-      all += (all.empty() ? "" : ", ") + std::string(n);
-    }
-    if (v.is_string()) {
-      std::string s = v.get<std::string>();
-      for (auto& [n, e] : table)
-        if (s == n) {
-          out = e;
-          return true;
-        }
-      err = "unknown name '" + s + "'" + json::suggest(s, names) + "; one of " + all;
-      return false;
-    }
-    err = "expected one of " + all + ", got " + json::describe(v);
-    return false;
+  std::vector<std::string> names;
+  for (auto& [n, e] : table) names.emplace_back(n);
+  return [table, names](const JsonValue& v, E& out, std::string& err) {
+    int i = 0;
+    if (!readName(v, names, i, err)) return false;
+    out = table[static_cast<std::size_t>(i)].second;
+    return true;
   };
 }
 
@@ -188,17 +195,6 @@ BuiltinType make(const char* name) {
   return t;
 }
 
-constexpr std::array<std::pair<const char*, MeshShape>, 9> kShapes = {{
-    {"box", MeshShape::Box},
-    {"cylinder", MeshShape::Cylinder},
-    {"sphere", MeshShape::Sphere},
-    {"plane", MeshShape::Plane},
-    {"capsule", MeshShape::Capsule},
-    {"cone", MeshShape::Cone},
-    {"wedge", MeshShape::Wedge},
-    {"wheel", MeshShape::Wheel},
-    {"arrow", MeshShape::Arrow},
-}};
 constexpr std::array<std::pair<const char*, int>, 3> kAxes = {{{"x", 0}, {"y", 1}, {"z", 2}}};
 constexpr std::array<std::pair<const char*, Text::Align>, 3> kAligns = {
     {{"left", Text::Align::Left}, {"center", Text::Align::Center}, {"right", Text::Align::Right}}};
@@ -212,8 +208,9 @@ std::vector<BuiltinType> makeTable() {
 
   {
     auto t = make<MeshRenderer>("MeshRenderer");
-    t.props.push_back(prop<MeshRenderer, MeshShape>("shape", enumReader(kShapes),
-                                                    [](MeshRenderer& r, MeshShape s) { r.shape = s; }));
+    t.props.push_back(prop<MeshRenderer, int>(
+        "shape", [](const JsonValue& v, int& i, std::string& err) { return readName(v, meshShapeNames(), i, err); },
+        [](MeshRenderer& r, int s) { r.shape = static_cast<MeshShape>(s); }));
     t.props.push_back(assetProp<MeshRenderer, Material>("material", [](MeshRenderer& r, const Ref<Material>& m) {
       r.sharedMaterials().assign(1, m);
     }));
@@ -514,3 +511,47 @@ void addBuiltin(BuiltinType type, bool widget) {
 const std::string& CompRecord::typeName() const { return behaviour ? behaviour->name : builtin->name; }
 
 }  // namespace sc::scenefile
+
+namespace sc {
+
+// A package's component type as the scene-file table holds it.
+void addComponentType(ComponentType type) {
+  using json::Value;
+  scenefile::BuiltinType t;
+  t.name = type.name;
+  t.create = type.create;
+  for (auto& p : type.properties) {
+    using Kind = ComponentProperty::Kind;
+    if (p.kind == Kind::String) {
+      t.props.push_back(scenefile::prop<Component, std::string>(p.name.c_str(), json::readString,
+                                                                [set = p.setString](Component& c, const std::string& v) {
+                                                                  set(c, v);
+                                                                }));
+    } else if (p.kind == Kind::Number) {
+      float minimum = p.minimum;
+      auto read = [minimum](const Value& v, float& out, std::string& err) {
+        if (!json::readFloat(v, out, err)) return false;
+        if (out < minimum) {
+          err = "expected a number of " + Value(minimum).dump() + " or more, got " + v.dump();
+          return false;
+        }
+        return true;
+      };
+      t.props.push_back(scenefile::prop<Component, float>(p.name.c_str(), read,
+                                                          [set = p.setNumber](Component& c, float v) { set(c, v); }));
+    } else {
+      auto read = [names = p.names](const Value& v, float& out, std::string& err) {
+        int i = 0;
+        if (!scenefile::readName(v, names, i, err)) return false;
+        out = static_cast<float>(i);
+        return true;
+      };
+      t.props.push_back(scenefile::prop<Component, float>(p.name.c_str(), read,
+                                                          [set = p.setNumber](Component& c, float v) { set(c, v); }));
+    }
+  }
+  scenefile::addBuiltin(std::move(t), type.widget);
+}
+
+}  // namespace sc
+

@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "engine/AssetFile.h"
-#include "engine/BehaviourRegistry.h"
+#include "platform/BehaviourRegistry.h"
 #include "engine/SceneFile.h"
 #include "engine/SceneFileInternal.h"
 #include "platform/Engine.h"

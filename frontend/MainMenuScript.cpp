@@ -1,10 +1,11 @@
 #include "frontend/MainMenuScript.h"
 
 #include "frontend/MenuSettings.h"
+#include "gameplay/GameManagerScript.h"
 
 namespace sc {
 
-bool MainMenuScript::LevelPanelOn = false;
+bool& MainMenuScript::LevelPanelOn = GameManagerScript::menuOpensLevelPanel;
 
 void MainMenuScript::describe(Describe<MainMenuScript>& d) {
   d.field("SettingPanel", &MainMenuScript::SettingPanel);

@@ -21,8 +21,9 @@ class MainMenuScript : public Behaviour {
   Ref<Toggle> Automatic_Toggle, manual_Toggle;
   Ref<Toggle> Fasest_Toogle, Fast_Toogle, Good_Toogle, Beautiful_Toogle, Fantastic_Toogle;
 
-  // When set, the menu opens on the level panel; written by the game manager only.
-  static bool LevelPanelOn;
+  // When set, the menu opens on the level panel; written by the game manager only, which owns
+  // the flag (GameManagerScript::menuOpensLevelPanel); this is its name on the menu's side.
+  static bool& LevelPanelOn;
   static void resetStatics() { LevelPanelOn = false; }
 
   void start() override;

@@ -3,7 +3,6 @@
 #include <limits>
 #include <string>
 
-#include "frontend/MainMenuScript.h"
 #include "gameplay/GameSettings.h"
 #include "gameplay/PrefKeys.h"
 #include "platform/Engine.h"
@@ -19,6 +18,7 @@ Ref<GameManagerScript> GameManagerScript::Instance = [] {
 }();
 bool GameManagerScript::checkBool = false;
 bool GameManagerScript::nextPressed = false;
+bool GameManagerScript::menuOpensLevelPanel = false;
 int GameManagerScript::ad_pause = 0;
 int GameManagerScript::ad_complete = 0;
 int GameManagerScript::ad_gameOver = 0;
@@ -228,14 +228,14 @@ void GameManagerScript::Restart() {
 
 void GameManagerScript::MainMenu() {
   setTimeScale(1);
-  MainMenuScript::LevelPanelOn = false;
+  menuOpensLevelPanel = false;
   hideBanner();
   engine().loadScene("MainMenu");
 }
 
 void GameManagerScript::Next() {
   setTimeScale(1);
-  MainMenuScript::LevelPanelOn = true;
+  menuOpensLevelPanel = true;
   hideBanner();
   nextPressed = true;
   engine().loadScene("MainMenu");

@@ -55,6 +55,8 @@ class GameManagerScript : public Behaviour {
   static Ref<GameManagerScript> Instance;
   static bool checkBool;
   static bool nextPressed;
+  // The next menu opens on its level panel (Next from the results); the menu reads it.
+  static bool menuOpensLevelPanel;
   static int ad_pause, ad_complete, ad_gameOver;
   static void resetStatics();
 

@@ -1,5 +1,6 @@
 #pragma once
-#include "engine/BehaviourRegistry.h"
+#include "platform/BehaviourRegistry.h"
+#include "vehicle/Register.h"
 
 namespace sc {
 
@@ -10,7 +11,6 @@ void registerLevelBehaviours(BehaviourRegistry& r);
 void registerObjectiveBehaviours(BehaviourRegistry& r);
 void registerMachineBehaviours(BehaviourRegistry& r);
 void registerFrontendBehaviours(BehaviourRegistry& r);
-void registerVehicleBehaviours(BehaviourRegistry& r);
 
 // Resets the class-wide state of every behaviour, as at the start of the process (tests).
 void resetGameStatics();
@@ -19,6 +19,5 @@ void resetLevelStatics();
 void resetObjectiveStatics();
 void resetMachineStatics();
 void resetFrontendStatics();
-void resetVehicleStatics();
 
 }  // namespace sc

@@ -6,7 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Paths.h"
 #include "platform/Log.h"
 
 namespace sc {
@@ -61,13 +60,21 @@ bool GameSettings::loadFile(const std::string& path, GameSettings& out, std::str
   return true;
 }
 
-std::string GameSettings::defaultPath() { return assetsDir() + "/settings.json"; }
+namespace {
+std::string& settingsPath() {
+  static std::string p;
+  return p;
+}
+}  // namespace
+
+void GameSettings::setPath(std::string path) { settingsPath() = std::move(path); }
+const std::string& GameSettings::path() { return settingsPath(); }
 
 GameSettings& GameSettings::current(Log* log) {
   if (!gCurrent) {
     GameSettings s;
     std::string error;
-    if (!loadFile(defaultPath(), s, error) && log)
+    if (!path().empty() && !loadFile(path(), s, error) && log)
       log->warn("game settings: " + error + "; using the built-in settings");
     gCurrent = s;
   }

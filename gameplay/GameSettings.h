@@ -16,14 +16,16 @@ struct GameSettings {
   // Parses the settings text into `out`; on failure `out` is untouched and `error` says why.
   static bool parse(const std::string& text, GameSettings& out, std::string& error);
   static bool loadFile(const std::string& path, GameSettings& out, std::string& error);
-  // settings.json in the game's assets folder ($SC_ASSETS, or the one found near the program).
-  static std::string defaultPath();
+  // The file current() loads: the wiring of a run names settings.json of its assets folder.
+  // Without one, current() keeps the built-in settings.
+  static void setPath(std::string path);
+  static const std::string& path();
 
-  // The settings of this run, loaded from defaultPath() on first use; problems go to `log`.
+  // The settings of this run, loaded from path() on first use; problems go to `log`.
   static GameSettings& current(Log* log = nullptr);
   // Replaces the settings of this run (tests, or a path given on the command line).
   static void setCurrent(const GameSettings& s);
-  // Forgets the settings of this run; the next current() loads the file again.
+  // Forgets the settings of this run (not the path); the next current() loads the file again.
   static void reset();
 };
 

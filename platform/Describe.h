@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/Assert.h"
 #include "platform/Assets.h"
 #include "platform/Input.h"
 #include "platform/Math.h"
@@ -128,6 +129,8 @@ class Describe {
   template <class M>
   void field(const char* name, M T::*member) {
     using Tr = detail::FieldTraits<M>;
+    SC_ASSERT(!info_.field(name) && !info_.handler(name),
+              "describe names a field twice (or a field like a handler); give each its own name");
     FieldInfo f;
     f.name = name;
     f.kind = Tr::kind;

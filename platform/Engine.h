@@ -45,10 +45,6 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The engine of this thread's game (the last one constructed and not yet destroyed).
-  static Engine& current();
-  static Engine* currentOrNull();
-
   Time& time() { return time_; }
   Input& input() { return input_; }
   Log& log() { return log_; }
@@ -82,7 +78,6 @@ class Engine {
   void frame(float unscaledDelta);
   void runFrames(int count, float unscaledDelta = 1.0f / 60.0f);
   void runSeconds(float seconds, float unscaledDelta = 1.0f / 60.0f);
-  bool inFrame() const { return inFrame_; }
 
   // Graphics quality level 0..5.
   int qualityLevel() const { return quality_; }
@@ -116,7 +111,13 @@ class Engine {
   std::function<void(float)> onTimeScaleChanged;
   std::function<void(int)> onQualityChanged;
 
-  // Internal, for Behaviour and Scene.
+
+ private:
+  // The bookkeeping behind Behaviour's delayed calls and sequences and the scene's activation;
+  // game code goes through Behaviour (invoke, startSequence) and GameObject (setActive).
+  friend class Behaviour;
+  friend class Component;
+  friend class Scene;
   void scheduleCall(Behaviour& owner, const char* name, float delay, std::function<void()> fn);
   void cancelCalls(const Behaviour& owner);
   int pendingCalls(const Behaviour& owner) const;
@@ -126,7 +127,6 @@ class Engine {
   void behaviourActivated(Behaviour& b);
   void behaviourDeactivated(Behaviour& b);
 
- private:
   struct Call {
     double due;
     long seq;
@@ -181,7 +181,6 @@ class Engine {
   std::vector<AudioEvent> audio_;
   std::mutex postMutex_;
   std::vector<std::function<void()>> posted_;
-  Engine* previous_ = nullptr;
 };
 
 }  // namespace sc

@@ -105,8 +105,6 @@ class Transform : public Component {
   // Child by name path, "Arm/Pipe"; null if there is none.
   Transform* find(std::string_view namePath) const;
   const std::vector<Transform*>& children() const { return children_; }
-  int siblingIndex() const;
-  bool isChildOf(const Transform& other) const;
 
   std::string typeName() const override { return "Transform"; }
 

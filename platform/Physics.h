@@ -11,6 +11,8 @@ namespace sc {
 
 class RigidBody;
 class PhysicsWorld;
+class Scene;
+class BulletWorld;
 
 class Collider : public Component {
  public:
@@ -20,14 +22,16 @@ class Collider : public Component {
   Ref<RigidBody> attachedRigidbody() const;
   std::string typeName() const override { return "Collider"; }
 
-  // Bookkeeping of the physics world.
-  void* physicsHandle = nullptr;
-
  protected:
   void onActivated() override;
   void onDeactivated() override;
   void onEnabledChanged() override;
   void onDestroyed() override;
+
+ private:
+  // Bookkeeping of the engine's physics world, which alone reads and writes it.
+  friend class BulletWorld;
+  void* physicsHandle = nullptr;
 };
 
 class BoxCollider : public Collider {
@@ -80,7 +84,6 @@ class RigidBody : public Component {
 
   std::string typeName() const override { return "RigidBody"; }
 
-  void* physicsHandle = nullptr;
   // Kept by the world when there is none (tests without physics, or before the first step).
   Vec3 cachedVelocity{0, 0, 0};
   Vec3 cachedAngularVelocity{0, 0, 0};
@@ -91,6 +94,8 @@ class RigidBody : public Component {
   void onDestroyed() override;
 
  private:
+  friend class BulletWorld;
+  void* physicsHandle = nullptr;  // as on Collider
   bool kinematic_ = false;
 };
 
@@ -107,6 +112,39 @@ struct Collision {
   Ref<RigidBody> rigidbody;
   Vec3 relativeVelocity{0, 0, 0};
   std::vector<ContactPoint> contacts;
+};
+
+// A wheel of a raycast vehicle, in the chassis object's local space.
+struct WheelSetup {
+  Vec3 position{0, 0, 0};  // hub at rest (suspension at its rest length)
+  float radius = 0.5f;
+  float suspensionRestLength = 0.3f;
+  bool front = false;
+};
+
+struct VehicleSetup {
+  std::vector<WheelSetup> wheels;
+  float suspensionStiffness = 30;   // per unit of chassis mass
+  float suspensionDamping = 4.0f;   // relaxation
+  float suspensionCompression = 4.5f;
+  float maxSuspensionTravel = 0.3f;  // metres
+  float maxSuspensionForce = 0;      // newtons per wheel; 0: enough for the chassis mass
+  float frictionSlip = 1.2f;
+  float rollInfluence = 0.1f;
+};
+
+// What one wheel is told for the next physics step.
+struct WheelDrive {
+  float engineForce = 0;  // newtons
+  float brake = 0;        // impulse per step
+  float steering = 0;     // radians, positive to the left
+};
+
+// Where a wheel is after the last step.
+struct WheelPose {
+  float travel = 0;    // metres the suspension is compressed from its rest length
+  float steering = 0;  // radians
+  float rotation = 0;  // spin, radians (grows without bound)
 };
 
 // The world a scene's colliders and bodies live in. The engine steps it at the fixed 0.02 s and
@@ -128,6 +166,37 @@ class PhysicsWorld {
   virtual Vec3 angularVelocity(const RigidBody& b) const = 0;
   virtual void setAngularVelocity(RigidBody& b, Vec3 w) = 0;
   virtual void addForceAtPosition(RigidBody& b, Vec3 force, Vec3 position, ForceMode mode) = 0;
+
+  // Raycast vehicles on a chassis body. A vehicle is built once the body exists and rebuilt
+  // whenever the body is; the id stays valid until removeVehicle. A world without vehicles
+  // answers 0 wheels, and every call on an unknown id does nothing.
+  virtual int addVehicle(RigidBody& /*chassis*/, const VehicleSetup& /*setup*/) { return 0; }
+  virtual void removeVehicle(int /*id*/) {}
+  virtual int wheelCount(int /*id*/) const { return 0; }  // 0 while the vehicle is not built
+  virtual void driveWheel(int /*id*/, int /*wheel*/, const WheelDrive& /*drive*/) {}
+  virtual WheelPose wheelPose(int /*id*/, int /*wheel*/) const { return {}; }
+};
+
+// A raycast vehicle in its scene's physics world, as the driving package holds it. Empty when
+// the scene has no physics; the world is looked up through the scene on every call, so a
+// handle never outlives the world it names.
+class VehicleHandle {
+ public:
+  VehicleHandle() = default;
+  // Adds a vehicle on `chassis` to the world of the chassis's scene (empty without one).
+  static VehicleHandle add(RigidBody& chassis, const VehicleSetup& setup);
+  void remove();
+  bool valid() const { return world() != nullptr; }
+  // The vehicle is built (its chassis body is in the world): its wheels can be driven and read.
+  bool built() const { return wheelCount() > 0; }
+  int wheelCount() const;
+  void drive(int wheel, const WheelDrive& d);
+  WheelPose pose(int wheel) const;
+
+ private:
+  PhysicsWorld* world() const;
+  Scene* scene_ = nullptr;
+  int id_ = 0;
 };
 
 }  // namespace sc

@@ -6,6 +6,9 @@
 
 namespace sc {
 
+// What a key holds.
+enum class PrefType { None, Int, Float, String };
+
 class Prefs {
  public:
   virtual ~Prefs() = default;
@@ -15,7 +18,9 @@ class Prefs {
   virtual void setInt(const std::string& key, int value) = 0;
   virtual void setFloat(const std::string& key, float value) = 0;
   virtual void setString(const std::string& key, const std::string& value) = 0;
-  virtual bool hasKey(const std::string& key) const = 0;  // for tests and tools; the game never asks
+  // For tests and tools (the scenario runner's checks); the game never asks.
+  virtual PrefType typeOf(const std::string& key) const = 0;
+  bool hasKey(const std::string& key) const { return typeOf(key) != PrefType::None; }
 };
 
 }  // namespace sc

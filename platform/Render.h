@@ -12,8 +12,9 @@ namespace sc {
 // Every shape fits the unit cube centred on its object; the object's scale sizes it (client/Meshes.h
 // tells each shape's axis and proportions).
 enum class MeshShape { Box, Cylinder, Sphere, Plane, Capsule, Cone, Wedge, Wheel, Arrow };
+// The shape's name in scene files; meshShapeNames()[i] names MeshShape(i).
 const char* meshShapeName(MeshShape s);
-bool meshShapeFromName(const std::string& n, MeshShape& out);
+const std::vector<std::string>& meshShapeNames();
 
 class MeshRenderer : public Component {
  public:

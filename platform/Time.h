@@ -10,7 +10,6 @@ class Time {
 
   float deltaTime() const { return inFixedStep_ ? kFixedDelta : delta_; }
   float unscaledDeltaTime() const { return unscaledDelta_; }
-  float fixedDeltaTime() const { return kFixedDelta; }
   // Game time in seconds since the engine started (scaled).
   double time() const { return time_; }
   double unscaledTime() const { return unscaledTime_; }
@@ -19,7 +18,6 @@ class Time {
   // Clamped into 0..100; not-a-number stops the clock rather than poisoning it.
   void setTimeScale(float s) { timeScale_ = s > 0 ? (s < kMaxTimeScale ? s : kMaxTimeScale) : 0; }
   long frameCount() const { return frame_; }
-  bool inFixedStep() const { return inFixedStep_; }
 
  private:
   friend class Engine;

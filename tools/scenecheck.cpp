@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/AssetFile.h"
-#include "engine/BehaviourRegistry.h"
+#include "platform/BehaviourRegistry.h"
 #include "engine/SceneFile.h"
 #include "gameplay/GameRegistry.h"
 #include "platform/Engine.h"

@@ -7,7 +7,7 @@
 namespace sc {
 
 namespace {
-constexpr std::array<const char*, 5> kRoleNames = {"Throttle", "Brake", "Left", "Right", "Handbrake"};
+constexpr std::array<const char*, std::size(kDriveRoles)> kRoleNames = {"Throttle", "Brake", "Left", "Right", "Handbrake"};
 
 template <class W>
 void copyWidget(const Widget& from, W& to) {
@@ -20,15 +20,6 @@ void copyWidget(const Widget& from, W& to) {
 const char* driveRoleName(DriveButton::Role r) {
   auto i = static_cast<std::size_t>(r);
   return i < kRoleNames.size() ? kRoleNames[i] : "Throttle";
-}
-
-bool driveRoleFromName(const std::string& name, DriveButton::Role& out) {
-  for (std::size_t i = 0; i < kRoleNames.size(); ++i)
-    if (name == kRoleNames[i]) {
-      out = static_cast<DriveButton::Role>(i);
-      return true;
-    }
-  return false;
 }
 
 std::unique_ptr<Component> DriveButton::clone() const {

@@ -30,8 +30,11 @@ class DriveButton : public Widget {
   bool held_ = false;
 };
 
+// Every role, in the order of the enumeration; scene files write them lower-case.
+inline constexpr DriveButton::Role kDriveRoles[] = {DriveButton::Role::Throttle, DriveButton::Role::Brake,
+                                                    DriveButton::Role::Left, DriveButton::Role::Right,
+                                                    DriveButton::Role::Handbrake};
 const char* driveRoleName(DriveButton::Role r);
-bool driveRoleFromName(const std::string& name, DriveButton::Role& out);
 
 // A wheel turned by dragging: value -1 (full left) .. 1 (full right). Let go, it returns to the
 // centre at `returnSpeed` (full turns of the value per second, in unscaled time).

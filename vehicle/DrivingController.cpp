@@ -1,12 +1,9 @@
 #include "vehicle/DrivingController.h"
 
-#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
-#include "engine/BulletWorld.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Scene.h"
@@ -83,17 +80,11 @@ float DrivingController::gearTop(int gear) const {
   return std::min(top, gearSpeeds.items()[i]);
 }
 
-btRaycastVehicle* DrivingController::vehicle() const {
-  BulletWorld* w = BulletWorld::of(gameObject().scene());
-  return w && vehicleId_ ? w->vehicle(vehicleId_) : nullptr;
-}
-
 // ---- lifecycle ----
 
 void DrivingController::onEnable() {
   current_ = Ref<DrivingController>(this);
-  BulletWorld* world = BulletWorld::of(gameObject().scene());
-  if (!world || vehicleId_) return;
+  if (!gameObject().scene().physics() || vehicle_.valid()) return;
   auto rb = body();
   if (!rb) {
     log().warn("DrivingController on '" + gameObject().path() + "' has no RigidBody on its object; it cannot drive");
@@ -135,12 +126,11 @@ void DrivingController::onEnable() {
   setup.maxSuspensionTravel = maxSuspensionTravel;
   setup.frictionSlip = frictionSlip;
   setup.rollInfluence = rollInfluence;
-  vehicleId_ = world->addVehicle(*rb, setup);
+  vehicle_ = VehicleHandle::add(*rb, setup);
 }
 
 void DrivingController::onDisable() {
-  if (BulletWorld* world = BulletWorld::of(gameObject().scene()); world && vehicleId_) world->removeVehicle(vehicleId_);
-  vehicleId_ = 0;
+  vehicle_.remove();
 }
 
 void DrivingController::start() {
@@ -242,9 +232,8 @@ void DrivingController::update() {
 
 void DrivingController::fixedUpdate() {
   readControls();
-  btRaycastVehicle* v = vehicle();
   auto rb = body();
-  if (!v || !rb) return;
+  if (!vehicle_.built() || !rb) return;
   const float dt = Time::kFixedDelta;
   Vec3 vel = rb->velocity();
   float forward = glm::dot(vel, transform().forward());
@@ -281,7 +270,7 @@ void DrivingController::fixedUpdate() {
   float pull = reverse_ ? 1.0f : std::clamp(std::sqrt(gearTop(gears) / std::max(1.0f, gearTop(gear_))), 1.0f, 2.0f);
   float force = drive * engineForce * pull * taper;
 
-  const int n = v->getNumWheels();
+  const int n = vehicle_.wheelCount();
   const int nFront = std::min(n, static_cast<int>(std::count_if(frontWheels.begin(), frontWheels.end(),
                                                                  [](const Ref<Transform>& t) { return t.valid(); })));
   const bool rearDrive = n > nFront;
@@ -292,18 +281,17 @@ void DrivingController::fixedUpdate() {
     bool isDriven = fourWheelDrive || !front == rearDrive;
     float pedalBrake = std::max(stop * brakeForce, front ? 0.0f : hand * handbrakeForce);
     bool braked = pedalBrake > 0;
-    // Bullet ignores a wheel's brake while it has engine force, so a braked wheel gets none.
+    // The raycast vehicle ignores a wheel's brake while it has engine force, so a braked wheel gets none.
     float engine = isDriven && !braked && driven > 0 ? force / static_cast<float>(driven) : 0.0f;
     float brakeN = braked ? pedalBrake : drive == 0 ? coastBrakeForce : 0.0f;
-    v->applyEngineForce(engine, i);
-    v->setBrake(brakeN * dt, i);  // Bullet's brake is an impulse per step
-    v->setSteeringValue(front ? steerAngle_ * kDeg2Rad : 0.0f, i);
+    // The world's brake is an impulse per step.
+    vehicle_.drive(i, {engine, brakeN * dt, front ? steerAngle_ * kDeg2Rad : 0.0f});
   }
 }
 
 void DrivingController::placeWheels() {
-  btRaycastVehicle* v = vehicle();
-  if (!v) return;
+  const int n = vehicle_.wheelCount();
+  if (n == 0) return;
   Transform& chassis = transform();
   Quat chassisRot = chassis.rotation();
   int i = 0;
@@ -311,12 +299,11 @@ void DrivingController::placeWheels() {
     for (auto& w : list) {
       Transform* t = w.tryGet();
       if (!t) continue;
-      if (i >= v->getNumWheels() || i >= static_cast<int>(wheelRest_.size())) return;
-      const btWheelInfo& info = v->getWheelInfo(i);
-      float travel = info.m_suspensionRestLength1 - info.m_raycastInfo.m_suspensionLength;
-      t->setPosition(chassis.transformPoint(wheelRest_[i] + Vec3(0, travel, 0)));
-      float steerDeg = info.m_steering * kRad2Deg;
-      float spinDeg = std::fmod(info.m_rotation * kRad2Deg, 360.0f);
+      if (i >= n || i >= static_cast<int>(wheelRest_.size())) return;
+      const WheelPose pose = vehicle_.pose(i);
+      t->setPosition(chassis.transformPoint(wheelRest_[i] + Vec3(0, pose.travel, 0)));
+      float steerDeg = pose.steering * kRad2Deg;
+      float spinDeg = std::fmod(pose.rotation * kRad2Deg, 360.0f);
       t->setRotation(chassisRot * angleAxis(steerDeg, Vec3(0, 1, 0)) * angleAxis(spinDeg, Vec3(1, 0, 0)) * wheelBase_[i]);
       ++i;
     }

@@ -1,8 +1,8 @@
 #pragma once
-// The driving controller: a vehicle on Bullet's raycast vehicle, driven by throttle, brake,
+// The driving controller: a raycast vehicle of the physics world, driven by throttle, brake,
 // steering and handbrake inputs that come from the on-screen controls, tilt, keyboard or gamepad.
 //
-// Needs a RigidBody on its own object (the chassis; its colliders are the body's) and a Bullet
+// Needs a RigidBody on its own object (the chassis; its colliders are the body's) and a physics
 // world in the scene; without either it still answers speed() and reversing() from the body.
 // Wheels are child transforms: frontWheels steer, rearWheels take the handbrake; each is placed
 // where its hub sits with the suspension at rest, and the controller moves and spins them.
@@ -24,8 +24,6 @@
 // hand (an automatic box shifts on from there).
 #include "platform/Behaviour.h"
 #include "platform/Physics.h"
-
-class btRaycastVehicle;
 
 namespace sc {
 
@@ -94,8 +92,8 @@ class DrivingController : public Behaviour {
   float gearTop(int gear) const;
   // The steering angle of the front wheels, degrees, as last applied.
   float steerAngle() const { return steerAngle_; }
-  // The raycast vehicle, once the chassis body is in the world (null before, or without physics).
-  btRaycastVehicle* vehicle() const;
+  // The raycast vehicle; built() once the chassis body is in the world (never without physics).
+  const VehicleHandle& vehicle() const { return vehicle_; }
 
   // The controller of the vehicle that was activated last.
   static Ref<DrivingController> current();
@@ -118,7 +116,7 @@ class DrivingController : public Behaviour {
   bool reverse_ = false;
   float steer_ = 0;
   float steerAngle_ = 0;
-  int vehicleId_ = 0;
+  VehicleHandle vehicle_;
   int shownMode_ = -1;
   bool collected_ = false;
   std::vector<Ref<DriveButton>> buttons_;

@@ -1,4 +1,5 @@
-#include "engine/BehaviourRegistry.h"
+#include "vehicle/Register.h"
+
 #include "vehicle/DriveControlTypes.h"
 #include "vehicle/DrivingController.h"
 #include "vehicle/FollowCamera.h"

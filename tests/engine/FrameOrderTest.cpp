@@ -479,6 +479,22 @@ TEST(Engine, CallPostedBeforeAnySceneRunsInTheNextFrameAndMayLoadOne) {
   EXPECT_EQ(h.engine.scene().name(), "First");
 }
 
+#ifndef NDEBUG
+// A frame run from inside a frame is a bug of the caller: the checking builds stop with the way out.
+TEST(EngineDeathTest, FrameInsideAFrameStopsAndSaysWhatToDoInstead) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        test::Harness h;
+        h.engine.registerScene("S", [](Scene& s) { s.createObject("x"); });
+        h.engine.loadSceneNow("S");
+        h.engine.postToMainThread([&h] { h.engine.frame(0); });
+        h.frames(1);
+      },
+      "ran inside a frame: act at the end of this one with loadScene, invoke or postToMainThread");
+}
+#endif
+
 TEST_F(FrameOrder, MissingReferenceKeepsEarlierEffectsAndNamesClassObjectAndField) {
   h.load("S", [](Scene& s) {
     GameObject& root = s.createObject("root");

@@ -123,6 +123,12 @@ TEST(PrefsFile, AwkwardKeysValuesAndTypesRoundTripExactly) {
   EXPECT_TRUE(q.hasKey("zero"));
   EXPECT_EQ(q.getInt("retyped"), 7);
   EXPECT_EQ(q.getString("retyped", "def"), "def");  // read as another type: absent
+  // Each key keeps its type through the file, also a float with a whole value.
+  EXPECT_EQ(q.typeOf("min"), PrefType::Int);
+  EXPECT_EQ(q.typeOf("retyped"), PrefType::Int);
+  EXPECT_EQ(q.typeOf("f2"), PrefType::Float);  // -0.0
+  EXPECT_EQ(q.typeOf("s:"), PrefType::String);
+  EXPECT_EQ(q.typeOf("never written"), PrefType::None);
   EXPECT_EQ(q.values().size(), texts.size() + floats.size() + 4);
 }
 

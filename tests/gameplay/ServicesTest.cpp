@@ -93,9 +93,8 @@ TEST(GameSettingsFile, CurrentFallsBackWithAWarning) {
   auto dir = std::filesystem::temp_directory_path() / ("sc_settings_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "settings.json") << "{\"storeUrl\": \"ftp://x\"}";
-  const char* old = std::getenv("SC_ASSETS");
-  std::string saved = old ? old : "";
-  setenv("SC_ASSETS", dir.c_str(), 1);
+  const std::string saved = GameSettings::path();
+  GameSettings::setPath((dir / "settings.json").string());
   GameSettings::reset();
   Log log;
   log.setEcho(false, false);
@@ -104,8 +103,7 @@ TEST(GameSettingsFile, CurrentFallsBackWithAWarning) {
   std::ofstream(dir / "settings.json") << "{\"storeUrl\": \"https://other.example/app\"}";
   GameSettings::reset();
   EXPECT_EQ(GameSettings::current(&log).storeUrl, "https://other.example/app");
-  if (old) setenv("SC_ASSETS", saved.c_str(), 1);
-  else unsetenv("SC_ASSETS");
+  GameSettings::setPath(saved);
   GameSettings::reset();
   std::filesystem::remove_all(dir);
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/BehaviourRegistry.h"
+#include "platform/BehaviourRegistry.h"
 #include "engine/SceneFile.h"
 #include "gameplay/GameRegistry.h"
 #include "platform/Engine.h"

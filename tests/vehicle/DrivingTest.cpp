@@ -373,7 +373,7 @@ TEST(Driving, WithoutABodyOrAWorldItStillAnswersAndDoesNotCrash) {
   auto c = h.engine.scene().find("Roller")->getComponent<DrivingController>();
   EXPECT_FLOAT_EQ(c->speed(), 6.0f);
   EXPECT_TRUE(c->reversing());
-  EXPECT_EQ(c->vehicle(), nullptr);
+  EXPECT_FALSE(c->vehicle().valid());
 
   ProvingGround g;  // a world but no body on the controller's object
   g.load("Bare", [](Scene& s) { s.createObject("Cart").addComponent<DrivingController>(); });
