@@ -251,6 +251,9 @@ BulletWorld::BulletWorld(Scene& scene) : scene_(scene) {
 }
 
 BulletWorld::~BulletWorld() {
+  // A world put in place of this one hears the next writes of these transforms.
+  for (auto& ref : moved_)
+    if (Transform* t = ref.tryGet()) t->moveReported = false;
   vehicles_.clear();
   for (auto& [id, e] : colliders_) {
     if (e->object) world_->removeCollisionObject(e->object.get());
@@ -285,7 +288,6 @@ void BulletWorld::colliderChanged(Collider& c, bool present) {
     c.physicsHandle = e.get();
     colliders_[e->id] = std::move(e);
     structureDirty_ = true;
-    orderDirty_ = true;
     return;
   }
   auto* e = static_cast<ColliderEntry*>(c.physicsHandle);
@@ -295,7 +297,6 @@ void BulletWorld::colliderChanged(Collider& c, bool present) {
   c.physicsHandle = nullptr;
   colliders_.erase(id);
   structureDirty_ = true;
-  orderDirty_ = true;
   removePairsOf(id);
 }
 
@@ -720,31 +721,65 @@ void BulletWorld::sync() {
       }
       b.pushes.clear();
     }
+    syncTriggers(b);
   }
-  // Colliders with objects of their own: static scenery moved by code, triggers riding bodies.
-  if (orderDirty_) {
-    orderDirty_ = false;
-    order_.clear();
-    order_.reserve(colliders_.size());
-    for (auto& [id, e] : colliders_) order_.push_back(e.get());
-  }
-  for (ColliderEntry* ep : order_) {
+  syncStatics();
+  resolvePending();
+  for (auto& [id, b] : bodies_)
+    if (b->body && b->compoundDirty) rebuildCompound(*b);
+  syncVehicles();
+}
+
+// Triggers riding a body follow it as objects of their own.
+void BulletWorld::syncTriggers(BodyEntry& b) {
+  RigidBody& rb = *b.rb;
+  for (ColliderEntry* ep : std::vector<ColliderEntry*>(b.triggers)) {
     ColliderEntry& e = *ep;
-    if (!e.ref || !e.resolved) continue;
+    if (!e.ref || !e.resolved || !e.object) continue;
     Collider& c = *e.collider;
-    if (e.body) {
-      if (!e.object || !e.body->body) continue;
-      RigidBody& rb = *e.body->rb;
-      Pose rel = poseInBody(c, rb.transform(), e.body->scale, rb.centerOfMass);
-      if (rel.s != e.scale || paramsOf(c, e.kind) != e.params) {
-        invalidate(e);
-        continue;
-      }
-      e.pos = rel.p;
-      e.rot = rel.r;
-      e.object->setWorldTransform(e.body->body->getWorldTransform() * frame(rel.p, rel.r));
+    Pose rel = poseInBody(c, rb.transform(), b.scale, rb.centerOfMass);
+    if (rel.s != e.scale || paramsOf(c, e.kind) != e.params) {
+      invalidate(e);
       continue;
     }
+    e.pos = rel.p;
+    e.rot = rel.r;
+    e.object->setWorldTransform(b.body->getWorldTransform() * frame(rel.p, rel.r));
+  }
+}
+
+void BulletWorld::transformMoved(Transform& t) {
+  if (writingBack_) return;  // the write-back knows the poses it writes
+  t.moveReported = true;
+  moved_.emplace_back(&t);
+}
+
+// The static colliders at or below `t`.
+void BulletWorld::collectStatics(const Transform& t, std::vector<ColliderEntry*>& out) const {
+  for (auto& comp : t.gameObject().components())
+    if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->physicsHandle) {
+      auto* e = static_cast<ColliderEntry*>(c->physicsHandle);
+      if (!e->body) out.push_back(e);
+    }
+  for (const Transform* ch : t.children()) collectStatics(*ch, out);
+}
+
+// Static scenery that code moved since the last step, in creation order.
+void BulletWorld::syncStatics() {
+  if (moved_.empty()) return;
+  std::vector<ColliderEntry*> dirty;
+  for (auto& ref : moved_)
+    if (Transform* t = ref.tryGet()) {
+      t->moveReported = false;
+      collectStatics(*t, dirty);
+    }
+  moved_.clear();
+  std::sort(dirty.begin(), dirty.end(), [](const ColliderEntry* x, const ColliderEntry* y) { return x->id < y->id; });
+  dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
+  for (ColliderEntry* ep : dirty) {
+    ColliderEntry& e = *ep;
+    if (!e.ref || !e.resolved || e.body) continue;
+    Collider& c = *e.collider;
     Pose w = poseIn(c.transform(), c.center, nullptr);
     if (w.s != e.scale || paramsOf(c, e.kind) != e.params) {
       invalidate(e);
@@ -757,10 +792,6 @@ void BulletWorld::sync() {
       world_->updateSingleAabb(e.object.get());
     }
   }
-  resolvePending();
-  for (auto& [id, b] : bodies_)
-    if (b->body && b->compoundDirty) rebuildCompound(*b);
-  syncVehicles();
 }
 
 void BulletWorld::syncVehicles() {
@@ -805,6 +836,7 @@ void BulletWorld::syncVehicles() {
 }
 
 void BulletWorld::writeBack() {
+  writingBack_ = true;
   for (auto& [id, bp] : bodies_) {
     BodyEntry& b = *bp;
     if (!b.ref || !b.body || b.kinematic) continue;
@@ -820,6 +852,7 @@ void BulletWorld::writeBack() {
     b.objPos = seen.p;
     b.objRot = seen.r;
   }
+  writingBack_ = false;
 }
 
 void BulletWorld::step(float dt) {

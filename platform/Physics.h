@@ -128,6 +128,10 @@ class PhysicsWorld {
   virtual Vec3 angularVelocity(const RigidBody& b) const = 0;
   virtual void setAngularVelocity(RigidBody& b, Vec3 w) = 0;
   virtual void addForceAtPosition(RigidBody& b, Vec3 force, Vec3 position, ForceMode mode) = 0;
+  // The pose or parent of `t` was written (the first write since the world last took the moves
+  // in). A world that keeps poses of its own re-poses what is at or below `t` on its next step,
+  // and only that.
+  virtual void transformMoved(Transform& t) { (void)t; }
 };
 
 }  // namespace sc
