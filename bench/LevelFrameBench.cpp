@@ -12,6 +12,7 @@
 // copied K times side by side (1, 2, 4, 8), to see that the frame grows only as the step does.
 #include <benchmark/benchmark.h>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -72,7 +73,12 @@ class SkipChassisRaycaster : public btVehicleRaycaster {
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
     struct Ray : btCollisionWorld::ClosestRayResultCallback {
       const btCollisionObject* skip;
-      Ray(const btVector3& a, const btVector3& b, const btCollisionObject* s) : ClosestRayResultCallback(a, b), skip(s) {}
+      Ray(const btVector3& a, const btVector3& b, const btCollisionObject* s) : ClosestRayResultCallback(a, b), skip(s) {
+        // The game's rays: solids only, with the precise cast.
+        m_collisionFilterGroup = 16;
+        m_collisionFilterMask = 1 | 4;
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+      }
       bool needsCollision(btBroadphaseProxy* p) const override {
         auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
         return o != skip && o->hasContactResponse() && ClosestRayResultCallback::needsCollision(p);

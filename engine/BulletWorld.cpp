@@ -754,8 +754,10 @@ void BulletWorld::transformMoved(Transform& t) {
   moved_.emplace_back(&t);
 }
 
-// The static colliders at or below `t`.
+// The static colliders at or below `t`. Everything below a body moves with that body, so the
+// walk stops there (the wheels and arms a vehicle moves every frame cost a few compares).
 void BulletWorld::collectStatics(const Transform& t, std::vector<ColliderEntry*>& out) const {
+  if (std::binary_search(bodyTransforms_.begin(), bodyTransforms_.end(), &t)) return;
   for (auto& comp : t.gameObject().components())
     if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->physicsHandle) {
       auto* e = static_cast<ColliderEntry*>(c->physicsHandle);
@@ -767,11 +769,20 @@ void BulletWorld::collectStatics(const Transform& t, std::vector<ColliderEntry*>
 // Static scenery that code moved since the last step, in creation order.
 void BulletWorld::syncStatics() {
   if (moved_.empty()) return;
+  bodyTransforms_.clear();
+  for (auto& [id, b] : bodies_)
+    if (b->ref) bodyTransforms_.push_back(&b->rb->transform());
+  std::sort(bodyTransforms_.begin(), bodyTransforms_.end());
+  auto underBody = [this](const Transform* t) {
+    for (; t; t = t->parent())
+      if (std::binary_search(bodyTransforms_.begin(), bodyTransforms_.end(), t)) return true;
+    return false;
+  };
   std::vector<ColliderEntry*> dirty;
   for (auto& ref : moved_)
     if (Transform* t = ref.tryGet()) {
       t->moveReported = false;
-      collectStatics(*t, dirty);
+      if (!underBody(t)) collectStatics(*t, dirty);
     }
   moved_.clear();
   std::sort(dirty.begin(), dirty.end(), [](const ColliderEntry* x, const ColliderEntry* y) { return x->id < y->id; });

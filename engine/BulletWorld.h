@@ -158,6 +158,7 @@ class BulletWorld : public PhysicsWorld {
   // Transforms written since the last step (each once); not those the write-back itself moves.
   std::vector<Ref<Transform>> moved_;
   bool writingBack_ = false;
+  std::vector<const Transform*> bodyTransforms_;  // sorted; rebuilt when moves are taken in
   std::map<long, std::unique_ptr<BodyEntry>> bodies_;
   std::map<int, std::unique_ptr<VehicleEntry>> vehicles_;
   std::map<PairKey, Pair> triggerPairs_;
