@@ -139,6 +139,8 @@ struct BareWorld {
         b->setAngularVelocity(rb->getAngularVelocity());
         b->setUserPointer(rb->getUserPointer());
         b->setUserIndex(rb->getUserIndex());
+        b->setSleepingThresholds(rb->getLinearSleepingThreshold(), rb->getAngularSleepingThreshold());
+        b->setDeactivationTime(rb->getDeactivationTime());
         world.addRigidBody(b.get(), group, mask);
         b->setGravity(rb->getGravity());
         b->forceActivationState(rb->getActivationState());

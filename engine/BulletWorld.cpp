@@ -26,6 +26,8 @@ constexpr float kTouch = 0.005f;
 constexpr int kSolverIterations = 10;
 constexpr float kGravity = -9.81f;
 constexpr int kMaxContactsPerEvent = 8;
+// A body slower than this (m/s, rad/s) for two seconds falls asleep.
+constexpr float kSleepLinear = 0.05f, kSleepAngular = 0.05f;
 enum UserKind { kKindCollider = 1, kKindBody = 2 };
 
 btVector3 bt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
@@ -186,6 +188,11 @@ struct BulletWorld::BodyEntry {
   Vec3 objPos{0, 0, 0};  // the object's pose as last written or seen
   Quat objRot{1, 0, 0, 0};
   bool posed = false;
+  bool carriesVehicle = false;
+  bool touched = false;        // a move reported since the last step reached it
+  bool writtenAsleep = false;  // its sleeping pose is on its transform
+  float drag = 0, angularDrag = 0.05f;  // as last applied
+  bool gravity = true;
   Vec3 preStepVelocity{0, 0, 0};
   struct Push {
     Vec3 force, position;
@@ -583,7 +590,11 @@ void BulletWorld::applyKinematic(BodyEntry& b) {
   }
   body.updateInertiaTensor();
   body.setInterpolationWorldTransform(body.getWorldTransform());
-  body.forceActivationState(DISABLE_DEACTIVATION);
+  // A dynamic body that rests for a while sleeps (Bullet steps it no more) until something
+  // meets it or code moves it; kinematic bodies and vehicles never do.
+  body.setSleepingThresholds(kSleepLinear, kSleepAngular);
+  body.forceActivationState(k || b.carriesVehicle ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+  body.setDeactivationTime(0);
   world_->addRigidBody(&body, kBody, kMaskBody);
   if (!rb.useGravity || k) {
     body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
@@ -644,11 +655,26 @@ void BulletWorld::resolvePending() {
 
 void BulletWorld::sync() {
   resolvePending();
-  // Bodies: shape changes, flags, poses moved by code, queued pushes.
+  std::vector<ColliderEntry*> statics;
+  takeMoves(statics);
+  // Bodies: shape changes, flags, poses moved by code, queued pushes. A body asleep that
+  // nothing touched is skipped; one that something did is woken.
   for (auto& [id, bp] : bodies_) {
     BodyEntry& b = *bp;
     if (!b.ref || !b.body) continue;
     RigidBody& rb = *b.rb;
+    const bool asleep = b.body->getActivationState() == ISLAND_SLEEPING;
+    if (asleep && !b.touched && b.pushes.empty() && !b.compoundDirty && rb.isKinematic() == b.kinematic &&
+        std::max(rb.mass, 1e-3f) == b.mass && rb.drag == b.drag && rb.angularDrag == b.angularDrag &&
+        rb.useGravity == b.gravity) {
+      b.preStepVelocity = Vec3(0);
+      continue;
+    }
+    b.touched = false;
+    b.drag = rb.drag;
+    b.angularDrag = rb.angularDrag;
+    b.gravity = rb.useGravity;
+    if (asleep) b.body->activate(true);
     Pose obj = poseIn(rb.transform(), Vec3(0), nullptr);
     if (obj.s != b.scale) {
       b.scale = obj.s;
@@ -723,7 +749,7 @@ void BulletWorld::sync() {
     }
     syncTriggers(b);
   }
-  syncStatics();
+  syncStatics(statics);
   resolvePending();
   for (auto& [id, b] : bodies_)
     if (b->body && b->compoundDirty) rebuildCompound(*b);
@@ -754,40 +780,56 @@ void BulletWorld::transformMoved(Transform& t) {
   moved_.emplace_back(&t);
 }
 
-// The static colliders at or below `t`. Everything below a body moves with that body, so the
-// walk stops there (the wheels and arms a vehicle moves every frame cost a few compares).
-void BulletWorld::collectStatics(const Transform& t, std::vector<ColliderEntry*>& out) const {
-  if (std::binary_search(bodyTransforms_.begin(), bodyTransforms_.end(), &t)) return;
-  for (auto& comp : t.gameObject().components())
-    if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->physicsHandle) {
-      auto* e = static_cast<ColliderEntry*>(c->physicsHandle);
-      if (!e->body) out.push_back(e);
-    }
-  for (const Transform* ch : t.children()) collectStatics(*ch, out);
+BulletWorld::BodyEntry* BulletWorld::bodyAt(const Transform* t) const {
+  auto it = std::lower_bound(bodyTransforms_.begin(), bodyTransforms_.end(), t,
+                             [](const auto& x, const Transform* y) { return x.first < y; });
+  return it != bodyTransforms_.end() && it->first == t ? it->second : nullptr;
 }
 
-// Static scenery that code moved since the last step, in creation order.
-void BulletWorld::syncStatics() {
+// What a move of `t` reaches: the static colliders at or below it, and the bodies at or below
+// it (they are re-posed even when asleep). Everything below a body moves with that body, so the
+// search for scenery stops there.
+void BulletWorld::collectMoved(const Transform& t, bool scenery, std::vector<ColliderEntry*>& out) const {
+  if (BodyEntry* b = bodyAt(&t)) {
+    b->touched = true;
+    scenery = false;
+  }
+  if (scenery)
+    for (auto& comp : t.gameObject().components())
+      if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->physicsHandle) {
+        auto* e = static_cast<ColliderEntry*>(c->physicsHandle);
+        if (!e->body) out.push_back(e);
+      }
+  for (const Transform* ch : t.children()) collectMoved(*ch, scenery, out);
+}
+
+// Takes in the moves reported since the last step: bodies they reach are marked, static
+// colliders they reach are listed in creation order.
+void BulletWorld::takeMoves(std::vector<ColliderEntry*>& statics) {
   if (moved_.empty()) return;
   bodyTransforms_.clear();
   for (auto& [id, b] : bodies_)
-    if (b->ref) bodyTransforms_.push_back(&b->rb->transform());
+    if (b->ref) bodyTransforms_.emplace_back(&b->rb->transform(), b.get());
   std::sort(bodyTransforms_.begin(), bodyTransforms_.end());
-  auto underBody = [this](const Transform* t) {
-    for (; t; t = t->parent())
-      if (std::binary_search(bodyTransforms_.begin(), bodyTransforms_.end(), t)) return true;
-    return false;
-  };
-  std::vector<ColliderEntry*> dirty;
   for (auto& ref : moved_)
     if (Transform* t = ref.tryGet()) {
       t->moveReported = false;
-      if (!underBody(t)) collectStatics(*t, dirty);
+      bool underBody = false;
+      for (const Transform* p = t->parent(); p; p = p->parent())
+        if (BodyEntry* b = bodyAt(p)) {
+          b->touched = true;  // a part of it moved
+          underBody = true;
+        }
+      collectMoved(*t, !underBody, statics);
     }
   moved_.clear();
-  std::sort(dirty.begin(), dirty.end(), [](const ColliderEntry* x, const ColliderEntry* y) { return x->id < y->id; });
-  dirty.erase(std::unique(dirty.begin(), dirty.end()), dirty.end());
-  for (ColliderEntry* ep : dirty) {
+  std::sort(statics.begin(), statics.end(), [](const ColliderEntry* x, const ColliderEntry* y) { return x->id < y->id; });
+  statics.erase(std::unique(statics.begin(), statics.end()), statics.end());
+}
+
+// Static scenery that code moved since the last step.
+void BulletWorld::syncStatics(const std::vector<ColliderEntry*>& statics) {
+  for (ColliderEntry* ep : statics) {
     ColliderEntry& e = *ep;
     if (!e.ref || !e.resolved || e.body) continue;
     Collider& c = *e.collider;
@@ -840,6 +882,8 @@ void BulletWorld::syncVehicles() {
                                             w.suspensionRestLength, w.radius, tuning, w.front);
       wi.m_rollInfluence = s.rollInfluence;
     }
+    b->carriesVehicle = true;
+    b->body->forceActivationState(DISABLE_DEACTIVATION);  // the wheels push it without waking it
     v.vehicle->resetSuspension();
     for (int i = 0; i < v.vehicle->getNumWheels(); ++i) v.vehicle->updateWheelTransform(i, false);
     v.builtFor = body;
@@ -851,6 +895,13 @@ void BulletWorld::writeBack() {
   for (auto& [id, bp] : bodies_) {
     BodyEntry& b = *bp;
     if (!b.ref || !b.body || b.kinematic) continue;
+    // A sleeping body has not moved since the step that put it to sleep wrote it back.
+    if (b.body->getActivationState() == ISLAND_SLEEPING) {
+      if (b.writtenAsleep) continue;
+      b.writtenAsleep = true;
+    } else {
+      b.writtenAsleep = false;
+    }
     RigidBody& rb = *b.rb;
     const btTransform& t = b.body->getWorldTransform();
     Quat r = quat(t.getRotation());
@@ -1007,7 +1058,10 @@ Vec3 BulletWorld::velocity(const RigidBody& rb) const {
 
 void BulletWorld::setVelocity(RigidBody& rb, Vec3 v) {
   auto* b = static_cast<BodyEntry*>(rb.physicsHandle);
-  if (b && b->body && !b->kinematic) b->body->setLinearVelocity(bt(v));
+  if (b && b->body && !b->kinematic) {
+    b->body->setLinearVelocity(bt(v));
+    b->body->activate(true);
+  }
 }
 
 Vec3 BulletWorld::angularVelocity(const RigidBody& rb) const {
@@ -1018,7 +1072,10 @@ Vec3 BulletWorld::angularVelocity(const RigidBody& rb) const {
 
 void BulletWorld::setAngularVelocity(RigidBody& rb, Vec3 w) {
   auto* b = static_cast<BodyEntry*>(rb.physicsHandle);
-  if (b && b->body && !b->kinematic) b->body->setAngularVelocity(bt(w));
+  if (b && b->body && !b->kinematic) {
+    b->body->setAngularVelocity(bt(w));
+    b->body->activate(true);
+  }
 }
 
 void BulletWorld::addForceAtPosition(RigidBody& rb, Vec3 force, Vec3 position, ForceMode mode) {

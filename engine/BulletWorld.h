@@ -142,8 +142,10 @@ class BulletWorld : public PhysicsWorld {
   void dispatchEvents();
   void removePairsOf(long id);
   void markSubtree(Transform& t);
-  void syncStatics();
-  void collectStatics(const Transform& t, std::vector<ColliderEntry*>& out) const;
+  void takeMoves(std::vector<ColliderEntry*>& statics);
+  void collectMoved(const Transform& t, bool scenery, std::vector<ColliderEntry*>& out) const;
+  BodyEntry* bodyAt(const Transform* t) const;
+  void syncStatics(const std::vector<ColliderEntry*>& statics);
   void syncTriggers(BodyEntry& b);
 
   Scene& scene_;
@@ -158,7 +160,7 @@ class BulletWorld : public PhysicsWorld {
   // Transforms written since the last step (each once); not those the write-back itself moves.
   std::vector<Ref<Transform>> moved_;
   bool writingBack_ = false;
-  std::vector<const Transform*> bodyTransforms_;  // sorted; rebuilt when moves are taken in
+  std::vector<std::pair<const Transform*, BodyEntry*>> bodyTransforms_;  // sorted; rebuilt when moves are taken in
   std::map<long, std::unique_ptr<BodyEntry>> bodies_;
   std::map<int, std::unique_ptr<VehicleEntry>> vehicles_;
   std::map<PairKey, Pair> triggerPairs_;
