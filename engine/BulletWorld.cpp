@@ -163,6 +163,7 @@ struct BulletWorld::ColliderEntry {
   bool trigger = false;
   bool resolved = false;
   BodyEntry* body = nullptr;  // the body it moves with; null for static scenery
+  const GameObject* scenery = nullptr;  // its object, while counted in sceneryOwners_
   std::unique_ptr<btTriangleMesh> mesh;
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // static colliders and triggers
@@ -427,6 +428,11 @@ std::unique_ptr<btCollisionShape> makeShape(const Collider& c, ShapeKind kind, V
 }  // namespace
 
 void BulletWorld::detach(ColliderEntry& e) {
+  if (e.scenery) {
+    if (auto it = sceneryOwners_.find(e.scenery); it != sceneryOwners_.end() && --it->second <= 0)
+      sceneryOwners_.erase(it);
+    e.scenery = nullptr;
+  }
   if (e.object) {
     world_->removeCollisionObject(e.object.get());
     e.object.reset();
@@ -454,8 +460,13 @@ void BulletWorld::resolve(ColliderEntry& e) {
   e.mesh.reset();
   e.trigger = c.isTrigger;
   e.params = paramsOf(c, e.kind);
-  if (owner) attachToBody(e, *owner);
-  else attachStatic(e);
+  if (owner) {
+    attachToBody(e, *owner);
+  } else {
+    attachStatic(e);
+    e.scenery = &c.gameObject();
+    ++sceneryOwners_[e.scenery];
+  }
 }
 
 void BulletWorld::attachStatic(ColliderEntry& e) {
@@ -794,7 +805,7 @@ void BulletWorld::collectMoved(const Transform& t, bool scenery, std::vector<Col
     b->touched = true;
     scenery = false;
   }
-  if (scenery)
+  if (scenery && sceneryOwners_.count(&t.gameObject()))
     for (auto& comp : t.gameObject().components())
       if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->physicsHandle) {
         auto* e = static_cast<ColliderEntry*>(c->physicsHandle);
@@ -811,6 +822,10 @@ void BulletWorld::takeMoves(std::vector<ColliderEntry*>& statics) {
   for (auto& [id, b] : bodies_)
     if (b->ref) bodyTransforms_.emplace_back(&b->rb->transform(), b.get());
   std::sort(bodyTransforms_.begin(), bodyTransforms_.end());
+  // Bodies below bodies are rare; without them a move below a body reaches nothing else.
+  bool nested = false;
+  for (auto& [t, b] : bodyTransforms_)
+    for (const Transform* p = t->parent(); p && !nested; p = p->parent()) nested = bodyAt(p) != nullptr;
   for (auto& ref : moved_)
     if (Transform* t = ref.tryGet()) {
       t->moveReported = false;
@@ -820,6 +835,10 @@ void BulletWorld::takeMoves(std::vector<ColliderEntry*>& statics) {
           b->touched = true;  // a part of it moved
           underBody = true;
         }
+      if (underBody && !nested) {
+        if (BodyEntry* b = bodyAt(t)) b->touched = true;
+        continue;
+      }
       collectMoved(*t, !underBody, statics);
     }
   moved_.clear();

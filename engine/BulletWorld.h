@@ -29,6 +29,7 @@
 // registration order and deterministic pair ordering; the same inputs give bit-identical poses.
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Physics.h"
@@ -160,6 +161,8 @@ class BulletWorld : public PhysicsWorld {
   // Transforms written since the last step (each once); not those the write-back itself moves.
   std::vector<Ref<Transform>> moved_;
   bool writingBack_ = false;
+  // Objects holding static colliders, with how many: a move elsewhere needs no component search.
+  std::unordered_map<const GameObject*, int> sceneryOwners_;
   std::vector<std::pair<const Transform*, BodyEntry*>> bodyTransforms_;  // sorted; rebuilt when moves are taken in
   std::map<long, std::unique_ptr<BodyEntry>> bodies_;
   std::map<int, std::unique_ptr<VehicleEntry>> vehicles_;
