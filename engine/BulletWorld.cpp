@@ -26,6 +26,8 @@ constexpr float kTouch = 0.005f;
 constexpr int kSolverIterations = 10;
 constexpr float kGravity = -9.81f;
 constexpr int kMaxContactsPerEvent = 8;
+// A body slower than this (m/s, rad/s) for two seconds falls asleep.
+constexpr float kSleepLinear = 0.05f, kSleepAngular = 0.05f;
 enum UserKind { kKindCollider = 1, kKindBody = 2 };
 
 btVector3 bt(Vec3 v) { return btVector3(v.x, v.y, v.z); }
@@ -161,6 +163,7 @@ struct BulletWorld::ColliderEntry {
   bool trigger = false;
   bool resolved = false;
   BodyEntry* body = nullptr;  // the body it moves with; null for static scenery
+  const GameObject* scenery = nullptr;  // its object, while counted in sceneryOwners_
   std::unique_ptr<btTriangleMesh> mesh;
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> object;  // static colliders and triggers
@@ -186,6 +189,11 @@ struct BulletWorld::BodyEntry {
   Vec3 objPos{0, 0, 0};  // the object's pose as last written or seen
   Quat objRot{1, 0, 0, 0};
   bool posed = false;
+  bool carriesVehicle = false;
+  bool touched = false;        // a move reported since the last step reached it
+  bool writtenAsleep = false;  // its sleeping pose is on its transform
+  float drag = 0, angularDrag = 0.05f;  // as last applied
+  bool gravity = true;
   Vec3 preStepVelocity{0, 0, 0};
   struct Push {
     Vec3 force, position;
@@ -251,6 +259,9 @@ BulletWorld::BulletWorld(Scene& scene) : scene_(scene) {
 }
 
 BulletWorld::~BulletWorld() {
+  // A world put in place of this one hears the next writes of these transforms.
+  for (auto& ref : moved_)
+    if (Transform* t = ref.tryGet()) t->moveReported = false;
   vehicles_.clear();
   for (auto& [id, e] : colliders_) {
     if (e->object) world_->removeCollisionObject(e->object.get());
@@ -285,7 +296,6 @@ void BulletWorld::colliderChanged(Collider& c, bool present) {
     c.physicsHandle = e.get();
     colliders_[e->id] = std::move(e);
     structureDirty_ = true;
-    orderDirty_ = true;
     return;
   }
   auto* e = static_cast<ColliderEntry*>(c.physicsHandle);
@@ -295,7 +305,6 @@ void BulletWorld::colliderChanged(Collider& c, bool present) {
   c.physicsHandle = nullptr;
   colliders_.erase(id);
   structureDirty_ = true;
-  orderDirty_ = true;
   removePairsOf(id);
 }
 
@@ -419,6 +428,11 @@ std::unique_ptr<btCollisionShape> makeShape(const Collider& c, ShapeKind kind, V
 }  // namespace
 
 void BulletWorld::detach(ColliderEntry& e) {
+  if (e.scenery) {
+    if (auto it = sceneryOwners_.find(e.scenery); it != sceneryOwners_.end() && --it->second <= 0)
+      sceneryOwners_.erase(it);
+    e.scenery = nullptr;
+  }
   if (e.object) {
     world_->removeCollisionObject(e.object.get());
     e.object.reset();
@@ -446,8 +460,13 @@ void BulletWorld::resolve(ColliderEntry& e) {
   e.mesh.reset();
   e.trigger = c.isTrigger;
   e.params = paramsOf(c, e.kind);
-  if (owner) attachToBody(e, *owner);
-  else attachStatic(e);
+  if (owner) {
+    attachToBody(e, *owner);
+  } else {
+    attachStatic(e);
+    e.scenery = &c.gameObject();
+    ++sceneryOwners_[e.scenery];
+  }
 }
 
 void BulletWorld::attachStatic(ColliderEntry& e) {
@@ -582,7 +601,11 @@ void BulletWorld::applyKinematic(BodyEntry& b) {
   }
   body.updateInertiaTensor();
   body.setInterpolationWorldTransform(body.getWorldTransform());
-  body.forceActivationState(DISABLE_DEACTIVATION);
+  // A dynamic body that rests for a while sleeps (Bullet steps it no more) until something
+  // meets it or code moves it; kinematic bodies and vehicles never do.
+  body.setSleepingThresholds(kSleepLinear, kSleepAngular);
+  body.forceActivationState(k || b.carriesVehicle ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+  body.setDeactivationTime(0);
   world_->addRigidBody(&body, kBody, kMaskBody);
   if (!rb.useGravity || k) {
     body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
@@ -643,11 +666,26 @@ void BulletWorld::resolvePending() {
 
 void BulletWorld::sync() {
   resolvePending();
-  // Bodies: shape changes, flags, poses moved by code, queued pushes.
+  std::vector<ColliderEntry*> statics;
+  takeMoves(statics);
+  // Bodies: shape changes, flags, poses moved by code, queued pushes. A body asleep that
+  // nothing touched is skipped; one that something did is woken.
   for (auto& [id, bp] : bodies_) {
     BodyEntry& b = *bp;
     if (!b.ref || !b.body) continue;
     RigidBody& rb = *b.rb;
+    const bool asleep = b.body->getActivationState() == ISLAND_SLEEPING;
+    if (asleep && !b.touched && b.pushes.empty() && !b.compoundDirty && rb.isKinematic() == b.kinematic &&
+        std::max(rb.mass, 1e-3f) == b.mass && rb.drag == b.drag && rb.angularDrag == b.angularDrag &&
+        rb.useGravity == b.gravity) {
+      b.preStepVelocity = Vec3(0);
+      continue;
+    }
+    b.touched = false;
+    b.drag = rb.drag;
+    b.angularDrag = rb.angularDrag;
+    b.gravity = rb.useGravity;
+    if (asleep) b.body->activate(true);
     Pose obj = poseIn(rb.transform(), Vec3(0), nullptr);
     if (obj.s != b.scale) {
       b.scale = obj.s;
@@ -720,31 +758,100 @@ void BulletWorld::sync() {
       }
       b.pushes.clear();
     }
+    syncTriggers(b);
   }
-  // Colliders with objects of their own: static scenery moved by code, triggers riding bodies.
-  if (orderDirty_) {
-    orderDirty_ = false;
-    order_.clear();
-    order_.reserve(colliders_.size());
-    for (auto& [id, e] : colliders_) order_.push_back(e.get());
-  }
-  for (ColliderEntry* ep : order_) {
+  syncStatics(statics);
+  resolvePending();
+  for (auto& [id, b] : bodies_)
+    if (b->body && b->compoundDirty) rebuildCompound(*b);
+  syncVehicles();
+}
+
+// Triggers riding a body follow it as objects of their own.
+void BulletWorld::syncTriggers(BodyEntry& b) {
+  RigidBody& rb = *b.rb;
+  for (ColliderEntry* ep : std::vector<ColliderEntry*>(b.triggers)) {
     ColliderEntry& e = *ep;
-    if (!e.ref || !e.resolved) continue;
+    if (!e.ref || !e.resolved || !e.object) continue;
     Collider& c = *e.collider;
-    if (e.body) {
-      if (!e.object || !e.body->body) continue;
-      RigidBody& rb = *e.body->rb;
-      Pose rel = poseInBody(c, rb.transform(), e.body->scale, rb.centerOfMass);
-      if (rel.s != e.scale || paramsOf(c, e.kind) != e.params) {
-        invalidate(e);
-        continue;
-      }
-      e.pos = rel.p;
-      e.rot = rel.r;
-      e.object->setWorldTransform(e.body->body->getWorldTransform() * frame(rel.p, rel.r));
+    Pose rel = poseInBody(c, rb.transform(), b.scale, rb.centerOfMass);
+    if (rel.s != e.scale || paramsOf(c, e.kind) != e.params) {
+      invalidate(e);
       continue;
     }
+    e.pos = rel.p;
+    e.rot = rel.r;
+    e.object->setWorldTransform(b.body->getWorldTransform() * frame(rel.p, rel.r));
+  }
+}
+
+void BulletWorld::transformMoved(Transform& t) {
+  if (writingBack_) return;  // the write-back knows the poses it writes
+  t.moveReported = true;
+  moved_.emplace_back(&t);
+}
+
+BulletWorld::BodyEntry* BulletWorld::bodyAt(const Transform* t) const {
+  auto it = std::lower_bound(bodyTransforms_.begin(), bodyTransforms_.end(), t,
+                             [](const auto& x, const Transform* y) { return x.first < y; });
+  return it != bodyTransforms_.end() && it->first == t ? it->second : nullptr;
+}
+
+// What a move of `t` reaches: the static colliders at or below it, and the bodies at or below
+// it (they are re-posed even when asleep). Everything below a body moves with that body, so the
+// search for scenery stops there.
+void BulletWorld::collectMoved(const Transform& t, bool scenery, std::vector<ColliderEntry*>& out) const {
+  if (BodyEntry* b = bodyAt(&t)) {
+    b->touched = true;
+    scenery = false;
+  }
+  if (scenery && sceneryOwners_.count(&t.gameObject()))
+    for (auto& comp : t.gameObject().components())
+      if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->physicsHandle) {
+        auto* e = static_cast<ColliderEntry*>(c->physicsHandle);
+        if (!e->body) out.push_back(e);
+      }
+  for (const Transform* ch : t.children()) collectMoved(*ch, scenery, out);
+}
+
+// Takes in the moves reported since the last step: bodies they reach are marked, static
+// colliders they reach are listed in creation order.
+void BulletWorld::takeMoves(std::vector<ColliderEntry*>& statics) {
+  if (moved_.empty()) return;
+  bodyTransforms_.clear();
+  for (auto& [id, b] : bodies_)
+    if (b->ref) bodyTransforms_.emplace_back(&b->rb->transform(), b.get());
+  std::sort(bodyTransforms_.begin(), bodyTransforms_.end());
+  // Bodies below bodies are rare; without them a move below a body reaches nothing else.
+  bool nested = false;
+  for (auto& [t, b] : bodyTransforms_)
+    for (const Transform* p = t->parent(); p && !nested; p = p->parent()) nested = bodyAt(p) != nullptr;
+  for (auto& ref : moved_)
+    if (Transform* t = ref.tryGet()) {
+      t->moveReported = false;
+      bool underBody = false;
+      for (const Transform* p = t->parent(); p; p = p->parent())
+        if (BodyEntry* b = bodyAt(p)) {
+          b->touched = true;  // a part of it moved
+          underBody = true;
+        }
+      if (underBody && !nested) {
+        if (BodyEntry* b = bodyAt(t)) b->touched = true;
+        continue;
+      }
+      collectMoved(*t, !underBody, statics);
+    }
+  moved_.clear();
+  std::sort(statics.begin(), statics.end(), [](const ColliderEntry* x, const ColliderEntry* y) { return x->id < y->id; });
+  statics.erase(std::unique(statics.begin(), statics.end()), statics.end());
+}
+
+// Static scenery that code moved since the last step.
+void BulletWorld::syncStatics(const std::vector<ColliderEntry*>& statics) {
+  for (ColliderEntry* ep : statics) {
+    ColliderEntry& e = *ep;
+    if (!e.ref || !e.resolved || e.body) continue;
+    Collider& c = *e.collider;
     Pose w = poseIn(c.transform(), c.center, nullptr);
     if (w.s != e.scale || paramsOf(c, e.kind) != e.params) {
       invalidate(e);
@@ -757,10 +864,6 @@ void BulletWorld::sync() {
       world_->updateSingleAabb(e.object.get());
     }
   }
-  resolvePending();
-  for (auto& [id, b] : bodies_)
-    if (b->body && b->compoundDirty) rebuildCompound(*b);
-  syncVehicles();
 }
 
 void BulletWorld::syncVehicles() {
@@ -798,6 +901,8 @@ void BulletWorld::syncVehicles() {
                                             w.suspensionRestLength, w.radius, tuning, w.front);
       wi.m_rollInfluence = s.rollInfluence;
     }
+    b->carriesVehicle = true;
+    b->body->forceActivationState(DISABLE_DEACTIVATION);  // the wheels push it without waking it
     v.vehicle->resetSuspension();
     for (int i = 0; i < v.vehicle->getNumWheels(); ++i) v.vehicle->updateWheelTransform(i, false);
     v.builtFor = body;
@@ -805,9 +910,17 @@ void BulletWorld::syncVehicles() {
 }
 
 void BulletWorld::writeBack() {
+  writingBack_ = true;
   for (auto& [id, bp] : bodies_) {
     BodyEntry& b = *bp;
     if (!b.ref || !b.body || b.kinematic) continue;
+    // A sleeping body has not moved since the step that put it to sleep wrote it back.
+    if (b.body->getActivationState() == ISLAND_SLEEPING) {
+      if (b.writtenAsleep) continue;
+      b.writtenAsleep = true;
+    } else {
+      b.writtenAsleep = false;
+    }
     RigidBody& rb = *b.rb;
     const btTransform& t = b.body->getWorldTransform();
     Quat r = quat(t.getRotation());
@@ -820,6 +933,7 @@ void BulletWorld::writeBack() {
     b.objPos = seen.p;
     b.objRot = seen.r;
   }
+  writingBack_ = false;
 }
 
 void BulletWorld::step(float dt) {
@@ -963,7 +1077,10 @@ Vec3 BulletWorld::velocity(const RigidBody& rb) const {
 
 void BulletWorld::setVelocity(RigidBody& rb, Vec3 v) {
   auto* b = static_cast<BodyEntry*>(rb.physicsHandle);
-  if (b && b->body && !b->kinematic) b->body->setLinearVelocity(bt(v));
+  if (b && b->body && !b->kinematic) {
+    b->body->setLinearVelocity(bt(v));
+    b->body->activate(true);
+  }
 }
 
 Vec3 BulletWorld::angularVelocity(const RigidBody& rb) const {
@@ -974,7 +1091,10 @@ Vec3 BulletWorld::angularVelocity(const RigidBody& rb) const {
 
 void BulletWorld::setAngularVelocity(RigidBody& rb, Vec3 w) {
   auto* b = static_cast<BodyEntry*>(rb.physicsHandle);
-  if (b && b->body && !b->kinematic) b->body->setAngularVelocity(bt(w));
+  if (b && b->body && !b->kinematic) {
+    b->body->setAngularVelocity(bt(w));
+    b->body->activate(true);
+  }
 }
 
 void BulletWorld::addForceAtPosition(RigidBody& rb, Vec3 force, Vec3 position, ForceMode mode) {

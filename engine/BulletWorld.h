@@ -3,9 +3,12 @@
 //
 // One step, in this order (the engine calls step(0.02) after every behaviour's fixedUpdate):
 //   1. sync     colliders and bodies that appeared, vanished or changed kind get their Bullet
-//               objects; transforms moved by code since the last step move their body or static
-//               collider (compared with the pose last written); kinematic bodies follow their
-//               transform; forces queued since the last step are applied
+//               objects; bodies take their transform's pose when code moved it (compared with
+//               the pose last written); kinematic bodies follow their transform; forces queued
+//               since the last step are applied. Static colliders are re-posed only when a write
+//               of their transform or an ancestor's was reported since the last step
+//               (transformMoved), so a city that stands still costs nothing here; a static
+//               collider's size or centre changed by code is taken in with its next move
 //   2. simulate one Bullet step of exactly dt (no substeps, no interpolation)
 //   3. write    dynamic bodies' poses go back to their transforms
 //   4. events   contacts are read from Bullet's manifolds and delivered through the engine:
@@ -26,6 +29,7 @@
 // registration order and deterministic pair ordering; the same inputs give bit-identical poses.
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Physics.h"
@@ -71,6 +75,7 @@ class BulletWorld : public PhysicsWorld {
   Vec3 angularVelocity(const RigidBody& b) const override;
   void setAngularVelocity(RigidBody& b, Vec3 w) override;
   void addForceAtPosition(RigidBody& b, Vec3 force, Vec3 position, ForceMode mode) override;
+  void transformMoved(Transform& t) override;
 
   // Raycast vehicles. A vehicle lives on its chassis body: it is built once the body exists
   // (the first step after the chassis appeared) and rebuilt whenever the body is; the id stays
@@ -121,6 +126,11 @@ class BulletWorld : public PhysicsWorld {
   void dispatchEvents();
   void removePairsOf(long id);
   void markSubtree(Transform& t);
+  void takeMoves(std::vector<ColliderEntry*>& statics);
+  void collectMoved(const Transform& t, bool scenery, std::vector<ColliderEntry*>& out) const;
+  BodyEntry* bodyAt(const Transform* t) const;
+  void syncStatics(const std::vector<ColliderEntry*>& statics);
+  void syncTriggers(BodyEntry& b);
 
   Scene& scene_;
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -131,8 +141,12 @@ class BulletWorld : public PhysicsWorld {
 
   // By creation id: iteration order is registration order.
   std::map<long, std::unique_ptr<ColliderEntry>> colliders_;
-  std::vector<ColliderEntry*> order_;  // colliders_ flattened for the per-step walk
-  bool orderDirty_ = true;
+  // Transforms written since the last step (each once); not those the write-back itself moves.
+  std::vector<Ref<Transform>> moved_;
+  bool writingBack_ = false;
+  // Objects holding static colliders, with how many: a move elsewhere needs no component search.
+  std::unordered_map<const GameObject*, int> sceneryOwners_;
+  std::vector<std::pair<const Transform*, BodyEntry*>> bodyTransforms_;  // sorted; rebuilt when moves are taken in
   std::map<long, std::unique_ptr<BodyEntry>> bodies_;
   std::map<int, std::unique_ptr<VehicleEntry>> vehicles_;
   std::map<PairKey, Pair> triggerPairs_;

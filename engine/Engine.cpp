@@ -226,12 +226,13 @@ namespace {
 
 // Behaviours added while this runs wait for the next pass; nothing is freed before the end of
 // the frame, so the pointers stay valid.
+// `skip`: behaviours known not to override this call are passed over.
 template <class F>
-void Engine::forEachBehaviour(Scene& s, F&& f) {
+void Engine::forEachBehaviour(Scene& s, unsigned char skip, F&& f) {
   const std::size_t n = s.behaviours_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Behaviour* b = s.behaviours_[i];
-    if (b->alive() && b->started() && b->isActiveAndEnabled()) f(*b);
+    if (!(b->noOps_ & skip) && b->alive() && b->started() && b->isActiveAndEnabled()) f(*b);
   }
 }
 
@@ -243,7 +244,8 @@ void Engine::physicsStep() {
   while (physicsAccumulator_ + 1e-7 >= step) {
     physicsAccumulator_ -= step;
     time_.inFixedStep_ = true;
-    forEachBehaviour(*s, [this](Behaviour& b) { guard(b, "fixedUpdate", [&b] { b.fixedUpdate(); }); });
+    forEachBehaviour(*s, Behaviour::kNoFixedUpdate,
+                     [this](Behaviour& b) { guard(b, "fixedUpdate", [&b] { b.fixedUpdate(); }); });
     if (s->physics()) s->physics()->step(Time::kFixedDelta);
     time_.inFixedStep_ = false;
     if (time_.timeScale_ <= 0) {  // a result froze the game inside this step
@@ -255,7 +257,8 @@ void Engine::physicsStep() {
 }
 
 void Engine::runUpdates() {
-  forEachBehaviour(*scene_, [this](Behaviour& b) { guard(b, "update", [&b] { b.update(); }); });
+  forEachBehaviour(*scene_, Behaviour::kNoUpdate,
+                   [this](Behaviour& b) { guard(b, "update", [&b] { b.update(); }); });
 }
 
 void Engine::runTimers() {
@@ -309,7 +312,8 @@ void Engine::runLate() {
     if (auto* a = dynamic_cast<Animator*>(c)) a->advance(dt);
     else static_cast<LegacyAnimation*>(c)->advance(dt);
   }
-  forEachBehaviour(s, [this](Behaviour& b) { guard(b, "lateUpdate", [&b] { b.lateUpdate(); }); });
+  forEachBehaviour(s, Behaviour::kNoLateUpdate,
+                   [this](Behaviour& b) { guard(b, "lateUpdate", [&b] { b.lateUpdate(); }); });
   for (std::size_t i = 0, n = s.trails_.size(); i < n; ++i) {
     Component* c = s.trails_[i];
     if (c->alive() && c->isActiveAndEnabled()) static_cast<TrailRenderer*>(c)->sample();

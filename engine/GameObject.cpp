@@ -5,6 +5,7 @@
 
 #include "platform/Behaviour.h"
 #include "platform/Engine.h"
+#include "platform/Physics.h"
 #include "platform/Scene.h"
 
 namespace sc {
@@ -32,7 +33,15 @@ std::string Component::typeName() const { return demangle(typeid(*this).name());
 
 // ---- Transform ----
 
-void Transform::setLocalRotation(Quat q) { localRot_ = glm::normalize(q); }
+void Transform::setLocalRotation(Quat q) {
+  localRot_ = glm::normalize(q);
+  noteMoved();
+}
+
+void Transform::noteMoved() {
+  if (moveReported) return;
+  if (PhysicsWorld* w = gameObject().scene().physics()) w->transformMoved(*this);
+}
 
 Mat4 Transform::localMatrix() const {
   Mat4 m = glm::mat4_cast(localRot_);
@@ -61,6 +70,7 @@ Vec3 Transform::position() const {
 
 void Transform::setPosition(Vec3 world) {
   localPos_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+  noteMoved();
 }
 
 Quat Transform::rotation() const {
@@ -71,6 +81,7 @@ Quat Transform::rotation() const {
 
 void Transform::setRotation(Quat world) {
   localRot_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+  noteMoved();
 }
 
 Vec3 Transform::lossyScale() const {
@@ -103,12 +114,14 @@ void Transform::setParent(Transform* parent, bool worldStays) {
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  noteMoved();
   if (worldStays) {
     setPosition(wp);
     setRotation(wr);
     Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
     localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                        ps.z != 0 ? ws.z / ps.z : ws.z);
+    noteMoved();
   }
 }
 

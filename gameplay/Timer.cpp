@@ -47,7 +47,15 @@ void Timer::update() {
     }
     if (minutes < 0) timeOver = true;
   }
-  CounterText->text = format00(minutes) + ":" + format00(seconds);
+  // The label is rewritten every frame, but only formatted when what it shows changes.
+  double shownMinutes = std::round(static_cast<double>(minutes));
+  double shownSeconds = std::round(static_cast<double>(seconds));
+  if (shown_.empty() || !(shownMinutes == shownMinutes_ && shownSeconds == shownSeconds_)) {
+    shown_ = format00(minutes) + ":" + format00(seconds);
+    shownMinutes_ = shownMinutes;
+    shownSeconds_ = shownSeconds;
+  }
+  CounterText->text = shown_;
 }
 
 }  // namespace sc

@@ -25,6 +25,11 @@ class Timer : public Behaviour {
 
   // The "00" pattern: nearest whole number (halves away from zero), at least two digits.
   static std::string format00(float value);
+
+ private:
+  // The label's text and the rounded values it was made from.
+  std::string shown_;
+  double shownMinutes_ = 0, shownSeconds_ = 0;
 };
 
 }  // namespace sc

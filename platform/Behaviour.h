@@ -86,9 +86,11 @@ class Behaviour : public Component {
   virtual void awake() {}
   virtual void onEnable() {}
   virtual void start() {}
-  virtual void update() {}
-  virtual void fixedUpdate() {}
-  virtual void lateUpdate() {}
+  // The per-frame calls a class does not override are seen as such on their first call and
+  // then no longer made.
+  virtual void update() { noOps_ |= kNoUpdate; }
+  virtual void fixedUpdate() { noOps_ |= kNoFixedUpdate; }
+  virtual void lateUpdate() { noOps_ |= kNoLateUpdate; }
   virtual void onDisable() {}
   virtual void onDestroy() {}
   virtual void onTriggerEnter(Collider& /*other*/) {}
@@ -126,6 +128,8 @@ class Behaviour : public Component {
   friend class Engine;
   friend class Scene;
   void schedule(const char* name, float delay, std::function<void()> fn);
+  enum : unsigned char { kNoUpdate = 1, kNoFixedUpdate = 2, kNoLateUpdate = 4 };
+  unsigned char noOps_ = 0;
   bool awoken_ = false;
   bool started_ = false;
   bool enableSent_ = false;

@@ -140,7 +140,7 @@ class Engine {
   };
   void runPosted();
   template <class F>
-  void forEachBehaviour(Scene& s, F&& f);
+  void forEachBehaviour(Scene& s, unsigned char skip, F&& f);
   void runStarts();
   void physicsStep();
   void runUpdates();

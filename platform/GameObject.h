@@ -63,11 +63,17 @@ enum class Space { Self, World };
 class Transform : public Component {
  public:
   Vec3 localPosition() const { return localPos_; }
-  void setLocalPosition(Vec3 p) { localPos_ = p; }
+  void setLocalPosition(Vec3 p) {
+    localPos_ = p;
+    noteMoved();
+  }
   Quat localRotation() const { return localRot_; }
   void setLocalRotation(Quat q);
   Vec3 localScale() const { return localScale_; }
-  void setLocalScale(Vec3 s) { localScale_ = s; }
+  void setLocalScale(Vec3 s) {
+    localScale_ = s;
+    noteMoved();
+  }
   Vec3 localEulerAngles() const { return toEuler(localRot_); }
   void setLocalEulerAngles(Vec3 deg) { setLocalRotation(fromEuler(deg)); }
 
@@ -108,10 +114,17 @@ class Transform : public Component {
 
   std::string typeName() const override { return "Transform"; }
 
+  // Bookkeeping of the physics world: set once a write of this transform's pose or parent has
+  // been reported to it, until its next step has taken the move in. Every write after the first
+  // goes unreported, so a transform written many times a frame costs one report.
+  bool moveReported = false;
+
  private:
   friend class GameObject;
   friend class Scene;
   Vec3 rotate_(Vec3 v) const;
+  // Tells the scene's physics world that this pose (and so every pose below it) changed.
+  void noteMoved();
   Vec3 localPos_{0, 0, 0};
   Quat localRot_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};

@@ -175,6 +175,11 @@ class PhysicsWorld {
   virtual int wheelCount(int /*id*/) const { return 0; }  // 0 while the vehicle is not built
   virtual void driveWheel(int /*id*/, int /*wheel*/, const WheelDrive& /*drive*/) {}
   virtual WheelPose wheelPose(int /*id*/, int /*wheel*/) const { return {}; }
+
+  // The pose or parent of `t` was written (the first write since the world last took the moves
+  // in). A world that keeps poses of its own re-poses what is at or below `t` on its next step,
+  // and only that.
+  virtual void transformMoved(Transform& t) { (void)t; }
 };
 
 // A raycast vehicle in its scene's physics world, as the driving package holds it. Empty when

@@ -347,6 +347,57 @@ TEST(Physics, CodeMovesBodiesAndStaticCollidersAndDeepChildren) {
   EXPECT_NEAR(hit.point.y, 0.75f, 1e-3f);
 }
 
+// Static scenery is re-posed only when something reports a move; every way code can move a
+// wall through its ancestors must reach it, and a wall nobody touched stays where it was.
+struct AncestorMove {
+  const char* name;
+  std::function<void(World&)> move;
+  float distance;  // along +z from the origin at y = 1, after the move
+};
+
+class StaticUnderMovedAncestor : public ::testing::TestWithParam<AncestorMove> {};
+
+TEST_P(StaticUnderMovedAncestor, IsFoundAtItsNewPlace) {
+  World w;
+  w.open([](Scene& s) {
+    auto& block = s.createObject("Block");
+    auto& street = s.createObject("Street", &block.transform());
+    auto& wall = box(s, "Wall", {0, 1, 10}, {4, 2, 0.2f});
+    wall.transform().setParent(&street.transform());
+    box(s, "Far", {0, 1, 30}, {4, 2, 0.2f});
+    s.createObject("Elsewhere").transform().setPosition({0, 0, 5});
+  });
+  w.steps(3);
+  GetParam().move(w);
+  w.steps(1);
+  RaycastHit hit;
+  ASSERT_TRUE(w.physics().raycast({0, 1, 0}, {0, 0, 1}, 50, hit));
+  EXPECT_NEAR(hit.distance, GetParam().distance, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, StaticUnderMovedAncestor,
+    ::testing::Values(
+        AncestorMove{"NothingMoved", [](World&) {}, 9.9f},
+        AncestorMove{"GrandparentMoved", [](World& w) { w.obj("Block").transform().setPosition({0, 0, 4}); }, 13.9f},
+        AncestorMove{"ParentTurnedAway",
+                     [](World& w) { w.engine.scene().find("Block/Street")->transform().rotate({0, 1, 0}, 90); }, 29.9f},
+        AncestorMove{"GrandparentScaled",  // a scale rebuilds the shape: 0.2 m deep becomes 0.4 m
+                     [](World& w) { w.obj("Block").transform().setLocalScale({1, 1, 2}); }, 19.8f},
+        AncestorMove{"ReparentedUnderAMovedObject",
+                     [](World& w) {
+                       w.engine.scene().find("Block/Street/Wall")->transform().setParent(
+                           &w.obj("Elsewhere").transform(), false);
+                     },
+                     14.9f},  // its local pose kept, now 5 m further on
+        AncestorMove{"MovedTwiceInAFrame",
+                     [](World& w) {
+                       w.obj("Block").transform().setPosition({0, 0, 40});
+                       w.obj("Block").transform().setLocalPosition({0, 0, 2});
+                     },
+                     11.9f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Physics, ChildCollidersJoinTheirBodyAndBothObjectsHearEvents) {
   World w;
   w.open([](Scene& s) {
