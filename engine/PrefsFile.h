@@ -79,6 +79,9 @@ class PrefsFile : public MemoryPrefs {
   std::string serialize() const;
   // False while writes are failing (the values are only in memory).
   bool saved() const { return !failing_; }
+  // For a folder already known not to take writes (and said so): saves are still tried, but
+  // only a save that works again is logged.
+  void expectFailingWrites() { failing_ = true; }
 
   // Parsing without any file, for tests and tools: the entries that could be read, the version
   // found (0 when none) and whether the whole text was well formed.

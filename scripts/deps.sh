@@ -5,7 +5,7 @@ need=(build-essential cmake ninja-build pkg-config git
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       libbullet-dev nlohmann-json3-dev libglm-dev libstb-dev
       libsdl2-dev libsdl2-mixer-dev libepoxy-dev libimgui-dev fonts-dejavu-core
-      xvfb xauth libgl1-mesa-dri)
+      xvfb xauth libgl1-mesa-dri python3 clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
