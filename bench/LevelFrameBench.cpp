@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/BehaviourRegistry.h"
+#include "platform/BehaviourRegistry.h"
 #include "engine/BulletWorld.h"
 #include "engine/MemoryPrefs.h"
 #include "engine/Paths.h"
@@ -292,12 +292,13 @@ void BM_CityScale(benchmark::State& state) {
     return;
   }
   Scene& scene = game.engine.scene();
+  BulletWorld& w = game.world();
   std::vector<const Collider*> scenery;
   for (auto& obj : scene.objects()) {
     if (!obj->activeInHierarchy()) continue;
     for (auto& comp : obj->components())
       if (auto* c = dynamic_cast<const Collider*>(comp.get()); c && c->enabled() && !c->isTrigger &&
-                                                                 !c->attachedRigidbody() && c->physicsHandle)
+                                                                 !c->attachedRigidbody() && w.holds(*c))
         scenery.push_back(c);
   }
   const int copies = static_cast<int>(state.range(0));

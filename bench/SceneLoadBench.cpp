@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/BehaviourRegistry.h"
+#include "platform/BehaviourRegistry.h"
 #include "engine/BulletWorld.h"
 #include "engine/MemoryPrefs.h"
 #include "engine/Paths.h"

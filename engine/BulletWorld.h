@@ -90,9 +90,12 @@ class BulletWorld : public PhysicsWorld {
   // Closest solid collider along a ray (triggers are ignored).
   bool raycast(Vec3 from, Vec3 direction, float maxDistance, RaycastHit& hit) const;
 
+  // For benchmarks that step a bare copy of this world beside the game's.
+  btDiscreteDynamicsWorld& dynamics() { return *world_; }
   long steps() const { return steps_; }
   // For tests and tools: colliders and bodies the world currently holds.
   int colliderCount() const { return static_cast<int>(colliders_.size()); }
+  bool holds(const Collider& c) const { return c.physicsHandle != nullptr; }
   int bodyCount() const { return static_cast<int>(bodies_.size()); }
   // Trigger pairs currently overlapping.
   int triggerPairCount() const { return static_cast<int>(triggerPairs_.size()); }
