@@ -212,6 +212,12 @@ void GameManagerScript::Pause() {
   AD_Paused();
 }
 
+void GameManagerScript::PauseQuietly() {
+  setTimeScale(0);
+  if (checkBool) PausePanel_Operator->setActive(true);
+  else PausePanel->setActive(true);
+}
+
 void GameManagerScript::Resume() {
   bool operating = checkBool;
   setTimeScale(1);

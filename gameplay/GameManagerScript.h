@@ -64,6 +64,9 @@ class GameManagerScript : public Behaviour {
   void LevelCompleteFunc();
   void GameOverFunc();
   void Pause();
+  // The pause panel after the app was covered (focus lost, page hidden): the player comes back to
+  // a paused level, and no advert is asked for.
+  void PauseQuietly();
   void Resume();
   void Restart();
   void MainMenu();
