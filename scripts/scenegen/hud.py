@@ -61,8 +61,12 @@ def timer(name="Timer"):
 
 
 def mission(name="Mission", text=""):
+    """The mission line on a dark plate: readable over bright sky and walls."""
+    plate = rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -96), size=(650, 66), raycast=False)
+    plate["color"] = "#ffffff"
     return ui(name, [
-        widget("Text", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -108), size=(740, 56), color="#fff7d6",
+        widget("Image", plate, sprite="HudPanel", cornerRadius=20),
+        widget("Text", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -96), size=(630, 66), color="#fff7d6",
                             raycast=False), text=text, fontSize=24, bold=True),
     ])
 
@@ -162,7 +166,7 @@ def drive_hud():
         timer(),
         mission(),
         ui("Fuel", [
-            widget("Slider", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(30, -172), size=(360, 40), color=AMBER,
+            widget("Slider", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(30, -236), size=(360, 40), color=AMBER,
                                   raycast=False), interactable=True, minValue=0, maxValue=5, value=0),
         ], [label("Fuel Label", "FUEL", (0, 0.5), (1, 0.5), (-8, 0), (80, 40), font=22)], active=False),
         icon_button("Pause", "PauseIcon", "Pause", pos=(24, -20), **top_left),

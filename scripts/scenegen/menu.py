@@ -30,6 +30,17 @@ CANVAS = "Menu Canvas"
 LOADING_SECONDS = 2.0
 LOADING_SPEED = round(2.302585 / LOADING_SECONDS, 3)
 
+# The loading screen's tip for each level: about the machine and the job that level gives.
+_CRANE_TIP = "Tip: stand the crane on its jacks on the yellow bay before you swing the boom."
+LOADING_TIPS = {n: _CRANE_TIP for n in range(1, LEVELS + 1)}
+LOADING_TIPS.update({
+    1: "Tip: at the site you take over the excavator; drive it to the green mark.",
+    5: "Tip: fill up at the fuel pump first, then stand the crane on the yellow bay.",
+    6: "Tip: follow the blue road signs, and keep clear of the road works.",
+    7: "Tip: fill up at the fuel pump first, then stand the crane on the yellow bay.",
+    10: "Tip: follow the blue road signs to the site, and mind the road works.",
+})
+
 # ---- colours ----
 ORANGE = "#ff9f1a"
 # Deep enough that the UI draws white icons on it.
@@ -301,7 +312,8 @@ def level_panel():
 def loading_panel():
     return obj("Loading", [
         {"type": "Loadiing", "loading": f"{CANVAS}/Loading/Bar/Fill", "loadTxt": f"{CANVAS}/Loading/Percent",
-         "speed": LOADING_SPEED},
+         "speed": LOADING_SPEED, "tipTxt": f"{CANVAS}/Loading/Tip",
+         "tips": [LOADING_TIPS[n] for n in range(1, LEVELS + 1)]},
     ], children=[
         obj("Backdrop", [with_rect(image("#151a22", 0), stretch())]),
         label("Title", "LOADING", at([0.5, 0.5], [0.5, 0.5], [0, 120], [800, 96]), 64, WHITE, bold=True),
@@ -309,7 +321,7 @@ def loading_panel():
             children=[obj("Fill", [with_rect(image(ORANGE, 20, raycast=False, fill="horizontal", fillAmount=0),
                                              stretch((7, 7)))])]),
         label("Percent", "0%", at([0.5, 0.5], [0.5, 0.5], [0, -62], [300, 60]), 40, WHITE, bold=True),
-        label("Tip", "Tip: stand the crane on its jacks before you swing the boom.",
+        label("Tip", LOADING_TIPS[1],
               at([0.5, 0.5], [0.5, 0.5], [0, -170], [1100, 50]), 26, "#aab3c0"),
     ], active=False)
 
