@@ -1,7 +1,9 @@
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
 #include "gameplay/GameSettings.h"
+#include "gameplay/GoalPointer.h"
 #include "gameplay/HintStrip.h"
+#include "gameplay/LevelLabel.h"
 #include "gameplay/InitializeAnalytics.h"
 #include "gameplay/Timer.h"
 
@@ -12,6 +14,8 @@ void registerGameplayBehaviours(BehaviourRegistry& r) {
   r.add<Timer>();
   r.add<InitializeAnalytics>();
   r.add<HintStrip>();
+  r.add<LevelLabel>();
+  r.add<GoalPointer>();
 }
 
 void resetGameplayStatics() {

@@ -1,5 +1,6 @@
 #include "engine/BehaviourRegistry.h"
 #include "vehicle/DriveControlTypes.h"
+#include "vehicle/DriveReadout.h"
 #include "vehicle/DrivingController.h"
 #include "vehicle/FollowCamera.h"
 
@@ -8,6 +9,7 @@ namespace sc {
 void registerVehicleBehaviours(BehaviourRegistry& r) {
   r.add<DrivingController>();
   r.add<FollowCamera>();
+  r.add<DriveReadout>();
   registerDriveControlTypes();
 }
 
