@@ -4,6 +4,7 @@
 #include "gameplay/GoalPointer.h"
 #include "gameplay/HintStrip.h"
 #include "gameplay/LevelLabel.h"
+#include "gameplay/ResultCard.h"
 #include "gameplay/InitializeAnalytics.h"
 #include "gameplay/Timer.h"
 
@@ -16,6 +17,7 @@ void registerGameplayBehaviours(BehaviourRegistry& r) {
   r.add<HintStrip>();
   r.add<LevelLabel>();
   r.add<GoalPointer>();
+  r.add<ResultCard>();
 }
 
 void resetGameplayStatics() {

@@ -104,34 +104,50 @@ def caption(name, text, pos):
     return label(name, text, (0.5, 0.5), (0.5, 0.5), pos, (170, 30), font=24, color="#46505c")
 
 
-def panel(name, title, title_color, message, buttons, rate=True, sting=None, title_format=None):
+def panel(name, title, title_color, message, buttons, rate=True, sting=None, title_format=None, result=None):
     """A result or pause panel: the game dimmed behind a card with a title, a line, a row of
     buttons and, on the result panels, the rate button under them; a result panel plays its
     sting when it shows.
     `buttons`: (name, icon, caption, colour, handler), in a row."""
     card_h = 470 if rate else 370
+    # A level-complete card has stars and times under its title: its buttons go lower.
+    drop = 30 if result == "complete" else 0
+    card_h += drop + (20 if drop else 0)
     kids = [
         ui("Card", [widget("Image", rect(anchor=(0.5, 0.5), pivot=(0.5, 0.5), pos=(0, 220 - card_h / 2),
                                          size=(640, card_h)), sprite="CardPanel", cornerRadius=28)]),
         ui("Banner", [widget("Image", rect(anchor=(0.5, 0.5), pivot=(0.5, 0.5), pos=(0, 160), size=(640, 120),
                                            color=title_color), sprite="CardPanel", cornerRadius=28)]),
         title_label(title, title_format),
-        label("Message", message, (0.5, 0.5), (0.5, 0.5), (0, 60), (580, 60), font=24, bold=False, color="#39424d"),
+        label("Message", message, (0.5, 0.5), (0.5, 0.5), (0, 26 if drop else 60), (580, 36 if drop else 60), font=24,
+              bold=False, color="#39424d"),
     ]
     n = len(buttons)
     step = 170
     x0 = -step * (n - 1) / 2
     for i, (bname, icon, cap, color, handler) in enumerate(buttons):
         x = x0 + i * step
-        kids.append(panel_button(bname, icon, color, handler, (x, -50)))
-        kids.append(caption(bname + " Caption", cap, (x, -122)))
+        kids.append(panel_button(bname, icon, color, handler, (x, -50 - drop)))
+        kids.append(caption(bname + " Caption", cap, (x, -122 - drop)))
     if rate:
-        kids.append(rate_button())
+        kids.append(rate_button((0, -196 - drop)))
+    comps_extra = []
+    if result == "complete":
+        kids.append(label("Times", "", (0.5, 0.5), (0.5, 0.5), (0, -10), (580, 30), font=24, color="#1f6e3c"))
+        kids.append(ui("Stars", [], [
+            ui("Star %d" % (k + 1), [widget("Image", rect(anchor=(0.5, 0.5), pivot=(0.5, 0.5), pos=((k - 1) * 64, 76),
+                                                        size=(50, 50), raycast=False), sprite="StarIcon",
+                                         cornerRadius=25)], active=False)
+            for k in range(3)]))
+        comps_extra.append({"type": "ResultCard", "complete": True, "message": "./Message", "times": "./Times",
+                            "timer": "../Timer", "stars": ["./Stars/Star %d" % (k + 1) for k in range(3)]})
+    elif result == "gameover":
+        comps_extra.append({"type": "ResultCard", "complete": False, "message": "./Message", "timer": "../Timer"})
     dim = widget("Image", dict(STRETCH), sprite="Dimmer", cornerRadius=0)
     comps = [dim]
     if sting:
         comps.append({"type": "AudioSource", "clip": sting, "volume": 0.8, "playOnAwake": True})
-    return ui(name, comps, kids, active=False)
+    return ui(name, comps + comps_extra, kids, active=False)
 
 
 def title_label(title, title_format=None):
@@ -153,11 +169,11 @@ def panels():
         ("MainMenu", "home", "Menu", GREY, "MainMenu"),
         ("Restart", "restart", "Play again", BLUE, "Restart"),
         ("Next", "next", "Next level", GREEN, "Next"),
-    ], sting="LevelCompleteSting")
+    ], sting="LevelCompleteSting", result="complete")
     over = panel("GameOver", "GAME OVER", RED, "The job is not done. Try again!", [
         ("MainMenu", "home", "Menu", GREY, "MainMenu"),
         ("Restart", "restart", "Try again", BLUE, "Restart"),
-    ], sting="GameOverSting")
+    ], sting="GameOverSting", result="gameover")
     pause = panel("PausePanel", "PAUSED", BLUE, "Take a break. The clock is stopped.", [
         ("MainMenu", "home", "Menu", GREY, "MainMenu"),
         ("Restart", "restart", "Restart", AMBER, "Restart"),

@@ -82,8 +82,11 @@ assets.material("MenuSteel", "#9aa1ab")
 for _name, _icon in (("Play", "play"), ("Gear", "gear"), ("Quit", "close"), ("Close", "close"), ("Back", "back"),
                      ("Lock", "lock"), ("Music", "music")):
     assets.sprite("MenuIcon" + _name, WHITE, _icon)
+assets.sprite("MenuIconStar", "#f2b705", "star")
 
 assets.audio("MenuMusic", 60, music=True)
+# The clunk of a locked level's button.
+assets.audio("MenuLockedGate", 0.4)
 
 
 # ---- scene objects ----
@@ -274,16 +277,28 @@ def level_button(n, position):
         {"type": "Button", "onClick": [on_click("PlayLevel", arg=n)]},
         {"type": "LevelIconController", "level": n},
     ], children=[
-        # Child 0 is the lock overlay: a dimmer and a padlock badge on the corner.
-        obj("Lock", children=[
+        # Child 0 is the lock overlay: a dimmer and a padlock badge on the corner; a tap on it
+        # shakes the button and says which level opens it.
+        obj("Lock", [
+            with_rect({"type": "Button", "onClick": [{"target": ".", "handler": "Tapped"}]}, stretch()),
+            {"type": "LockedLevelTap", "level": n, "notice": f"{CANVAS}/Level Selection/Card/Notice/Text"},
+            {"type": "AudioSource", "clip": "MenuLockedGate", "volume": 0.7, "playOnAwake": False, "spatial": False},
+        ], children=[
             obj("Dim", [with_rect(image("#5b6270e8", 22, raycast=False), stretch())]),
             obj("Padlock", [with_rect(image(INK, 24, "MenuIconLock", raycast=False),
                                       at([1, 1], [0.5, 0.5], [-12, -12], [48, 48]))]),
         ]),
-        label("Number", str(n), {"anchorMin": [0, 0.28], "anchorMax": [1, 1], "size": [-12, -12]}, 66, WHITE,
+        label("Number", str(n), {"anchorMin": [0, 0.28], "anchorMax": [1, 0.84], "size": [-12, 0]}, 62, WHITE,
               bold=True),
         label("Caption", "LEVEL", {"anchorMin": [0, 0], "anchorMax": [1, 0.3], "size": [-12, -6],
-                                   "position": [0, 6]}, 20, WHITE, bold=True),
+                                   "position": [0, 6]}, 24, WHITE, bold=True),
+        # The stars it was completed with, along the top.
+        obj("Stars", [{"type": "LevelStars", "level": n,
+                       "stars": [f"{CANVAS}/Level Selection/Card/Levels/Level {n}/Stars/Star {k + 1}"
+                                 for k in range(3)]}],
+            children=[obj(f"Star {k + 1}", [with_rect(image("#f2b705", 13, "MenuIconStar", raycast=False),
+                                                      at([0.5, 1], [0.5, 1], [(k - 1) * 30, -4], [26, 26]))],
+                          active=False) for k in range(3)]),
     ])
 
 
@@ -305,6 +320,11 @@ def level_panel():
         obj("Levels", children=buttons),
         label("Hint", "Finish a job to open the next one.",
               at([0.5, 0], [0.5, 0], [0, 26], [900, 40]), 24, MUTED),
+        obj("Notice", children=[
+            obj("Text", [with_rect(image(INK, 20, raycast=False), at([0.5, 0], [0.5, 0], [0, 20], [520, 52])),
+                         with_rect(text("", 26, WHITE, True, "center"), at([0.5, 0], [0.5, 0], [0, 20], [520, 52]))],
+                active=False),
+        ]),
     ])
     return obj("Level Selection", children=[shade(), body], active=False)
 
