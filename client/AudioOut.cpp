@@ -107,6 +107,12 @@ void AudioOut::stopAll() {
   voices_.clear();
 }
 
+void AudioOut::setPaused(bool paused) {
+  if (!open_) return;
+  if (paused) Mix_Pause(-1);
+  else Mix_Resume(-1);
+}
+
 void AudioOut::update(Engine& engine, const Vec3* listener) {
   auto& events = engine.audioEvents();
   if (!open_) {

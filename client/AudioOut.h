@@ -35,6 +35,8 @@ class AudioOut {
   // A sound of the interface itself (a button click), at the listener volume times `volume`.
   void playUi(const std::string& sound, float volume);
   void stopAll();
+  // Holds every playing sound where it is (the app is covered) and lets it go on again.
+  void setPaused(bool paused);
 
   // For tests: voices playing for a source, and the volume (0..128) set on them last.
   int voicesOf(const AudioSource* src) const;

@@ -143,12 +143,25 @@ Vec2 Client::toPixels(int x, int y) const {
 const UiLayout& Client::layout() {
   const Scene* s = engine_.hasActiveScene() ? &engine_.scene() : nullptr;
   if (layoutDirty_ || s != layoutScene_) {
-    if (s) layout_.build(engine_.scene(), static_cast<float>(fbWidth_), static_cast<float>(fbHeight_));
+    if (s) layout_.build(engine_.scene(), static_cast<float>(fbWidth_), static_cast<float>(fbHeight_), uiArea());
     else layout_ = UiLayout();
     layoutScene_ = s;
     layoutDirty_ = false;
   }
   return layout_;
+}
+
+Rect Client::uiArea() const {
+  const float w = static_cast<float>(fbWidth_), h = static_cast<float>(fbHeight_);
+  float top = 0, bottom = 0;
+  // A banner has its own strip: the game's widgets are laid out beside it, never under it.
+  if (adverts_)
+    for (auto& [id, placement] : adverts_->banners()) {
+      float bh = HouseAdverts::bannerRect(placement, w, h).h;
+      if (HouseAdverts::bannerAtTop(placement)) top = std::max(top, bh);
+      else bottom = std::max(bottom, bh);
+    }
+  return {0, top, w, std::max(1.0f, h - top - bottom)};
 }
 
 // ---- the game manager's pause ----
@@ -160,9 +173,27 @@ GameManagerScript* Client::gameManager() {
   return gm;
 }
 
-void Client::pauseForFocusLoss() {
+bool Client::frozen() const { return suspended_ || (adverts_ && adverts_->interstitialOpen()); }
+
+void Client::setSuspended(bool suspended) {
+  if (suspended == suspended_) return;
+  suspended_ = suspended;
+  if (suspended) {
+    holdGame(true);
+    return;
+  }
+  // Back in a level that was running: a paused level, with no advert for it.
   GameManagerScript* gm = gameManager();
-  if (gm && engine_.time().timeScale() > 0) engine_.guard(*gm, "Pause", [gm] { gm->Pause(); });
+  if (gm && engine_.time().timeScale() > 0) engine_.guard(*gm, "PauseQuietly", [gm] { gm->PauseQuietly(); });
+  layoutDirty_ = true;
+}
+
+void Client::holdGame(bool hold) {
+  if (hold == held_) return;
+  held_ = hold;
+  // Whatever was held when the game was covered is let go: it would act blind.
+  if (hold) releaseEverything();
+  if (audio_) audio_->setPaused(hold);
   layoutDirty_ = true;
 }
 
@@ -221,13 +252,17 @@ void Client::click(Widget& w) {
 }
 
 void Client::pointerDown(int id, Vec2 p) {
-  feedPointer(id, p, true);
   Capture c;
   c.pos = p;
   c.down = true;
   if (adverts_ && adverts_->tap(p, static_cast<float>(fbWidth_), static_cast<float>(fbHeight_))) {
     c.onAdvert = true;
-  } else if (Widget* w = const_cast<Widget*>(layout().controlAt(p))) {
+    pointers_[id] = c;
+    return;
+  }
+  if (suspended_) return;
+  feedPointer(id, p, true);
+  if (Widget* w = const_cast<Widget*>(layout().controlAt(p))) {
     c.widget = Ref<Widget>(w);
     if (auto* s = dynamic_cast<Slider*>(w)) slide(*s, p);
     if (auto* wheel = dynamic_cast<SteeringWheel*>(w)) {
@@ -287,7 +322,7 @@ void Client::updateHeld() {
   std::set<KeyCode> held;
   std::vector<Ref<DriveButton>> drive;
   const UiLayout& l = layout();
-  const bool modal = adverts_ && adverts_->interstitialOpen();
+  const bool modal = frozen();
   for (auto& [id, c] : pointers_) {
     if (!c.down || c.onAdvert || modal) continue;
     if (Widget* w = const_cast<Widget*>(l.controlAt(c.pos))) {
@@ -342,6 +377,7 @@ void Client::activateFocus() {
 
 void Client::keyDown(const SDL_KeyboardEvent& k) {
   const SDL_Keycode sym = k.keysym.sym;
+  if (frozen() && sym != SDLK_ESCAPE && sym != SDLK_AC_BACK && sym != SDLK_F11) return;  // the level gets no keys
   if (sym == SDLK_F11) {
     toggleFullscreen();
   } else if (sym == SDLK_ESCAPE || sym == SDLK_AC_BACK) {
@@ -349,6 +385,7 @@ void Client::keyDown(const SDL_KeyboardEvent& k) {
       adverts_->closeInterstitial();
       return;  // the card took it
     }
+    if (frozen()) return;
     pauseOrResume();
   } else if (sym == SDLK_TAB) {
     focusNext((k.keysym.mod & KMOD_SHIFT) != 0);
@@ -384,9 +421,11 @@ void Client::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT: quit_ = true; break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        releaseEverything();
-        pauseForFocusLoss();
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
+          e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+        setSuspended(true);
+      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
+        setSuspended(false);
       } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
         refreshSize();
       }
@@ -448,8 +487,9 @@ void Client::handle(const SDL_Event& e) {
       bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
       if (down && e.cbutton.button == SDL_CONTROLLER_BUTTON_START) {
         if (adverts_ && adverts_->interstitialOpen()) adverts_->closeInterstitial();
-        else pauseOrResume();
+        else if (!frozen()) pauseOrResume();
       }
+      if (down && frozen()) break;
       KeyCode code = keyFromControllerButton(e.cbutton.button);
       if (code != KeyCode::None) engine_.input().setKey(code, down, InputSource::Gamepad);
       break;
@@ -481,13 +521,16 @@ bool Client::step(float delta, PixelImage* grab) {
   layoutDirty_ = true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(e);
+  const bool still = frozen();
+  holdGame(still);
   updateHeld();
   if (beforeFrame) beforeFrame();
   if (engine_.qualityLevel() != renderer_->quality()) renderer_->setQuality(engine_.qualityLevel());
 
   const float dt = delta >= 0 ? delta : static_cast<float>(std::min(measured, 0.25));
   double t1 = clock();
-  if (engine_.hasActiveScene()) engine_.frame(dt);
+  // A covered game gets no frame at all: no game time, no physics, no behaviour steps.
+  if (engine_.hasActiveScene() && !still) engine_.frame(dt);
   if (audio_) audio_->update(engine_, &renderer_->eye());
   else engine_.audioEvents().clear();
   double t2 = clock();

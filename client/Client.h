@@ -56,6 +56,16 @@ class Client {
   bool step(float delta = -1, PixelImage* grab = nullptr);
 
   void setAdverts(HouseAdverts* ads) { adverts_ = ads; }
+
+  // The one entry for "the app was covered / is back": focus lost or gained, a minimised window,
+  // a hidden browser page. While suspended the game stands still (no game time, physics or input
+  // to the level) and no advert is asked for; back in a running level, the pause panel shows.
+  void setSuspended(bool suspended);
+  bool suspended() const { return suspended_; }
+  // The game stands still: the app is suspended or a full-screen advert card is open. It is the
+  // window's own hold, not the game's pause: the time scale is left alone, so closing the card
+  // resumes exactly where the game stood.
+  bool frozen() const;
   // Called in each step once the input has begun the frame and the window's events are in, just
   // before the engine's frame: a scripted run feeds its keys here.
   std::function<void()> beforeFrame;
@@ -69,6 +79,8 @@ class Client {
   AudioOut* audio() { return audio_.get(); }
   // The widget layout as of the last step (or freshly built, if the scene changed since).
   const UiLayout& layout();
+  // The part of the window the game's widgets are laid out in: all of it but a banner's strip.
+  Rect uiArea() const;
   int uiDrawCalls() const { return ui_->drawCalls(); }
   // Average seconds a frame took over the last few, measured around the whole step.
   double averageFrameSeconds() const;
@@ -104,7 +116,7 @@ class Client {
   float pointerAngle(const SteeringWheel& wheel, Vec2 p);
   void click(Widget& w);
   void pauseOrResume();
-  void pauseForFocusLoss();
+  void holdGame(bool hold);
   GameManagerScript* gameManager();
   void releaseEverything();
   void refreshSize();
@@ -131,6 +143,8 @@ class Client {
   std::map<SDL_JoystickID, SDL_GameController*> pads_;
   std::function<void(int)> previousQualityObserver_;
   bool quit_ = false;
+  bool suspended_ = false;
+  bool held_ = false;  // the game was frozen at the last step
   Timings timings_;
   Uint64 lastTicks_ = 0;
   double frameSeconds_[32] = {};

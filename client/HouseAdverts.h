@@ -1,7 +1,8 @@
 #pragma once
 // The window build's adverts: the game's own banner strip and interstitial card, drawn over the
-// game by the UI. Nothing is fetched and nothing is tracked. The game goes on under the card; the
-// card closes on its close button (or Escape).
+// game by the UI. Nothing is fetched and nothing is tracked. The game stands still under the card
+// (the window holds its frames); the card closes on its close button (or Escape). A banner has a
+// strip of its own at the top or bottom edge: the game's widgets are laid out beside it.
 #include <map>
 #include <string>
 

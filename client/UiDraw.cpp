@@ -532,15 +532,24 @@ void UiDraw::drawNode(ImDrawList* dl, const UiLayout& layout, const UiNode& n, c
       if (!pad && !drive && label.empty()) label = w->typeName();
       ImVec2 ctr = v2(q.x + q.w * 0.5f, q.y + q.h * 0.5f);
       Color fg = held ? kDarkText : kLightText;
+      // The keyboard key that does the same, small in the corner (never under 12 px).
+      auto drawKey = [&] {
+        if (!pad || pad->key == KeyCode::None || label == keyName(pad->key)) return;
+        float ks = std::max(12.0f, minSide * 0.2f);
+        Rect kr{q.x + q.w * 0.58f, q.y + q.h * 0.68f, q.w * 0.34f, ks * 1.1f};
+        text(dl, std::string(keyName(pad->key)), ks, true, kr, col(withAlpha(fg, 0.8f)), 1, false);
+      };
       if (UiDraw::knownIcon(label) && drawIcon(dl, label, ctr, minSide * 0.58f, col(fg))) {
-        // The keyboard key that does the same, small in the corner.
-        if (pad && pad->key != KeyCode::None) {
-          float ks = std::max(9.0f, minSide * 0.17f);
-          Rect kr{q.x + q.w * 0.62f, q.y + q.h * 0.7f, q.w * 0.3f, ks * 1.1f};
-          text(dl, std::string(keyName(pad->key)), ks, true, kr, col(withAlpha(fg, 0.75f)), 1, false);
-        }
+        drawKey();
       } else if (!textChild) {
-        text(dl, label, std::min(24 * s, q.h * 0.4f), true, shrink(q, 4 * s), col(fg), 1, false);
+        if (pad && pad->key != KeyCode::None && label != keyName(pad->key)) {
+          // A word on a key-bound button sits a little high, to leave its key room.
+          text(dl, label, std::min(24 * s, q.h * 0.34f), true, {q.x + 4 * s, q.y + 4 * s, q.w - 8 * s, q.h * 0.62f},
+               col(fg), 1, false);
+          drawKey();
+        } else {
+          text(dl, label, std::min(24 * s, q.h * 0.4f), true, shrink(q, 4 * s), col(fg), 1, false);
+        }
       }
     }
   }

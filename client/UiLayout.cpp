@@ -20,7 +20,9 @@ bool UiLayout::isControl(const Widget& w) {
   return true;  // pad buttons and the driving package's own controls
 }
 
-void UiLayout::build(Scene& scene, float width, float height) {
+void UiLayout::build(Scene& scene, float width, float height) { build(scene, width, height, {0, 0, width, height}); }
+
+void UiLayout::build(Scene& scene, float width, float height, const Rect& area) {
   nodes_.clear();
   width_ = width;
   height_ = height;
@@ -42,8 +44,8 @@ void UiLayout::build(Scene& scene, float width, float height) {
     return a.c->sortOrder < b.c->sortOrder;
   });
   for (auto& r : roots) {
-    Rect window{0, 0, width, height};
-    float scale = r.c->scaleFor(width, height);
+    Rect window = area;
+    float scale = r.c->scaleFor(area.w, area.h);
     UiNode n;
     n.object = r.o;
     n.widget = r.c;

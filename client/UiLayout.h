@@ -24,6 +24,8 @@ struct UiNode {
 class UiLayout {
  public:
   void build(Scene& scene, float width, float height);
+  // Laid out inside `area` of the window only (the rest is a banner's own strip).
+  void build(Scene& scene, float width, float height, const Rect& area);
   const std::vector<UiNode>& nodes() const { return nodes_; }
   float width() const { return width_; }
   float height() const { return height_; }

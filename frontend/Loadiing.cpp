@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "gameplay/PrefKeys.h"
 #include "platform/Engine.h"
+#include "platform/Prefs.h"
 #include "platform/Math.h"
 
 namespace sc {
@@ -15,6 +17,8 @@ void Loadiing::describe(Describe<Loadiing>& d) {
   d.field("speed", &Loadiing::speed);
   d.field("once", &Loadiing::once);
   d.field("loadOnce", &Loadiing::loadOnce);
+  d.field("tipTxt", &Loadiing::tipTxt);
+  d.field("tips", &Loadiing::tips);
 }
 
 std::string Loadiing::percentLabel(float fill) {
@@ -32,6 +36,10 @@ void Loadiing::start() {
   once = false;
   loadOnce = false;
   if (Adverts* ads = services().adverts) ads->showBanner(2, bannerView);
+  // The tip fits the level on its way; a level without one keeps the label as authored.
+  const int level = prefs().getInt(PrefKeys::Level, PrefKeys::DefaultLevel);
+  if (tipTxt.valid() && level >= 1 && static_cast<std::size_t>(level) <= tips.size())
+    tipTxt->text = tips[static_cast<std::size_t>(level - 1)];
 }
 
 void Loadiing::update() {

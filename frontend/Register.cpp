@@ -1,4 +1,6 @@
 #include "frontend/LevelIconController.h"
+#include "frontend/LevelStars.h"
+#include "frontend/LockedLevelTap.h"
 #include "frontend/Loadiing.h"
 #include "frontend/MainMenuScript.h"
 #include "frontend/MenuManager.h"
@@ -13,6 +15,8 @@ void registerFrontendBehaviours(BehaviourRegistry& r) {
   r.add<MenuManager>();
   r.add<MainMenuScript>();
   r.add<LevelIconController>();
+  r.add<LevelStars>();
+  r.add<LockedLevelTap>();
   r.add<UnlockWeapons>();
   r.add<Loadiing>();
   r.add<TypeWriterEffect>();

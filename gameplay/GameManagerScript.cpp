@@ -187,10 +187,16 @@ void GameManagerScript::LevelCompleteFunc() {
       a->logEvent(Analytics::kEventLevelUp, {{Analytics::kParameterLevel, level}});
     }
     once = true;
+    openedNextLevel = true;
   }
   AD_Complete();
   if (checkBool) LevelComplete_Operator->setActive(true);
   else LevelComplete->setActive(true);
+}
+
+void GameManagerScript::GameOverFunc(const std::string& reason) {
+  if (gameOverReason.empty()) gameOverReason = reason;
+  GameOverFunc();
 }
 
 void GameManagerScript::GameOverFunc() {
@@ -210,6 +216,12 @@ void GameManagerScript::Pause() {
   if (checkBool) PausePanel_Operator->setActive(true);
   else PausePanel->setActive(true);
   AD_Paused();
+}
+
+void GameManagerScript::PauseQuietly() {
+  setTimeScale(0);
+  if (checkBool) PausePanel_Operator->setActive(true);
+  else PausePanel->setActive(true);
 }
 
 void GameManagerScript::Resume() {

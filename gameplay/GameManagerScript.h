@@ -1,6 +1,8 @@
 #pragma once
 // The referee of one gameplay scene: results, pause, navigation, music, progress, and the
 // operator-mode switch and arm controls of the machine.
+#include <string>
+
 #include "platform/Animation.h"
 #include "platform/Audio.h"
 #include "platform/Behaviour.h"
@@ -65,7 +67,17 @@ class GameManagerScript : public Behaviour {
 
   void LevelCompleteFunc();
   void GameOverFunc();
+  // The same, naming why the level was lost ("Time is up!"), for the game-over card. The first
+  // reason given in a scene stands.
+  void GameOverFunc(const std::string& reason);
+
+  // What the result cards tell the player.
+  std::string gameOverReason;    // empty: no reason was given
+  bool openedNextLevel = false;  // this scene's completion opened a level that was locked
   void Pause();
+  // The pause panel after the app was covered (focus lost, page hidden): the player comes back to
+  // a paused level, and no advert is asked for.
+  void PauseQuietly();
   void Resume();
   void Restart();
   void MainMenu();

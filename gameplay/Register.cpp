@@ -1,6 +1,10 @@
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
 #include "gameplay/GameSettings.h"
+#include "gameplay/GoalPointer.h"
+#include "gameplay/HintStrip.h"
+#include "gameplay/LevelLabel.h"
+#include "gameplay/ResultCard.h"
 #include "gameplay/InitializeAnalytics.h"
 #include "gameplay/Timer.h"
 
@@ -10,6 +14,10 @@ void registerGameplayBehaviours(BehaviourRegistry& r) {
   r.add<GameManagerScript>();
   r.add<Timer>();
   r.add<InitializeAnalytics>();
+  r.add<HintStrip>();
+  r.add<LevelLabel>();
+  r.add<GoalPointer>();
+  r.add<ResultCard>();
 }
 
 void resetGameplayStatics() {

@@ -24,10 +24,17 @@ std::string Timer::format00(float value) {
   return buf;
 }
 
+std::string Timer::clockText(float secondsLeft) {
+  const float left = std::isfinite(secondsLeft) ? std::max(0.0f, secondsLeft) : 0.0f;
+  const float m = std::floor(left / 59);
+  return format00(m) + ":" + format00(std::floor(left - m * 59));
+}
+
 void Timer::start() {
   CounterText = gameObject().getComponent<Text>();
   CounterText.setName("CounterText");
   Once = true;
+  startSeconds_ = secondsLeft();
 }
 
 void Timer::update() {
@@ -35,7 +42,7 @@ void Timer::update() {
     minutes = 0;
     seconds = 0;
     if (Once) {
-      GameManagerScript::Instance->GameOverFunc();
+      GameManagerScript::Instance->GameOverFunc("Time is up!");
       Once = false;
     }
     log().info("Game Over");

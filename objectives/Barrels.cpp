@@ -15,6 +15,6 @@ void Barrels::onCollisionEnter(Collision& collision) {
   once = true;
 }
 
-void Barrels::CallGO() { GameManagerScript::Instance->GameOverFunc(); }
+void Barrels::CallGO() { GameManagerScript::Instance->GameOverFunc("You hit the road works!"); }
 
 }  // namespace sc

@@ -12,6 +12,6 @@ void GameOverExcavator::onTriggerEnter(Collider& other) {
     invoke("GameOverFunc", 4.0f, &GameOverExcavator::GameOverFunc);
 }
 
-void GameOverExcavator::GameOverFunc() { GameManagerScript::Instance->GameOverFunc(); }
+void GameOverExcavator::GameOverFunc() { GameManagerScript::Instance->GameOverFunc("The excavator went into the pit!"); }
 
 }  // namespace sc

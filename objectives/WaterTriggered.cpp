@@ -15,7 +15,7 @@ void WaterTriggered::onTriggerEnter(Collider& other) {
 
 void WaterTriggered::GameOver() {
   log().info("game over");
-  GameManagerScript::Instance->GameOverFunc();
+  GameManagerScript::Instance->GameOverFunc("The truck went into the water!");
 }
 
 }  // namespace sc

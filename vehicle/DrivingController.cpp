@@ -40,6 +40,7 @@ void DrivingController::describe(Describe<DrivingController>& d) {
   d.field("brakeForce", &DrivingController::brakeForce);
   d.field("handbrakeForce", &DrivingController::handbrakeForce);
   d.field("coastBrakeForce", &DrivingController::coastBrakeForce);
+  d.field("engineBrakeForce", &DrivingController::engineBrakeForce);
   d.field("maxSteerAngle", &DrivingController::maxSteerAngle);
   d.field("highSpeedSteer", &DrivingController::highSpeedSteer);
   d.field("steerSpeed", &DrivingController::steerSpeed);
@@ -70,8 +71,26 @@ bool DrivingController::reversing() const {
 }
 
 int DrivingController::gearCount() const { return std::max(1, static_cast<int>(gearSpeeds.size())); }
-void DrivingController::gearUp() { gear_ = std::min(gear_ + 1, gearCount()); }
-void DrivingController::gearDown() { gear_ = std::max(gear_ - 1, 1); }
+void DrivingController::gearUp() {
+  manual_ = true;
+  gear_ = std::min(gear_ + 1, gearCount());
+}
+void DrivingController::gearDown() {
+  manual_ = true;
+  gear_ = std::max(gear_ - 1, 1);
+}
+
+float DrivingController::speedKmh() const {
+  auto rb = body();
+  return rb ? glm::length(rb->velocity()) * kMsToKmh : 0.0f;
+}
+
+std::string DrivingController::gearLabel() const {
+  if (reverse_) return "R";
+  const bool pedal = throttleInput > 0 || brakeInput > 0;
+  if (!pedal && speedKmh() < 1.0f) return "N";
+  return std::to_string(gear_);
+}
 
 float DrivingController::gearTop(int gear) const {
   float top = topSpeed > 0 ? topSpeed : 1e9f;
@@ -259,7 +278,7 @@ void DrivingController::fixedUpdate() {
   }
 
   const int gears = gearCount();
-  if (automaticGears && !reverse_ && gears > 1) {
+  if (automaticGears && !manual_ && !reverse_ && gears > 1) {
     if (gear_ < gears && kmh > 0.92f * gearTop(gear_)) ++gear_;
     else if (gear_ > 1 && kmh < 0.7f * gearTop(gear_ - 1)) --gear_;
   }
@@ -269,6 +288,10 @@ void DrivingController::fixedUpdate() {
   float taper = clamp01((cap - kmh) / std::max(1.0f, 0.08f * cap));
   float pull = reverse_ ? 1.0f : std::clamp(std::sqrt(gearTop(gears) / std::max(1.0f, gearTop(gear_))), 1.0f, 2.0f);
   float force = drive * engineForce * pull * taper;
+  // The engine holds the truck back when the pedal is up, and when a lower gear was chosen than
+  // the speed allows.
+  const bool overTop = !reverse_ && kmh > cap + 1.0f;
+  const float engineBrake = (drive == 0 || overTop) && kmh > 1.0f ? engineBrakeForce : 0.0f;
 
   const int n = vehicle_.wheelCount();
   const int nFront = std::min(n, static_cast<int>(std::count_if(frontWheels.begin(), frontWheels.end(),
@@ -284,6 +307,8 @@ void DrivingController::fixedUpdate() {
     // The raycast vehicle ignores a wheel's brake while it has engine force, so a braked wheel gets none.
     float engine = isDriven && !braked && driven > 0 ? force / static_cast<float>(driven) : 0.0f;
     float brakeN = braked ? pedalBrake : drive == 0 ? coastBrakeForce : 0.0f;
+    if (!braked && isDriven) brakeN += engineBrake;
+    if (overTop && isDriven) engine = 0;
     // The world's brake is an impulse per step.
     vehicle_.drive(i, {engine, brakeN * dt, front ? steerAngle_ * kDeg2Rad : 0.0f});
   }

@@ -20,8 +20,11 @@
 //
 // Braking at a standstill engages reverse (brake then drives backward up to reverseSpeed);
 // throttle at a standstill goes forward again. Forward gears 1..N each have a top speed
-// (gearSpeeds, km/h); with automaticGears the box shifts by speed, gearUp / gearDown shift by
-// hand (an automatic box shifts on from there).
+// (gearSpeeds, km/h); with automaticGears the box shifts by speed until the player shifts by
+// hand (gearUp / gearDown): from then on the box is manual and the chosen gear holds, for as long
+// as the controller lives (a level restart makes a new one).
+#include <string>
+
 #include "platform/Behaviour.h"
 #include "platform/Physics.h"
 
@@ -67,6 +70,7 @@ class DrivingController : public Behaviour {
   float brakeForce = 6000;       // per wheel at full brake
   float handbrakeForce = 9000;   // per rear wheel
   float coastBrakeForce = 250;   // per wheel with no pedal pressed
+  float engineBrakeForce = 0;    // per driven wheel, on top, with the pedal up or above the gear's top
   float maxSteerAngle = 35;
   float highSpeedSteer = 0.35f;  // share of the steering angle left at top speed
   float steerSpeed = 4;          // steering travel per second (0: at once)
@@ -81,6 +85,13 @@ class DrivingController : public Behaviour {
 
   // Speed value: magnitude of the body's velocity in m/s, times 3.
   float speed() const;
+  // The speed a speedometer shows: km/h.
+  float speedKmh() const;
+  // The gear as a gearbox display shows it: "R" in reverse, "N" standing with no pedal down, else
+  // the forward gear's number.
+  std::string gearLabel() const;
+  // The player has shifted by hand: the automatic box is off.
+  bool manualGears() const { return manual_; }
   bool reversing() const;
   int gear() const { return gear_; }
   int gearCount() const;
@@ -113,6 +124,7 @@ class DrivingController : public Behaviour {
   Ref<RigidBody> body() const;
 
   int gear_ = 1;
+  bool manual_ = false;
   bool reverse_ = false;
   float steer_ = 0;
   float steerAngle_ = 0;

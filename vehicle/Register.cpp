@@ -1,6 +1,7 @@
 #include "vehicle/Register.h"
 
 #include "vehicle/DriveControlTypes.h"
+#include "vehicle/DriveReadout.h"
 #include "vehicle/DrivingController.h"
 #include "vehicle/FollowCamera.h"
 
@@ -9,6 +10,7 @@ namespace sc {
 void registerVehicleBehaviours(BehaviourRegistry& r) {
   r.add<DrivingController>();
   r.add<FollowCamera>();
+  r.add<DriveReadout>();
   registerDriveControlTypes();
 }
 

@@ -91,6 +91,7 @@ def city_scene():
         ]),
         obj("Levels", children=[l["root"] for l in lv]),
         hud.build(),
+        hud.goal_pointer(),
     ]
     return {"objects": objects}
 

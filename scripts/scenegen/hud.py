@@ -9,7 +9,7 @@ is pinned to a corner or an edge centre: nothing moves into anything else on a w
 taller window.
 """
 
-from common import STRETCH, bind, rect, ui, widget
+from common import STRETCH, bind, mesh, rect, ui, widget
 
 GM = "GameManager"
 
@@ -35,9 +35,9 @@ def canvas(name, children, active=None, sort=0):
     return ui(name, [c], children, active)
 
 
-def icon_button(name, sprite, handler, anchor, pivot, pos, size=(84, 84), target=GM):
+def icon_button(name, sprite, handler, anchor, pivot, pos, size=(92, 92), target=GM):
     return ui(name, [
-        widget("Image", rect(anchor=anchor, pivot=pivot, pos=pos, size=size), sprite=sprite, cornerRadius=42),
+        widget("Image", rect(anchor=anchor, pivot=pivot, pos=pos, size=size), sprite=sprite, cornerRadius=size[1] / 2),
         widget("Button", rect(anchor=anchor, pivot=pivot, pos=pos, size=size), onClick=[bind(target, handler)]),
     ])
 
@@ -61,8 +61,12 @@ def timer(name="Timer"):
 
 
 def mission(name="Mission", text=""):
+    """The mission line on a dark plate: readable over bright sky and walls."""
+    plate = rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -96), size=(626, 66), raycast=False)
+    plate["color"] = "#ffffff"
     return ui(name, [
-        widget("Text", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -108), size=(740, 56), color="#fff7d6",
+        widget("Image", plate, sprite="HudPanel", cornerRadius=20),
+        widget("Text", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -96), size=(610, 66), color="#fff7d6",
                             raycast=False), text=text, fontSize=24, bold=True),
     ])
 
@@ -97,42 +101,65 @@ def panel_button(name, text, color, handler, pos, size=(150, 96)):
 
 
 def caption(name, text, pos):
-    return label(name, text, (0.5, 0.5), (0.5, 0.5), pos, (170, 30), font=20, color="#46505c")
+    return label(name, text, (0.5, 0.5), (0.5, 0.5), pos, (170, 30), font=24, color="#46505c")
 
 
-def panel(name, title, title_color, message, buttons, rate=True, sting=None):
+def panel(name, title, title_color, message, buttons, rate=True, sting=None, title_format=None, result=None):
     """A result or pause panel: the game dimmed behind a card with a title, a line, a row of
     buttons and, on the result panels, the rate button under them; a result panel plays its
     sting when it shows.
     `buttons`: (name, icon, caption, colour, handler), in a row."""
-    card_h = 440 if rate else 370
+    card_h = 470 if rate else 370
+    # A level-complete card has stars and times under its title: its buttons go lower.
+    drop = 30 if result == "complete" else 0
+    card_h += drop + (20 if drop else 0)
     kids = [
         ui("Card", [widget("Image", rect(anchor=(0.5, 0.5), pivot=(0.5, 0.5), pos=(0, 220 - card_h / 2),
                                          size=(640, card_h)), sprite="CardPanel", cornerRadius=28)]),
         ui("Banner", [widget("Image", rect(anchor=(0.5, 0.5), pivot=(0.5, 0.5), pos=(0, 160), size=(640, 120),
                                            color=title_color), sprite="CardPanel", cornerRadius=28)]),
-        label("Title", title, (0.5, 0.5), (0.5, 0.5), (0, 165), (600, 70), font=46),
-        label("Message", message, (0.5, 0.5), (0.5, 0.5), (0, 60), (580, 60), font=24, bold=False, color="#39424d"),
+        title_label(title, title_format),
+        label("Message", message, (0.5, 0.5), (0.5, 0.5), (0, 26 if drop else 60), (580, 36 if drop else 60), font=24,
+              bold=False, color="#39424d"),
     ]
     n = len(buttons)
     step = 170
     x0 = -step * (n - 1) / 2
     for i, (bname, icon, cap, color, handler) in enumerate(buttons):
         x = x0 + i * step
-        kids.append(panel_button(bname, icon, color, handler, (x, -50)))
-        kids.append(caption(bname + " Caption", cap, (x, -122)))
+        kids.append(panel_button(bname, icon, color, handler, (x, -50 - drop)))
+        kids.append(caption(bname + " Caption", cap, (x, -122 - drop)))
     if rate:
-        kids.append(rate_button())
+        kids.append(rate_button((0, -196 - drop)))
+    comps_extra = []
+    if result == "complete":
+        kids.append(label("Times", "", (0.5, 0.5), (0.5, 0.5), (0, -10), (580, 30), font=24, color="#1f6e3c"))
+        kids.append(ui("Stars", [], [
+            ui("Star %d" % (k + 1), [widget("Image", rect(anchor=(0.5, 0.5), pivot=(0.5, 0.5), pos=((k - 1) * 64, 76),
+                                                        size=(50, 50), raycast=False), sprite="StarIcon",
+                                         cornerRadius=25)], active=False)
+            for k in range(3)]))
+        comps_extra.append({"type": "ResultCard", "complete": True, "message": "./Message", "times": "./Times",
+                            "timer": "../Timer", "stars": ["./Stars/Star %d" % (k + 1) for k in range(3)]})
+    elif result == "gameover":
+        comps_extra.append({"type": "ResultCard", "complete": False, "message": "./Message", "timer": "../Timer"})
     dim = widget("Image", dict(STRETCH), sprite="Dimmer", cornerRadius=0)
     comps = [dim]
     if sting:
         comps.append({"type": "AudioSource", "clip": sting, "volume": 0.8, "playOnAwake": True})
-    return ui(name, comps, kids, active=False)
+    return ui(name, comps + comps_extra, kids, active=False)
 
 
-def rate_button(pos=(0, -185)):
+def title_label(title, title_format=None):
+    t = label("Title", title, (0.5, 0.5), (0.5, 0.5), (0, 165), (600, 70), font=46)
+    if title_format:
+        t["components"].append({"type": "LevelLabel", "format": title_format})
+    return t
+
+
+def rate_button(pos=(0, -196)):
     return ui("RateUs", [
-        widget("Button", rect(anchor=(0.5, 0.5), pivot=(0.5, 0.5), pos=pos, size=(300, 56), color=AMBER),
+        widget("Button", rect(anchor=(0.5, 0.5), pivot=(0.5, 0.5), pos=pos, size=(300, 90), color=AMBER),
                label="Rate us", onClick=[bind(GM, "RateUs")]),
     ])
 
@@ -142,17 +169,42 @@ def panels():
         ("MainMenu", "home", "Menu", GREY, "MainMenu"),
         ("Restart", "restart", "Play again", BLUE, "Restart"),
         ("Next", "next", "Next level", GREEN, "Next"),
-    ], sting="LevelCompleteSting")
+    ], sting="LevelCompleteSting", result="complete")
     over = panel("GameOver", "GAME OVER", RED, "The job is not done. Try again!", [
         ("MainMenu", "home", "Menu", GREY, "MainMenu"),
         ("Restart", "restart", "Try again", BLUE, "Restart"),
-    ], sting="GameOverSting")
+    ], sting="GameOverSting", result="gameover")
     pause = panel("PausePanel", "PAUSED", BLUE, "Take a break. The clock is stopped.", [
         ("MainMenu", "home", "Menu", GREY, "MainMenu"),
         ("Restart", "restart", "Restart", AMBER, "Restart"),
         ("Resume", "play", "Resume", GREEN, "Resume"),
-    ], rate=False)
+    ], rate=False, title_format="PAUSED - LEVEL {n}")
     return [complete, over, pause]
+
+
+def level_label():
+    """The level's number, top left beside the round buttons."""
+    return ui("Level", [
+        widget("Text", rect(anchor=(0, 1), pivot=(0, 1), pos=(326, -24), size=(150, 44), raycast=False),
+               text="LEVEL 1", fontSize=26, bold=True, align="left"),
+        {"type": "LevelLabel", "format": "LEVEL {n}"},
+    ])
+
+
+def readout():
+    """Speed and the way to the goal, bottom centre between the driving controls; the gear
+    shows on the label over the gear buttons."""
+    r = rect(anchor=(0.5, 0), pivot=(0.5, 0), pos=(0, 24), size=(250, 104), raycast=False)
+    plate = dict(r)
+    plate["color"] = "#ffffff"
+    return ui("Readout", [
+        widget("Image", plate, sprite="HudPanel", cornerRadius=20),
+        {"type": "DriveReadout", "speedText": "HUD/Drive/Readout/Speed", "gearText": "HUD/Drive/Gear Label",
+         "gearPrefix": "GEAR "},
+    ], [
+        label("Speed", "0 km/h", (0.5, 0), (0.5, 0), (0, 66), (240, 52), font=40),
+        label("Goal Distance", "", (0.5, 0), (0.5, 0), (0, 30), (240, 34), font=24, color="#ffe07a", active=False),
+    ])
 
 
 def drive_hud():
@@ -162,15 +214,17 @@ def drive_hud():
         timer(),
         mission(),
         ui("Fuel", [
-            widget("Slider", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(30, -172), size=(360, 40), color=AMBER,
+            widget("Slider", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(30, -236), size=(360, 40), color=AMBER,
                                   raycast=False), interactable=True, minValue=0, maxValue=5, value=0),
-        ], [label("Fuel Label", "FUEL", (0, 0.5), (1, 0.5), (-8, 0), (80, 40), font=22)], active=False),
+        ], [label("Fuel Label", "FUEL", (0, 0.5), (1, 0.5), (-8, 0), (80, 40), font=24)], active=False),
         icon_button("Pause", "PauseIcon", "Pause", pos=(24, -20), **top_left),
         icon_button("Music", "MusicOn", "Music", pos=(124, -20), **top_left),
         icon_button("Camera", "CameraIcon", "Camera", pos=(224, -20), **top_left),
-        label("Gear Label", "GEAR", (1, 1), (1, 1), (-24, -16), (188, 28), font=20),
-        icon_button("GearDown", "GearDownIcon", "GearDown", (1, 1), (1, 1), (-120, -46), size=(84, 84)),
-        icon_button("GearUp", "GearUpIcon", "GearUp", (1, 1), (1, 1), (-24, -46), size=(84, 84)),
+        label("Gear Label", "GEAR N", (1, 1), (1, 1), (-24, -12), (196, 30), font=24),
+        icon_button("GearDown", "GearDownIcon", "GearDown", (1, 1), (1, 1), (-128, -46)),
+        icon_button("GearUp", "GearUpIcon", "GearUp", (1, 1), (1, 1), (-24, -46)),
+        level_label(),
+        readout(),
         icon_button("Stand", "StandIcon", "StandJeckButton", (1, 0.5), (1, 0.5), (-28, 40), size=(124, 124)),
         label("Result", "", (0.5, 0.5), (0.5, 0.5), (0, 120), (900, 80), font=44),
     ]
@@ -198,12 +252,12 @@ def pad():
     k = PAD_KEYS
     bl, br = (0, 0), (1, 0)
     kids = [
-        label("Boom Caption", "TURN  /  BOOM", bl, (0.5, 0.5), (200, 372), (260, 30), font=20),
+        label("Boom Caption", "TURN  /  BOOM", bl, (0.5, 0.5), (200, 372), (300, 30), font=24),
         pad_button("Rotate Left", k["rotateLeft"], "rotate_left", (80, 200), bl),
         pad_button("Rotate Right", k["rotateRight"], "rotate_right", (320, 200), bl),
         pad_button("Boom Up", k["rotateUp"], "arrow_up", (200, 300), bl),
         pad_button("Boom Down", k["rotateDown"], "arrow_down", (200, 100), bl),
-        label("Arm Caption", "ARM  /  HOOK", br, (0.5, 0.5), (-200, 372), (260, 30), font=20),
+        label("Arm Caption", "ARM  /  HOOK", br, (0.5, 0.5), (-200, 372), (300, 30), font=24),
         pad_button("Arm Out", k["forwardpipe"], "OUT", (-320, 200), br),
         pad_button("Arm In", k["backwardpipe"], "IN", (-80, 200), br),
         pad_button("Hook Up", k["pipeHeadUp"], "up", (-200, 300), br),
@@ -221,6 +275,30 @@ def build():
         ui("Operator Events", [], active=False),
         pad(),
     ])
+
+
+# Where each level sends the player, the first one active in the scene first: the next stop, the
+# site, the bay to stand the crane on.
+GOALS = {
+    1: ["Final Point", "Hand Over"], 5: ["Job/Stand Mark", "Fuel Stop"], 6: ["Destination"],
+    7: ["Job/Stand Mark", "Fuel Stop"], 10: ["Unload Stop", "Load Stop"],
+}
+
+
+def goal_pointer(levels=12):
+    """An arrow over the vehicle that turns toward the goal, and its distance on the readout."""
+    targets = []
+    for n in range(1, levels + 1):
+        for t in GOALS.get(n, ["Stand Mark"]):
+            targets.append("Levels/Level %d/%s" % (n, t))
+    return {"name": "Goal Pointer", "components": [
+        {"type": "GoalPointer", "arrow": "Goal Pointer/Arrow", "distanceText": "HUD/Drive/Readout/Goal Distance",
+         "targets": targets, "height": 5.5},
+    ], "children": [
+        {"name": "Arrow", "active": False, "children": [
+            mesh("Shape", "arrow", "GuideArrow", (0, 0, 0), (2.6, 0.7, 4.0), shadows=False),
+        ]},
+    ]}
 
 
 # What the game manager and the level setup point at.

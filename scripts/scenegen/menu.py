@@ -30,6 +30,17 @@ CANVAS = "Menu Canvas"
 LOADING_SECONDS = 2.0
 LOADING_SPEED = round(2.302585 / LOADING_SECONDS, 3)
 
+# The loading screen's tip for each level: about the machine and the job that level gives.
+_CRANE_TIP = "Tip: stand the crane on its jacks on the yellow bay before you swing the boom."
+LOADING_TIPS = {n: _CRANE_TIP for n in range(1, LEVELS + 1)}
+LOADING_TIPS.update({
+    1: "Tip: at the site you take over the excavator; drive it to the green mark.",
+    5: "Tip: fill up at the fuel pump first, then stand the crane on the yellow bay.",
+    6: "Tip: follow the blue road signs, and keep clear of the road works.",
+    7: "Tip: fill up at the fuel pump first, then stand the crane on the yellow bay.",
+    10: "Tip: follow the blue road signs to the site, and mind the road works.",
+})
+
 # ---- colours ----
 ORANGE = "#ff9f1a"
 # Deep enough that the UI draws white icons on it.
@@ -71,8 +82,11 @@ assets.material("MenuSteel", "#9aa1ab")
 for _name, _icon in (("Play", "play"), ("Gear", "gear"), ("Quit", "close"), ("Close", "close"), ("Back", "back"),
                      ("Lock", "lock"), ("Music", "music")):
     assets.sprite("MenuIcon" + _name, WHITE, _icon)
+assets.sprite("MenuIconStar", "#f2b705", "star")
 
 assets.audio("MenuMusic", 60, music=True)
+# The clunk of a locked level's button.
+assets.audio("MenuLockedGate", 0.4)
 
 
 # ---- scene objects ----
@@ -263,16 +277,28 @@ def level_button(n, position):
         {"type": "Button", "onClick": [on_click("PlayLevel", arg=n)]},
         {"type": "LevelIconController", "level": n},
     ], children=[
-        # Child 0 is the lock overlay: a dimmer and a padlock badge on the corner.
-        obj("Lock", children=[
+        # Child 0 is the lock overlay: a dimmer and a padlock badge on the corner; a tap on it
+        # shakes the button and says which level opens it.
+        obj("Lock", [
+            with_rect({"type": "Button", "onClick": [{"target": ".", "handler": "Tapped"}]}, stretch()),
+            {"type": "LockedLevelTap", "level": n, "notice": f"{CANVAS}/Level Selection/Card/Notice/Text"},
+            {"type": "AudioSource", "clip": "MenuLockedGate", "volume": 0.7, "playOnAwake": False, "spatial": False},
+        ], children=[
             obj("Dim", [with_rect(image("#5b6270e8", 22, raycast=False), stretch())]),
             obj("Padlock", [with_rect(image(INK, 24, "MenuIconLock", raycast=False),
                                       at([1, 1], [0.5, 0.5], [-12, -12], [48, 48]))]),
         ]),
-        label("Number", str(n), {"anchorMin": [0, 0.28], "anchorMax": [1, 1], "size": [-12, -12]}, 66, WHITE,
+        label("Number", str(n), {"anchorMin": [0, 0.28], "anchorMax": [1, 0.84], "size": [-12, 0]}, 62, WHITE,
               bold=True),
         label("Caption", "LEVEL", {"anchorMin": [0, 0], "anchorMax": [1, 0.3], "size": [-12, -6],
-                                   "position": [0, 6]}, 20, WHITE, bold=True),
+                                   "position": [0, 6]}, 24, WHITE, bold=True),
+        # The stars it was completed with, along the top.
+        obj("Stars", [{"type": "LevelStars", "level": n,
+                       "stars": [f"{CANVAS}/Level Selection/Card/Levels/Level {n}/Stars/Star {k + 1}"
+                                 for k in range(3)]}],
+            children=[obj(f"Star {k + 1}", [with_rect(image("#f2b705", 13, "MenuIconStar", raycast=False),
+                                                      at([0.5, 1], [0.5, 1], [(k - 1) * 30, -4], [26, 26]))],
+                          active=False) for k in range(3)]),
     ])
 
 
@@ -294,6 +320,11 @@ def level_panel():
         obj("Levels", children=buttons),
         label("Hint", "Finish a job to open the next one.",
               at([0.5, 0], [0.5, 0], [0, 26], [900, 40]), 24, MUTED),
+        obj("Notice", children=[
+            obj("Text", [with_rect(image(INK, 20, raycast=False), at([0.5, 0], [0.5, 0], [0, 20], [520, 52])),
+                         with_rect(text("", 26, WHITE, True, "center"), at([0.5, 0], [0.5, 0], [0, 20], [520, 52]))],
+                active=False),
+        ]),
     ])
     return obj("Level Selection", children=[shade(), body], active=False)
 
@@ -301,7 +332,8 @@ def level_panel():
 def loading_panel():
     return obj("Loading", [
         {"type": "Loadiing", "loading": f"{CANVAS}/Loading/Bar/Fill", "loadTxt": f"{CANVAS}/Loading/Percent",
-         "speed": LOADING_SPEED},
+         "speed": LOADING_SPEED, "tipTxt": f"{CANVAS}/Loading/Tip",
+         "tips": [LOADING_TIPS[n] for n in range(1, LEVELS + 1)]},
     ], children=[
         obj("Backdrop", [with_rect(image("#151a22", 0), stretch())]),
         label("Title", "LOADING", at([0.5, 0.5], [0.5, 0.5], [0, 120], [800, 96]), 64, WHITE, bold=True),
@@ -309,7 +341,7 @@ def loading_panel():
             children=[obj("Fill", [with_rect(image(ORANGE, 20, raycast=False, fill="horizontal", fillAmount=0),
                                              stretch((7, 7)))])]),
         label("Percent", "0%", at([0.5, 0.5], [0.5, 0.5], [0, -62], [300, 60]), 40, WHITE, bold=True),
-        label("Tip", "Tip: stand the crane on its jacks before you swing the boom.",
+        label("Tip", LOADING_TIPS[1],
               at([0.5, 0.5], [0.5, 0.5], [0, -170], [1100, 50]), 26, "#aab3c0"),
     ], active=False)
 

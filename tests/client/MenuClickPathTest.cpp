@@ -166,9 +166,14 @@ TEST_F(MenuClickPath, MenuToLevelOnePauseResumeAndBackToTheMenu) {
   EXPECT_LT(fill, 0.9f);
 
   if (!engine().hasScene("City_Scene")) GTEST_SKIP() << "no gameplay scene file yet";
+  // The loading screen's advert stands everything still, the bar too, until it is closed.
+  ASSERT_TRUE(stepUntil([&] { return house->interstitialOpen(); }, 5)) << "no advert on the way";
+  const float held = engine().scene().find(menu + "Loading/Bar/Fill")->getComponent<Image>()->fillAmount();
+  step(60);
+  EXPECT_EQ(engine().scene().find(menu + "Loading/Bar/Fill")->getComponent<Image>()->fillAmount(), held);
+  closeAdvert();
   ASSERT_TRUE(stepUntil([&] { return sceneName() == "City_Scene"; }, 5)) << "the loading bar never loaded the city";
   step(5);
-  closeAdvert();  // the loading screen's
   const std::string hud = "HUD/Drive/";
   ASSERT_TRUE(visible(hud + "Pause"));
   expectPicture("level");

@@ -74,11 +74,20 @@ TEST(MenuLayout, EveryPanelFitsWideSquareAndTallWindows) {
             }
         }
         EXPECT_GE(controls.size(), panel == "Loading" ? 0u : 3u);
+        // A control stacked on its own button (a locked level's lock, which takes its taps) may
+        // cover it; no two others meet.
+        auto within = [&](const UiNode* a, const UiNode* b) {
+          for (int p = a->parent; p >= 0; p = l.nodes()[static_cast<std::size_t>(p)].parent)
+            if (&l.nodes()[static_cast<std::size_t>(p)] == b) return true;
+          return false;
+        };
         for (std::size_t i = 0; i < controls.size(); ++i)
           for (std::size_t j = i + 1; j < controls.size(); ++j)
-            EXPECT_FALSE(overlap(controls[i]->rect, controls[j]->rect))
+            if (!within(controls[i], controls[j]) && !within(controls[j], controls[i])) {
+              EXPECT_FALSE(overlap(controls[i]->rect, controls[j]->rect))
                 << controls[i]->object->path() << " " << show(controls[i]->rect) << " and "
                 << controls[j]->object->path() << " " << show(controls[j]->rect);
+            }
       }
     }
   }

@@ -13,6 +13,7 @@
 #include "client/Renderer.h"
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
+#include "gameplay/Timer.h"
 #include "tests/client/Display.h"
 #include "tests/client/WidgetRig.h"
 #include "tests/support/Harness.h"
@@ -33,6 +34,19 @@ class Probe : public Behaviour {
   std::vector<bool> toggles;
   void Clicked() { ++clicks; }
   void Toggled(bool on) { toggles.push_back(on); }
+};
+
+// Moves along x by the frame's unscaled time: it moves only on frames the engine runs.
+class Mover : public Behaviour {
+  SC_BEHAVIOUR(Mover)
+
+ public:
+  static void describe(Describe<Mover>&) {}
+  void update() override {
+    Vec3 p = transform().position();
+    p.x += time().unscaledDeltaTime();
+    transform().setPosition(p);
+  }
 };
 
 using rig::add;
@@ -374,25 +388,44 @@ void gameScene(Scene& s) {
   }
 }
 
-TEST_F(Window, FocusLossPausesTheGameAndEscapeResumesIt) {
+TEST_F(Window, FocusLossStandsTheGameStillAndFocusBackShowsThePausePanel) {
   h.engine.registerScene("Other", [](Scene& s) { s.createObject("Nothing"); });
   h.load("City_Scene", gameScene);
   step();
   auto* gm = GameManagerScript::Instance.tryGet();
   ASSERT_NE(gm, nullptr);
-  SDL_Event f{};
-  f.type = SDL_WINDOWEVENT;
-  f.window.windowID = SDL_GetWindowID(client->window());
-  f.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-  test::markPushed(f);
-  push(f);
+  auto windowEvent = [&](Uint8 what) {
+    SDL_Event f{};
+    f.type = SDL_WINDOWEVENT;
+    f.window.windowID = SDL_GetWindowID(client->window());
+    f.window.event = what;
+    test::markPushed(f);
+    push(f);
+  };
+  // Covered: no game time passes, no pause, no advert, and keys do not reach the level.
+  windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
   step();
+  const double t = h.engine.time().time();
+  key(true, SDLK_w);
+  step(30);
+  EXPECT_TRUE(client->suspended());
+  EXPECT_EQ(h.engine.time().time(), t);
+  EXPECT_EQ(h.engine.time().timeScale(), 1);
+  EXPECT_FALSE(gm->PausePanel->activeSelf());
+  EXPECT_FALSE(h.engine.input().getKey(KeyCode::W));
+  key(false, SDLK_w);
+  // Back: the level waits on its pause panel, still with no advert asked for.
+  windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  step();
+  EXPECT_FALSE(client->suspended());
   EXPECT_EQ(h.engine.time().timeScale(), 0);
   EXPECT_TRUE(gm->PausePanel->activeSelf());
-  EXPECT_EQ(h.adverts.interstitials(), (std::vector<int>{2}));
-  push(f);  // already frozen: no second pause, no second advert
-  step();
-  EXPECT_EQ(h.adverts.interstitials().size(), 1u);
+  EXPECT_TRUE(h.adverts.interstitials().empty());
+  for (auto& c : h.adverts.calls) EXPECT_NE(c.kind, RecordingAdverts::Call::Kind::ShowBanner);
+  // A hidden page goes through the same entry; back over a paused level nothing more happens.
+  client->setSuspended(true);
+  client->setSuspended(false);
+  EXPECT_TRUE(h.adverts.interstitials().empty());
 
   key(true, SDLK_ESCAPE);
   step();
@@ -402,7 +435,8 @@ TEST_F(Window, FocusLossPausesTheGameAndEscapeResumesIt) {
   key(false, SDLK_ESCAPE);
   key(true, SDLK_ESCAPE);
   step();
-  EXPECT_EQ(h.engine.time().timeScale(), 0);  // and pauses again
+  EXPECT_EQ(h.engine.time().timeScale(), 0);  // and pauses again, with the game's own advert
+  EXPECT_EQ(h.adverts.interstitials(), (std::vector<int>{2}));
   key(false, SDLK_ESCAPE);
   key(true, SDLK_ESCAPE);
   step();
@@ -416,10 +450,11 @@ TEST_F(Window, FocusLossPausesTheGameAndEscapeResumesIt) {
   EXPECT_EQ(h.engine.time().timeScale(), 0);
   EXPECT_TRUE(gm->GameOver->activeSelf());
 
-  // In another scene the last game manager is gone: focus loss touches nothing.
+  // In another scene the last game manager is gone: focus coming back touches nothing.
   h.engine.time().setTimeScale(1);
   h.engine.loadSceneNow("Other");
-  push(f);
+  windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
   step();
   EXPECT_EQ(h.engine.time().timeScale(), 1);
   EXPECT_EQ(h.errors(), 0);
@@ -515,6 +550,83 @@ TEST_F(Window, TheAdvertCardCoversTheGameUntilItsCloseButton) {
   // The card was drawn: the middle of the window is its light face, not the dark scene clear.
   std::size_t mid = (static_cast<std::size_t>(shown.height / 2) * shown.width + shown.width / 2) * 3;
   EXPECT_GT(shown.rgb[mid] + shown.rgb[mid + 1] + shown.rgb[mid + 2], 600);
+  client->setAdverts(nullptr);
+}
+
+// A full-screen card stands the level still however long it stays open: the countdown and a
+// moving body are where they were, held keys are let go, and closing it carries straight on.
+TEST_F(Window, AnOpenAdvertCardFreezesTheLevelAndClosingItResumes) {
+  HouseAdverts ads(&h.engine.log());
+  client->setAdverts(&ads);
+  Timer* timer = nullptr;
+  Transform* body = nullptr;
+  h.load("City_Scene", [&](Scene& s) {
+    gameScene(s);
+    GameObject& t = s.createObject("Timer", &s.find("HUD")->transform());
+    t.addComponent<Text>();
+    timer = &t.addComponent<Timer>();
+    timer->minutes = 2;
+    GameObject& b = s.createObject("Moving");
+    b.addComponent<Mover>();
+    body = &b.transform();
+  });
+  step(5);
+  key(true, SDLK_UP);
+  step();
+  ads.showInterstitial(1);
+  step();
+  const float seconds = timer->seconds, minutes = timer->minutes;
+  const Vec3 at = body->position();
+  const double gameTime = h.engine.time().time();
+  EXPECT_FALSE(h.engine.input().getKey(KeyCode::UpArrow));  // let go when the card came up
+  step(600);  // ten seconds with the card up
+  EXPECT_EQ(timer->seconds, seconds);
+  EXPECT_EQ(timer->minutes, minutes);
+  EXPECT_EQ(body->position().x, at.x);
+  EXPECT_EQ(h.engine.time().time(), gameTime);
+  EXPECT_EQ(h.engine.time().timeScale(), 1);  // not the game's pause
+  EXPECT_TRUE(h.adverts.interstitials().empty());
+  key(true, SDLK_ESCAPE);  // closes the card, and only that
+  step();
+  EXPECT_FALSE(ads.interstitialOpen());
+  EXPECT_FALSE(GameManagerScript::Instance->PausePanel->activeSelf());
+  step(30);
+  EXPECT_NEAR(h.engine.time().time(), gameTime + 31.0 / 60, 1e-6);  // the closing frame runs too
+  EXPECT_LT(timer->seconds, seconds);
+  EXPECT_GT(body->position().x, at.x);
+  client->setAdverts(nullptr);
+}
+
+// A banner has a strip of its own: widgets pinned to that edge move out of it while it shows.
+TEST_F(Window, ABannerTakesItsOwnStripAndCoversNoWidget) {
+  HouseAdverts ads(&h.engine.log());
+  client->setAdverts(&ads);
+  client->setWindowSize(844, 390);
+  Button* top = nullptr;
+  Button* bottom = nullptr;
+  h.load("UI", [&](Scene& s) {
+    GameObject& c = s.createObject("HUD");
+    c.addComponent<Canvas>();
+    top = &add<Button>(s, "Countdown", &c.transform(), box({0.5f, 1}, {0, -30}, {200, 60}));
+    bottom = &add<Button>(s, "Pedal", &c.transform(), box({0.5f, 0}, {0, 30}, {200, 60}));
+  });
+  step();
+  const Rect before = rectOf(top->gameObject());
+  BannerView banner;
+  const float w = static_cast<float>(client->width()), hgt = static_cast<float>(client->height());
+  for (int placement : {2, 3}) {
+    ads.showBanner(placement, banner);
+    step();
+    const Rect strip = HouseAdverts::bannerRect(placement, w, hgt);
+    for (Button* b : {top, bottom}) {
+      const Rect r = rectOf(b->gameObject());
+      EXPECT_TRUE(r.y >= strip.y + strip.h - 0.5f || r.y + r.h <= strip.y + 0.5f)
+          << b->gameObject().name() << " under the banner at " << placement;
+    }
+    ads.hideBanner(banner);
+  }
+  step();
+  EXPECT_EQ(rectOf(top->gameObject()).y, before.y);  // the strip goes with the banner
   client->setAdverts(nullptr);
 }
 

@@ -205,3 +205,36 @@ TEST_F(Loading, EveryThirdAdvertOfTheRunGoesToPlacementFive) {
 
 }  // namespace
 }  // namespace sc
+
+namespace sc {
+namespace {
+
+// The tip names the job of the level on its way; a level the list has no entry for keeps the
+// authored tip.
+TEST(LoadingTip, FitsTheLevelBeingLoaded) {
+  for (auto [level, shown] : {std::pair{2, "crane"}, std::pair{3, "truck"}, std::pair{4, "authored"},
+                              std::pair{0, "authored"}}) {
+    test::Harness h;
+    h.engine.registerScene("City_Scene", [](Scene& s) { s.createObject("City"); });
+    h.prefs.setInt("Level", level);
+    Text* tip = nullptr;
+    h.load("MainMenu", [&](Scene& s) {
+      auto& panel = s.createObject("Loading");
+      auto& bar = s.createObject("Bar", &panel.transform());
+      bar.addComponent<Image>();
+      tip = &s.createObject("Tip", &panel.transform()).addComponent<Text>();
+      tip->text = "authored";
+      auto& l = panel.addComponent<Loadiing>();
+      l.loading = Ref<Image>(bar.getComponent<Image>());
+      l.loadTxt = Ref<Text>(&s.createObject("Label", &panel.transform()).addComponent<Text>());
+      l.tipTxt = Ref<Text>(tip);
+      l.tips = List<std::string>{"digger", "crane", "truck"};
+    });
+    h.frames(1);
+    EXPECT_EQ(tip->text, shown) << "level " << level;
+    EXPECT_EQ(h.errors(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace sc

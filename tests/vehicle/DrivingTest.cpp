@@ -135,6 +135,35 @@ TEST(Driving, GearsCapTheSpeedAndShiftWithinOneToN) {
   EXPECT_GT(g.kmh(), 55);
 }
 
+// An automatic box shifts by speed until the player shifts by hand; from then the chosen gear
+// holds, and the display reads N at rest, the gear under way and R backing up.
+TEST(Driving, AGearChosenByHandHoldsAndTheDisplayReadsNGearOrR) {
+  ProvingGround g;
+  g.open();
+  DrivingController& c = g.car();
+  ASSERT_TRUE(c.automaticGears);
+  ASSERT_GT(c.gearCount(), 2);
+  g.frames(30, kStep);
+  EXPECT_EQ(c.gearLabel(), "N");
+  g.drive(1);
+  g.frames(400, kStep);
+  EXPECT_GT(c.gear(), 1);  // the automatic box went up
+  EXPECT_FALSE(c.manualGears());
+  c.gearDown();
+  c.gearDown();
+  const int chosen = c.gear();
+  EXPECT_TRUE(c.manualGears());
+  c.engineBrakeForce = 1500;  // the engine holds it back to the lower gear's top
+  g.frames(400, kStep);
+  EXPECT_EQ(c.gear(), chosen);  // held against the speed
+  EXPECT_LE(g.kmh(), c.gearTop(chosen) + 1.5f);
+  EXPECT_EQ(c.gearLabel(), std::to_string(chosen));
+  EXPECT_NEAR(c.speedKmh(), c.speed() * 1.2f, 0.01f);
+  g.drive(0, 0, 1);
+  g.frames(400, kStep);
+  EXPECT_EQ(c.gearLabel(), "R");
+}
+
 // Writes down trigger events heard on its object, with the physics step they came on.
 class Gate : public Behaviour {
   SC_BEHAVIOUR(Gate)

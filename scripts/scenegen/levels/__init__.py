@@ -59,15 +59,24 @@ def flag(name, x, z, material="SignGreen"):
 
 
 def hint(name, text, active=None):
-    """A line of help on its own canvas, shown while its object is active: under the mission line
-    and the fuel bar, clear of the buttons."""
-    return ui(name, [widget("Canvas", None, referenceSize=[1280, 720])], [
+    """A line of help on its own canvas, shown while its object is active: a strip under the
+    mission line (the top of the view, clear of the work in the middle and of the buttons) that
+    folds after a few seconds into a "?" chip beside the countdown; the chip opens it again."""
+    r = rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -172), size=(860, 50))
+    plate = dict(r)
+    plate["raycastTarget"] = False
+    chip = rect(anchor=(0.5, 1), pivot=(0, 1), pos=(112, -12), size=(90, 90))
+    return ui(name, [widget("Canvas", None, referenceSize=[1280, 720]),
+                     {"type": "HintStrip", "full": "./Text", "chip": "./Chip", "fullSeconds": 6}], [
         ui("Text", [
-            widget("Image", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -224), size=(720, 48)), sprite="HudPanel",
-                   cornerRadius=20),
-            widget("Text", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -224), size=(720, 48), raycast=False),
+            widget("Image", plate, sprite="HudPanel", cornerRadius=20),
+            widget("Text", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -172), size=(860, 50), raycast=False),
                    text=text, fontSize=24, bold=True),
         ]),
+        ui("Chip", [
+            widget("Image", dict(chip), sprite="HudPanel", cornerRadius=45),
+            widget("Button", dict(chip), label="?", onClick=[{"target": "..", "handler": "Show"}]),
+        ], active=False),
     ], active)
 
 

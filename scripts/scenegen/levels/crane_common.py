@@ -21,6 +21,7 @@ import assets
 import city
 import vehicles
 from common import add_prefab, behaviour, box_collider, mesh, obj, prefab, rect, trigger_box, ui, widget
+import levels
 from levels import spawn_y
 
 CRANE = "Vehicles/Crane Truck/"
@@ -289,13 +290,5 @@ def fuel_stop(name, root, x, z, yaw, job, text=None):
 
 
 def hint(name, text, active=None):
-    """A line of help under the fuel bar, on its own canvas while its object is active."""
-    r = rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -220), size=(760, 46))
-    return ui(name, [widget("Canvas", None, referenceSize=[1280, 720])], [
-        ui("Text", [
-            widget("Image", dict(r), sprite="HudPanel", cornerRadius=20),
-            widget("Text", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -220), size=(760, 46), raycast=False),
-                   text=text, fontSize=22, bold=True),
-        ]),
-    ], active)
-
+    """The levels' one hint strip (see levels.hint)."""
+    return levels.hint(name, text, active)

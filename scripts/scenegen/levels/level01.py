@@ -57,7 +57,7 @@ def build():
         marker("Final Marking", 0, 0, 9, 8),
         flag("Flag L", -5, 0),
         flag("Flag R", 5, 0),
-        hint("Hint", "Scoop up the mud, then drive to the green mark"),
+        hint("Hint", "Drive the excavator to the green mark between the flags"),
     ])
     mud = trigger_box("Mud Heap", (MUD_AT[0], 0, MUD_AT[1]), (7, 2.4, 5), [
         behaviour("MudScript", craneMud=ROOT + "/Excavator/Bucket/Mud"),

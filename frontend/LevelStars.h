@@ -1,0 +1,20 @@
+#pragma once
+// The stars a level was completed with, on its button in the level selection: the first k of
+// `stars` are shown, k being the best the player earned on that level (none before a completion).
+#include "platform/Behaviour.h"
+
+namespace sc {
+
+class LevelStars : public Behaviour {
+  SC_BEHAVIOUR(LevelStars)
+
+ public:
+  static void describe(Describe<LevelStars>& d);
+
+  int level = 1;
+  List<Ref<GameObject>> stars;
+
+  void start() override;
+};
+
+}  // namespace sc

@@ -1,0 +1,23 @@
+#pragma once
+// A label that names the level being played: its text is `format` with "{n}" replaced by the
+// stored level number, written when the object starts.
+#include <string>
+
+#include "platform/Behaviour.h"
+#include "platform/Ui.h"
+
+namespace sc {
+
+class LevelLabel : public Behaviour {
+  SC_BEHAVIOUR(LevelLabel)
+
+ public:
+  static void describe(Describe<LevelLabel>& d);
+
+  std::string format = "LEVEL {n}";
+
+  void start() override;
+  static std::string textFor(const std::string& format, int level);
+};
+
+}  // namespace sc

@@ -1,0 +1,134 @@
+// The result cards: a game over names its reason, a completion gives the time left, the best
+// time left kept under its own key, stars by the share of time left, and says the next job is
+// open only when it opened.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gameplay/ResultCard.h"
+#include "gameplay/Timer.h"
+#include "tests/gameplay/CityFixture.h"
+
+namespace sc {
+namespace {
+
+class Results : public test::City {
+ protected:
+  Timer* timer = nullptr;
+  ResultCard* over = nullptr;
+  ResultCard* done = nullptr;
+  float minutes = 1, seconds = 30;  // the countdown when the level ends
+
+  void SetUp() override {
+    City::SetUp();
+    customize = [this](Scene& s, GameManagerScript&) {
+      GameObject& t = s.createObject("Timer", &s.find("HUD/Drive")->transform());
+      t.addComponent<Text>();
+      timer = &t.addComponent<Timer>();
+      timer->minutes = 2;  // 118 s of play
+      auto card = [&](const char* panel, bool complete) {
+        GameObject& p = *s.find(std::string("HUD/Drive/") + panel);
+        ResultCard& c = p.addComponent<ResultCard>();
+        c.complete = complete;
+        c.timer = Ref<Timer>(timer);
+        c.message = Ref<Text>(&s.createObject("Message", &p.transform()).addComponent<Text>());
+        c.times = Ref<Text>(&s.createObject("Times", &p.transform()).addComponent<Text>());
+        for (int k = 0; k < 3; ++k) {
+          GameObject& star = s.createObject("Star", &p.transform());
+          star.setActive(false);
+          c.stars.push_back(Ref<GameObject>(&star));
+        }
+        return &c;
+      };
+      over = card("GameOver", false);
+      done = card("LevelComplete", true);
+    };
+  }
+  void finish() {
+    timer->minutes = minutes;
+    timer->seconds = seconds;
+    gm().LevelCompleteFunc();
+  }
+  int starsShown() {
+    int k = 0;
+    for (auto& s : done->stars) k += s->activeSelf();
+    return k;
+  }
+};
+
+TEST_F(Results, AGameOverSaysWhyAndTheFirstReasonStands) {
+  struct Case {
+    const char* reason;
+    std::string shown;
+  };
+  for (const Case& c : {Case{"", "The job is not done. Try again!"},
+                        Case{"You hit the road works!", "You hit the road works! Try again!"}}) {
+    play();
+    if (*c.reason) gm().GameOverFunc(c.reason);
+    else gm().GameOverFunc();
+    gm().GameOverFunc("The truck went into the water!");  // too late: the card already said why
+    EXPECT_EQ(over->message->text, c.shown);
+    h.engine.time().setTimeScale(1);
+  }
+  // The countdown running out is a reason of its own.
+  h.engine.time().setTimeScale(1);  // as Restart leaves it
+  play();
+  timer->minutes = 0;
+  timer->seconds = 0.01f;
+  h.frames(3);
+  EXPECT_EQ(over->message->text, "Time is up! Try again!");
+  EXPECT_EQ(h.errors(), 0);
+}
+
+TEST_F(Results, ACompletionShowsTimeLeftBestAndStarsAndKeepsTheBest) {
+  h.prefs.setInt("Level", 3);
+  h.prefs.setInt("jeepLevelCompleted", 3);
+  play();
+  finish();  // 89 of 118 s left: three stars, the first best, the next job opened
+  EXPECT_EQ(done->message->text, "Well done! The next job is open.");
+  EXPECT_EQ(done->times->text, "Time left 01:30");
+  EXPECT_EQ(starsShown(), 3);
+  EXPECT_FLOAT_EQ(h.prefs.getFloat(ResultCard::bestTimeKey(3), -1), 89);
+  EXPECT_EQ(h.prefs.getInt(ResultCard::starsKey(3), 0), 3);
+
+  // Again, slower: nothing opened, the best stands, fewer stars but the kept stars stay.
+  minutes = 0;
+  seconds = 40;
+  play();
+  finish();
+  EXPECT_EQ(done->message->text, "Well done!");
+  EXPECT_EQ(done->times->text, "Time left 00:40   Best 01:30");
+  EXPECT_EQ(starsShown(), 2);
+  EXPECT_EQ(h.prefs.getInt(ResultCard::starsKey(3), 0), 3);
+
+  // Faster than ever: a new best.
+  minutes = 1;
+  seconds = 45;
+  play();
+  finish();
+  EXPECT_EQ(done->times->text, "Time left 01:45   New best!");
+  EXPECT_FLOAT_EQ(h.prefs.getFloat(ResultCard::bestTimeKey(3), -1), 104);
+  EXPECT_EQ(h.errors(), 0);
+}
+
+TEST(ResultCardRules, StarsByShareAndTheLastLevelOpensNothing) {
+  EXPECT_EQ(ResultCard::starsFor(60, 118), 3);
+  EXPECT_EQ(ResultCard::starsFor(58, 118), 2);
+  EXPECT_EQ(ResultCard::starsFor(29.5f, 118), 2);
+  EXPECT_EQ(ResultCard::starsFor(29, 118), 1);
+  EXPECT_EQ(ResultCard::starsFor(10, 0), 1);  // a level without a countdown
+  EXPECT_NE(ResultCard::bestTimeKey(1), ResultCard::bestTimeKey(11));
+  EXPECT_EQ(Timer::clockText(89), "01:30");
+  EXPECT_EQ(Timer::clockText(-3), "00:00");
+}
+
+TEST_F(Results, TheLastLevelSaysSo) {
+  h.prefs.setInt("Level", 12);
+  h.prefs.setInt("jeepLevelCompleted", 12);
+  play();
+  finish();
+  EXPECT_EQ(done->message->text, "Well done! That was the last job.");
+}
+
+}  // namespace
+}  // namespace sc
