@@ -49,6 +49,7 @@ bool assignObject(Ref<GameObject>& slot, const FieldValue& v, std::string& err) 
 void Behaviour::schedule(const char* name, float delay, std::function<void()> fn) {
   engine().scheduleCall(*this, name, delay, std::move(fn));
 }
+void Behaviour::cancelInvokes() { engine().cancelCalls(*this); }
 int Behaviour::pendingInvokes() const { return engine().pendingCalls(*this); }
 void Behaviour::startSequence(Sequence seq) { engine().startSequence(*this, std::move(seq)); }
 void Behaviour::stopAllSequences() { engine().stopSequences(*this); }

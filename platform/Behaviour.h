@@ -110,6 +110,7 @@ class Behaviour : public Component {
     if (!self) throw std::logic_error(std::string("invoke '") + name + "' names a member of another class");
     schedule(name, delay, [self, fn] { (self->*fn)(); });
   }
+  void cancelInvokes();
   int pendingInvokes() const;
 
   // Starts a sequence: its first step runs inside this call.
