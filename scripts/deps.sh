@@ -4,7 +4,7 @@ set -euo pipefail
 need=(build-essential cmake ninja-build pkg-config git
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       libbullet-dev nlohmann-json3-dev libglm-dev libstb-dev
-      libsdl2-dev libsdl2-mixer-dev libepoxy-dev libimgui-dev fonts-dejavu-core
+      libsdl2-dev libsdl2-mixer-dev libepoxy-dev libimgui-dev fonts-dejavu-core libtinygltf-dev
       xvfb xauth libgl1-mesa-dri)
 missing=()
 for p in "${need[@]}"; do
