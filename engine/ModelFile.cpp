@@ -202,6 +202,10 @@ bool readModel(const std::string& text, const ModelFileReader& readFile, Model& 
     error = "not a usable glTF 2.0 file: " + trimmed(err.empty() ? warn : err);
     return false;
   }
+  if (g.asset.version.rfind("2.", 0) != 0) {
+    error = "asset.version is '" + g.asset.version + "': only glTF 2.x is read";
+    return false;
+  }
   std::vector<ModelMesh> meshes;
   std::set<std::string> names;
   for (std::size_t mi = 0; mi < g.meshes.size(); ++mi) {

@@ -224,7 +224,7 @@ std::vector<BuiltinType> makeTable() {
     t.validate = [](Component& c) -> std::pair<std::string, std::string> {
       auto& r = static_cast<MeshRenderer&>(c);
       const Model* m = r.model.tryGet();
-      if (!m && !r.mesh.empty()) return {"mesh", "names a mesh but no \"model\" to take it from"};
+      if (!m && !r.mesh.empty()) return {"mesh", "names a mesh but no usable \"model\" to take it from"};
       if (m && r.mesh.empty()) return {"model", "needs \"mesh\": which of model '" + m->name() + "''s meshes to draw"};
       // A model whose file is bad is reported with the asset file; its renderers draw their shape.
       if (!m || m->broken || m->find(r.mesh)) return {};
