@@ -383,7 +383,85 @@ void Renderer::gather() {
   }
 }
 
+const MeshData& Renderer::modelMeshData(const ModelPrimitive& p) {
+  auto it = modelMeshes_.find(&p);
+  if (it != modelMeshes_.end()) return it->second;
+  MeshData& m = modelMeshes_[&p];
+  m.vertices.reserve(p.positions.size());
+  for (std::size_t i = 0; i < p.positions.size(); ++i) m.vertices.push_back({p.positions[i], p.normals[i], 0.0f});
+  m.indices = p.indices;
+  m.boundsMin = p.boundsMin;
+  m.boundsMax = p.boundsMax;
+  return m;
+}
+
+void Renderer::addModel(const MeshRenderer& r, const ModelMesh& mesh, const Mat4& world) {
+  const float scale = std::max({glm::length(Vec3(world[0])), glm::length(Vec3(world[1])), glm::length(Vec3(world[2]))});
+  const Vec3 centre(world * Vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1));
+  const float radius = glm::length(mesh.boundsMax - mesh.boundsMin) * 0.5f * scale;
+  const float dist = glm::length(centre - eye_);
+  const float pixels = radius * pixelsPerRadian_ / std::max(dist, 0.01f);
+
+  if (r.castShadows && shadowRadius_ > 0 && glm::length(centre - shadowCentre_) - radius < shadowRadius_ * 1.5f) {
+    for (const ModelPrimitive& p : mesh.primitives) {
+      if (p.transparent) continue;
+      const auto base = static_cast<std::uint32_t>(shadowVertices_.size());
+      for (const Vec3& v : p.positions) shadowVertices_.push_back(Vec3(world * Vec4(v, 1)));
+      for (std::uint32_t i : p.indices) shadowIndices_.push_back(base + i);
+    }
+    ++stats_.shadowCasters;
+  }
+  if (dist - radius > settings_.drawDistance || pixels < 0.75f || !sphereVisible(frustum_, centre, radius)) {
+    ++stats_.culled;
+    return;
+  }
+  ++stats_.instances;
+  for (const ModelPrimitive& p : mesh.primitives) {
+    // Small details vanish before the body does.
+    const float pr = glm::length(p.boundsMax - p.boundsMin) * 0.5f * scale;
+    if (pr * pixelsPerRadian_ / std::max(dist, 0.01f) < 0.6f) continue;
+    Item it;
+    it.mesh = &modelMeshData(p);
+    it.world = world;
+    it.depth = std::max(0.0f, dist - radius);
+    bool transparent = p.transparent;
+    if (p.slot >= 0) {
+      const Material* mat = r.drawnMaterial(static_cast<std::size_t>(p.slot));
+      if (!mat) mat = r.drawnMaterial(0);
+      transparent = paint(it, mat, dist, radius) || transparent;
+      it.color = {it.color.r * p.color.r, it.color.g * p.color.g, it.color.b * p.color.b, it.color.a * p.color.a};
+    } else {
+      it.color = p.color;
+      it.emission = p.emission;
+      it.tex = whiteTex_;
+      it.tile = 0;
+    }
+    if (transparent || it.color.a < 0.999f) transparent_.push_back(it);
+    else opaque_.push_back(it);
+  }
+}
+
+bool Renderer::paint(Item& it, const Material* mat, float dist, float radius) {
+  it.color = mat ? mat->color : Color{0.75f, 0.75f, 0.75f, 1};
+  it.emission = mat ? mat->emission : Color{0, 0, 0, 1};
+  it.tex = whiteTex_;
+  it.tile = 0;
+  if (const TextureEntry* te = textureFor(mat ? mat->mainTexture.tryGet() : nullptr)) {
+    // Seen from far enough the pattern is a blur of its average colour: draw that, untextured.
+    const float tilePixels = te->scale * pixelsPerRadian_ / std::max(dist - radius, 0.01f);
+    if (tilePixels >= settings_.texturePixels) {
+      it.tex = te->tex;
+      it.tile = te->scale;
+    } else {
+      const Color& a = te->average;
+      it.color = {it.color.r * a.r, it.color.g * a.g, it.color.b * a.b, it.color.a * a.a};
+    }
+  }
+  return mat && mat->transparent;
+}
+
 void Renderer::addRenderer(const MeshRenderer& r, const Mat4& world) {
+  if (const ModelMesh* mm = r.modelMesh(); mm && !r.model->broken) return addModel(r, *mm, world);
   const int shape = static_cast<int>(r.shape);
   if (shape < 0 || shape >= kMeshShapeCount) return;
   const auto s = static_cast<std::size_t>(shape);

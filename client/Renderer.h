@@ -93,6 +93,11 @@ class Renderer {
 
   void gather();
   void addRenderer(const MeshRenderer& r, const Mat4& world);
+  // A renderer that draws a model's mesh: one item a primitive.
+  void addModel(const MeshRenderer& r, const ModelMesh& mesh, const Mat4& world);
+  // The material's colour, emission and pattern on an item seen from `dist`; false when it is transparent.
+  bool paint(Item& it, const Material* mat, float dist, float radius);
+  const MeshData& modelMeshData(const ModelPrimitive& p);
   void emit(const Item& it);
   void emitTrails();
   void addSegment(GLuint tex, std::size_t first, bool transparent, bool trail);
@@ -115,6 +120,8 @@ class Renderer {
   GLuint skyVao_ = 0;
   GLuint whiteTex_ = 0;
   std::unordered_map<const Texture*, TextureEntry> textures_;
+  // Model primitives as the renderer draws them, made on first use (models live for the run).
+  std::unordered_map<const ModelPrimitive*, MeshData> modelMeshes_;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;
   // Off-screen target for multisampling or a reduced render scale; none draws straight to the window.

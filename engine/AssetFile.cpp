@@ -8,6 +8,7 @@
 #include <sstream>
 #include <utility>
 
+#include "engine/ModelFile.h"
 #include "platform/Animation.h"
 
 namespace sc {
@@ -97,7 +98,8 @@ bool readEnum(const Value& v, const std::array<std::pair<const char*, E>, N>& ta
 
 class AssetReader {
  public:
-  AssetReader(AssetStore& store, json::Diag& d) : store_(store), d_(d) {}
+  AssetReader(AssetStore& store, json::Diag& d, const AssetFileReader& readFile)
+      : store_(store), d_(d), readFile_(readFile) {}
 
   void read(const Value& root) {
     if (!root.is_object()) {
@@ -105,17 +107,18 @@ class AssetReader {
       return;
     }
     static const std::vector<std::string> kSections = {"textures", "sprites", "materials", "audio",
-                                                       "animations"};
+                                                       "animations", "models"};
     for (auto& [k, v] : root.items())
       if (std::find(kSections.begin(), kSections.end(), k) == kSections.end())
         d_.error(json::child("", k), "unknown section '" + k + "'" + json::suggest(k, kSections) +
-                                         "; the sections are textures, sprites, materials, audio, animations");
+                                         "; the sections are textures, sprites, materials, audio, animations, models");
     // Textures first: materials name them.
     section(root, "textures", [this](const std::string& n, const Value& v, const std::string& p) { texture(n, v, p); });
     section(root, "sprites", [this](const std::string& n, const Value& v, const std::string& p) { sprite(n, v, p); });
     section(root, "audio", [this](const std::string& n, const Value& v, const std::string& p) { audio(n, v, p); });
     section(root, "animations", [this](const std::string& n, const Value& v, const std::string& p) { animation(n, v, p); });
     section(root, "materials", [this](const std::string& n, const Value& v, const std::string& p) { material(n, v, p); });
+    section(root, "models", [this](const std::string& n, const Value& v, const std::string& p) { model(n, v, p); });
   }
 
  private:
@@ -213,6 +216,35 @@ class AssetReader {
     if (d_.count() == before) store_.adopt(std::move(clip));
   }
 
+  void model(const std::string& n, const Value& v, const std::string& p) {
+    std::string file;
+    std::size_t before = d_.count();
+    if (!v.contains("file")) d_.error(p, "a model needs \"file\" (a .gltf file in the assets folder)");
+    readKeys(v, p, d_, {{"file", into(file, json::readString, d_)}});
+    if (d_.count() != before) return;
+    auto m = std::make_unique<Model>(n, file);
+    const std::string fp = json::child(p, "file");
+    std::string text, err;
+    if (!isAssetRelativePath(file)) {
+      d_.error(fp, "'" + file + "' is not a path inside the assets folder");
+      m->broken = true;
+    } else if (!readFile_ || !readFile_(file, text)) {
+      d_.error(fp, "cannot read the model file '" + file + "'");
+      m->broken = true;
+    } else {
+      // The model's own buffers sit beside it.
+      const std::string dir = file.find('/') == std::string::npos ? "" : file.substr(0, file.rfind('/') + 1);
+      ModelFileReader beside = [this, dir](const std::string& rel, std::string& out) {
+        return readFile_ && readFile_(dir + rel, out);
+      };
+      if (!readModel(text, beside, *m, err)) {
+        d_.error(fp, file + ": " + err);
+        m->broken = true;
+      }
+    }
+    store_.adopt(std::move(m));
+  }
+
   Track track(const Value& v, const std::string& p) {
     Track t;
     if (!v.is_object()) {
@@ -269,17 +301,30 @@ class AssetReader {
 
   AssetStore& store_;
   json::Diag& d_;
+  const AssetFileReader& readFile_;
   std::map<std::string, std::string> names_;  // name -> pointer of its entry
 };
 
 }  // namespace
 
+bool isAssetRelativePath(const std::string& p) {
+  if (p.empty() || p[0] == '/' || p[0] == '\\' || p.find(':') != std::string::npos) return false;
+  std::size_t start = 0;
+  while (start <= p.size()) {
+    std::size_t end = p.find_first_of("/\\", start);
+    if (end == std::string::npos) end = p.size();
+    if (p.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 bool loadAssetText(const std::string& text, const std::string& displayName, AssetStore& store,
-                   std::vector<FileProblem>& problems) {
+                   std::vector<FileProblem>& problems, const AssetFileReader& readFile) {
   std::size_t before = problems.size();
   json::Diag d(displayName, problems);
   auto root = json::parse(text, d);
-  if (root) AssetReader(store, d).read(*root);
+  if (root) AssetReader(store, d, readFile).read(*root);
   return problems.size() == before;
 }
 
@@ -290,7 +335,11 @@ bool loadAssetFile(const std::filesystem::path& file, const std::string& display
     problems.push_back({displayName, "", "cannot read the file"});
     return false;
   }
-  return loadAssetText(text, displayName, store, problems);
+  const std::filesystem::path dir = file.parent_path();
+  AssetFileReader beside = [dir](const std::string& rel, std::string& out) {
+    return isAssetRelativePath(rel) && readTextFile(dir.empty() ? std::filesystem::path(rel) : dir / rel, out);
+  };
+  return loadAssetText(text, displayName, store, problems, beside);
 }
 
 }  // namespace sc

@@ -2,6 +2,7 @@
 // The shared asset file (assets/assets.json): textures, sprites, materials, sound clips and
 // animation clips, by name. See assets/FORMAT.md.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,12 +11,21 @@
 
 namespace sc {
 
+// Reads a file of the assets folder by its relative path ("models/Truck.gltf"); false when it cannot.
+using AssetFileReader = std::function<bool(const std::string& relPath, std::string& out)>;
+
 // Adds every good entry of the asset file to the store and reports every bad one (under
-// `displayName`). True when the file had no problems.
+// `displayName`). True when the file had no problems. Models are read through `readFile`; a
+// model whose file is missing or bad is reported and kept, marked broken, so the scenes that
+// name it still load (their renderers draw their shapes instead).
 bool loadAssetText(const std::string& text, const std::string& displayName, AssetStore& store,
-                   std::vector<FileProblem>& problems);
+                   std::vector<FileProblem>& problems, const AssetFileReader& readFile = {});
+// The same for a file on disk; its models are read from the file's folder.
 bool loadAssetFile(const std::filesystem::path& file, const std::string& displayName, AssetStore& store,
                    std::vector<FileProblem>& problems);
+
+// A path an asset file may name: relative, inside its folder (no "..", no root, no drive).
+bool isAssetRelativePath(const std::string& relPath);
 
 // Reads a whole file; false when it cannot be read.
 bool readTextFile(const std::filesystem::path& file, std::string& out);

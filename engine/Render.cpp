@@ -47,10 +47,23 @@ const Material* MeshRenderer::drawnMaterial(std::size_t i) const {
   return nullptr;
 }
 
+const ModelMesh* MeshRenderer::modelMesh() const {
+  const Model* m = model.tryGet();
+  if (!m || mesh.empty()) return nullptr;
+  if (m != cachedModel_ || mesh != cachedName_) {
+    cachedModel_ = m;
+    cachedName_ = mesh;
+    cachedMesh_ = m->find(mesh);
+  }
+  return cachedMesh_;
+}
+
 std::unique_ptr<Component> MeshRenderer::clone() const {
   auto r = std::make_unique<MeshRenderer>();
   r->shape = shape;
   r->castShadows = castShadows;
+  r->model = model;
+  r->mesh = mesh;
   r->shared_ = shared_;
   return r;
 }

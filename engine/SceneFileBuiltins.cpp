@@ -217,6 +217,20 @@ std::vector<BuiltinType> makeTable() {
     t.props.push_back(assetListProp<MeshRenderer, Material>(
         "materials", [](MeshRenderer& r, const std::vector<Ref<Material>>& l) { r.sharedMaterials() = l; }));
     t.props.push_back(member<MeshRenderer, bool>("castShadows", &MeshRenderer::castShadows, json::readBool));
+    t.props.push_back(assetProp<MeshRenderer, Model>("model", [](MeshRenderer& r, const Ref<Model>& m) { r.model = m; }));
+    t.props.push_back(member<MeshRenderer, std::string>("mesh", &MeshRenderer::mesh, json::readString));
+    t.validate = [](Component& c) -> std::pair<std::string, std::string> {
+      auto& r = static_cast<MeshRenderer&>(c);
+      const Model* m = r.model.tryGet();
+      if (!m && !r.mesh.empty()) return {"mesh", "names a mesh but no usable \"model\" to take it from"};
+      if (m && r.mesh.empty()) return {"model", "needs \"mesh\": which of model '" + m->name() + "''s meshes to draw"};
+      // A model whose file is bad is reported with the asset file; its renderers draw their shape.
+      if (!m || m->broken || m->find(r.mesh)) return {};
+      std::vector<std::string> names;
+      for (const auto& mesh : m->meshes) names.push_back(mesh.name);
+      return {"mesh", "model '" + m->name() + "' (" + m->file + ") has no mesh '" + r.mesh + "'" +
+                          json::suggest(r.mesh, names)};
+    };
     out.push_back(std::move(t));
   }
   {

@@ -802,7 +802,11 @@ bool SceneFiles::loadAssets(const std::string& relPath, std::vector<FileProblem>
     problems.push_back({displayName(relPath), "", "cannot read the file"});
     return false;
   }
-  return loadAssetText(text, displayName(relPath), impl_->engine.assets(), problems);
+  // Models are read from the assets folder like the scene files.
+  AssetFileReader read = [this](const std::string& rel, std::string& out) {
+    return isAssetRelativePath(rel) && impl_->read(rel, out);
+  };
+  return loadAssetText(text, displayName(relPath), impl_->engine.assets(), problems, read);
 }
 
 std::shared_ptr<const SceneTemplate> SceneFiles::compileScene(const std::string& relPath,

@@ -3,7 +3,9 @@
 // own material instance is a copy owned by the renderer.
 #include <map>
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Math.h"
 #include "platform/Ref.h"
@@ -66,6 +68,38 @@ class AudioClip : public Asset {
 };
 
 class AnimationClip;
+
+// A model read from a glTF 2.0 file (engine/ModelFile.h): named meshes, each a few primitives of
+// one material. Positions and normals are in the frame of the object that draws the mesh, in the
+// game's left-handed axes; triangles face out the way the renderer's primitives do.
+struct ModelPrimitive {
+  std::vector<Vec3> positions, normals;
+  std::vector<std::uint32_t> indices;  // three per triangle
+  Color color{1, 1, 1, 1};             // the material's base colour
+  Color emission{0, 0, 0, 1};
+  bool transparent = false;
+  // >= 0: drawn with that material slot of the renderer instead of `color` (its paint).
+  int slot = -1;
+  Vec3 boundsMin{0}, boundsMax{0};
+};
+struct ModelMesh {
+  std::string name;
+  std::vector<ModelPrimitive> primitives;
+  Vec3 boundsMin{0}, boundsMax{0};
+};
+class Model : public Asset {
+ public:
+  explicit Model(std::string name, std::string file = {}) : Asset(std::move(name)), file(std::move(file)) {}
+  std::string file;  // as the asset file names it
+  std::vector<ModelMesh> meshes;
+  // The file could not be used (reported with the asset file): renderers draw their shape instead.
+  bool broken = false;
+  const ModelMesh* find(const std::string& mesh) const {
+    for (const auto& m : meshes)
+      if (m.name == mesh) return &m;
+    return nullptr;
+  }
+};
 
 // Name-to-asset table of the whole run.
 class AssetStore {

@@ -20,6 +20,12 @@ class MeshRenderer : public Component {
  public:
   MeshShape shape = MeshShape::Box;
   bool castShadows = true;
+  // A mesh of a model drawn instead of the shape (the shape stays the stand-in when the model's
+  // file could not be used).
+  Ref<Model> model;
+  std::string mesh;
+  // The mesh of `model` named `mesh`, or null.
+  const ModelMesh* modelMesh() const;
 
   // The authored materials, shared with other renderers.
   std::vector<Ref<Material>>& sharedMaterials() { return shared_; }
@@ -37,6 +43,9 @@ class MeshRenderer : public Component {
  private:
   std::vector<Ref<Material>> shared_;
   std::vector<std::unique_ptr<Material>> instances_;
+  mutable const Model* cachedModel_ = nullptr;
+  mutable std::string cachedName_;
+  mutable const ModelMesh* cachedMesh_ = nullptr;
   List<Ref<Material>> instanceRefs_;
 };
 

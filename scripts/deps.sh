@@ -4,8 +4,14 @@ set -euo pipefail
 need=(build-essential cmake ninja-build pkg-config git
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       libbullet-dev nlohmann-json3-dev libglm-dev libstb-dev
-      libsdl2-dev libsdl2-mixer-dev libepoxy-dev libimgui-dev fonts-dejavu-core
+      libsdl2-dev libsdl2-mixer-dev libepoxy-dev libimgui-dev fonts-dejavu-core libtinygltf-dev
       xvfb xauth libgl1-mesa-dri python3 clang-14 libclang-rt-14-dev)
+# The glTF validator the model check runs (npm, pinned by tools/gltf-check/package-lock.json).
+gltf_check="$(dirname "$0")/../tools/gltf-check"
+if command -v npm >/dev/null && [ ! -d "$gltf_check/node_modules/gltf-validator" ]; then
+  (cd "$gltf_check" && npm ci --no-audit --no-fund --silent) ||
+    echo "deps: the glTF validator could not be installed; the model check will be skipped" >&2
+fi
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -13,9 +13,10 @@ SPRITES = {}
 MATERIALS = {}
 AUDIO = {}
 ANIMATIONS = {}
+MODELS = {}  # name -> {"file": "models/NAME.gltf"}, made by models.py
 
 SECTIONS = (("textures", TEXTURES), ("sprites", SPRITES), ("materials", MATERIALS), ("audio", AUDIO),
-            ("animations", ANIMATIONS))
+            ("animations", ANIMATIONS), ("models", MODELS))
 
 
 def add(section, name, entry):
@@ -101,7 +102,9 @@ texture("TileRoofTex", "stripes", "#a34a32", "#7e3522", 0.8)
 
 # Machines and site furniture.
 texture("MachinePaintTex", "panels", "#f2b705", "#b98a00", 1.2)
-texture("TruckPaintTex", "panels", "#2f6db5", "#1f4f86", 1.5)
+# Vehicle paint is flat colour: the models carry the shape, a pattern on them only looks like a grid.
+texture("VehiclePaintTex", "solid", "#f2b705")
+texture("TruckPaintTex", "solid", "#2f6db5", "#1f4f86", 1.5)
 texture("SteelTex", "panels", "#a7abb0", "#7c8086", 1)
 texture("HazardTex", "stripes", "#f2c300", "#1c1c1c", 1)
 texture("FenceTex", "checker", "#2f5d3c", "#4d7f58", 0.25)
@@ -111,9 +114,9 @@ texture("ContainerTex", "stripes", "#b43c2e", "#8e2c21", 0.5)
 texture("TireTex", "noise", "#1d1d1f", "#2c2c2f", 1)
 
 # The machine's three paint schemes (LevelManager.skins): orange, red and white, blue and white.
-texture("SkinOrange", "panels", "#f07c12", "#3a2613", 1.2)
-texture("SkinRed", "panels", "#c9262b", "#f1f1f1", 1.2)
-texture("SkinBlue", "stripes", "#1b72c2", "#eef3f7", 1.0)
+texture("SkinOrange", "solid", "#f07c12", "#3a2613", 1.2)
+texture("SkinRed", "solid", "#c9262b", "#f1f1f1", 1.2)
+texture("SkinBlue", "solid", "#1b72c2", "#eef3f7", 1.0)
 
 material("Asphalt", "#ffffff", "AsphaltTex")
 material("LaneMark", "#ffffff", "LaneMarkTex")
@@ -136,10 +139,10 @@ material("GlassTower", "#ffffff", "GlassTowerTex")
 material("Brick", "#ffffff", "BrickTex")
 material("Roof", "#ffffff", "RoofTex")
 material("TileRoof", "#ffffff", "TileRoofTex")
-material("MachinePaint", "#ffffff", "MachinePaintTex")
-material("CranePaint", "#ffffff", "MachinePaintTex")
-material("CraneGlass", "#9cc7e6", "MachinePaintTex")
-material("BoomSteel", "#f4f4f4", "SteelTex")
+material("MachinePaint", "#ffffff", "VehiclePaintTex")
+material("CranePaint", "#ffffff", "VehiclePaintTex")
+material("CraneGlass", "#ffffff", "VehiclePaintTex")
+material("BoomSteel", "#fff6e0", "VehiclePaintTex")
 material("TruckPaint", "#ffffff", "TruckPaintTex")
 material("Steel", "#ffffff", "SteelTex")
 material("DarkSteel", "#3b3e44")

@@ -19,6 +19,7 @@ import city  # noqa: E402
 import common  # noqa: E402
 import hud  # noqa: E402
 import levels  # noqa: E402
+import models  # noqa: E402
 import vehicles  # noqa: E402
 from common import behaviour, obj, prefab, vec  # noqa: E402
 
@@ -121,6 +122,22 @@ def main(argv):
                 changed.append(path)
         elif common.write(path, doc, HEADER):
             changed.append(path)
+    # The vehicles' model files, text made whole by models.py.
+    for path, text in sorted(models.FILES.items()):
+        full = os.path.join(common.ASSETS, path)
+        try:
+            with open(full, encoding="utf-8") as f:
+                same = f.read() == text
+        except FileNotFoundError:
+            same = False
+        if same:
+            continue
+        changed.append(path)
+        if not check:
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full + ".tmp", "w", encoding="utf-8", newline="\n") as f:
+                f.write(text)
+            os.replace(full + ".tmp", full)
     # The menu writes its own scene file.
     if menu is not None and hasattr(menu, "write") and not check and menu.write():
         changed.append(menu.SCENE_FILE)

@@ -18,6 +18,7 @@ Pickups and drop places go within that ring, on the side the truck will face the
 
 from common import (LAYER_HAZARD, add_prefab, behaviour, box_collider, mesh, obj, renderer, vec)
 import assets
+import models
 
 # ---- tunings (vehicle/VehicleTunings.cpp) ---------------------------------------------------
 
@@ -153,6 +154,7 @@ def truck():
     comps.append(_engine_sound())
     root = obj("Truck", comps=comps, tag="Truck", layer=LAYER_HAZARD,
                children=truck_body() + [truck_cargo()] + wheels)
+    models.truck(root)
     return add_prefab("prefabs/Truck.json", root)
 
 
@@ -161,6 +163,7 @@ def parked_truck():
     current vehicle). Its origin is where the driven truck's origin is at rest."""
     wheels, _, _ = _wheels(ROAD_TRUCK)
     root = obj("Parked Truck", comps=[box_collider(ROAD_TRUCK["chassis"])], children=truck_body() + wheels)
+    models.truck(root)
     return add_prefab("prefabs/ParkedTruck.json", root)
 
 
@@ -183,6 +186,7 @@ def tipper_truck():
         {"type": "LegacyAnimation", "clips": ["DallaOpen", "DallaClose"], "clip": "DallaOpen"},
         {"type": "AudioSource", "clip": "Hydraulic", "volume": 0.6, "spatial": True},
     ], children=body + [bed] + wheels)
+    models.tipper(root)
     return add_prefab("prefabs/TipperTruck.json", root)
 
 
@@ -340,6 +344,7 @@ def crane_truck():
     comps, wheels = _physics(CRANE_TRUCK)
     comps.append(_engine_sound(0.4))
     root = obj("Crane Truck", comps=comps, tag="Truck", layer=LAYER_HAZARD, children=[body] + wheels)
+    models.crane(root, OUTRIGGERS)
     return add_prefab("prefabs/CraneTruck.json", root)
 
 
@@ -387,6 +392,7 @@ def excavator():
         bucket,
     ]
     root = obj("Excavator", comps=comps, tag="Player", layer=LAYER_HAZARD, children=children + wheels)
+    models.excavator(root)
     return add_prefab("prefabs/Excavator.json", root)
 
 

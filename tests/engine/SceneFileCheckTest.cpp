@@ -81,6 +81,9 @@ TEST(SceneFileCheck, ExitCodesAndOneLinePerProblem) {
   write(a / "prefabs/Broken.json", R"({"name": "B", "components": [{"type": "MeshRenderer", "material": "Blue"}]})");
   write(tmp / "loose/Alone.json", R"({"objects": []})");
   write(tmp / "other/assets.json", R"({"textures": {"T": {"pattern": "zigzag"}}})");
+  fs::create_directories(tmp / "modelled/models");
+  write(tmp / "modelled/assets.json", R"({"models": {"M": {"file": "models/M.gltf"}}})");
+  write(tmp / "modelled/models/M.gltf", "{}");
 
   std::string good = (a / "scenes/Good.json").string(), bad = (a / "scenes/Bad.json").string();
   struct Case {
@@ -98,6 +101,7 @@ TEST(SceneFileCheck, ExitCodesAndOneLinePerProblem) {
       {{(a / "prefabs/Broken.json").string()}, 1, (a / "prefabs/Broken.json").string() +
                                                        ":/components/0/material: unknown asset 'Blue'\n"},
       {{(tmp / "other/assets.json").string()}, 1, "/textures/T/pattern: pattern: unknown name 'zigzag'", false},
+      {{(tmp / "modelled/assets.json").string()}, 1, "assets.json:/models/M/file: models/M.gltf: not a usable glTF", false},
       {{(a / "scenes/Missing.json").string()}, 1, "Missing.json:: cannot read the file\n", false},
       {{(tmp / "loose/Alone.json").string()}, 1, "no assets.json in any folder above this file", false},
       {{"--assets", a.string(), (tmp / "loose/Alone.json").string()}, 0, ""},

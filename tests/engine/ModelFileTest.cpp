@@ -1,0 +1,242 @@
+// glTF models: read into the game's axes with their materials, every bad file refused with what
+// is wrong, and the asset file and scene files naming the model, the mesh and the problem.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/AssetFile.h"
+#include "engine/BehaviourRegistry.h"
+#include "engine/ModelFile.h"
+#include "engine/SceneFile.h"
+#include "platform/Render.h"
+#include "tests/support/Harness.h"
+
+namespace sc {
+namespace {
+
+std::string base64(const std::string& in) {
+  static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  std::size_t i = 0;
+  for (; i + 2 < in.size(); i += 3) {
+    unsigned v = (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8) |
+                 static_cast<unsigned char>(in[i + 2]);
+    for (int s = 18; s >= 0; s -= 6) out += k[(v >> s) & 63];
+  }
+  if (i + 1 == in.size()) {
+    unsigned v = static_cast<unsigned char>(in[i]) << 16;
+    out += std::string{k[(v >> 18) & 63], k[(v >> 12) & 63], '=', '='};
+  } else if (i + 2 == in.size()) {
+    unsigned v = (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8);
+    out += std::string{k[(v >> 18) & 63], k[(v >> 12) & 63], k[(v >> 6) & 63], '='};
+  }
+  return out;
+}
+
+template <class T>
+void put(std::string& b, const std::vector<T>& v) {
+  b.append(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
+}
+
+// One triangle in the glTF's right-handed axes, counter-clockwise seen from +Z (its front), its
+// normals +Z; indices 0 1 2 as unsigned shorts (plus two bytes of padding).
+std::string triangleBuffer() {
+  std::string b;
+  put(b, std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0});
+  put(b, std::vector<float>{0, 0, 1, 0, 0, 1, 0, 0, 1});
+  put(b, std::vector<std::uint16_t>{0, 1, 2, 0});
+  return b;
+}
+
+struct Gltf {
+  std::string uri = "data:application/octet-stream;base64," + base64(triangleBuffer());
+  std::string meshes = R"([{"name": "Cab", "primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1}, "indices": 2, "material": 0}]},
+                {"name": "Glass", "primitives": [{"attributes": {"POSITION": 0}, "indices": 2, "material": 1}]}])";
+  std::string text() const {
+    return R"({"asset": {"version": "2.0"},
+      "buffers": [{"byteLength": 80, "uri": ")" + uri + R"("}],
+      "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 36},
+                      {"buffer": 0, "byteOffset": 72, "byteLength": 6}],
+      "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
+                    {"bufferView": 1, "componentType": 5126, "count": 3, "type": "VEC3"},
+                    {"bufferView": 2, "componentType": 5123, "count": 3, "type": "SCALAR"}],
+      "materials": [{"name": "paint", "pbrMetallicRoughness": {"baseColorFactor": [1, 1, 1, 1]}, "extras": {"slot": 1}},
+                    {"name": "glass", "pbrMetallicRoughness": {"baseColorFactor": [0.2, 0.3, 0.4, 0.5]},
+                     "emissiveFactor": [0.1, 0.2, 0.3], "alphaMode": "BLEND"}],
+      "meshes": )" + meshes + "}";
+  }
+};
+
+bool read(const std::string& text, Model& m, std::string& err, std::map<std::string, std::string> files = {}) {
+  return readModel(text, [&](const std::string& p, std::string& out) {
+    auto it = files.find(p);
+    if (it == files.end()) return false;
+    out = it->second;
+    return true;
+  }, m, err);
+}
+
+TEST(ModelFile, MeshesComeInTheGameAxesFacingOutWithTheirMaterials) {
+  Model m("M");
+  std::string err;
+  ASSERT_TRUE(read(Gltf().text(), m, err)) << err;
+  ASSERT_EQ(m.meshes.size(), 2u);
+  const ModelMesh* cab = m.find("Cab");
+  ASSERT_NE(cab, nullptr);
+  ASSERT_EQ(cab->primitives.size(), 1u);
+  const ModelPrimitive& p = cab->primitives[0];
+  // X is mirrored; the triangle is turned round, so its winding still agrees with its normal.
+  EXPECT_EQ(p.positions[1], Vec3(-1, 0, 0));
+  const Vec3 a = p.positions[p.indices[0]], b = p.positions[p.indices[1]], c = p.positions[p.indices[2]];
+  EXPECT_GT(glm::dot(glm::cross(b - a, c - a), p.normals[0]), 0.0f);
+  EXPECT_EQ(p.slot, 1);
+  EXPECT_FALSE(p.transparent);
+  EXPECT_EQ(cab->boundsMin, Vec3(-1, 0, 0));
+  EXPECT_EQ(cab->boundsMax, Vec3(0, 1, 0));
+
+  const ModelPrimitive& g = m.find("Glass")->primitives[0];
+  EXPECT_EQ(g.slot, -1);
+  EXPECT_TRUE(g.transparent);
+  EXPECT_FLOAT_EQ(g.color.a, 0.5f);
+  EXPECT_FLOAT_EQ(g.emission.g, 0.2f);
+  // No normals in the file: each face gets its own, pointing the way its winding does.
+  ASSERT_EQ(g.normals.size(), g.positions.size());
+  EXPECT_NEAR(g.normals[0].z, 1.0f, 1e-6f);
+  EXPECT_EQ(m.find("Door"), nullptr);
+}
+
+TEST(ModelFile, ABufferBesideTheModelIsReadThroughTheCallerOnlyFromInsideItsFolder) {
+  Model m("M");
+  std::string err;
+  Gltf g;
+  g.uri = "parts/tri.bin";
+  ASSERT_TRUE(read(g.text(), m, err, {{"parts/tri.bin", triangleBuffer()}})) << err;
+  EXPECT_EQ(m.find("Cab")->primitives[0].positions.size(), 3u);
+
+  struct Case {
+    std::string uri, fragment;
+  };
+  for (const Case& c : std::vector<Case>{{"missing.bin", "missing.bin"}, {"../tri.bin", "../tri.bin"},
+                                        {"/etc/passwd", "/etc/passwd"}}) {
+    SCOPED_TRACE(c.uri);
+    g.uri = c.uri;
+    Model bad("M");
+    EXPECT_FALSE(read(g.text(), bad, err, {{"../tri.bin", triangleBuffer()}, {"/etc/passwd", triangleBuffer()}}));
+    EXPECT_NE(err.find(c.fragment), std::string::npos) << err;
+  }
+}
+
+TEST(ModelFile, BadFilesAreRefusedWithWhatIsWrong) {
+  const std::string prim = R"("attributes": {"POSITION": 0}, "indices": 2)";
+  struct Case {
+    std::string meshes, fragment;
+  };
+  const std::vector<Case> cases = {
+      {R"([{"primitives": [{)" + prim + "}]}]", "has no name"},
+      {R"([{"name": "A", "primitives": [{)" + prim + R"(}]}, {"name": "A", "primitives": [{)" + prim + "}]}]",
+       "two meshes are named 'A'"},
+      {R"([{"name": "A", "primitives": [{)" + prim + R"(, "mode": 1}]}])", "only triangles"},
+      {R"([{"name": "A", "primitives": [{"attributes": {"NORMAL": 1}}]}])", "no POSITION"},
+      {R"([{"name": "A", "primitives": [{"attributes": {"POSITION": 2}}]}])", "not three floats"},
+      {R"([{"name": "A", "primitives": [{"attributes": {"POSITION": 0}, "indices": 0}]}])", "not scalar"},
+      {R"([{"name": "A", "primitives": [{)" + prim + R"(, "material": 7}]}])", "material 7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.meshes);
+    Gltf g;
+    g.meshes = c.meshes;
+    Model m("M");
+    std::string err;
+    EXPECT_FALSE(read(g.text(), m, err));
+    EXPECT_NE(err.find(c.fragment), std::string::npos) << err;
+  }
+  // Indices past the vertices, and not JSON at all.
+  std::string text = Gltf().text();
+  Model m("M");
+  std::string err;
+  std::string past = text;
+  std::string b = triangleBuffer();
+  b[72] = 9;  // index 9 of 3 vertices
+  past.replace(past.find("base64,") + 7, base64(triangleBuffer()).size(), base64(b));
+  EXPECT_FALSE(read(past, m, err));
+  EXPECT_NE(err.find("index 9 is past its 3 vertices"), std::string::npos) << err;
+  EXPECT_FALSE(read("{ not json", m, err));
+  EXPECT_NE(err.find("not a usable glTF 2.0 file"), std::string::npos) << err;
+}
+
+// The asset file and a scene naming models, all as text in memory.
+struct Files {
+  test::Harness h;
+  BehaviourRegistry reg;
+  SceneFiles files{h.engine, reg, "/mem/assets"};
+  std::vector<FileProblem> problems;
+  std::string dump() const {
+    std::string s;
+    for (auto& p : problems) s += p.text() + "\n";
+    return s;
+  }
+  bool has(const std::string& fragment) const { return dump().find(fragment) != std::string::npos; }
+};
+
+TEST(ModelFile, TheAssetFileAndTheScenesNameTheModelTheMeshAndTheProblem) {
+  Files f;
+  f.files.addSource("models/Truck.gltf", Gltf().text());
+  f.files.addSource("models/Broken.gltf", "{\"asset\": {\"version\": \"1.0\"}}");
+  f.files.addSource("assets.json", R"({
+    "materials": {"Paint": {"color": "#ff0000"}},
+    "models": {"Truck": {"file": "models/Truck.gltf"}, "Broken": {"file": "models/Broken.gltf"},
+               "Gone": {"file": "models/Gone.gltf"}, "Out": {"file": "../secret.gltf"}, "Bare": {}}})");
+  EXPECT_FALSE(f.files.loadAssets("assets.json", f.problems));
+  EXPECT_TRUE(f.has("assets.json:/models/Broken/file: models/Broken.gltf: asset.version is '1.0'")) << f.dump();
+  EXPECT_TRUE(f.has("assets.json:/models/Gone/file: cannot read the model file 'models/Gone.gltf'")) << f.dump();
+  EXPECT_TRUE(f.has("assets.json:/models/Out/file: '../secret.gltf' is not a path inside the assets folder")) << f.dump();
+  EXPECT_TRUE(f.has("assets.json:/models/Bare: a model needs \"file\"")) << f.dump();
+  // A model that cannot be used stays, marked broken: scenes naming it still load.
+  auto broken = f.h.engine.assets().get<Model>("Broken");
+  ASSERT_TRUE(broken.valid());
+  EXPECT_TRUE(broken->broken);
+  ASSERT_TRUE(f.h.engine.assets().get<Model>("Truck").valid());
+
+  f.problems.clear();
+  f.files.addSource("scenes/S.json", R"({"objects": [
+    {"name": "Good", "components": [{"type": "MeshRenderer", "material": "Paint", "model": "Truck", "mesh": "Cab"}]},
+    {"name": "Stand In", "components": [{"type": "MeshRenderer", "model": "Broken", "mesh": "Cab"}]},
+    {"name": "Typo", "components": [{"type": "MeshRenderer", "model": "Truck", "mesh": "Cabb"}]},
+    {"name": "No Mesh", "components": [{"type": "MeshRenderer", "model": "Truck"}]},
+    {"name": "No Model", "components": [{"type": "MeshRenderer", "mesh": "Cab"}]},
+    {"name": "Unknown", "components": [{"type": "MeshRenderer", "model": "Truk", "mesh": "Cab"}]}]})");
+  f.files.compileScene("scenes/S.json", f.problems);
+  const std::string s = "scenes/S.json:/objects/";
+  EXPECT_TRUE(f.has(s + "2/components/0/mesh: model 'Truck' (models/Truck.gltf) has no mesh 'Cabb' (did you mean 'Cab'?)"))
+      << f.dump();
+  EXPECT_TRUE(f.has(s + "3/components/0/model: needs \"mesh\"")) << f.dump();
+  EXPECT_TRUE(f.has(s + "4/components/0/mesh: names a mesh but no usable \"model\"")) << f.dump();
+  EXPECT_TRUE(f.has(s + "5/components/0/model: unknown asset 'Truk' (did you mean 'Truck'?)")) << f.dump();
+  EXPECT_FALSE(f.has(s + "0/")) << f.dump();
+  EXPECT_FALSE(f.has(s + "1/")) << f.dump();
+  // The unknown model also leaves its mesh without one: that is the fifth.
+  EXPECT_EQ(f.problems.size(), 5u) << f.dump();
+}
+
+TEST(ModelFile, ARendererCopiedFromAPrefabKeepsItsModelMesh) {
+  Files f;
+  f.files.addSource("models/Truck.gltf", Gltf().text());
+  f.files.addSource("assets.json", R"({"models": {"Truck": {"file": "models/Truck.gltf"}}})");
+  ASSERT_TRUE(f.files.loadAssets("assets.json", f.problems)) << f.dump();
+  MeshRenderer r;
+  r.model = f.h.engine.assets().get<Model>("Truck");
+  r.mesh = "Glass";
+  auto copy = r.clone();
+  const ModelMesh* m = static_cast<MeshRenderer&>(*copy).modelMesh();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->name, "Glass");
+  static_cast<MeshRenderer&>(*copy).mesh = "Nothing";
+  EXPECT_EQ(static_cast<MeshRenderer&>(*copy).modelMesh(), nullptr);
+}
+
+}  // namespace
+}  // namespace sc
