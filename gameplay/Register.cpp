@@ -3,6 +3,7 @@
 #include "gameplay/GameSettings.h"
 #include "gameplay/InitializeAnalytics.h"
 #include "gameplay/Timer.h"
+#include "gameplay/WatchHow.h"
 
 namespace sc {
 
@@ -10,6 +11,7 @@ void registerGameplayBehaviours(BehaviourRegistry& r) {
   r.add<GameManagerScript>();
   r.add<Timer>();
   r.add<InitializeAnalytics>();
+  r.add<WatchHow>();
 }
 
 void resetGameplayStatics() {
