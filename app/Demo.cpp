@@ -80,7 +80,7 @@ int levelOf(const Script& script, const std::string& fileName) {
 
 DemoDirector::DemoDirector(Runtime& home, const Options& options) : home_(home), options_(options) {
   options_.level = 0;
-  attractAfter = GameSettings::current(&home.engine().log()).attractSeconds;
+  attractAfter = options.attract >= 0 ? options.attract : GameSettings::current(&home.engine().log()).attractSeconds;
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path folder = fs::path(assetsDir()) / "bots";
@@ -159,6 +159,8 @@ bool DemoDirector::start(int level, Kind kind) {
   resetGameStatics();  // the guest plays its level as a new game would
   try {
     guest_ = std::make_unique<Runtime>(options_, Runtime::Guest{});
+    // Drawn at the quality the player's device runs at (the engine's, not a stored choice).
+    guest_->engine().setQualityLevel(home_.engine().qualityLevel(), true);
     if (guest_->registerScenes() == 0 || !guest_->engine().hasScene(kLevelScene))
       throw std::runtime_error("the game's scenes did not load");
     trace_ = std::make_unique<Trace>(guest_->engine());

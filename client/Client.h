@@ -19,6 +19,7 @@
 
 namespace sc {
 struct Options;
+class DemoDirector;
 class GameManagerScript;
 }  // namespace sc
 
@@ -56,6 +57,10 @@ class Client {
   bool step(float delta = -1, PixelImage* grab = nullptr);
 
   void setAdverts(HouseAdverts* ads) { adverts_ = ads; }
+  // Demos: while one plays, its engine is run and drawn under its banner, and the player's input
+  // goes to its stop and speed buttons only (Escape or Back stops it); any input ends the attract
+  // mode. The player's engine waits.
+  void setDemos(DemoDirector* demos) { demos_ = demos; }
   // Called in each step once the input has begun the frame and the window's events are in, just
   // before the engine's frame: a scripted run feeds its keys here.
   std::function<void()> beforeFrame;
@@ -92,6 +97,9 @@ class Client {
     float grabAngle = 0, wheelAngle = 0;  // a steering wheel's drag
   };
   void handle(const SDL_Event& e);
+  void handleInDemo(const SDL_Event& e);
+  void demoTap(Vec2 p);
+  void followDemo();
   void pointerDown(int id, Vec2 p);
   void pointerMove(int id, Vec2 p);
   void pointerUp(int id, Vec2 p);
@@ -110,7 +118,10 @@ class Client {
   void refreshSize();
   void applyQuality();
 
-  Engine& engine_;
+  Engine* engine_;  // the engine run and drawn: the player's, or a demo's while one plays
+  Engine* home_;    // the player's
+  DemoDirector* demos_ = nullptr;
+  double demoTime_ = 0;  // seconds the demo now playing has shown
   WindowConfig config_;
   SDL_Window* window_ = nullptr;
   SDL_GLContext gl_ = nullptr;

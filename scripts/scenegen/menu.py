@@ -280,9 +280,14 @@ def watch_button(n, position):
     """The small button under a level's tile that plays the level's demo; it takes itself away
     while the level is locked."""
     return obj(f"Watch {n}", [
-        with_rect(image(BLUE, 24, "MenuIconPlay"), at([0.5, 0.5], [0.5, 0.5], position, [140, 90])),
+        with_rect(image(BLUE, 24), at([0.5, 0.5], [0.5, 0.5], position, [140, 90])),
         {"type": "Button", "onClick": [{"target": ".", "handler": "Watch"}]},
         {"type": "WatchHow", "level": n},
+    ], children=[
+        obj("Icon", [with_rect(image(WHITE, 0, "MenuIconPlay", raycast=False),
+                               at([0.5, 1], [0.5, 1], [0, -8], [44, 44]))]),
+        label("Caption", "WATCH", {"anchorMin": [0, 0], "anchorMax": [1, 0.4], "size": [-8, -4],
+                                   "position": [0, 4]}, 20, WHITE, bold=True),
     ])
 
 
