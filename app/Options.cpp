@@ -72,6 +72,8 @@ const std::vector<OptionDef>& optionDefs() {
       {"--width", "W", "window width in pixels (default 1280)", intIn(&Options::width, 64, 16384)},
       {"--height", "H", "window height in pixels (default 720)", intIn(&Options::height, 64, 16384)},
       {"--fullscreen", nullptr, "fill the screen", flag(&Options::fullscreen)},
+      {"--attract", "SECONDS", "seconds an untouched main menu waits before it plays a demo\n                        (0: never; default from the game settings)",
+       intIn(&Options::attract, 0, 86400)},
   };
   return s;
 }

@@ -1,6 +1,7 @@
 #include "app/Runtime.h"
 
 #include "engine/BulletWorld.h"
+#include "engine/MemoryPrefs.h"
 #include "engine/NullAdverts.h"
 #include "engine/Paths.h"
 #include "engine/SceneFile.h"
@@ -24,6 +25,31 @@ Runtime::Runtime(const Options& options, const std::string& dataDir, SystemApp::
     engine_.log().warn("progress cannot be saved: the data folder '" + dataDir + "' " + why +
                        "; the game plays with what is stored");
   }
+  engine_.setPrefs(prefs_.get());
+  engine_.services().adverts = adverts_.get();
+  engine_.services().analytics = analytics_.get();
+  engine_.services().app = app_.get();
+}
+
+namespace {
+
+// A guest's analytics: every event is dropped, and the dependency check never answers.
+class GuestAnalytics : public Analytics {
+ public:
+  void checkDependencies(std::function<void(int)>) override {}
+  AnalyticsApp defaultApp() override { return {}; }
+  void logEvent(const std::string&, const std::string&, const std::string&) override {}
+  void logEvent(const std::string&, const std::vector<std::pair<std::string, std::int64_t>>&) override {}
+};
+
+}  // namespace
+
+Runtime::Runtime(const Options& options, Guest) : options_(options), guest_(true) {
+  engine_.log().setEcho(false, false);  // a demo's log is its own, not the player's console
+  prefs_ = std::make_unique<MemoryPrefs>();
+  adverts_ = std::make_unique<NullAdverts>(engine_.log());
+  app_ = std::make_unique<SystemApp>(engine_, SystemApp::logOnly);
+  analytics_ = std::make_unique<GuestAnalytics>();
   engine_.setPrefs(prefs_.get());
   engine_.services().adverts = adverts_.get();
   engine_.services().analytics = analytics_.get();

@@ -2,6 +2,10 @@
 // One run of the game: the engine and the services behind it, in an order where each outlives
 // what uses it. The preferences, the adverts and the app service are made after the engine (they
 // write to its log) but outlive it; the analytics worker posts to the engine, so it goes first.
+//
+// A guest run (a demo) is wired here too, with services of its own: a preferences store in
+// memory that starts empty, adverts that show nothing, analytics that send nothing, and no
+// links or quitting. Nothing of the player's saved progress or settings is read or written.
 #include <memory>
 #include <string>
 
@@ -19,14 +23,17 @@ class Runtime {
   // dataDir must exist (prepareDataDir). When nothing can be written in it (read-only, a full
   // disk), the game plays with what is stored and one warning says progress cannot be saved.
   Runtime(const Options& options, const std::string& dataDir, SystemApp::Launcher launcher);
+  struct Guest {};
+  Runtime(const Options& options, Guest);
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
   Engine& engine() { return engine_; }
-  PrefsFile& prefs() { return *prefs_; }
+  Prefs& prefs() { return *prefs_; }
   // False when the data folder did not take a write at start-up.
   bool canSave() const { return canSave_; }
+  bool guest() const { return guest_; }
   // A backend may put its own advert service in place (the window build draws house adverts).
   void setAdverts(std::unique_ptr<Adverts> adverts);
 
@@ -40,11 +47,12 @@ class Runtime {
  private:
   const Options options_;
   BehaviourRegistry registry_;
-  std::unique_ptr<PrefsFile> prefs_;
+  bool guest_ = false;
+  std::unique_ptr<Prefs> prefs_;
   std::unique_ptr<Adverts> adverts_;
   std::unique_ptr<SystemApp> app_;
   Engine engine_;
-  std::unique_ptr<JsonLinesAnalytics> analytics_;
+  std::unique_ptr<Analytics> analytics_;
   std::vector<std::string> sceneNames_;
   bool canSave_ = true;
 };

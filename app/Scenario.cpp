@@ -13,9 +13,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <exception>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 #include "app/BotControllers.h"
 #include "app/Runtime.h"
@@ -23,6 +26,7 @@
 #include "engine/Paths.h"
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
+#include "platform/Behaviour.h"  // the coroutine support the engine's sequences use
 #include "platform/Engine.h"
 #include "platform/Ui.h"
 #include "vehicle/DrivingController.h"
@@ -250,6 +254,10 @@ class LineParser {
       c_.kind = K::Fresh;
       return count(err, 1, "fresh");
     }
+    if (w == "level_start") {
+      c_.kind = K::LevelStart;
+      return count(err, 1, "level_start");
+    }
     if (w == "screenshot") {
       c_.kind = K::Screenshot;
       if (t_.size() != 2) return fail(err, "expected 'screenshot FILE'");
@@ -450,6 +458,14 @@ bool parseScript(std::string_view text, Script& out, std::vector<ScriptError>& e
       errors.push_back({lineNo, err});
       continue;
     }
+    if (c.kind == Command::Kind::LevelStart) {
+      if (out.levelStart >= 0) {
+        errors.push_back({lineNo, "a second level_start (the first is line " +
+                                      std::to_string(out.commands[static_cast<std::size_t>(out.levelStart)].line) + ")"});
+        continue;
+      }
+      out.levelStart = static_cast<int>(out.commands.size());
+    }
     out.commands.push_back(std::move(c));
   }
   return errors.size() == before;
@@ -530,6 +546,60 @@ struct Finally {
 template <class F>
 Finally(F) -> Finally<F>;
 
+// A command's work as a coroutine: it suspends at every frame it needs (`co_await frame()`), and
+// whoever runs the frames resumes it after each one. Awaiting another task runs it to its end
+// first, so a command reads as a plain loop of frames whether the runner steps the engine itself
+// or a window's loop steps it.
+class Task {
+ public:
+  struct promise_type {
+    bool value = false;
+    std::coroutine_handle<> continuation;
+    std::exception_ptr error;
+    Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    struct Final {
+      bool await_ready() noexcept { return false; }
+      std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+        auto c = h.promise().continuation;
+        return c ? c : std::noop_coroutine();
+      }
+      void await_resume() noexcept {}
+    };
+    Final final_suspend() noexcept { return {}; }
+    void return_value(bool v) { value = v; }
+    void unhandled_exception() { error = std::current_exception(); }
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  explicit Task(Handle h) : h_(h) {}
+  Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+  Task(const Task&) = delete;
+  Task& operator=(const Task&) = delete;
+  ~Task() {
+    if (h_) h_.destroy();
+  }
+
+  bool done() const { return !h_ || h_.done(); }
+  // The outermost task: runs to its first frame (or its end).
+  void start() { h_.resume(); }
+  // Its result, once done; an exception it let out goes on from here.
+  bool result() const {
+    if (h_.promise().error) std::rethrow_exception(h_.promise().error);
+    return h_.promise().value;
+  }
+
+  bool await_ready() const noexcept { return false; }
+  std::coroutine_handle<> await_suspend(std::coroutine_handle<> caller) noexcept {
+    h_.promise().continuation = caller;
+    return h_;
+  }
+  bool await_resume() const { return result(); }
+
+ private:
+  Handle h_;
+};
+
 }  // namespace
 
 struct ScenarioRunner::Impl {
@@ -545,6 +615,13 @@ struct ScenarioRunner::Impl {
   std::vector<PendingKey> pending;
   long frames = 0;
   bool shotWaiting = false;  // a `screenshot` that no frame has taken yet
+  // Where the script plays from: every command, or the level's start (the `level_start` marker:
+  // only the preferences the commands before it set, then the commands after it).
+  bool fromLevelStart = false;
+  // The innermost task waiting for the next frame.
+  std::coroutine_handle<> waiting;
+  RunOutcome out;
+  std::chrono::steady_clock::time_point wallStart{};
 
   // ---- frames ----
 
@@ -553,7 +630,17 @@ struct ScenarioRunner::Impl {
   // Key changes wait for the start of the next frame, so the game sees each go down or up in it.
   void queueKey(KeyCode k, bool down, InputSource src) { pending.push_back({k, down, src}); }
 
-  void step() {
+  // `co_await frame()`: the command goes on once one more frame has run.
+  struct NextFrame {
+    Impl& impl;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { impl.waiting = h; }
+    void await_resume() const noexcept {}
+  };
+  NextFrame frame() { return NextFrame{*this}; }
+
+  // One frame run by the runner itself: through the backend's driver, or the engine alone.
+  void runFrame() {
     Input& in = e.input();
     auto feed = [this, &in] { applyPending(in); };
     if (owner.frameDriver) {
@@ -565,9 +652,14 @@ struct ScenarioRunner::Impl {
       e.frame(kFrameTime);
       e.audioEvents().clear();  // this run is its own sound backend, and plays nothing
     }
+  }
+
+  // After a frame, however it was run: the bookkeeping, then the waiting command goes on.
+  void frameDone() {
     ++frames;
     shotWaiting = false;
     trace.poll();
+    std::exchange(waiting, {}).resume();
   }
 
   void applyPending(Input& in) {
@@ -719,12 +811,12 @@ struct ScenarioRunner::Impl {
 
   // Steps frames until `done` says so, for at most `timeout` seconds.
   template <class F>
-  bool until(float timeout, F&& done) {
+  Task until(float timeout, F done) {
     const long limit = framesFor(timeout);
     for (long i = 0;; ++i) {
-      if (done()) return true;
-      if (i >= limit || quit()) return false;
-      step();
+      if (done()) co_return true;
+      if (i >= limit || quit()) co_return false;
+      co_await frame();
     }
   }
 
@@ -752,112 +844,112 @@ struct ScenarioRunner::Impl {
   static constexpr const char* kNoVehicle = "no vehicle is being driven (no current driving controller)";
   static constexpr const char* kVehicleGone = "the vehicle went away";
 
-  bool exec(const Command& c, std::string& why) {
+  Task exec(const Command& c, std::string& why) {
     using K = Command::Kind;
     switch (c.kind) {
       case K::Wait: {
-        for (long i = framesFor(c.seconds); i > 0 && !quit(); --i) step();
-        return true;
+        for (long i = framesFor(c.seconds); i > 0 && !quit(); --i) co_await frame();
+        co_return true;
       }
       case K::Tap:
-        return tap(c, why);
+        co_return co_await tap(c, why);
       case K::Load: {
         if (!e.hasScene(c.path)) {
           std::string known;
           for (auto& n : e.sceneNames()) known += (known.empty() ? "" : ", ") + n;
           why = "no scene named " + q(c.path) + " (scenes: " + (known.empty() ? "none" : known) + ")";
-          return false;
+          co_return false;
         }
         e.loadSceneNow(c.path);
         trace.poll();
-        return true;
+        co_return true;
       }
       case K::WaitScene: {
         Condition cond;
         cond.kind = Condition::Kind::Scene;
         cond.name = c.path;
-        return waitFor(cond, c.timeout, why);
+        co_return co_await waitFor(cond, c.timeout, why);
       }
       case K::WaitUntil:
-        return waitFor(c.condition, c.timeout, why);
+        co_return co_await waitFor(c.condition, c.timeout, why);
       case K::Expect: {
         std::string state;
-        if (holds(c.condition, state)) return true;
+        if (holds(c.condition, state)) co_return true;
         why = state;
-        return false;
+        co_return false;
       }
       case K::Key:
         queueKey(c.key, c.down, InputSource::Script);
-        return true;
+        co_return true;
       case K::Pad:
         queueKey(c.key, c.down, InputSource::Pad);
-        return true;
+        co_return true;
       case K::Hold:
       case K::PadHold: {
         InputSource src = c.kind == K::Hold ? InputSource::Script : InputSource::Pad;
         queueKey(c.key, true, src);
-        for (long i = framesFor(c.seconds); i > 0 && !quit(); --i) step();
+        for (long i = framesFor(c.seconds); i > 0 && !quit(); --i) co_await frame();
         queueKey(c.key, false, src);
-        return true;
+        co_return true;
       }
       case K::HoldUntil: {
         queueKey(c.key, true, InputSource::Pad);
         std::string state;
-        bool ok = until(c.timeout, [&] { return holds(c.condition, state); });
+        bool ok = co_await until(c.timeout, [&] { return holds(c.condition, state); });
         queueKey(c.key, false, InputSource::Pad);
         if (!ok && !quit()) why = timedOut(c.timeout, state);
-        return ok || quit();
+        co_return ok || quit();
       }
       case K::Drive: {
         Driving d;
-        if (!d.c) return (why = kNoVehicle), false;
+        if (!d.c) co_return (why = kNoVehicle), false;
         for (long i = framesFor(c.seconds); i > 0 && !quit(); --i) {
           DrivingController* dc = d.c.tryGet();
-          if (!dc) return (why = kVehicleGone), false;
+          if (!dc) co_return (why = kVehicleGone), false;
           dc->throttleInput = c.throttle;
           dc->brakeInput = c.brake;
           dc->steerInput = c.steer;
           dc->handbrakeInput = c.handbrake;
-          step();
+          co_await frame();
         }
-        return true;
+        co_return true;
       }
       case K::DriveTo: {
         Driving d;
-        if (!d.c) return (why = kNoVehicle), false;
+        if (!d.c) co_return (why = kNoVehicle), false;
         WaypointFollower f({c.x, c.z, c.speed, c.within});
         bool gone = false;
-        bool ok = until(c.timeout, [&] {
+        bool ok = co_await until(c.timeout, [&] {
           DrivingController* dc = d.c.tryGet();
           if (!dc) return gone = true;
           return f.update(*dc);
         });
-        if (gone) return (why = kVehicleGone), false;
+        if (gone) co_return (why = kVehicleGone), false;
         if (!ok && !quit())
           why = "did not get within " + num(c.within) + " m of (" + num(c.x) + ", " + num(c.z) + ") in " +
                 num(c.timeout) + " s: " + num(f.distance()) + " m away, heading off by " + num(f.heading()) +
                 " deg";
-        return ok || quit();
+        co_return ok || quit();
       }
       case K::StopVehicle: {
         Driving d;
-        if (!d.c) return (why = kNoVehicle), false;
+        if (!d.c) co_return (why = kNoVehicle), false;
         VehicleStopper s;
         bool gone = false;
-        bool ok = until(c.timeout, [&] {
+        bool ok = co_await until(c.timeout, [&] {
           DrivingController* dc = d.c.tryGet();
           if (!dc) return gone = true;
           return s.update(*dc);
         });
-        if (gone) return (why = kVehicleGone), false;
+        if (gone) co_return (why = kVehicleGone), false;
         if (!ok && !quit()) {
           DrivingController* dc = d.c.tryGet();
           why = timedOut(c.timeout, "speed is " + num(dc ? kmhOf(*dc) : 0) + " km/h");
         }
-        return ok || quit();
+        co_return ok || quit();
       }
       case K::ArmTo:
-        return armTo(c, why);
+        co_return co_await armTo(c, why);
       case K::SetPref: {
         Prefs& p = e.prefs();
         if (auto* i = std::get_if<int>(&c.value))
@@ -866,14 +958,22 @@ struct ScenarioRunner::Impl {
           p.setFloat(c.path, *f);
         else
           p.setString(c.path, std::get<std::string>(c.value));
-        return true;
+        co_return true;
       }
       case K::Screenshot:
         if (owner.screenshot) {
           owner.screenshot(c.path);
           shotWaiting = true;
         } else e.log().info("screenshot " + c.path + ": no picture in a headless run");
-        return true;
+        co_return true;
+      case K::LevelStart: {
+        // The marker a demo plays from: it must stand where the level has just started.
+        std::string now = e.hasActiveScene() ? e.scene().name() : "";
+        if (now == kLevelScene && e.pendingScene().empty()) co_return true;
+        why = "the level has not started here (scene is " + q(now) +
+              (e.pendingScene().empty() ? "" : ", loading " + q(e.pendingScene())) + ")";
+        co_return false;
+      }
       case K::Fresh: {
         if (owner.freshData) {
           owner.freshData();
@@ -882,29 +982,29 @@ struct ScenarioRunner::Impl {
           if (auto* t = dynamic_cast<TracingPrefs*>(p)) p = &t->inner();
           if (auto* m = dynamic_cast<MemoryPrefs*>(p)) m->clear();
         }
-        return true;
+        co_return true;
       }
     }
-    return true;
+    co_return true;
   }
 
-  bool waitFor(const Condition& cond, float timeout, std::string& why) {
+  Task waitFor(const Condition& cond, float timeout, std::string& why) {
     std::string state;
-    if (until(timeout, [&] { return holds(cond, state); }) || quit()) return true;
+    if (co_await until(timeout, [&] { return holds(cond, state); }) || quit()) co_return true;
     why = timedOut(timeout, state);
-    return false;
+    co_return false;
   }
 
-  bool tap(const Command& c, std::string& why) {
+  Task tap(const Command& c, std::string& why) {
     Ref<GameObject> o = object(c.path);
-    if (!o) return (why = missing(c.path)), false;
-    if (!o->activeInHierarchy()) return (why = q(c.path) + " is not active"), false;
+    if (!o) co_return (why = missing(c.path)), false;
+    if (!o->activeInHierarchy()) co_return (why = q(c.path) + " is not active"), false;
     Ref<Button> b = o->getComponent<Button>();
     Ref<Toggle> t = o->getComponent<Toggle>();
-    if (!b && !t) return (why = q(c.path) + " has no button or toggle"), false;
+    if (!b && !t) co_return (why = q(c.path) + " has no button or toggle"), false;
     if (b ? !b->enabled() : !t->enabled())
-      return (why = "the widget of " + q(c.path) + " is disabled"), false;
-    if (b ? !b->interactable : !t->interactable) return (why = q(c.path) + " is not interactable"), false;
+      co_return (why = "the widget of " + q(c.path) + " is disabled"), false;
+    if (b ? !b->interactable : !t->interactable) co_return (why = q(c.path) + " is not interactable"), false;
     // A tap is input: it lands at the start of the next frame, where loads and destruction are safe.
     if (b)
       e.postToMainThread([b] {
@@ -914,37 +1014,37 @@ struct ScenarioRunner::Impl {
       e.postToMainThread([t] {
         if (Toggle* p = t.tryGet()) p->tap();
       });
-    step();
-    return true;
+    co_await frame();
+    co_return true;
   }
 
-  bool armTo(const Command& c, std::string& why) {
+  Task armTo(const Command& c, std::string& why) {
     Ref<GameObject> target = object(c.path);
-    if (!target) return (why = missing(c.path)), false;
-    if (!target->activeInHierarchy()) return (why = "target " + q(c.path) + " is not active"), false;
+    if (!target) co_return (why = missing(c.path)), false;
+    if (!target->activeInHierarchy()) co_return (why = "target " + q(c.path) + " is not active"), false;
     Ref<Collider> volume = target->getComponent<Collider>();
     if (!volume) volume = target->getComponentInChildren<Collider>();
-    if (!volume) return (why = "target " + q(c.path) + " has no collider"), false;
+    if (!volume) co_return (why = "target " + q(c.path) + " has no collider"), false;
     GameManagerScript* gm = GameManagerScript::Instance.tryGet();
     if (!gm || &gm->gameObject().scene() != &e.scene())
-      return (why = "no game manager has started in this scene (GameManagerScript.Instance is not set)"),
+      co_return (why = "no game manager has started in this scene (GameManagerScript.Instance is not set)"),
              false;
     GameObject* pivot = gm->cockPit.tryGet();
     GameObject* head = gm->pipeHead.tryGet();
-    if (!pivot || !head) return (why = "the game manager has no cockPit or pipeHead"), false;
+    if (!pivot || !head) co_return (why = "the game manager has no cockPit or pipeHead"), false;
 
     Ref<GameObject> point;
     if (!c.bring.empty()) {
       point = object(c.bring);
-      if (!point) return (why = missing(c.bring)), false;
+      if (!point) co_return (why = missing(c.bring)), false;
     } else if (!c.jack.empty()) {
       point = object(c.jack);
-      if (!point) return (why = missing(c.jack)), false;
+      if (!point) co_return (why = missing(c.jack)), false;
     } else {
       point = findTagged(head->transform(), "jeck");
-      if (!point) return (why = "no object tagged 'jeck' below pipeHead " + q(head->path())), false;
+      if (!point) co_return (why = "no object tagged 'jeck' below pipeHead " + q(head->path())), false;
     }
-    if (!point->activeInHierarchy()) return (why = q(point->path()) + " is not active"), false;
+    if (!point->activeInHierarchy()) co_return (why = q(point->path()) + " is not active"), false;
 
     ArmController::Keys keys;
     auto set = [&](int pair, KeyCode a, KeyCode b) {
@@ -963,7 +1063,7 @@ struct ScenarioRunner::Impl {
     }};
     ArmController::State state = ArmController::State::Working;
     bool lost = false;
-    bool ok = until(c.timeout, [&] {
+    bool ok = co_await until(c.timeout, [&] {
       if (!target || !volume || !point) return lost = true;
       KeyCode want;
       state = arm.update(want);
@@ -974,12 +1074,12 @@ struct ScenarioRunner::Impl {
       }
       return state != ArmController::State::Working;
     });
-    if (lost) return (why = "the target or the arm went away"), false;
-    if (quit()) return true;
-    if (!ok) return (why = timedOut(c.timeout, arm.errors())), false;
+    if (lost) co_return (why = "the target or the arm went away"), false;
+    if (quit()) co_return true;
+    if (!ok) co_return (why = timedOut(c.timeout, arm.errors())), false;
     if (state == ArmController::State::Stuck)
-      return (why = "the arm cannot get any closer: " + arm.errors()), false;
-    return true;
+      co_return (why = "the arm cannot get any closer: " + arm.errors()), false;
+    co_return true;
   }
 
   static Ref<GameObject> findTagged(Transform& root, const char* tag) {
@@ -990,13 +1090,17 @@ struct ScenarioRunner::Impl {
     return {};
   }
 
-  RunOutcome run() {
-    using Clock = std::chrono::steady_clock;
-    const auto wallStart = Clock::now();
-    RunOutcome out;
+  // The whole script, a command after another; `out` says how it went.
+  Task play() {
+    wallStart = std::chrono::steady_clock::now();
     trace.write("run", Trace::Json{{"script", script.name}, {"level", script.level}});
+    const std::size_t marker = script.levelStart >= 0 ? static_cast<std::size_t>(script.levelStart) : 0;
     for (std::size_t k = 0; k < script.commands.size(); ++k) {
       const Command& c = script.commands[k];
+      // From the level's start, what comes before the marker is the way there: only the
+      // preferences it sets are kept, as the level reads them.
+      if (fromLevelStart && k <= marker && c.kind != Command::Kind::SetPref && c.kind != Command::Kind::Fresh)
+        continue;
       if (quit()) {
         out.ok = false;
         out.line = c.line;
@@ -1005,7 +1109,7 @@ struct ScenarioRunner::Impl {
       }
       trace.write("step", Trace::Json{{"line", c.line}, {"command", c.source}});
       std::string why;
-      bool ok = (!needsScene(c) || ensureScene(why)) && exec(c, why);
+      bool ok = (!needsScene(c) || ensureScene(why)) && co_await exec(c, why);
       trace.poll();
       if (!ok) {
         out.ok = false;
@@ -1016,13 +1120,18 @@ struct ScenarioRunner::Impl {
       }
     }
     // A picture asked for on the last line is taken by one more frame, not lost with the window.
-    if (shotWaiting && !quit()) step();
+    if (shotWaiting && !quit()) co_await frame();
+    co_return out.ok;
+  }
+
+  // The end of a run, played to its end or not: no key stays held, and the end line.
+  RunOutcome finish() {
     // Key changes still waiting for a frame are made now, so no key stays held after the run.
     for (auto& p : pending) e.input().setKey(p.key, p.down, p.source);
     pending.clear();
     out.frames = frames;
     out.gameTime = e.time().time();
-    double wall = std::chrono::duration<double, std::milli>(Clock::now() - wallStart).count();
+    double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
     trace.write("end",
                 Trace::Json{{"ok", out.ok}, {"frames", frames}, {"wall_ms", std::round(wall * 10) / 10}});
     return out;
@@ -1032,9 +1141,72 @@ struct ScenarioRunner::Impl {
 ScenarioRunner::ScenarioRunner(Engine& engine, Trace& trace) : engine_(engine), trace_(trace) {}
 
 RunOutcome ScenarioRunner::run(const Script& script) {
-  Impl impl{*this, engine_, trace_, script, {}, 0};
-  return impl.run();
+  Impl impl{*this, engine_, trace_, script};
+  Task task = impl.play();
+  task.start();
+  while (!task.done()) {
+    impl.runFrame();
+    impl.frameDone();
+  }
+  task.result();  // an exception of the game's goes on to the caller, as it always did
+  return impl.finish();
 }
+
+// ---- one frame at a time ----
+
+struct ScenarioStepper::State {
+  ScenarioRunner::Impl impl;
+  std::optional<Task> task;
+  RunOutcome outcome;
+  bool finished = false;
+};
+
+ScenarioStepper::ScenarioStepper(ScenarioRunner& runner, const Script& script, From from)
+    : state_(new State{ScenarioRunner::Impl{runner, runner.engine_, runner.trace_, script}, {}, {}, false}) {
+  state_->impl.fromLevelStart = from == From::LevelStart;
+  if (from == From::LevelStart && script.levelStart < 0) {
+    state_->outcome.ok = false;
+    state_->outcome.message = script.name + ": there is no level_start line to play from";
+    state_->finished = true;
+    return;
+  }
+  state_->task.emplace(state_->impl.play());
+  advance([this] { state_->task->start(); });
+}
+
+ScenarioStepper::~ScenarioStepper() {
+  // A run stopped half-way still lets go of what it held (its commands' frames go first).
+  if (state_ && !state_->finished) {
+    state_->task.reset();
+    state_->impl.finish();
+  }
+}
+
+void ScenarioStepper::beforeFrame() {
+  if (!state_->finished) state_->impl.applyPending(state_->impl.e.input());
+}
+
+bool ScenarioStepper::afterFrame() {
+  if (!state_->finished) advance([this] { state_->impl.frameDone(); });
+  return !state_->finished;
+}
+
+void ScenarioStepper::advance(const std::function<void()>& go) {
+  try {
+    go();
+    if (!state_->task->done()) return;
+    state_->task->result();
+  } catch (const std::exception& ex) {
+    state_->impl.out.ok = false;
+    state_->impl.out.message = state_->impl.script.name + ": " + ex.what();
+  }
+  state_->task.reset();
+  state_->outcome = state_->impl.finish();
+  state_->finished = true;
+}
+
+bool ScenarioStepper::finished() const { return state_->finished; }
+const RunOutcome& ScenarioStepper::outcome() const { return state_->outcome; }
 
 // ============================================================================================
 // Headless hosts

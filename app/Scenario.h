@@ -48,7 +48,7 @@ struct Condition {
 struct Command {
   enum class Kind {
     Wait, Tap, Load, WaitScene, WaitUntil, Key, Hold, Pad, PadHold, Drive, DriveTo, StopVehicle,
-    HoldUntil, ArmTo, Expect, SetPref, Fresh, Screenshot
+    HoldUntil, ArmTo, Expect, SetPref, Fresh, Screenshot, LevelStart
   };
   Kind kind = Kind::Wait;
   int line = 0;
@@ -71,6 +71,7 @@ struct Script {
   std::string name;  // how messages name the script (its file name)
   int level = 0;     // from a "# level N" line before the first command; 0 when there is none
   std::vector<Command> commands;
+  int levelStart = -1;  // index in `commands` of the `level_start` marker; -1 when there is none
 };
 
 struct ScriptError {
@@ -85,6 +86,8 @@ inline constexpr float kDefaultStopTimeout = 10;
 inline constexpr float kDefaultArmTimeout = 60;
 inline constexpr float kDefaultDriveSpeed = 20;  // km/h
 inline constexpr float kDefaultDriveWithin = 3;  // metres
+// The scene `level_start` stands in, and a demo starts in.
+inline constexpr const char* kLevelScene = "City_Scene";
 
 // Parses a whole script; false when any line is bad, with one error per bad line.
 bool parseScript(std::string_view text, Script& out, std::vector<ScriptError>& errors);
@@ -124,8 +127,44 @@ class ScenarioRunner {
   struct Impl;
 
  private:
+  friend class ScenarioStepper;
   Engine& engine_;
   Trace& trace_;
+};
+
+// A script played one frame at a time, for a loop that runs the frames itself (a window's, or a
+// browser's frame callback, which cannot wait inside a frame): the same commands and frames as
+// ScenarioRunner::run, without taking the loop over.
+//
+//   ScenarioStepper s(runner, script, ScenarioStepper::From::LevelStart);
+//   while (!s.finished()) { input.beginFrame(); s.beforeFrame(); engine.frame(1/60.f); s.afterFrame(); }
+//
+// From the level's start, the commands before the script's `level_start` marker (the way through
+// the menu) are left out but for the preferences they set; the runner's firstScene is loaded
+// before the first command after it. Destroying a stepper half-way stops the script there and
+// lets go of its keys and the vehicle.
+class ScenarioStepper {
+ public:
+  enum class From { Start, LevelStart };
+  // The runner and the script must outlive the stepper. Plays up to the first frame it needs
+  // (loading a scene, so not inside a frame).
+  ScenarioStepper(ScenarioRunner& runner, const Script& script, From from);
+  ~ScenarioStepper();
+  ScenarioStepper(const ScenarioStepper&) = delete;
+  ScenarioStepper& operator=(const ScenarioStepper&) = delete;
+
+  // Once the input has begun the frame, before the engine's frame: the script's key changes.
+  void beforeFrame();
+  // After the engine's frame: plays on to the next frame it needs; false once it has ended.
+  bool afterFrame();
+  bool finished() const;
+  // How it went, once finished.
+  const RunOutcome& outcome() const;
+
+ private:
+  struct State;
+  void advance(const std::function<void()>& go);
+  std::unique_ptr<State> state_;
 };
 
 // sitecrew --headless --script FILE [--trace FILE]: exit status 0 when the script ran to its end,

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/Demo.h"
 #include "app/Options.h"
 #include "app/Runtime.h"
 #include "app/Scenario.h"
@@ -41,7 +42,7 @@ float axis(Sint16 v, float deadZone) {
 
 }  // namespace
 
-Client::Client(Engine& engine, const WindowConfig& config) : engine_(engine), config_(config) {
+Client::Client(Engine& engine, const WindowConfig& config) : engine_(&engine), home_(&engine), config_(config) {
   // Touches are fingers here, not a mouse as well; the mouse is not a finger either.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -80,11 +81,11 @@ Client::Client(Engine& engine, const WindowConfig& config) : engine_(engine), co
   }
   SDL_GL_MakeCurrent(window_, gl_);
   if (SDL_GL_SetSwapInterval(config.vsync ? 1 : 0) != 0 && config.vsync) SDL_GL_SetSwapInterval(0);
-  engine_.log().info(std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
+  engine_->log().info(std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
                      reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   try {
-    renderer_ = std::make_unique<Renderer>(engine_.log());
-    ui_ = std::make_unique<UiDraw>(engine_.log());
+    renderer_ = std::make_unique<Renderer>(engine_->log());
+    ui_ = std::make_unique<UiDraw>(engine_->log());
   } catch (const std::exception& e) {
     ui_.reset();
     renderer_.reset();
@@ -93,20 +94,20 @@ Client::Client(Engine& engine, const WindowConfig& config) : engine_(engine), co
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
     throw WindowError(e.what());
   }
-  if (config.audio) audio_ = std::make_unique<AudioOut>(engine_.log());
+  if (config.audio) audio_ = std::make_unique<AudioOut>(engine_->log());
   refreshSize();
 
-  previousQualityObserver_ = engine_.onQualityChanged;
-  engine_.onQualityChanged = [this](int level) {
+  previousQualityObserver_ = engine_->onQualityChanged;
+  engine_->onQualityChanged = [this](int level) {
     renderer_->setQuality(level);
     if (previousQualityObserver_) previousQualityObserver_(level);
   };
-  renderer_->setQuality(engine_.qualityLevel());
+  renderer_->setQuality(engine_->qualityLevel());
   lastTicks_ = SDL_GetPerformanceCounter();
 }
 
 Client::~Client() {
-  engine_.onQualityChanged = previousQualityObserver_;
+  engine_->onQualityChanged = previousQualityObserver_;
   releaseEverything();
   for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
   audio_.reset();
@@ -141,9 +142,9 @@ Vec2 Client::toPixels(int x, int y) const {
 }
 
 const UiLayout& Client::layout() {
-  const Scene* s = engine_.hasActiveScene() ? &engine_.scene() : nullptr;
+  const Scene* s = engine_->hasActiveScene() ? &engine_->scene() : nullptr;
   if (layoutDirty_ || s != layoutScene_) {
-    if (s) layout_.build(engine_.scene(), static_cast<float>(fbWidth_), static_cast<float>(fbHeight_), uiArea());
+    if (s) layout_.build(engine_->scene(), static_cast<float>(fbWidth_), static_cast<float>(fbHeight_), uiArea());
     else layout_ = UiLayout();
     layoutScene_ = s;
     layoutDirty_ = false;
@@ -168,7 +169,7 @@ Rect Client::uiArea() const {
 
 GameManagerScript* Client::gameManager() {
   GameManagerScript* gm = GameManagerScript::Instance.tryGet();
-  if (!gm || !engine_.hasActiveScene() || &gm->gameObject().scene() != &engine_.scene()) return nullptr;
+  if (!gm || !engine_->hasActiveScene() || &gm->gameObject().scene() != &engine_->scene()) return nullptr;
   if (gm->gameObject().destroyPending() || !gm->isActiveAndEnabled()) return nullptr;
   return gm;
 }
@@ -184,7 +185,7 @@ void Client::setSuspended(bool suspended) {
   }
   // Back in a level that was running: a paused level, with no advert for it.
   GameManagerScript* gm = gameManager();
-  if (gm && engine_.time().timeScale() > 0) engine_.guard(*gm, "PauseQuietly", [gm] { gm->PauseQuietly(); });
+  if (gm && engine_->time().timeScale() > 0) engine_->guard(*gm, "PauseQuietly", [gm] { gm->PauseQuietly(); });
   layoutDirty_ = true;
 }
 
@@ -200,13 +201,13 @@ void Client::holdGame(bool hold) {
 void Client::pauseOrResume() {
   GameManagerScript* gm = gameManager();
   if (!gm) return;
-  if (engine_.time().timeScale() > 0) {
-    engine_.guard(*gm, "Pause", [gm] { gm->Pause(); });
+  if (engine_->time().timeScale() > 0) {
+    engine_->guard(*gm, "Pause", [gm] { gm->Pause(); });
   } else {
     // Only a pause is undone here; a result panel waits for its own buttons.
     auto showing = [](const Ref<GameObject>& p) { return p.valid() && p->activeSelf(); };
     if (showing(gm->PausePanel) || showing(gm->PausePanel_Operator))
-      engine_.guard(*gm, "Resume", [gm] { gm->Resume(); });
+      engine_->guard(*gm, "Resume", [gm] { gm->Resume(); });
   }
   layoutDirty_ = true;
 }
@@ -214,7 +215,7 @@ void Client::pauseOrResume() {
 // ---- pointers ----
 
 void Client::feedPointer(int id, Vec2 p, bool down) {
-  auto& ps = engine_.input().pointers();
+  auto& ps = engine_->input().pointers();
   auto it = std::find_if(ps.begin(), ps.end(), [id](const Pointer& q) { return q.id == id && (q.down || q.released); });
   if (it == ps.end() || (!it->down && down)) {
     if (!down) return;
@@ -340,9 +341,9 @@ void Client::updateHeld() {
     for (auto& [id, c] : pointers_)
       if (auto* wheel = dynamic_cast<SteeringWheel*>(c.widget.tryGet())) wheel->release();
   for (KeyCode k : padHeld_)
-    if (!held.count(k)) engine_.input().setKey(k, false, InputSource::Pad);
+    if (!held.count(k)) engine_->input().setKey(k, false, InputSource::Pad);
   for (KeyCode k : held)
-    if (!padHeld_.count(k)) engine_.input().setKey(k, true, InputSource::Pad);
+    if (!padHeld_.count(k)) engine_->input().setKey(k, true, InputSource::Pad);
   padHeld_ = held;
 }
 
@@ -398,13 +399,13 @@ void Client::keyDown(const SDL_KeyboardEvent& k) {
     }
   }
   KeyCode code = keyFromSdl(sym);
-  if (code != KeyCode::None) engine_.input().setKey(code, true, InputSource::Keyboard);
+  if (code != KeyCode::None) engine_->input().setKey(code, true, InputSource::Keyboard);
 }
 
 void Client::releaseEverything() {
-  engine_.input().releaseAll(InputSource::Keyboard);
-  engine_.input().releaseAll(InputSource::Gamepad);
-  engine_.input().releaseAll(InputSource::Pad);
+  engine_->input().releaseAll(InputSource::Keyboard);
+  engine_->input().releaseAll(InputSource::Gamepad);
+  engine_->input().releaseAll(InputSource::Pad);
   padHeld_.clear();
   for (auto& b : driveHeld_)
     if (b) b->setHeld(false);
@@ -414,7 +415,7 @@ void Client::releaseEverything() {
     feedPointer(id, c.pos, false);
   }
   pointers_.clear();
-  engine_.input().gamepadSteer = engine_.input().gamepadThrottle = engine_.input().gamepadBrake = 0;
+  engine_->input().gamepadSteer = engine_->input().gamepadThrottle = engine_->input().gamepadBrake = 0;
 }
 
 void Client::handle(const SDL_Event& e) {
@@ -435,7 +436,7 @@ void Client::handle(const SDL_Event& e) {
       break;
     case SDL_KEYUP: {
       KeyCode code = keyFromSdl(e.key.keysym.sym);
-      if (code != KeyCode::None) engine_.input().setKey(code, false, InputSource::Keyboard);
+      if (code != KeyCode::None) engine_->input().setKey(code, false, InputSource::Keyboard);
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -477,8 +478,8 @@ void Client::handle(const SDL_Event& e) {
         pads_.erase(it);
       }
       if (pads_.empty()) {
-        engine_.input().releaseAll(InputSource::Gamepad);
-        engine_.input().gamepadSteer = engine_.input().gamepadThrottle = engine_.input().gamepadBrake = 0;
+        engine_->input().releaseAll(InputSource::Gamepad);
+        engine_->input().gamepadSteer = engine_->input().gamepadThrottle = engine_->input().gamepadBrake = 0;
       }
       break;
     }
@@ -491,16 +492,83 @@ void Client::handle(const SDL_Event& e) {
       }
       if (down && frozen()) break;
       KeyCode code = keyFromControllerButton(e.cbutton.button);
-      if (code != KeyCode::None) engine_.input().setKey(code, down, InputSource::Gamepad);
+      if (code != KeyCode::None) engine_->input().setKey(code, down, InputSource::Gamepad);
       break;
     }
     case SDL_CONTROLLERAXISMOTION: {
-      Input& in = engine_.input();
+      Input& in = engine_->input();
       if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) in.gamepadSteer = axis(e.caxis.value, 0.15f);
       else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) in.gamepadThrottle = std::max(0.0f, axis(e.caxis.value, 0.05f));
       else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) in.gamepadBrake = std::max(0.0f, axis(e.caxis.value, 0.05f));
       break;
     }
+    default: break;
+  }
+}
+
+// ---- demos ----
+
+void Client::followDemo() {
+  Engine* want = demos_ && demos_->playing() ? &demos_->engine() : home_;
+  if (want == engine_) return;
+  if (engine_ == home_) {
+    releaseEverything();  // nothing the player held stays held in their game
+  } else {
+    // The demo's engine may be gone already: forget what pointed into it.
+    pointers_.clear();
+    padHeld_.clear();
+    driveHeld_.clear();
+  }
+  focus_.reset();
+  fingers_.clear();
+  engine_ = want;
+  demoTime_ = 0;
+  layoutDirty_ = true;
+  layoutScene_ = nullptr;
+}
+
+void Client::demoTap(Vec2 p) {
+  if (demos_->kind() == DemoDirector::Kind::Attract) {
+    demos_->noteInput();
+    return;
+  }
+  const float w = static_cast<float>(fbWidth_), h = static_cast<float>(fbHeight_);
+  if (UiDraw::demoStopRect(w, h).contains(p)) {
+    if (audio_) audio_->playUi("click", 0.6f);
+    demos_->stop();
+  } else if (UiDraw::demoSpeedRect(w, h).contains(p)) {
+    if (audio_) audio_->playUi("click", 0.6f);
+    demos_->toggleSpeed();
+  }
+}
+
+// While a demo plays the bot has the controls: the player's input reaches only the demo's own
+// buttons, and Escape or Back (or a pad's Start or B) stops it.
+void Client::handleInDemo(const SDL_Event& e) {
+  const bool attract = demos_->kind() == DemoDirector::Kind::Attract;
+  switch (e.type) {
+    case SDL_QUIT: quit_ = true; break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) refreshSize();
+      break;
+    case SDL_KEYDOWN:
+      if (e.key.repeat) break;
+      if (e.key.keysym.sym == SDLK_F11) toggleFullscreen();
+      else if (attract) demos_->noteInput();
+      else if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) demos_->stop();
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) demoTap(toPixels(e.button.x, e.button.y));
+      break;
+    case SDL_FINGERDOWN:
+      demoTap({e.tfinger.x * static_cast<float>(fbWidth_), e.tfinger.y * static_cast<float>(fbHeight_)});
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+      if (attract) demos_->noteInput();
+      else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START || e.cbutton.button == SDL_CONTROLLER_BUTTON_B) demos_->stop();
+      break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED: handle(e); break;
     default: break;
   }
 }
@@ -517,22 +585,52 @@ bool Client::step(float delta, PixelImage* grab) {
 
   auto clock = [] { return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency()); };
   double t0 = clock();
-  engine_.input().beginFrame();
+  // A demo asked for in the last frame (or the idle menu's) starts here, outside any frame.
+  if (demos_) {
+    demos_->tick(measured);
+    followDemo();
+  }
+  engine_->input().beginFrame();
   layoutDirty_ = true;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) handle(e);
+  while (SDL_PollEvent(&e)) {
+    if (demos_ && demos_->playing()) handleInDemo(e);
+    else {
+      if (demos_ && (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN ||
+                     e.type == SDL_CONTROLLERBUTTONDOWN || e.type == SDL_MOUSEWHEEL))
+        demos_->noteInput();
+      handle(e);
+    }
+  }
+  if (demos_) followDemo();  // a tap may have stopped it
+  const bool demo = demos_ && demos_->playing();
   const bool still = frozen();
   holdGame(still);
-  updateHeld();
+  if (!demo) updateHeld();
   if (beforeFrame) beforeFrame();
-  if (engine_.qualityLevel() != renderer_->quality()) renderer_->setQuality(engine_.qualityLevel());
+  if (engine_->qualityLevel() != renderer_->quality()) renderer_->setQuality(engine_->qualityLevel());
 
   const float dt = delta >= 0 ? delta : static_cast<float>(std::min(measured, 0.25));
   double t1 = clock();
-  // A covered game gets no frame at all: no game time, no physics, no behaviour steps.
-  if (engine_.hasActiveScene() && !still) engine_.frame(dt);
-  if (audio_) audio_->update(engine_, &renderer_->eye());
-  else engine_.audioEvents().clear();
+  if (still) {
+    // A covered game gets no frame at all: no game time, no physics, no behaviour steps.
+  } else if (demo) {
+    // The bot's frames are its fixed 1/60 s, as many as the wall time and the speed ask for.
+    demoTime_ += measured;
+    const int due = demos_->framesDue(delta >= 0 ? delta : measured);
+    for (int i = 0; i < due && demos_->playing(); ++i) {
+      if (i > 0) engine_->input().beginFrame();
+      demos_->beforeFrame();
+      engine_->frame(DemoDirector::kFrameTime);
+      engine_->audioEvents().clear();  // the player's game keeps the sound
+      demos_->afterFrame();
+    }
+    followDemo();  // the demo may have ended: the player's game is drawn again
+  } else if (engine_->hasActiveScene()) {
+    engine_->frame(dt);
+  }
+  if (audio_) audio_->update(*home_, &renderer_->eye());
+  else home_->audioEvents().clear();
   double t2 = clock();
 
   layoutDirty_ = true;
@@ -548,8 +646,8 @@ bool Client::step(float delta, PixelImage* grab) {
       if (auto* wheel = dynamic_cast<SteeringWheel*>(w); wheel && wheel->grabbed()) look.pressed.insert(w);
     }
 
-  if (engine_.hasActiveScene()) {
-    renderer_->render(engine_.scene(), fbWidth_, fbHeight_);
+  if (engine_->hasActiveScene()) {
+    renderer_->render(engine_->scene(), fbWidth_, fbHeight_);
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, fbWidth_, fbHeight_);
@@ -558,7 +656,15 @@ bool Client::step(float delta, PixelImage* grab) {
   }
   double t3 = clock();
   glViewport(0, 0, fbWidth_, fbHeight_);
-  ui_->draw(layout(), look, adverts_, dt > 0 ? dt : 1.0f / 60);
+  DemoOverlay overlay;
+  const bool showDemo = demos_ && demos_->playing();
+  if (showDemo) {
+    overlay.attract = demos_->kind() == DemoDirector::Kind::Attract;
+    overlay.level = demos_->level();
+    overlay.speed = demos_->speed();
+    overlay.time = demoTime_;
+  }
+  ui_->draw(layout(), look, showDemo ? nullptr : adverts_, dt > 0 ? dt : 1.0f / 60, showDemo ? &overlay : nullptr);
   if (grab) *grab = readFramebuffer(fbWidth_, fbHeight_);  // the back buffer, before it is shown
   double t4 = clock();
   SDL_GL_SwapWindow(window_);
@@ -568,7 +674,7 @@ bool Client::step(float delta, PixelImage* grab) {
     const double spare = 1.0 / config_.maxFps - (t5 - t0);
     if (spare > 0.001) SDL_Delay(static_cast<Uint32>(spare * 1000));
   }
-  return !(quit_ || engine_.quitRequested());
+  return !(quit_ || engine_->quitRequested());
 }
 
 double Client::averageFrameSeconds() const {
@@ -616,7 +722,17 @@ int runScriptInWindow(const Options& options, const std::string& dataDir) {
       pendingShot.clear();
     };
     runner.screenshot = [&pendingShot](const std::string& file) { pendingShot = file; };
-    return client;
+    // A script in a window sees the game's demos too (its "Watch how" buttons play them).
+    struct Shown {
+      std::shared_ptr<Client> client;
+      std::unique_ptr<DemoDirector> demos;
+      ~Shown() { client.reset(); }  // the window lets go of the demo's engine first
+    };
+    auto shown = std::make_shared<Shown>();
+    shown->demos = std::make_unique<DemoDirector>(rt, options);
+    shown->client = client;
+    client->setDemos(shown->demos.get());
+    return shown;
   };
   return runScript(options, dataDir, std::cout, std::cerr, host);
 }
@@ -649,6 +765,8 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   }
   rt.registerScenes();
   registerDemoScene(engine);
+  // Before the first scene, so its "Watch how" buttons find the demos there.
+  DemoDirector demos(rt, options);
   if (rt.prefs().hasKey("Quality")) engine.setQualityLevel(qualityFromName(rt.prefs().getString("Quality", "Good")), true);
   if (options.level > 0) rt.prefs().setInt("Level", options.level);
 
@@ -667,6 +785,7 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
     return 1;
   }
   client->setAdverts(house);
+  client->setDemos(&demos);
 
   std::string first = rt.firstScene();
   if (first.empty()) {

@@ -19,6 +19,7 @@
 
 namespace sc {
 struct Options;
+class DemoDirector;
 class GameManagerScript;
 }  // namespace sc
 
@@ -66,6 +67,10 @@ class Client {
   // window's own hold, not the game's pause: the time scale is left alone, so closing the card
   // resumes exactly where the game stood.
   bool frozen() const;
+  // Demos: while one plays, its engine is run and drawn under its banner, and the player's input
+  // goes to its stop and speed buttons only (Escape or Back stops it); any input ends the attract
+  // mode. The player's engine waits.
+  void setDemos(DemoDirector* demos) { demos_ = demos; }
   // Called in each step once the input has begun the frame and the window's events are in, just
   // before the engine's frame: a scripted run feeds its keys here.
   std::function<void()> beforeFrame;
@@ -104,6 +109,9 @@ class Client {
     float grabAngle = 0, wheelAngle = 0;  // a steering wheel's drag
   };
   void handle(const SDL_Event& e);
+  void handleInDemo(const SDL_Event& e);
+  void demoTap(Vec2 p);
+  void followDemo();
   void pointerDown(int id, Vec2 p);
   void pointerMove(int id, Vec2 p);
   void pointerUp(int id, Vec2 p);
@@ -122,7 +130,10 @@ class Client {
   void refreshSize();
   void applyQuality();
 
-  Engine& engine_;
+  Engine* engine_;  // the engine run and drawn: the player's, or a demo's while one plays
+  Engine* home_;    // the player's
+  DemoDirector* demos_ = nullptr;
+  double demoTime_ = 0;  // seconds the demo now playing has shown
   WindowConfig config_;
   SDL_Window* window_ = nullptr;
   SDL_GLContext gl_ = nullptr;

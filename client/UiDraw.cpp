@@ -600,15 +600,82 @@ void UiDraw::drawAdverts(ImDrawList* dl, const HouseAdverts& ads, float w, float
   drawIcon(dl, "close", xc, x.w * 0.6f, dark);
 }
 
-void UiDraw::draw(const UiLayout& layout, const UiLook& look, const HouseAdverts* adverts, float dt) {
+// The canvases' scale: reference pixels of 1280 x 720 to window pixels.
+static float uiScale(float w, float h) { return std::max(0.1f, std::min(w / 1280.0f, h / 720.0f)); }
+
+Rect UiDraw::demoBannerRect(float w, float h) {
+  const float s = uiScale(w, h);
+  const float bw = 440 * s, bh = 112 * s;
+  // Centred on the room between the arrows (bottom left) and the pedals (bottom right).
+  float left = 348 * s, right = w - 450 * s;
+  float x = right - left >= bw ? left + (right - left - bw) / 2 : (w - bw) / 2;
+  return {x, h - bh - 12 * s, bw, bh};
+}
+
+Rect UiDraw::demoSpeedRect(float w, float h) {
+  Rect b = demoBannerRect(w, h);
+  const float s = b.h / 112;
+  return {b.x + 180 * s, b.y + 8 * s, 110 * s, 96 * s};
+}
+
+Rect UiDraw::demoStopRect(float w, float h) {
+  Rect b = demoBannerRect(w, h);
+  const float s = b.h / 112;
+  return {b.x + 300 * s, b.y + 8 * s, 130 * s, 96 * s};
+}
+
+void UiDraw::drawDemo(ImDrawList* dl, const DemoOverlay& demo, float w, float h) {
+  const float s = uiScale(w, h);
+  const ImU32 red = IM_COL32(214, 52, 44, 255), white = IM_COL32(255, 255, 255, 255);
+  const float pulse = 0.6f + 0.4f * static_cast<float>(std::cos(demo.time * 4.0));
+  if (demo.attract) {
+    // The title over the demo, which plays on, dimmed, behind it.
+    dl->AddRectFilled(v2(0, 0), v2(w, h), IM_COL32(8, 10, 14, 110));
+    Rect title{0, h * 0.14f, w, 120 * s};
+    text(dl, "SITE CREW", 104 * s, true, title, white, 1, true);
+    Rect tag{(w - 220 * s) / 2, title.y + title.h + 8 * s, 220 * s, 52 * s};
+    dl->AddRectFilled(tl(tag), br(tag), red, 26 * s);
+    text(dl, "DEMO", 34 * s, true, tag, white, 1, false);
+    Rect hint{0, h - 110 * s, w, 60 * s};
+    text(dl, "Tap anywhere to play", 40 * s, true, hint, IM_COL32(255, 255, 255, static_cast<int>(255 * pulse)), 1, true);
+    return;
+  }
+  // A red frame round the picture says it is not the player's game.
+  const float t = 6 * s;
+  dl->AddRect(v2(t * 0.5f, t * 0.5f), v2(w - t * 0.5f, h - t * 0.5f), red, 0, 0, t);
+  Rect b = demoBannerRect(w, h);
+  softShadow(dl, b, 24 * s, 2 * s);
+  dl->AddRectFilled(tl(b), br(b), IM_COL32(24, 28, 36, 238), 24 * s);
+  const float u = b.h / 112;
+  dl->AddCircleFilled(v2(b.x + 26 * u, b.y + 40 * u), 9 * u, IM_COL32(214, 52, 44, static_cast<int>(255 * pulse)), 20);
+  text(dl, "DEMO", 38 * u, true, {b.x + 40 * u, b.y + 14 * u, 130 * u, 52 * u}, IM_COL32(255, 90, 80, 255), 1, false);
+  std::string level = demo.level > 0 ? "Level " + std::to_string(demo.level) : "";
+  text(dl, level, 20 * u, false, {b.x + 14 * u, b.y + 66 * u, 160 * u, 30 * u}, IM_COL32(210, 216, 226, 255), 1, false);
+  auto button = [&](const Rect& r, ImU32 fill, const std::string& label) {
+    dl->AddRectFilled(tl(r), br(r), fill, 18 * u);
+    text(dl, label, 30 * u, true, r, white, 1, false);
+  };
+  Rect speed = demoSpeedRect(w, h), stop = demoStopRect(w, h);
+  // Lit while the demo plays at double speed.
+  button(speed, demo.speed > 1 ? IM_COL32(242, 165, 22, 255) : IM_COL32(70, 80, 96, 255), "2x");
+  button(stop, red, "");
+  dl->AddRectFilled(v2(stop.x + 20 * u, stop.y + stop.h * 0.5f - 12 * u), v2(stop.x + 44 * u, stop.y + stop.h * 0.5f + 12 * u),
+                    white, 3 * u);
+  text(dl, "Stop", 28 * u, true, {stop.x + 46 * u, stop.y, stop.w - 52 * u, stop.h}, white, 1, false);
+}
+
+void UiDraw::draw(const UiLayout& layout, const UiLook& look, const HouseAdverts* adverts, float dt,
+                  const DemoOverlay* demo) {
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = v2(std::max(1.0f, layout.width()), std::max(1.0f, layout.height()));
   io.DeltaTime = std::max(dt, 1e-4f);
   ImGui_ImplOpenGL3_NewFrame();
   ImGui::NewFrame();
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
-  for (const UiNode& n : layout.nodes()) drawNode(dl, layout, n, look);
+  if (!demo || !demo->attract)
+    for (const UiNode& n : layout.nodes()) drawNode(dl, layout, n, look);
   if (adverts) drawAdverts(ImGui::GetForegroundDrawList(), *adverts, layout.width(), layout.height());
+  if (demo) drawDemo(ImGui::GetForegroundDrawList(), *demo, layout.width(), layout.height());
   ImGui::Render();
   ImDrawData* d = ImGui::GetDrawData();
   drawCalls_ = 0;

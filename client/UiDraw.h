@@ -24,6 +24,15 @@ struct UiLook {
   const Widget* focus = nullptr;    // keyboard focus
 };
 
+// What a demo shows over the game: a banner with its stop and speed buttons, or, in the attract
+// mode, the game's title over the demo and none of the demo's own controls.
+struct DemoOverlay {
+  bool attract = false;
+  int level = 0;
+  float speed = 1;
+  double time = 0;  // seconds the demo has shown, for the banner's pulse
+};
+
 class UiDraw {
  public:
   explicit UiDraw(Log& log);
@@ -32,7 +41,13 @@ class UiDraw {
   UiDraw& operator=(const UiDraw&) = delete;
 
   // One UI frame over what is already in the default framebuffer.
-  void draw(const UiLayout& layout, const UiLook& look, const HouseAdverts* adverts, float dt);
+  void draw(const UiLayout& layout, const UiLook& look, const HouseAdverts* adverts, float dt,
+            const DemoOverlay* demo = nullptr);
+  // Where a demo's banner and its buttons are, in window pixels, for a window of w x h: at the
+  // bottom, between the driving controls of the two corners.
+  static Rect demoBannerRect(float w, float h);
+  static Rect demoSpeedRect(float w, float h);
+  static Rect demoStopRect(float w, float h);
   int drawCalls() const { return drawCalls_; }
 
   // The icons there are, by sprite icon name (also accepted as a pad button's label).
@@ -41,6 +56,7 @@ class UiDraw {
  private:
   void drawNode(ImDrawList* dl, const UiLayout& layout, const UiNode& n, const UiLook& look);
   void drawAdverts(ImDrawList* dl, const HouseAdverts& ads, float w, float h);
+  void drawDemo(ImDrawList* dl, const DemoOverlay& demo, float w, float h);
   void text(ImDrawList* dl, const std::string& s, float size, bool bold, const Rect& r, unsigned col, int align,
             bool shadow);
 

@@ -41,6 +41,13 @@ bool GameSettings::parse(const std::string& text, GameSettings& out, std::string
     }
     s.storeUrl = std::move(url);
   }
+  if (auto it = j.find("attractSeconds"); it != j.end()) {
+    if (!it->is_number() || it->get<double>() < 0) {
+      error = "/attractSeconds: expected a number of seconds, 0 or more";
+      return false;
+    }
+    s.attractSeconds = it->get<double>();
+  }
   out = std::move(s);
   return true;
 }

@@ -12,6 +12,8 @@ struct GameSettings {
 
   // The store page that RateUs opens; only http(s) links are accepted.
   std::string storeUrl = kDefaultStoreUrl;
+  // Seconds the main menu sits untouched before it plays a demo behind the title; 0: never.
+  double attractSeconds = 40;
 
   // Parses the settings text into `out`; on failure `out` is untouched and `error` says why.
   static bool parse(const std::string& text, GameSettings& out, std::string& error);

@@ -7,6 +7,7 @@
 #include "gameplay/ResultCard.h"
 #include "gameplay/InitializeAnalytics.h"
 #include "gameplay/Timer.h"
+#include "gameplay/WatchHow.h"
 
 namespace sc {
 
@@ -18,6 +19,7 @@ void registerGameplayBehaviours(BehaviourRegistry& r) {
   r.add<LevelLabel>();
   r.add<GoalPointer>();
   r.add<ResultCard>();
+  r.add<WatchHow>();
 }
 
 void resetGameplayStatics() {

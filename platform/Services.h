@@ -59,10 +59,23 @@ class App {
   virtual bool openUrl(const std::string& url) = 0;
 };
 
+// Demos: a level played by its own bot for the player to watch. There are none in a run that
+// cannot show them (headless) and none inside a demo.
+class Demos {
+ public:
+  virtual ~Demos() = default;
+  // Whether level `level` has a demo.
+  virtual bool has(int level) const = 0;
+  // Asks for the demo of `level`. It starts once the current frame is over and plays apart from
+  // the player's game, which waits where it is and is there again when the demo ends.
+  virtual void watch(int level) = 0;
+};
+
 struct Services {
   Adverts* adverts = nullptr;
   Analytics* analytics = nullptr;
   App* app = nullptr;
+  Demos* demos = nullptr;
 };
 
 }  // namespace sc

@@ -109,6 +109,8 @@ class DrivingController : public Behaviour {
   // The controller of the vehicle that was activated last.
   static Ref<DrivingController> current();
   static void resetStatics();
+  // Puts back a current vehicle kept earlier (the player's, when a demo ends).
+  static void restoreCurrent(Ref<DrivingController> c) { current_ = std::move(c); }
 
   void onEnable() override;
   void start() override;

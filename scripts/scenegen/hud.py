@@ -157,6 +157,16 @@ def title_label(title, title_format=None):
     return t
 
 
+def watch_how(card):
+    """Turns the card's "WatchHow" button into the one that plays the level's demo: a WatchHow
+    behaviour on the button itself, bound to it."""
+    for kid in card["children"]:
+        if kid["name"] == "WatchHow":
+            kid["components"][0]["onClick"] = [bind(".", "Watch")]
+            kid["components"].append({"type": "WatchHow"})
+    return card
+
+
 def rate_button(pos=(0, -196)):
     return ui("RateUs", [
         widget("Button", rect(anchor=(0.5, 0.5), pivot=(0.5, 0.5), pos=pos, size=(300, 90), color=AMBER),
@@ -173,7 +183,9 @@ def panels():
     over = panel("GameOver", "GAME OVER", RED, "The job is not done. Try again!", [
         ("MainMenu", "home", "Menu", GREY, "MainMenu"),
         ("Restart", "restart", "Try again", BLUE, "Restart"),
+        ("WatchHow", "play", "Watch how", GREEN, "Watch"),
     ], sting="GameOverSting", result="gameover")
+    watch_how(over)
     pause = panel("PausePanel", "PAUSED", BLUE, "Take a break. The clock is stopped.", [
         ("MainMenu", "home", "Menu", GREY, "MainMenu"),
         ("Restart", "restart", "Restart", AMBER, "Restart"),

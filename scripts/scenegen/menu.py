@@ -302,19 +302,38 @@ def level_button(n, position):
     ])
 
 
+def watch_button(n, position):
+    """The small button under a level's tile that plays the level's demo; it takes itself away
+    while the level is locked."""
+    return obj(f"Watch {n}", [
+        with_rect(image(BLUE, 24), at([0.5, 0.5], [0.5, 0.5], position, [140, 90])),
+        {"type": "Button", "onClick": [{"target": ".", "handler": "Watch"}]},
+        {"type": "WatchHow", "level": n},
+    ], children=[
+        obj("Icon", [with_rect(image(WHITE, 0, "MenuIconPlay", raycast=False),
+                               at([0.5, 1], [0.5, 1], [0, -8], [44, 44]))]),
+        label("Caption", "WATCH", {"anchorMin": [0, 0], "anchorMax": [1, 0.4], "size": [-8, -4],
+                                   "position": [0, 4]}, 20, WHITE, bold=True),
+    ])
+
+
 def level_panel():
-    cols, pitch_x, pitch_y = 6, 164, 180
+    cols, pitch_x, pitch_y = 6, 164, 268
     buttons = []
     for i in range(LEVELS):
         col, row = i % cols, i // cols
         x = (col - (cols - 1) / 2) * pitch_x
-        y = 40 - row * pitch_y + pitch_y / 2
-        buttons.append(level_button(i + 1, [x, y - 55]))
+        y = 165 - row * pitch_y
+        buttons.append(level_button(i + 1, [x, y]))
+    # Each open level's demo, under its tile.
+    for i in range(LEVELS):
+        col, row = i % cols, i // cols
+        buttons.append(watch_button(i + 1, [(col - (cols - 1) / 2) * pitch_x, 165 - row * pitch_y - 128]))
     back = round_button(
         "Back", "MenuIconBack", BLUE, at([0, 1], [0, 1], [22, -22], [76, 76]),
         [{"target": ".", "handler": "Switch"}],
         [{"type": "PanelSwitch", "hide": [f"{CANVAS}/Level Selection"], "show": [f"{CANVAS}/Main Menu"]}])
-    body = card([1060, 600], [
+    body = card([1060, 700], [
         heading("CHOOSE A JOB"),
         back,
         obj("Levels", children=buttons),
