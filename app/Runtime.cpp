@@ -13,18 +13,20 @@ namespace sc {
 Runtime::Runtime(const Options& options, const std::string& dataDir, SystemApp::Launcher launcher)
     : options_(options) {
   engine_.log().setEcho(true, options.verbose);
-  prefs_ = std::make_unique<PrefsFile>(dataDir, &engine_.log());
+  auto prefs = std::make_unique<PrefsFile>(dataDir, &engine_.log());
   adverts_ = std::make_unique<NullAdverts>(engine_.log());
   app_ = std::make_unique<SystemApp>(engine_, std::move(launcher));
-  analytics_ = std::make_unique<JsonLinesAnalytics>(dataDir, engine_);
+  auto analytics = std::make_unique<JsonLinesAnalytics>(dataDir, engine_);
   std::string why;
   if (!dataDirWritable(dataDir, why)) {
     canSave_ = false;
-    prefs_->expectFailingWrites();
-    analytics_->expectFailingWrites();
+    prefs->expectFailingWrites();
+    analytics->expectFailingWrites();
     engine_.log().warn("progress cannot be saved: the data folder '" + dataDir + "' " + why +
                        "; the game plays with what is stored");
   }
+  prefs_ = std::move(prefs);
+  analytics_ = std::move(analytics);
   engine_.setPrefs(prefs_.get());
   engine_.services().adverts = adverts_.get();
   engine_.services().analytics = analytics_.get();

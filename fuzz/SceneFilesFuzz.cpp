@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/AssetFile.h"
-#include "engine/BehaviourRegistry.h"
+#include "platform/BehaviourRegistry.h"
 #include "engine/Paths.h"
 #include "engine/SceneFile.h"
 #include "gameplay/GameRegistry.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/AssetFile.h"
-#include "engine/BehaviourRegistry.h"
+#include "platform/BehaviourRegistry.h"
 #include "engine/ModelFile.h"
 #include "engine/SceneFile.h"
 #include "platform/Render.h"
