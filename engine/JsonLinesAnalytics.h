@@ -3,7 +3,7 @@
 // the data folder ({"time":"2024-05-01T12:00:00.123Z","event":"level_start","params":{"level":2}}).
 // A failed append logs one warning per run of failures and is otherwise ignored.
 //
-// The dependency check runs on a worker thread. Its completion is handed to the main thread
+// The dependency check runs on a worker thread (at once where there are none: engine/Threads.h). Its completion is handed to the main thread
 // (Engine::postToMainThread), so the game's callback runs at the start of a frame like any other
 // code; the worker itself touches nothing of the game. A new check and the destructor join the
 // earlier workers.

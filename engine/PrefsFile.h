@@ -19,6 +19,7 @@
 // ("prefs.json.damaged", ".damaged.1", ...), what can be read of it is kept, and the backup fills
 // in the rest. A file of a newer format version is read as far as possible and, before it is
 // first replaced, kept as "prefs.json.v<N>".
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -74,6 +75,9 @@ class PrefsFile : public MemoryPrefs {
   std::string serialize() const;
   // False while writes are failing (the values are only in memory).
   bool saved() const { return !failing_; }
+  // Called after each replace of the file has succeeded: where fsync is not the end of durability
+  // (the browser's storage), the platform writes the folder back from here.
+  std::function<void()> afterReplace;
 
   // Parsing without any file, for tests and tools: the entries that could be read, the version
   // found (0 when none) and whether the whole text was well formed.

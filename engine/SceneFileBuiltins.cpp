@@ -13,19 +13,19 @@
 
 namespace sc::scenefile {
 
-using json::Value;
+using JsonValue = json::Value;
 
 namespace {
 
-using Reader = std::function<bool(const Value&, std::string&)>;
+using Reader = std::function<bool(const JsonValue&, std::string&)>;
 
 template <class T>
-using Read = bool (*)(const Value&, T&, std::string&);
+using Read = bool (*)(const JsonValue&, T&, std::string&);
 
 // A property read with `read` and applied with `set(component, value)`.
 template <class C, class T, class R, class S>
 BuiltinProp prop(const char* name, R read, S set) {
-  return {name, [read, set](const Value& v, const AssetStore&, Apply& out, std::string& err) {
+  return {name, [read, set](const JsonValue& v, const AssetStore&, Apply& out, std::string& err) {
             T val{};
             if (!read(v, val, err)) return false;
             out = [set, val](Component& c) { set(static_cast<C&>(c), val); };
@@ -34,11 +34,11 @@ BuiltinProp prop(const char* name, R read, S set) {
 }
 
 template <class C, class T>
-BuiltinProp member(const char* name, T C::*m, bool (*read)(const Value&, T&, std::string&)) {
+BuiltinProp member(const char* name, T C::*m, bool (*read)(const JsonValue&, T&, std::string&)) {
   return prop<C, T>(name, read, [m](C& c, const T& v) { c.*m = v; });
 }
 
-bool nonNegative(const Value& v, float& out, std::string& err) {
+bool nonNegative(const JsonValue& v, float& out, std::string& err) {
   if (!json::readFloat(v, out, err)) return false;
   if (out < 0) {
     err = "expected a number of 0 or more, got " + v.dump();
@@ -47,7 +47,7 @@ bool nonNegative(const Value& v, float& out, std::string& err) {
   return true;
 }
 
-bool positive(const Value& v, float& out, std::string& err) {
+bool positive(const JsonValue& v, float& out, std::string& err) {
   if (!json::readFloat(v, out, err)) return false;
   if (out <= 0) {
     err = "expected a number above 0, got " + v.dump();
@@ -56,7 +56,7 @@ bool positive(const Value& v, float& out, std::string& err) {
   return true;
 }
 
-bool unit(const Value& v, float& out, std::string& err) {
+bool unit(const JsonValue& v, float& out, std::string& err) {
   if (!json::readFloat(v, out, err)) return false;
   if (out < 0 || out > 1) {
     err = "expected a number from 0 to 1, got " + v.dump();
@@ -65,7 +65,7 @@ bool unit(const Value& v, float& out, std::string& err) {
   return true;
 }
 
-bool sizes(const Value& v, Vec3& out, std::string& err) {
+bool sizes(const JsonValue& v, Vec3& out, std::string& err) {
   if (!json::readVec3(v, out, err)) return false;
   if (out.x < 0 || out.y < 0 || out.z < 0) {
     err = "sizes must not be negative, got " + v.dump();
@@ -76,7 +76,7 @@ bool sizes(const Value& v, Vec3& out, std::string& err) {
 
 template <class E, std::size_t N>
 auto enumReader(const std::array<std::pair<const char*, E>, N>& table) {
-  return [table](const Value& v, E& out, std::string& err) {
+  return [table](const JsonValue& v, E& out, std::string& err) {
     std::vector<std::string> names;
     std::string all;
     for (auto& [n, e] : table) {
@@ -100,7 +100,7 @@ auto enumReader(const std::array<std::pair<const char*, E>, N>& table) {
 
 // An asset of class A by name, or null for none.
 template <class A>
-bool readAsset(const Value& v, const AssetStore& store, Ref<A>& out, std::string& err) {
+bool readAsset(const JsonValue& v, const AssetStore& store, Ref<A>& out, std::string& err) {
   if (v.is_null()) {
     out.reset();
     return true;
@@ -130,7 +130,7 @@ bool readAsset(const Value& v, const AssetStore& store, Ref<A>& out, std::string
 
 template <class C, class A, class S>
 BuiltinProp assetProp(const char* name, S set) {
-  return {name, [set](const Value& v, const AssetStore& store, Apply& out, std::string& err) {
+  return {name, [set](const JsonValue& v, const AssetStore& store, Apply& out, std::string& err) {
             Ref<A> a;
             if (!readAsset(v, store, a, err)) return false;
             out = [set, a](Component& c) { set(static_cast<C&>(c), a); };
@@ -140,7 +140,7 @@ BuiltinProp assetProp(const char* name, S set) {
 
 template <class C, class A, class S>
 BuiltinProp assetListProp(const char* name, S set) {
-  return {name, [set](const Value& v, const AssetStore& store, Apply& out, std::string& err) {
+  return {name, [set](const JsonValue& v, const AssetStore& store, Apply& out, std::string& err) {
             if (!v.is_array()) {
               err = "expected a list of asset names, got " + json::describe(v);
               return false;
@@ -247,7 +247,7 @@ std::vector<BuiltinType> makeTable() {
     addColliderProps<MeshCollider>(t.props);
     t.props.push_back(prop<MeshCollider, std::vector<Vec3>>(
         "vertices",
-        [](const Value& v, std::vector<Vec3>& out, std::string& err) {
+        [](const JsonValue& v, std::vector<Vec3>& out, std::string& err) {
           if (!v.is_array()) {
             err = "expected a list of [x, y, z], got " + json::describe(v);
             return false;
@@ -265,7 +265,7 @@ std::vector<BuiltinType> makeTable() {
         [](MeshCollider& c, const std::vector<Vec3>& v) { c.vertices = v; }));
     t.props.push_back(prop<MeshCollider, std::vector<int>>(
         "indices",
-        [](const Value& v, std::vector<int>& out, std::string& err) {
+        [](const JsonValue& v, std::vector<int>& out, std::string& err) {
           if (!v.is_array()) {
             err = "expected a list of vertex indices, got " + json::describe(v);
             return false;
@@ -308,7 +308,7 @@ std::vector<BuiltinType> makeTable() {
     auto t = make<Camera>("Camera");
     t.props.push_back(prop<Camera, float>(
         "fieldOfView",
-        [](const Value& v, float& f, std::string& err) {
+        [](const JsonValue& v, float& f, std::string& err) {
           if (!json::readFloat(v, f, err)) return false;
           if (f <= 0 || f >= 180) {
             err = "expected degrees between 0 and 180, got " + v.dump();
@@ -350,7 +350,7 @@ std::vector<BuiltinType> makeTable() {
   }
   {
     auto t = make<Animator>("Animator");
-    t.props.push_back({"states", [](const Value& v, const AssetStore& store, Apply& out, std::string& err) {
+    t.props.push_back({"states", [](const JsonValue& v, const AssetStore& store, Apply& out, std::string& err) {
                          if (!v.is_object()) {
                            err = "expected an object of state name to clip name, got " + json::describe(v);
                            return false;
