@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client/Client.h"
+#include "client/HouseAdverts.h"
 #include "client/Platform.h"
 #include "engine/PrefsFile.h"
 #include "gameplay/GameManagerScript.h"
@@ -140,6 +141,13 @@ EMSCRIPTEN_KEEPALIVE const char* sc_status() {
   if (platform::gClient && e && e->hasActiveScene()) {
     s["width"] = platform::gClient->width();
     s["height"] = platform::gClient->height();
+    if (HouseAdverts* ads = platform::gClient->adverts(); ads && ads->interstitialOpen()) {
+      const float w = static_cast<float>(platform::gClient->width()), h = static_cast<float>(platform::gClient->height());
+      const Rect c = HouseAdverts::closeRect(w, h);
+      s["advert"] = Json{{"x", c.x}, {"y", c.y}, {"w", c.w}, {"h", c.h}};
+    } else {
+      s["advert"] = nullptr;
+    }
     for (const UiNode& n : platform::gClient->layout().nodes()) {
       Widget* control = nullptr;
       for (Widget* w : UiLayout::widgetsOf(*n.object))
