@@ -246,6 +246,21 @@ cases['returning player'] = async ({ browser, url }) => {
   await page.close();
 };
 
+// Once opened, the page plays without a network: the service worker has kept its files.
+cases['offline'] = async ({ browser, url }) => {
+  const page = await openPage(browser, url);
+  await waitFor(page, 'the menu', menuShown);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(async () => navigator.serviceWorker.controller !== null && (await caches.keys()).length > 0,
+                             { timeout: 30000 });
+  await page.setOfflineMode(true);
+  await page.reload({ waitUntil: 'load' });
+  await waitFor(page, 'the menu with no network', menuShown);
+  await tap(page, 'Play');
+  await waitFor(page, 'the level selection with no network', (t) => openLevels(t).length > 0);
+  await page.close();
+};
+
 // What a player sees when the browser will not do its part.
 cases['faults'] = async ({ browser, url }) => {
   // No WebGL2: a message, no game.
