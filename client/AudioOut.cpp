@@ -8,6 +8,7 @@
 #include <fstream>
 #include <unordered_set>
 
+#include "client/Platform.h"
 #include "client/Synth.h"
 #include "platform/Engine.h"
 #include "vehicle/DrivingController.h"
@@ -20,14 +21,7 @@ constexpr float kNear = 8, kFar = 120;  // metres: a spatial source's full and s
 }
 
 AudioOut::AudioOut(Log& log) : log_(log) {
-  // With no sound card at all, skip ALSA (it writes its complaints to the terminal) and try
-  // only the sound servers, which may still play somewhere.
-  if (!std::getenv("SDL_AUDIODRIVER")) {
-    std::ifstream cards("/proc/asound/cards");
-    std::string first;
-    if (!cards || !std::getline(cards, first) || first.find("no soundcards") != std::string::npos)
-      SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire,pulseaudio");
-  }
+  platform::chooseAudioDriver();
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       log_.warn(std::string("no audio device (") + SDL_GetError() + "); the game is silent");

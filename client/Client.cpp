@@ -1,6 +1,6 @@
 #include "client/Client.h"
 
-#include <epoxy/gl.h>
+#include "client/Gl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "client/DemoScene.h"
 #include "client/HouseAdverts.h"
 #include "client/InputMap.h"
+#include "client/Platform.h"
 #include "client/Renderer.h"
 #include "engine/NullAdverts.h"
 #include "engine/Paths.h"
@@ -56,9 +57,7 @@ Client::Client(Engine& engine, const WindowConfig& config) : engine_(&engine), h
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
     throw WindowError("there is no display to open a window on");
   }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  platform::requestGlContext();
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
@@ -77,7 +76,7 @@ Client::Client(Engine& engine, const WindowConfig& config) : engine_(&engine), h
     std::string why = SDL_GetError();
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
-    throw WindowError("no OpenGL 3.3 core context: " + why);
+    throw WindowError(std::string("no ") + platform::glContextName() + " context: " + why);
   }
   SDL_GL_MakeCurrent(window_, gl_);
   if (SDL_GL_SetSwapInterval(config.vsync ? 1 : 0) != 0 && config.vsync) SDL_GL_SetSwapInterval(0);
@@ -422,10 +421,12 @@ void Client::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT: quit_ = true; break;
     case SDL_WINDOWEVENT:
+      // A hidden window (a page in a background tab, a minimised window) stands still like one left.
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
           e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
         setSuspended(true);
-      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
+      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                 e.window.event == SDL_WINDOWEVENT_SHOWN) {
         setSuspended(false);
       } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
         refreshSize();
@@ -753,7 +754,18 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   }
   if (!options.script.empty()) return runScriptInWindow(options, dataDir);
   if (!options.trace.empty()) std::cerr << "sitecrew: --trace goes with --script; ignored\n";
-  Runtime rt(options, dataDir, SystemApp::spawnDetached);
+  // Everything the frames use lives here: in the browser the frames go on after this returns.
+  struct Run {
+    Run(const Options& options, const std::string& dataDir) : rt(options, dataDir, platform::linkLauncher()) {}
+    Runtime rt;
+    std::unique_ptr<DemoDirector> demos;
+    std::unique_ptr<Client> client;
+    PixelImage img;
+    int frame = 0;
+    int status = 0;
+  };
+  auto run = std::make_shared<Run>(options, dataDir);
+  Runtime& rt = run->rt;
   Engine& engine = rt.engine();
   HouseAdverts* house = nullptr;
   if (options.ads) {
@@ -766,7 +778,7 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   rt.registerScenes();
   registerDemoScene(engine);
   // Before the first scene, so its "Watch how" buttons find the demos there.
-  DemoDirector demos(rt, options);
+  run->demos = std::make_unique<DemoDirector>(rt, options);
   if (rt.prefs().hasKey("Quality")) engine.setQualityLevel(qualityFromName(rt.prefs().getString("Quality", "Good")), true);
   if (options.level > 0) rt.prefs().setInt("Level", options.level);
 
@@ -777,15 +789,15 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   cfg.fullscreen = options.fullscreen;
   cfg.vsync = !shooting;
   cfg.maxFps = shooting ? 0 : 144;
-  std::unique_ptr<Client> client;
   try {
-    client = std::make_unique<Client>(engine, cfg);
+    run->client = std::make_unique<Client>(engine, cfg);
   } catch (const WindowError& e) {
     std::cerr << "sitecrew: " << e.what() << "; without a display, run with --headless\n";
     return 1;
   }
-  client->setAdverts(house);
-  client->setDemos(&demos);
+  run->client->setAdverts(house);
+  run->client->setDemos(run->demos.get());
+  platform::attach(&engine, dynamic_cast<PrefsFile*>(&rt.prefs()), run->client.get());
 
   std::string first = rt.firstScene();
   if (first.empty()) {
@@ -796,24 +808,31 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
 
   // A screenshot run steps a fixed 1/60 s so the picture is the same every time.
   const int frames = options.frames > 0 ? options.frames : (shooting ? 60 : -1);
-  PixelImage img;
-  for (int i = 0; frames < 0 || i < frames; ++i) {
-    const bool last = shooting && i == frames - 1;
-    if (!client->step(shooting ? 1.0f / 60 : -1, last ? &img : nullptr)) {
-      if (shooting && img.width == 0) client->step(1.0f / 60, &img);  // quit early: still the picture
-      break;
+  const std::string screenshot = options.screenshot;
+  Run* r = run.get();
+  auto frame = [r, frames, shooting] {
+    const bool last = shooting && r->frame == frames - 1;
+    if (!r->client->step(shooting ? 1.0f / 60 : -1, last ? &r->img : nullptr)) {
+      if (shooting && r->img.width == 0) r->client->step(1.0f / 60, &r->img);  // quit early: still the picture
+      return false;
     }
-  }
-  if (shooting) {
+    ++r->frame;
+    return frames < 0 || r->frame < frames;
+  };
+  auto done = [run, shooting, screenshot] {
+    platform::attach(nullptr, nullptr, nullptr);
+    if (!shooting) return;
     std::string error;
-    if (!writePng(options.screenshot, img, error)) {
+    if (!writePng(screenshot, run->img, error)) {
       std::cerr << "sitecrew: screenshot: " << error << "\n";
-      return 1;
+      run->status = 1;
+      return;
     }
-    std::cout << "sitecrew: wrote " << options.screenshot << " (" << img.width << "x" << img.height << ", "
-              << engine.time().frameCount() << " frames)\n";
-  }
-  return 0;
+    std::cout << "sitecrew: wrote " << screenshot << " (" << run->img.width << "x" << run->img.height << ", "
+              << run->rt.engine().time().frameCount() << " frames)\n";
+  };
+  platform::runFrames(frame, done);
+  return run->status;
 }
 
 }  // namespace sc::client

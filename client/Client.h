@@ -71,6 +71,7 @@ class Client {
   // goes to its stop and speed buttons only (Escape or Back stops it); any input ends the attract
   // mode. The player's engine waits.
   void setDemos(DemoDirector* demos) { demos_ = demos; }
+  HouseAdverts* adverts() const { return adverts_; }
   // Called in each step once the input has begun the frame and the window's events are in, just
   // before the engine's frame: a scripted run feeds its keys here.
   std::function<void()> beforeFrame;

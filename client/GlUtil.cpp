@@ -1,11 +1,13 @@
 #include "client/GlUtil.h"
 
+#include "client/Platform.h"
+
 #include <stdexcept>
 #include <vector>
 
 namespace sc::client {
 
-bool glIsEs() { return !epoxy_is_desktop_gl(); }
+bool glIsEs() { return platform::glIsEs(); }
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Small OpenGL helpers: shader programs written once for GLSL 330 core and 300 es.
-#include <epoxy/gl.h>
+#include "client/Gl.h"
 
 #include <string>
 

@@ -342,7 +342,8 @@ void Renderer::ensureTarget(int width, int height, int samples) {
   if (samples < 0) return;  // straight to the window
   glGenRenderbuffers(1, &targetColor_);
   glBindRenderbuffer(GL_RENDERBUFFER, targetColor_);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+  // Blitted into the window's framebuffer, whose format it must match: WebGL2's has no alpha.
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, glIsEs() ? GL_RGB8 : GL_RGBA8, width, height);
   glGenRenderbuffers(1, &targetDepth_);
   glBindRenderbuffer(GL_RENDERBUFFER, targetDepth_);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);

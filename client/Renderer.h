@@ -6,7 +6,7 @@
 // Batching: every frame the visible renderers are transformed into world space on the CPU and
 // drawn in one call per texture. A software rasteriser pays a fixed price per draw and per
 // instance, so a city of thousands of small boxes costs a dozen calls instead of thousands.
-#include <epoxy/gl.h>
+#include "client/Gl.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "client/Screenshot.h"
 
-#include <epoxy/gl.h>
+#include "client/Gl.h"
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 

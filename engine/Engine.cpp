@@ -365,7 +365,7 @@ void Engine::resumeSequence(Seq& s) {
     return;
   }
   running_.push_back(h);
-  guard(*b, "sequence", [h] {
+  guard(*b, "sequence", [h]() mutable {
     h.resume();
     if (h.promise().error) {
       auto e = h.promise().error;

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "engine/Threads.h"
 #include "platform/Engine.h"
 
 namespace sc {
@@ -49,10 +50,10 @@ void JsonLinesAnalytics::checkDependencies(std::function<void(int status)> done)
   for (auto& w : workers_)
     if (w.joinable()) w.join();
   workers_.clear();
-  workers_.emplace_back([engine, done = std::move(done)]() mutable {
-    // Status 0: everything is available.
-    if (done) engine->postToMainThread([done = std::move(done)] { done(0); });
-  });
+  workers_.push_back(startWorker([engine, done = std::move(done)]() mutable {
+    int status = 0;  // everything the service needs is there
+    if (done) engine->postToMainThread([done = std::move(done), status] { done(status); });
+  }));
 }
 
 void JsonLinesAnalytics::logEvent(const std::string& name, const std::string& parameter,

@@ -6,7 +6,7 @@
 // left by an older build or a power cut is cut off before the next line goes on, so a new line
 // never starts in the middle of an old one.
 //
-// The dependency check runs on a worker thread. Its completion is handed to the main thread
+// The dependency check runs on a worker thread (at once where there are none: engine/Threads.h). Its completion is handed to the main thread
 // (Engine::postToMainThread), so the game's callback runs at the start of a frame like any other
 // code; the worker itself touches nothing of the game. A new check and the destructor join the
 // earlier workers.

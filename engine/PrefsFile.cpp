@@ -509,6 +509,7 @@ bool PrefsFile::save() {
   }
   if (failing_) info("preferences saved to " + path_ + " again");
   failing_ = false;
+  if (afterReplace) afterReplace();
   return true;
 }
 

@@ -21,6 +21,7 @@
 // as "prefs.json.unreadable", and one over kMaxFileBytes as a damaged one; where the rename
 // fails too, the file stays and nothing is saved that run. A file of a newer format version is read as far as possible and, before it is
 // first replaced, kept as "prefs.json.v<N>".
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -82,6 +83,9 @@ class PrefsFile : public MemoryPrefs {
   // For a folder already known not to take writes (and said so): saves are still tried, but
   // only a save that works again is logged.
   void expectFailingWrites() { failing_ = true; }
+  // Called after each replace of the file has succeeded: where fsync is not the end of durability
+  // (the browser's storage), the platform writes the folder back from here.
+  std::function<void()> afterReplace;
 
   // Parsing without any file, for tests and tools: the entries that could be read, the version
   // found (0 when none) and whether the whole text was well formed.

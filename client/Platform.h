@@ -1,0 +1,45 @@
+#pragma once
+// What the window backend does differently on each platform, in one place: the OpenGL context
+// it asks for, the main loop, opening links, keeping the data folder durable, and the page's own
+// events. PlatformDesktop.cpp and PlatformWeb.cpp are the two implementations; game code never
+// asks which platform it runs on.
+#include <functional>
+#include <string>
+
+#include "engine/SystemApp.h"
+
+namespace sc {
+class Engine;
+class PrefsFile;
+}  // namespace sc
+
+namespace sc::client {
+class Client;
+}
+
+namespace sc::client::platform {
+
+// Sets SDL's OpenGL attributes for the context this platform draws with (3.3 core, or ES 3.0).
+void requestGlContext();
+// How that context is named in messages ("OpenGL 3.3 core").
+const char* glContextName();
+// True when the context is OpenGL ES (shaders then want "#version 300 es").
+bool glIsEs();
+
+// Runs frame() until it returns false, then done(). On the desktop this blocks until then; in
+// the browser the page's animation frames drive it and this returns at once, the game living on
+// after main has returned.
+void runFrames(std::function<bool()> frame, std::function<void()> done);
+
+// Picks SDL's audio driver before audio starts, where there is a choice to make.
+void chooseAudioDriver();
+
+// How links are opened: the desktop's handler, or a new browser tab.
+SystemApp::Launcher linkLauncher();
+
+// Called once the game's services exist: on the web the preferences store writes back to the
+// browser's storage after each replace, and the page's status hook can see the game. Detached
+// again with nulls before they go.
+void attach(Engine* engine, PrefsFile* prefs, Client* client);
+
+}  // namespace sc::client::platform

@@ -1,0 +1,45 @@
+#include <SDL.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "client/Gl.h"
+
+#include "client/Platform.h"
+
+namespace sc::client::platform {
+
+void requestGlContext() {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+}
+
+const char* glContextName() { return "OpenGL 3.3 core"; }
+
+bool glIsEs() { return !epoxy_is_desktop_gl(); }
+
+void runFrames(std::function<bool()> frame, std::function<void()> done) {
+  while (frame()) {
+  }
+  if (done) done();
+}
+
+void chooseAudioDriver() {
+  // With no sound card at all, skip ALSA (it writes its complaints to the terminal) and try
+  // only the sound servers, which may still play somewhere.
+  if (!std::getenv("SDL_AUDIODRIVER")) {
+    std::ifstream cards("/proc/asound/cards");
+    std::string first;
+    if (!cards || !std::getline(cards, first) || first.find("no soundcards") != std::string::npos)
+      SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire,pulseaudio");
+  }
+}
+
+SystemApp::Launcher linkLauncher() { return SystemApp::spawnDetached; }
+
+// Files are durable once fsynced; nothing more to do here.
+void attach(Engine*, PrefsFile*, Client*) {}
+
+}  // namespace sc::client::platform

@@ -1,0 +1,167 @@
+// The browser's side of the window backend: WebGL2, frames driven by the page, links in a new
+// tab, the data folder written back to the browser's storage, tilt from the page, and a status
+// hook the page's tests read.
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <nlohmann/json.hpp>
+
+#include "client/Client.h"
+#include "client/HouseAdverts.h"
+#include "client/Platform.h"
+#include "engine/PrefsFile.h"
+#include "gameplay/GameManagerScript.h"
+#include "gameplay/PrefKeys.h"
+#include "vehicle/DrivingController.h"
+
+namespace sc::client::platform {
+
+namespace {
+
+std::function<bool()> gFrame;
+std::function<void()> gDone;
+Engine* gEngine = nullptr;
+PrefsFile* gPrefs = nullptr;
+Client* gClient = nullptr;
+
+void oneFrame() {
+  if (!gFrame || gFrame()) return;
+  emscripten_cancel_main_loop();
+  auto done = std::move(gDone);
+  gFrame = nullptr;
+  gDone = nullptr;
+  if (done) done();
+  // The page says the game has ended rather than showing its last frame frozen.
+  EM_ASM(if (Module.siteCrewEnded) Module.siteCrewEnded(););
+}
+
+}  // namespace
+
+void requestGlContext() {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+}
+
+const char* glContextName() { return "WebGL2 (OpenGL ES 3.0)"; }
+
+bool glIsEs() { return true; }
+
+void runFrames(std::function<bool()> frame, std::function<void()> done) {
+  gFrame = std::move(frame);
+  gDone = std::move(done);
+  // The browser's own frame pacing; this returns and main ends, the frames go on.
+  emscripten_set_main_loop(oneFrame, 0, 0);
+}
+
+// SDL's one driver here is the page's Web Audio; it starts once a touch lets it.
+void chooseAudioDriver() {}
+
+SystemApp::Launcher linkLauncher() {
+  return [](const std::vector<std::string>& argv, std::string& why) {
+    if (argv.empty()) {
+      why = "nothing to open";
+      return false;
+    }
+    // The desktop's argument list ends with the link; here it goes to a new tab, cut off from us.
+    const int opened = EM_ASM_INT(
+        {
+          try {
+            window.open(UTF8ToString($0), '_blank', 'noopener');
+            return 1;
+          } catch (e) {
+            return 0;
+          }
+        },
+        argv.back().c_str());
+    if (!opened) why = "the browser refused to open a tab";
+    return opened != 0;
+  };
+}
+
+void attach(Engine* engine, PrefsFile* prefs, Client* client) {
+  if (gPrefs && gPrefs != prefs) gPrefs->afterReplace = nullptr;
+  gEngine = engine;
+  gPrefs = prefs;
+  gClient = client;
+  // Nothing is durable in the browser until its storage has the folder back.
+  if (prefs) prefs->afterReplace = [] { EM_ASM(if (Module.siteCrewWriteBack) Module.siteCrewWriteBack();); };
+}
+
+}  // namespace sc::client::platform
+
+using namespace sc;
+using namespace sc::client;
+
+extern "C" {
+
+// Gravity as the device feels it, in g, in the screen's axes (x right, y up, z out of it).
+EMSCRIPTEN_KEEPALIVE void sc_tilt(float x, float y, float z) {
+  if (platform::gEngine) platform::gEngine->input().setAcceleration(Vec3{x, y, z});
+}
+
+// What the page's tests look at, as JSON: the scene, the clock, the vehicle, the game's panels,
+// the stored progress and the controls on screen (in drawing-buffer pixels).
+EMSCRIPTEN_KEEPALIVE const char* sc_status() {
+  using Json = nlohmann::json;
+  static std::string text;
+  Json s = Json::object();
+  Engine* e = platform::gEngine;
+  if (!e || !e->hasActiveScene()) {
+    s["scene"] = nullptr;
+  } else {
+    s["scene"] = e->scene().name();
+    s["frame"] = e->time().frameCount();
+    s["timeScale"] = e->time().timeScale();
+    if (Ref<DrivingController> car = DrivingController::current();
+        car.valid() && &car->gameObject().scene() == &e->scene()) {
+      Vec3 p = car->gameObject().transform().position();
+      s["vehicle"] = Json{{"speed", car->speed()}, {"x", p.x}, {"y", p.y}, {"z", p.z}};
+    } else {
+      s["vehicle"] = nullptr;
+    }
+    Json panels = Json::object();
+    if (GameManagerScript* gm = GameManagerScript::Instance.tryGet();
+        gm && &gm->gameObject().scene() == &e->scene()) {
+      auto on = [](const Ref<GameObject>& p) { return p.valid() && p->activeInHierarchy(); };
+      panels["PausePanel"] = on(gm->PausePanel) || on(gm->PausePanel_Operator);
+      panels["LevelComplete"] = on(gm->LevelComplete) || on(gm->LevelComplete_Operator);
+      panels["GameOver"] = on(gm->GameOver) || on(gm->GameOver_Operator);
+    }
+    s["panels"] = panels;
+  }
+  if (platform::gPrefs) {
+    s["unlocked"] = platform::gPrefs->getInt(PrefKeys::JeepLevelCompleted, PrefKeys::DefaultLevelCompleted);
+    s["saved"] = platform::gPrefs->saved();
+    s["prefs"] = Json{{"Controls", platform::gPrefs->getString(PrefKeys::Controls, "")},
+                      {"Quality", platform::gPrefs->getString(PrefKeys::Quality, "")},
+                      {"Level", platform::gPrefs->getInt(PrefKeys::Level, 0)}};
+  }
+  Json controls = Json::array();
+  if (platform::gClient && e && e->hasActiveScene()) {
+    s["width"] = platform::gClient->width();
+    s["height"] = platform::gClient->height();
+    if (HouseAdverts* ads = platform::gClient->adverts(); ads && ads->interstitialOpen()) {
+      const float w = static_cast<float>(platform::gClient->width()), h = static_cast<float>(platform::gClient->height());
+      const Rect c = HouseAdverts::closeRect(w, h);
+      s["advert"] = Json{{"x", c.x}, {"y", c.y}, {"w", c.w}, {"h", c.h}};
+    } else {
+      s["advert"] = nullptr;
+    }
+    for (const UiNode& n : platform::gClient->layout().nodes()) {
+      Widget* control = nullptr;
+      for (Widget* w : UiLayout::widgetsOf(*n.object))
+        if (UiLayout::isControl(*w)) control = w;
+      if (!control) continue;
+      bool usable = true;
+      if (auto* b = dynamic_cast<Button*>(control)) usable = b->interactable;
+      controls.push_back(Json{{"name", n.object->name()}, {"x", n.rect.x}, {"y", n.rect.y}, {"w", n.rect.w},
+                              {"h", n.rect.h}, {"usable", usable}});
+    }
+  }
+  s["controls"] = controls;
+  text = s.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return text.c_str();
+}
+
+}  // extern "C"

@@ -1,0 +1,38 @@
+# cmake -DSITE=out -DSRC=web -DGAME=folder-of-sitecrew.js -P assemble.cmake
+file(MAKE_DIRECTORY "${SITE}")
+foreach(f sitecrew.js sitecrew.wasm sitecrew.data)
+  file(COPY_FILE "${GAME}/${f}" "${SITE}/${f}" ONLY_IF_DIFFERENT)
+endforeach()
+foreach(f index.html manifest.webmanifest)
+  file(COPY_FILE "${SRC}/${f}" "${SITE}/${f}" ONLY_IF_DIFFERENT)
+endforeach()
+
+# The service worker's cache is named after everything it keeps.
+set(digest "")
+foreach(f sitecrew.js sitecrew.wasm sitecrew.data index.html manifest.webmanifest)
+  file(SHA256 "${SITE}/${f}" h)
+  string(APPEND digest "${h}")
+endforeach()
+string(SHA256 digest "${digest}")
+string(SUBSTRING "${digest}" 0 16 SC_WEB_VERSION)
+configure_file("${SRC}/sw.js" "${SITE}/sw.js" @ONLY)
+
+# The home-screen icons, drawn here: a dump truck on the game's yellow.
+find_program(CONVERT convert REQUIRED)
+foreach(size 192 512)
+  if(NOT EXISTS "${SITE}/icon-${size}.png" OR "${SRC}/assemble.cmake" IS_NEWER_THAN "${SITE}/icon-${size}.png")
+    execute_process(COMMAND "${CONVERT}" -size 512x512 "xc:#f2b705"
+        -fill "#1a1c21" -draw "roundrectangle 96,250 300,330 14,14"
+        -draw "polygon 96,250 130,150 300,150 300,250"
+        -fill "#f2b705" -draw "polygon 140,170 180,170 180,235 118,235"
+        -fill "#1a1c21" -draw "roundrectangle 300,200 430,330 14,14"
+        -fill "#e8eaee" -draw "polygon 330,220 410,220 410,270 330,270"
+        -fill "#1a1c21" -draw "circle 160,345 160,395" -draw "circle 370,345 370,395"
+        -fill "#9aa0aa" -draw "circle 160,345 160,370" -draw "circle 370,345 370,370"
+        -resize ${size}x${size} "PNG32:${SITE}/icon-${size}.png"
+      RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "could not draw icon-${size}.png with ImageMagick")
+    endif()
+  endif()
+endforeach()
