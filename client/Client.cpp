@@ -424,7 +424,7 @@ void Client::handle(const SDL_Event& e) {
       // A hidden window (a page in a background tab, a minimised window) stands still like one left.
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
           e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-        setSuspended(true);
+        if (config_.holdWhenCovered) setSuspended(true);
       } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED ||
                  e.window.event == SDL_WINDOWEVENT_SHOWN) {
         setSuspended(false);
@@ -701,6 +701,7 @@ int runScriptInWindow(const Options& options, const std::string& dataDir) {
     cfg.fullscreen = options.fullscreen;
     cfg.vsync = false;
     cfg.maxFps = 0;
+    cfg.holdWhenCovered = false;
     try {
       client = std::make_shared<Client>(rt.engine(), cfg);
     } catch (const WindowError& e) {

@@ -37,6 +37,9 @@ struct WindowConfig {
                         // is not honoured, as under a virtual display)
   bool hidden = false;  // tests
   bool audio = true;
+  // A covered window (focus lost, hidden, minimised) stands the game still. A scripted run turns
+  // this off: it plays frame for frame as headless, whatever the window system says of focus.
+  bool holdWhenCovered = true;
   std::string title = "Site Crew";
 };
 
