@@ -558,11 +558,16 @@ class Task {
     std::exception_ptr error;
     Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
+    // Set while the awaiting task runs this one inline: its end then returns to that call
+    // instead of resuming the caller from here.
+    bool inline_ = false;
+    // No symmetric transfer (a handle returned from await_suspend): the browser build's wasm has
+    // no tail calls, which it needs.
     struct Final {
       bool await_ready() noexcept { return false; }
-      std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
-        auto c = h.promise().continuation;
-        return c ? c : std::noop_coroutine();
+      void await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+        auto& p = h.promise();
+        if (!p.inline_ && p.continuation) p.continuation.resume();
       }
       void await_resume() noexcept {}
     };
@@ -590,9 +595,15 @@ class Task {
   }
 
   bool await_ready() const noexcept { return false; }
-  std::coroutine_handle<> await_suspend(std::coroutine_handle<> caller) noexcept {
-    h_.promise().continuation = caller;
-    return h_;
+  // Runs this task until its first frame: the caller goes on at once when it ended there, else
+  // it waits, and this task's end resumes it.
+  bool await_suspend(std::coroutine_handle<> caller) noexcept {
+    auto& p = h_.promise();
+    p.continuation = caller;
+    p.inline_ = true;
+    h_.resume();
+    p.inline_ = false;
+    return !h_.done();
   }
   bool await_resume() const { return result(); }
 

@@ -113,6 +113,6 @@ cp "$mixer"/include/SDL_mixer.h "$inc/SDL2/"
 cp "$imgui"/*.h "$inc/imgui/"
 cp "$imgui"/backends/imgui_impl_opengl3*.h "$inc/imgui/backends/"
 # Header-only libraries of the desktop build, from the host's -dev packages.
-cp -r /usr/include/glm /usr/include/nlohmann /usr/include/stb "$inc/"
+cp -r /usr/include/glm /usr/include/nlohmann /usr/include/stb /usr/include/tiny_gltf.h "$inc/"
 rm -rf "$out/obj" "$out/stbinc" "$out/stb.c"
 echo "$hash" >"$stamp"
