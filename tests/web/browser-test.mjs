@@ -71,12 +71,18 @@ async function openPage(browser, url, before) {
 
 const status = (page) => page.evaluate(() => window.siteCrewStatus ? window.siteCrewStatus() : null);
 
-async function waitFor(page, what, test, ms = 30000) {
+// With `closing`, a house advert card that opens meanwhile is closed by its button, as a player
+// would: the game stands still under it.
+async function waitFor(page, what, test, ms = 30000, closing = false) {
   const until = Date.now() + ms;
   let last = null;
   while (Date.now() < until) {
     last = await status(page);
     if (last && test(last)) return last;
+    if (closing && last && last.advert) {
+      const k = last.page.css[0] / last.width;
+      await page.touchscreen.tap((last.advert.x + last.advert.w / 2) * k, (last.advert.y + last.advert.h / 2) * k);
+    }
     await sleep(100);
   }
   throw new Failure(`${what}: not seen in ${ms / 1000} s; last status ${JSON.stringify(last).slice(0, 600)}`);
@@ -161,7 +167,7 @@ cases['new player'] = async ({ browser, url }) => {
   const level = s.controls.find((c) => openLevels({ controls: [c] })[0] === 1).name;
   await tap(page, level);
   s = await waitFor(page, 'level 1 with its truck', (t) => t.vehicle && t.panels && 'PausePanel' in t.panels &&
-                    t.controls.some((c) => /throttle|gas|accel/i.test(c.name)), 60000);
+                    t.controls.some((c) => /throttle|gas|accel/i.test(c.name)), 60000, true);
   // A house advert card may open over the level's start: closed by its button, as a player would.
   s = await closeAdvert(page, s);
   await shot(page, 'level-start');
@@ -198,13 +204,23 @@ cases['new player'] = async ({ browser, url }) => {
   s = await closeAdvert(page, s);
   await waitFor(page, 'the game going on after resume', (t) => t.timeScale > 0);
 
-  // A page sent to the background suspends the game as leaving the window does.
-  await page.evaluate(() => {
-    Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
-    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+  // A page sent to the background stands the game still as leaving the window does (no frame of
+  // the level, no advert), and the pause panel is there when the player comes back.
+  const visibility = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
     document.dispatchEvent(new Event('visibilitychange'));
-  });
-  await waitFor(page, 'the pause on a hidden page', (t) => t.panels.PausePanel === true && t.timeScale === 0);
+  }, hidden);
+  await visibility(true);
+  await sleep(300);
+  const away = await status(page);
+  await sleep(1000);
+  const later = await status(page);
+  check(later.frame === away.frame, `the game ran ${later.frame - away.frame} frames on a hidden page`);
+  check(!later.advert && later.panels.PausePanel === false, 'a hidden page showed an advert or the pause panel');
+  await visibility(false);
+  s = await waitFor(page, 'the pause panel on coming back', (t) => t.panels.PausePanel === true && t.timeScale === 0);
+  check(!s.advert, 'coming back to the page brought an advert up');
   await page.close();
 };
 
