@@ -595,6 +595,7 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   if (!options.script.empty()) return runScriptInWindow(options, dataDir);
   if (!options.trace.empty()) std::cerr << "sitecrew: --trace goes with --script; ignored\n";
   Runtime rt(options, dataDir, SystemApp::spawnDetached);
+  rt.prefs().writeInBackground();  // a frame never waits for a save's fsync
   Engine& engine = rt.engine();
   HouseAdverts* house = nullptr;
   if (options.ads) {
