@@ -10,6 +10,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -363,15 +364,17 @@ TEST(PrefsFile, NewerVersionIsNotReplacedWhenItCannotBeKept) {
 }
 
 TEST(PrefsFile, FailedStepLeavesTheOldFileWholeAndWarnsOncePerRunOfFailures) {
+  // A full disk, or one that turned read-only, at each step.
+  for (int err : {ENOSPC, EROFS})
   for (const char* op : {"openWrite", "write", "fsync", "close", "rename", "fsyncDir"}) {
-    SCOPED_TRACE(op);
+    SCOPED_TRACE(std::string(op) + " " + std::strerror(err));
     TempDir dir;
     auto ops = std::make_shared<FaultyOps>();
     Log log = quietLog();
     PrefsFile p(dir.path, &log, ops);
     p.setInt("Level", 1);
     p.setFloat("Volume", 0.5f);
-    ops->failOp(op);
+    ops->failOp(op, err);
     p.setInt("Level", 2);
     p.setInt("Level", 3);
     p.setString("Controls", "Tilt");
@@ -397,7 +400,7 @@ TEST(PrefsFile, FailedStepLeavesTheOldFileWholeAndWarnsOncePerRunOfFailures) {
     EXPECT_EQ(disk.getInt("Level"), 3);
     EXPECT_EQ(disk.getString("Controls"), "Tilt");
     // A new fault is a new warning.
-    ops->failOp(op);
+    ops->failOp(op, err);
     p.setInt("Level", 4);
     EXPECT_EQ(warnings(log), 2);
   }
