@@ -528,6 +528,8 @@ bool Client::step(float delta, PixelImage* grab) {
   return !(quit_ || engine_.quitRequested());
 }
 
+void Client::showNotice(std::string text, float seconds) { ui_->showNotice(std::move(text), seconds); }
+
 double Client::averageFrameSeconds() const {
   if (frameSamples_ == 0) return 0;
   double s = 0;
@@ -625,6 +627,7 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
     return 1;
   }
   client->setAdverts(house);
+  if (!rt.canSave()) client->showNotice("Progress cannot be saved: the game's data folder cannot be written", 8);
 
   std::string first = rt.firstScene();
   if (first.empty()) {

@@ -56,6 +56,8 @@ class Client {
   bool step(float delta = -1, PixelImage* grab = nullptr);
 
   void setAdverts(HouseAdverts* ads) { adverts_ = ads; }
+  // A line on a strip at the top of the window for a few seconds (UiDraw::showNotice).
+  void showNotice(std::string text, float seconds);
   // Called in each step once the input has begun the frame and the window's events are in, just
   // before the engine's frame: a scripted run feeds its keys here.
   std::function<void()> beforeFrame;

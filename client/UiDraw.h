@@ -34,6 +34,12 @@ class UiDraw {
   // One UI frame over what is already in the default framebuffer.
   void draw(const UiLayout& layout, const UiLook& look, const HouseAdverts* adverts, float dt);
   int drawCalls() const { return drawCalls_; }
+  // A line the player must read (progress cannot be saved), on a strip at the top for `seconds`
+  // of frames drawn, over everything else.
+  void showNotice(std::string text, float seconds) {
+    notice_ = std::move(text);
+    noticeLeft_ = seconds;
+  }
 
   // The icons there are, by sprite icon name (also accepted as a pad button's label).
   static bool knownIcon(const std::string& name);
@@ -49,6 +55,8 @@ class UiDraw {
   ImFont* bold_ = nullptr;
   int drawCalls_ = 0;
   std::set<std::string> unknownIcons_;
+  std::string notice_;
+  float noticeLeft_ = 0;
 };
 
 }  // namespace sc::client
