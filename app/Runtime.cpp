@@ -59,6 +59,7 @@ Runtime::Runtime(const Options& options, Guest) : options_(options), guest_(true
 }
 
 Runtime::~Runtime() {
+  prefs_->waitForWrites();  // while the engine's log can still take the writer's lines
   analytics_.reset();  // joins its worker while the engine can still take its posts
   engine_.services().analytics = nullptr;
 }

@@ -678,6 +678,8 @@ bool Client::step(float delta, PixelImage* grab) {
   return !(quit_ || engine_->quitRequested());
 }
 
+void Client::showNotice(std::string text, float seconds) { ui_->showNotice(std::move(text), seconds); }
+
 double Client::averageFrameSeconds() const {
   if (frameSamples_ == 0) return 0;
   double s = 0;
@@ -767,6 +769,8 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   };
   auto run = std::make_shared<Run>(options, dataDir);
   Runtime& rt = run->rt;
+  // A frame never waits for a save's fsync (where there are threads to write on).
+  if (auto* file = dynamic_cast<PrefsFile*>(&rt.prefs())) file->writeInBackground();
   Engine& engine = rt.engine();
   HouseAdverts* house = nullptr;
   if (options.ads) {
@@ -799,6 +803,7 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   run->client->setAdverts(house);
   run->client->setDemos(run->demos.get());
   platform::attach(&engine, dynamic_cast<PrefsFile*>(&rt.prefs()), run->client.get());
+  if (!rt.canSave()) run->client->showNotice("Progress cannot be saved: the game's data folder cannot be written", 8);
 
   std::string first = rt.firstScene();
   if (first.empty()) {

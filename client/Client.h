@@ -75,6 +75,8 @@ class Client {
   // mode. The player's engine waits.
   void setDemos(DemoDirector* demos) { demos_ = demos; }
   HouseAdverts* adverts() const { return adverts_; }
+  // A line on a strip at the top of the window for a few seconds (UiDraw::showNotice).
+  void showNotice(std::string text, float seconds);
   // Called in each step once the input has begun the frame and the window's events are in, just
   // before the engine's frame: a scripted run feeds its keys here.
   std::function<void()> beforeFrame;

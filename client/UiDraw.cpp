@@ -676,6 +676,14 @@ void UiDraw::draw(const UiLayout& layout, const UiLook& look, const HouseAdverts
     for (const UiNode& n : layout.nodes()) drawNode(dl, layout, n, look);
   if (adverts) drawAdverts(ImGui::GetForegroundDrawList(), *adverts, layout.width(), layout.height());
   if (demo) drawDemo(ImGui::GetForegroundDrawList(), *demo, layout.width(), layout.height());
+  if (noticeLeft_ > 0 && !notice_.empty()) {
+    noticeLeft_ -= dt;
+    const float h = std::max(36.0f, layout.height() * 0.075f);
+    const Rect strip{layout.width() * 0.1f, h * 0.3f, layout.width() * 0.8f, h};
+    ImDrawList* fg = ImGui::GetForegroundDrawList();
+    fg->AddRectFilled(v2(strip.x, strip.y), v2(strip.x + strip.w, strip.y + strip.h), IM_COL32(150, 30, 25, 230), h * 0.25f);
+    text(fg, notice_, h * 0.48f, true, strip, IM_COL32(255, 255, 255, 255), 1, false);
+  }
   ImGui::Render();
   ImDrawData* d = ImGui::GetDrawData();
   drawCalls_ = 0;

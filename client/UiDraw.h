@@ -49,6 +49,12 @@ class UiDraw {
   static Rect demoSpeedRect(float w, float h);
   static Rect demoStopRect(float w, float h);
   int drawCalls() const { return drawCalls_; }
+  // A line the player must read (progress cannot be saved), on a strip at the top for `seconds`
+  // of frames drawn, over everything else.
+  void showNotice(std::string text, float seconds) {
+    notice_ = std::move(text);
+    noticeLeft_ = seconds;
+  }
 
   // The icons there are, by sprite icon name (also accepted as a pad button's label).
   static bool knownIcon(const std::string& name);
@@ -65,6 +71,8 @@ class UiDraw {
   ImFont* bold_ = nullptr;
   int drawCalls_ = 0;
   std::set<std::string> unknownIcons_;
+  std::string notice_;
+  float noticeLeft_ = 0;
 };
 
 }  // namespace sc::client

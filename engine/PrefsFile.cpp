@@ -335,11 +335,79 @@ PrefsFile::PrefsFile(std::string dir, Log* log, std::shared_ptr<FileOps> ops)
   load();
 }
 
+PrefsFile::~PrefsFile() {
+  if (writer_.joinable()) {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    writer_.join();  // the writer takes what is pending before it stops
+  }
+  // Its last lines are not passed on: the log may be gone by now (waitForWrites passes them).
+}
+
 void PrefsFile::warn(const std::string& text) const {
-  if (log_) log_->warn(text);
+  if (!log_) return;
+  if (std::this_thread::get_id() == writer_.get_id()) {
+    // The log belongs to the game's thread.
+    auto* self = const_cast<PrefsFile*>(this);
+    std::lock_guard lock(self->mutex_);
+    self->messages_.emplace_back(true, text);
+    return;
+  }
+  log_->warn(text);
 }
 void PrefsFile::info(const std::string& text) const {
-  if (log_) log_->info(text);
+  if (!log_) return;
+  if (std::this_thread::get_id() == writer_.get_id()) {
+    auto* self = const_cast<PrefsFile*>(this);
+    std::lock_guard lock(self->mutex_);
+    self->messages_.emplace_back(false, text);
+    return;
+  }
+  log_->info(text);
+}
+
+void PrefsFile::passOnMessages() {
+  if (!log_) return;
+  std::vector<std::pair<bool, std::string>> m;
+  {
+    std::lock_guard lock(mutex_);
+    m.swap(messages_);
+  }
+  for (auto& [warning, text] : m) warning ? log_->warn(text) : log_->info(text);
+}
+
+void PrefsFile::writeInBackground() {
+#ifndef __EMSCRIPTEN__
+  if (writer_.joinable() || readOnly_) return;
+  writer_ = std::thread([this] { writerLoop(); });
+#endif
+}
+
+void PrefsFile::writerLoop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stop_ || pending_; });
+    if (!pending_) break;  // stopping, and nothing left to write
+    std::string text = std::move(*pending_);
+    pending_.reset();
+    writing_ = true;
+    lock.unlock();
+    saveText(text);
+    lock.lock();
+    writing_ = false;
+    idle_.notify_all();
+  }
+}
+
+void PrefsFile::waitForWrites() {
+  if (writer_.joinable()) {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return !pending_ && !writing_; });
+  }
+  passOnMessages();
 }
 
 std::string PrefsFile::asideName(const std::string& suffix) const {
@@ -424,6 +492,15 @@ void PrefsFile::load() {
 
 void PrefsFile::set(const std::string& key, Value v) {
   MemoryPrefs::set(key, std::move(v));
+  if (writer_.joinable()) {
+    {
+      std::lock_guard lock(mutex_);
+      pending_ = serialize();  // replaces a text the writer has not taken yet
+    }
+    wake_.notify_one();
+    passOnMessages();
+    return;
+  }
   save();
 }
 
@@ -465,7 +542,10 @@ bool PrefsFile::save() {
     failing_ = true;  // said once, when the file was found unreadable
     return false;
   }
-  const std::string text = serialize();
+  return saveText(serialize());
+}
+
+bool PrefsFile::saveText(const std::string& text) {
   std::string step;
   int err = 0;
   bool ok = writeWhole(tmp_, text, step, err);

@@ -21,9 +21,16 @@
 // as "prefs.json.unreadable", and one over kMaxFileBytes as a damaged one; where the rename
 // fails too, the file stays and nothing is saved that run. A file of a newer format version is read as far as possible and, before it is
 // first replaced, kept as "prefs.json.v<N>".
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/MemoryPrefs.h"
 
@@ -74,6 +81,21 @@ class PrefsFile : public MemoryPrefs {
 
   // Reads dir/prefs.json at once. The folder must exist. log may be null (nothing is logged).
   explicit PrefsFile(std::string dir, Log* log = nullptr, std::shared_ptr<FileOps> ops = nullptr);
+  // Writes what is still waiting, then returns (its log lines are dropped: call waitForWrites
+  // first while the log lives).
+  ~PrefsFile() override;
+  PrefsFile(const PrefsFile&) = delete;
+  PrefsFile& operator=(const PrefsFile&) = delete;
+
+  // From now on saves go to a writer thread, so a frame never waits on the disk (a save is an
+  // fsync or two): a write puts the whole new text in the writer's hands and returns; writes that
+  // come while it is busy are coalesced into the newest text. Every file on disk is still one
+  // whole moment, old or new. The writer's log lines are passed on at the next write (and by
+  // waitForWrites). Without threads (the browser) this does nothing. Headless runs stay synchronous, so the
+  // files are the same from run to run.
+  void writeInBackground();
+  // Waits until the writer has written everything handed to it, and passes on its log lines.
+  void waitForWrites();
 
   const std::string& path() const { return path_; }
   // The text the file would hold for the values in memory.
@@ -104,6 +126,9 @@ class PrefsFile : public MemoryPrefs {
  private:
   void load();
   bool save();
+  bool saveText(const std::string& text);
+  void writerLoop();
+  void passOnMessages();
   bool writeWhole(const std::string& target, const std::string& text, std::string& failedStep, int& err);
   bool keepBackup(std::string& failedStep, int& err);
   std::string asideName(const std::string& suffix) const;
@@ -118,8 +143,15 @@ class PrefsFile : public MemoryPrefs {
   std::string mainText_;
   // A newer game's file that has not been kept aside yet: its version, else 0.
   int newerVersion_ = 0;
-  bool failing_ = false;
+  std::atomic<bool> failing_ = false;
   bool backupFailing_ = false;
+  // The writer thread and what it shares with the game's thread, under mutex_.
+  std::thread writer_;
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::optional<std::string> pending_;  // the newest text not yet taken by the writer
+  bool writing_ = false, stop_ = false;
+  std::vector<std::pair<bool, std::string>> messages_;  // (warning?, text) from the writer
   // prefs.json could neither be read nor set aside: it is never written over.
   bool readOnly_ = false;
 };

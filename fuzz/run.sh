@@ -19,6 +19,8 @@ status=0
 for t in "${targets[@]}"; do
   seeds="$build/fuzz/seeds/$t"
   corpus="$build/fuzz/corpus/$t"
+  # A smoke run (ctest) starts from the seeds alone, so it takes the same few seconds every time.
+  [[ ${SC_FUZZ_SMOKE:-} == 1 ]] && corpus=$(mktemp -d)
   crashes="$build/fuzz/crashes"
   rm -rf "$seeds"
   mkdir -p "$seeds" "$corpus" "$crashes"
@@ -34,6 +36,7 @@ for t in "${targets[@]}"; do
   rc=$?
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
   echo "fuzz_$t: ${execs:-?} executions in ${seconds} s, corpus $(ls "$corpus" | wc -l) files, exit $rc"
+  [[ ${SC_FUZZ_SMOKE:-} == 1 ]] && rm -rf "$corpus"
   if [[ $rc != 0 ]]; then
     tail -40 "$log"
     status=1

@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Log.h"
@@ -365,15 +370,17 @@ TEST(PrefsFile, NewerVersionIsNotReplacedWhenItCannotBeKept) {
 }
 
 TEST(PrefsFile, FailedStepLeavesTheOldFileWholeAndWarnsOncePerRunOfFailures) {
+  // A full disk, or one that turned read-only, at each step.
+  for (int err : {ENOSPC, EROFS})
   for (const char* op : {"openWrite", "write", "fsync", "close", "rename", "fsyncDir"}) {
-    SCOPED_TRACE(op);
+    SCOPED_TRACE(std::string(op) + " " + std::strerror(err));
     TempDir dir;
     auto ops = std::make_shared<FaultyOps>();
     Log log = quietLog();
     PrefsFile p(dir.path, &log, ops);
     p.setInt("Level", 1);
     p.setFloat("Volume", 0.5f);
-    ops->failOp(op);
+    ops->failOp(op, err);
     p.setInt("Level", 2);
     p.setInt("Level", 3);
     p.setString("Controls", "Tilt");
@@ -399,7 +406,7 @@ TEST(PrefsFile, FailedStepLeavesTheOldFileWholeAndWarnsOncePerRunOfFailures) {
     EXPECT_EQ(disk.getInt("Level"), 3);
     EXPECT_EQ(disk.getString("Controls"), "Tilt");
     // A new fault is a new warning.
-    ops->failOp(op);
+    ops->failOp(op, err);
     p.setInt("Level", 4);
     EXPECT_EQ(warnings(log), 2);
   }
@@ -416,6 +423,79 @@ TEST(PrefsFile, BackupIsCopiedWhereLinksFail) {
   EXPECT_TRUE(p.saved());
   EXPECT_EQ(warnings(log), 0);
   EXPECT_EQ(PrefsFile::parse(test::readText(dir / "prefs.json.bak")).values.at("Level"), MemoryPrefs::Value(1));
+}
+
+// File steps whose fsync waits at a gate the test opens: a disk that is slow right now.
+class SlowDiskOps : public PosixFileOps {
+ public:
+  std::atomic<int> opens = 0;
+  std::atomic<int> renameErr = 0;
+  void close_gate() {
+    std::lock_guard l(m_);
+    open_ = false;
+  }
+  void open_gate() {
+    {
+      std::lock_guard l(m_);
+      open_ = true;
+    }
+    cv_.notify_all();
+  }
+  int openWrite(const std::string& p, int& fd) override {
+    ++opens;
+    return PosixFileOps::openWrite(p, fd);
+  }
+  int fsync(int fd) override {
+    std::unique_lock l(m_);
+    cv_.wait(l, [this] { return open_; });
+    return PosixFileOps::fsync(fd);
+  }
+  int rename(const std::string& a, const std::string& b) override {
+    if (int e = renameErr) return e;
+    return PosixFileOps::rename(a, b);
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool open_ = true;
+};
+
+TEST(PrefsFile, InTheBackgroundAWriteDoesNotWaitForTheDiskAndWritesComingMeanwhileAreCoalesced) {
+  TempDir dir;
+  auto ops = std::make_shared<SlowDiskOps>();
+  Log log = quietLog();
+  {
+    PrefsFile p(dir.path, &log, ops);
+    p.setInt("Level", 1);
+    p.writeInBackground();
+    ops->close_gate();
+    p.setInt("Level", 2);  // the writer takes it and waits in fsync
+    while (ops->opens < 2) std::this_thread::yield();
+    for (int i = 3; i <= 9; ++i) p.setInt("Level", i);
+    p.setString("Controls", "Tilt");
+    EXPECT_EQ(p.getInt("Level"), 9);  // the game reads its own writes at once
+    EXPECT_EQ(ops->opens.load(), 2);  // this thread wrote nothing itself
+    // The file is still the old one, whole. (Read without a store: one would clear the writer's
+    // temporary file as a leftover.)
+    auto onDisk = [&] { return PrefsFile::parse(test::readText(dir / "prefs.json")).values; };
+    EXPECT_EQ(onDisk().at("Level"), MemoryPrefs::Value(1));
+    ops->open_gate();
+    p.waitForWrites();
+    EXPECT_EQ(ops->opens.load(), 3);  // the first, then one for everything that came meanwhile
+    EXPECT_EQ(onDisk().at("Controls"), MemoryPrefs::Value(std::string("Tilt")));
+
+    // The writer's warning reaches the log on the game's thread, once per run of failures.
+    ops->renameErr = ENOSPC;
+    p.setInt("Level", 10);
+    p.setInt("Level", 11);
+    p.waitForWrites();
+    EXPECT_FALSE(p.saved());
+    EXPECT_EQ(warnings(log), 1);
+    ops->renameErr = 0;
+    p.setInt("Level", 12);  // written as the store goes
+  }
+  EXPECT_EQ(PrefsFile(dir.path).getInt("Level"), 12);
 }
 
 TEST(PrefsFile, WriteInterruptedAtAnyStepLeavesTheOldOrTheNewValue) {
