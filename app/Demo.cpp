@@ -46,6 +46,7 @@ struct DemoDirector::Kept {
   int dp2 = DP2::co, dp3 = DP3::co, dp4 = DP4::co, dp5 = DP5::co, dp8 = DP8::co, dp11 = DP11::co;
   int crane4 = CraneTriggered4::count, boxes = BoxDestinationScript::count, patches = TextureTriggered::count;
   bool busOnStop = OnLoadOffLoad::BusIsOnStop;
+  GameSettings settings = GameSettings::current();
 
   void putBack() const {
     GameManagerScript::Instance = instance;
@@ -61,6 +62,7 @@ struct DemoDirector::Kept {
     DP2::co = dp2, DP3::co = dp3, DP4::co = dp4, DP5::co = dp5, DP8::co = dp8, DP11::co = dp11;
     CraneTriggered4::count = crane4, BoxDestinationScript::count = boxes, TextureTriggered::count = patches;
     OnLoadOffLoad::BusIsOnStop = busOnStop;
+    GameSettings::setCurrent(settings);
   }
 };
 

@@ -73,7 +73,9 @@ TEST(GameSettingsFile, BadFilesKeepTheBuiltInValuesAndSayWhy) {
   for (Case c : {Case{"{\"storeUrl\": ", "not valid JSON"}, Case{"[1]", "expected a JSON object"},
                  Case{"{\"storeUrl\": 5}", "/storeUrl: expected a string"},
                  Case{"{\"storeUrl\": \"javascript:alert(1)\"}", "expected an http:// or https:// link"},
-                 Case{"{\"storeUrl\": \"https://\"}", "expected an http:// or https:// link"}}) {
+                 Case{"{\"storeUrl\": \"https://\"}", "expected an http:// or https:// link"},
+                 Case{"{\"attractSeconds\": -1}", "/attractSeconds: expected a number"},
+                 Case{"{\"attractSeconds\": \"40\"}", "/attractSeconds: expected a number"}}) {
     SCOPED_TRACE(c.text);
     GameSettings s;
     std::string error;
@@ -85,6 +87,8 @@ TEST(GameSettingsFile, BadFilesKeepTheBuiltInValuesAndSayWhy) {
   std::string error;
   EXPECT_TRUE(GameSettings::parse("{\"other\": 1}", s, error));
   EXPECT_EQ(s.storeUrl, GameSettings::kDefaultStoreUrl);
+  EXPECT_TRUE(GameSettings::parse("{\"attractSeconds\": 0}", s, error));  // never
+  EXPECT_EQ(s.attractSeconds, 0);
   EXPECT_FALSE(GameSettings::loadFile("/nonexistent/settings.json", s, error));
   EXPECT_NE(error.find("/nonexistent/settings.json"), std::string::npos);
 }

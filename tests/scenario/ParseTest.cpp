@@ -295,5 +295,23 @@ TEST(ScenarioParse, BadLinesNameTheirLineAndProblem) {
   EXPECT_EQ(errors[1].line, 3);
 }
 
+// The line a demo plays from: at most one, and the script knows which command it is.
+TEST(ScenarioParse, TheLevelStartLine) {
+  Script s;
+  std::vector<ScriptError> errors;
+  ASSERT_TRUE(parseScript("fresh\nload City_Scene\nlevel_start  # here\nwait 1\n", s, errors));
+  EXPECT_EQ(s.levelStart, 2);
+  EXPECT_EQ(s.commands[2].kind, Command::Kind::LevelStart);
+  Script none;
+  ASSERT_TRUE(parseScript("wait 1\n", none, errors));
+  EXPECT_EQ(none.levelStart, -1);
+  Script two;
+  EXPECT_FALSE(parseScript("level_start\nwait 1\nlevel_start\nlevel_start now\n", two, errors));
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].line, 3);
+  EXPECT_NE(errors[0].message.find("a second level_start (the first is line 1)"), std::string::npos);
+  EXPECT_EQ(errors[1].line, 4);
+}
+
 }  // namespace
 }  // namespace sc

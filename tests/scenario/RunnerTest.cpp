@@ -86,6 +86,7 @@ TEST_F(ScenarioTest, FailuresNameTheLineAndWhatWasSeen) {
       {"arm_to Canvas/Main", "target 'Canvas/Main' has no collider"},
       {"arm_to Canvas/Main/Hidden", "target 'Canvas/Main/Hidden' is not active"},
       {"hold_until J Truck/Body/Turret euler.y > 200 timeout 0.2", "timed out after 0.2 s (euler.y of"},
+      {"level_start", "the level has not started here (scene is 'Game')"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
