@@ -11,6 +11,10 @@
 namespace sc {
 
 int runHeadless(const Options& options, const std::string& dataDir, std::ostream& out, std::ostream& err) {
+  if (!options.record.empty()) {
+    err << "sitecrew: --record writes down a player's session in a window; a headless run has no player\n";
+    return 2;
+  }
   if (!options.script.empty()) return runScriptHeadless(options, dataDir, out, err);
   // Nothing asked for but a headless run: play the bots.
   if (options.level == 0 && options.frames < 0) return runBots(options, out, err);

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "app/Options.h"
+#include "app/Recorder.h"
 #include "app/Runtime.h"
 #include "app/Scenario.h"
 #include "client/AudioOut.h"
@@ -154,10 +155,8 @@ const UiLayout& Client::layout() {
 // ---- the game manager's pause ----
 
 GameManagerScript* Client::gameManager() {
-  GameManagerScript* gm = GameManagerScript::Instance.tryGet();
-  if (!gm || !engine_.hasActiveScene() || &gm->gameObject().scene() != &engine_.scene()) return nullptr;
-  if (gm->gameObject().destroyPending() || !gm->isActiveAndEnabled()) return nullptr;
-  return gm;
+  GameManagerScript* gm = GameManagerScript::of(engine_);
+  return gm && gm->isActiveAndEnabled() ? gm : nullptr;
 }
 
 void Client::pauseForFocusLoss() {
@@ -169,14 +168,8 @@ void Client::pauseForFocusLoss() {
 void Client::pauseOrResume() {
   GameManagerScript* gm = gameManager();
   if (!gm) return;
-  if (engine_.time().timeScale() > 0) {
-    engine_.guard(*gm, "Pause", [gm] { gm->Pause(); });
-  } else {
-    // Only a pause is undone here; a result panel waits for its own buttons.
-    auto showing = [](const Ref<GameObject>& p) { return p.valid() && p->activeSelf(); };
-    if (showing(gm->PausePanel) || showing(gm->PausePanel_Operator))
-      engine_.guard(*gm, "Resume", [gm] { gm->Resume(); });
-  }
+  if (recorder) recorder->pause();
+  engine_.guard(*gm, "PauseKey", [gm] { gm->PauseKey(); });
   layoutDirty_ = true;
 }
 
@@ -205,11 +198,14 @@ void Client::slide(Slider& s, Vec2 p) {
   float knob = std::min(r.h * 0.46f, r.w * 0.2f);
   float span = std::max(1.0f, r.w - 2 * knob);
   float f = std::clamp((p.x - r.x - knob) / span, 0.0f, 1.0f);
-  s.setValue(s.minValue() + f * (s.maxValue() - s.minValue()), true);
+  const float value = s.minValue() + f * (s.maxValue() - s.minValue());
+  if (recorder) recorder->slide(s, value);
+  s.setValue(value, true);
   layoutDirty_ = true;
 }
 
 void Client::click(Widget& w) {
+  if (recorder && (dynamic_cast<Button*>(&w) || dynamic_cast<Toggle*>(&w))) recorder->click(w);
   if (auto* b = dynamic_cast<Button*>(&w)) {
     if (audio_ && b->interactable) audio_->playUi("click", 0.6f);
     b->click();
@@ -357,7 +353,9 @@ void Client::keyDown(const SDL_KeyboardEvent& k) {
   } else if ((sym == SDLK_LEFT || sym == SDLK_RIGHT) && focus_.valid()) {
     if (auto* s = dynamic_cast<Slider*>(focus_.tryGet()); s && s->interactable) {
       float step = (s->maxValue() - s->minValue()) * 0.05f;
-      s->setValue(s->value() + (sym == SDLK_LEFT ? -step : step), true);
+      const float value = s->value() + (sym == SDLK_LEFT ? -step : step);
+      if (recorder) recorder->slide(*s, value);
+      s->setValue(value, true);
     }
   }
   KeyCode code = keyFromSdl(sym);
@@ -487,7 +485,11 @@ bool Client::step(float delta, PixelImage* grab) {
 
   const float dt = delta >= 0 ? delta : static_cast<float>(std::min(measured, 0.25));
   double t1 = clock();
-  if (engine_.hasActiveScene()) engine_.frame(dt);
+  if (engine_.hasActiveScene()) {
+    if (recorder) recorder->beforeFrame();
+    engine_.frame(dt);
+    if (recorder) recorder->afterFrame();
+  }
   if (audio_) audio_->update(engine_, &renderer_->eye());
   else engine_.audioEvents().clear();
   double t2 = clock();
@@ -592,7 +594,13 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
       else std::cerr << "sitecrew: data folder '" << sdlDir << "' " << why << "; using '" << dataDir << "'\n";
     }
   }
-  if (!options.script.empty()) return runScriptInWindow(options, dataDir);
+  if (!options.script.empty()) {
+    if (!options.record.empty()) {
+      std::cerr << "sitecrew: --record writes down a player's session; a script is one already\n";
+      return 2;
+    }
+    return runScriptInWindow(options, dataDir);
+  }
   if (!options.trace.empty()) std::cerr << "sitecrew: --trace goes with --script; ignored\n";
   Runtime rt(options, dataDir, SystemApp::spawnDetached);
   Engine& engine = rt.engine();
@@ -630,17 +638,34 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
     engine.log().info("no game scenes yet; showing the demo city");
     first = kDemoSceneName;
   }
+  std::unique_ptr<SessionRecorder> recorder;
+  if (!options.record.empty()) {
+    recorder = std::make_unique<SessionRecorder>(engine);
+    recorder->begin(rt.prefs(), first, options.level);
+    client->recorder = recorder.get();
+  }
   engine.loadSceneNow(first);
 
-  // A screenshot run steps a fixed 1/60 s so the picture is the same every time.
+  // A screenshot run steps a fixed 1/60 s so the picture is the same every time; a recorded one
+  // so that its replay (at the script's 1/60 s) plays the same frames.
+  const bool fixedStep = shooting || recorder;
   const int frames = options.frames > 0 ? options.frames : (shooting ? 60 : -1);
   PixelImage img;
   for (int i = 0; frames < 0 || i < frames; ++i) {
     const bool last = shooting && i == frames - 1;
-    if (!client->step(shooting ? 1.0f / 60 : -1, last ? &img : nullptr)) {
+    if (!client->step(fixedStep ? 1.0f / 60 : -1, last ? &img : nullptr)) {
       if (shooting && img.width == 0) client->step(1.0f / 60, &img);  // quit early: still the picture
       break;
     }
+  }
+  if (recorder) {
+    client->recorder = nullptr;
+    std::string error;
+    if (!recorder->save(options.record, error)) {
+      std::cerr << "sitecrew: --record: " << error << "\n";
+      return 1;
+    }
+    std::cout << "sitecrew: recorded " << recorder->frames() << " frames to " << options.record << "\n";
   }
   if (shooting) {
     std::string error;
