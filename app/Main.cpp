@@ -7,6 +7,7 @@
 #include "engine/Paths.h"
 #include "engine/SceneFile.h"
 #include "gameplay/GameRegistry.h"
+#include "gameplay/PrefKeys.h"
 
 namespace sc {
 
@@ -27,7 +28,7 @@ int runHeadless(const Options& options, const std::string& dataDir, std::ostream
     out << "sitecrew: no scenes are registered yet; nothing to run\n";
     return 0;
   }
-  if (options.level > 0) rt.prefs().setInt("Level", options.level);
+  if (options.level > 0) rt.prefs().setInt(PrefKeys::Level, options.level);
   const std::string first = rt.firstScene();
   rt.engine().loadSceneNow(first);
   const int frames = options.frames > 0 ? options.frames : 600;

@@ -23,6 +23,7 @@
 #include "engine/Paths.h"
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
+#include "gameplay/PrefKeys.h"
 #include "platform/Engine.h"
 #include "platform/Ui.h"
 #include "vehicle/DrivingController.h"
@@ -1142,7 +1143,7 @@ Played play(const Script& script, const Options& options, const std::string& dat
   trace.setOutput(traceOut);
   trace.setKeepLines(false);
   TracedServices traced(rt.engine(), trace);
-  if (options.level > 0) rt.engine().prefs().setInt("Level", options.level);
+  if (options.level > 0) rt.engine().prefs().setInt(PrefKeys::Level, options.level);
   ScenarioRunner runner(rt.engine(), trace);
   runner.firstScene = rt.firstScene();
   runner.freshData = [&] {

@@ -12,27 +12,18 @@
 #include "app/Runtime.h"
 #include "app/Scenario.h"
 #include "client/AudioOut.h"
-#include "client/DemoScene.h"
 #include "client/HouseAdverts.h"
 #include "client/InputMap.h"
 #include "client/Renderer.h"
 #include "engine/NullAdverts.h"
 #include "engine/Paths.h"
 #include "gameplay/GameManagerScript.h"
+#include "gameplay/PrefKeys.h"
 #include "vehicle/DriveControls.h"
 
 namespace sc::client {
 
 namespace {
-
-// The stored quality choice, as the menu names it, to its level.
-int qualityFromName(const std::string& q) {
-  if (q == "Fastest") return 0;
-  if (q == "Fast") return 1;
-  if (q == "Beautiful") return 4;
-  if (q == "Fantastic") return 5;
-  return 3;
-}
 
 float axis(Sint16 v, float deadZone) {
   float f = std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f);
@@ -613,9 +604,8 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
     rt.setAdverts(std::make_unique<sc::NullAdverts>(engine.log()));
   }
   rt.registerScenes();
-  registerDemoScene(engine);
-  if (rt.prefs().hasKey("Quality")) engine.setQualityLevel(qualityFromName(rt.prefs().getString("Quality", "Good")), true);
-  if (options.level > 0) rt.prefs().setInt("Level", options.level);
+  if (rt.prefs().hasKey(PrefKeys::Quality)) engine.setQualityLevel(PrefKeys::qualityLevelOf(rt.prefs().getString(PrefKeys::Quality)), true);
+  if (options.level > 0) rt.prefs().setInt(PrefKeys::Level, options.level);
 
   const bool shooting = !options.screenshot.empty();
   WindowConfig cfg;
@@ -633,10 +623,10 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   }
   client->setAdverts(house);
 
-  std::string first = rt.firstScene();
+  const std::string first = rt.firstScene();
   if (first.empty()) {
-    engine.log().info("no game scenes yet; showing the demo city");
-    first = kDemoSceneName;
+    std::cerr << "sitecrew: the game has no scenes (assets/scenes); nothing to show\n";
+    return 3;
   }
   std::unique_ptr<SessionRecorder> recorder;
   if (!options.record.empty()) {
