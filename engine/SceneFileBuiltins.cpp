@@ -93,23 +93,7 @@ bool sizes(const Value& v, Vec3& out, std::string& err) {
   return true;
 }
 
-// A name from `names`, as its index.
-bool readName(const Value& v, const std::vector<std::string>& names, int& out, std::string& err) {
-  std::string all;
-  for (auto& n : names) all += (all.empty() ? "" : ", ") + n;
-  if (v.is_string()) {
-    std::string s = v.get<std::string>();
-    for (std::size_t i = 0; i < names.size(); ++i)
-      if (s == names[i]) {
-        out = static_cast<int>(i);
-        return true;
-      }
-    err = "unknown name '" + s + "'" + json::suggest(s, names) + "; one of " + all;
-    return false;
-  }
-  err = "expected one of " + all + ", got " + json::describe(v);
-  return false;
-}
+using json::readName;
 
 template <class E, std::size_t N>
 std::string enumName(const std::array<std::pair<const char*, E>, N>& table, E value) {
@@ -628,7 +612,7 @@ void addComponentType(ComponentType type) {
     } else {
       auto read = [names = p.names](const Value& v, float& out, std::string& err) {
         int i = 0;
-        if (!scenefile::readName(v, names, i, err)) return false;
+        if (!json::readName(v, names, i, err)) return false;
         out = static_cast<float>(i);
         return true;
       };
