@@ -7,10 +7,15 @@
 #include "engine/Paths.h"
 #include "engine/SceneFile.h"
 #include "gameplay/GameRegistry.h"
+#include "gameplay/PrefKeys.h"
 
 namespace sc {
 
 int runHeadless(const Options& options, const std::string& dataDir, std::ostream& out, std::ostream& err) {
+  if (!options.record.empty()) {
+    err << "sitecrew: --record writes down a player's session in a window; a headless run has no player\n";
+    return 2;
+  }
   if (!options.script.empty()) return runScriptHeadless(options, dataDir, out, err);
   // Nothing asked for but a headless run: play the bots.
   if (options.level == 0 && options.frames < 0) return runBots(options, out, err);
@@ -23,7 +28,7 @@ int runHeadless(const Options& options, const std::string& dataDir, std::ostream
     out << "sitecrew: no scenes are registered yet; nothing to run\n";
     return 0;
   }
-  if (options.level > 0) rt.prefs().setInt("Level", options.level);
+  if (options.level > 0) rt.prefs().setInt(PrefKeys::Level, options.level);
   const std::string first = rt.firstScene();
   rt.engine().loadSceneNow(first);
   const int frames = options.frames > 0 ? options.frames : 600;

@@ -60,6 +60,9 @@ const std::vector<OptionDef>& optionDefs() {
       {"--screenshot", "FILE", "save the last frame as a PNG image", text(&Options::screenshot)},
       {"--script", "FILE", "play the input script FILE", text(&Options::script)},
       {"--trace", "FILE", "write a trace of the run to FILE", text(&Options::trace)},
+      {"--record", "FILE", "write what the player does in the window to FILE, a script that\n"
+                           "                        replays it frame for frame (frames of a fixed 1/60 s)",
+       text(&Options::record)},
       {"--ads", "on|off", "show the house adverts (default on)",
        [](Options& o, const std::string& v, std::string& why) {
          if (v == "on" || v == "off") {

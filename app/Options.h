@@ -14,6 +14,7 @@ struct Options {
   std::string screenshot;
   std::string script;
   std::string trace;
+  std::string record;  // a window session written down as a scenario that replays it
   bool ads = true;
   int width = 1280;
   int height = 720;

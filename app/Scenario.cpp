@@ -26,6 +26,7 @@
 #include "engine/Paths.h"
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
+#include "gameplay/PrefKeys.h"
 #include "platform/Behaviour.h"  // the coroutine support the engine's sequences use
 #include "platform/Engine.h"
 #include "platform/Ui.h"
@@ -166,6 +167,19 @@ class LineParser {
     if (w == "tap") {
       c_.kind = K::Tap;
       return count(err, 2, "tap PATH") && path(1, c_.path, err);
+    }
+    // A recorded session's input, each landing in the frame the next command runs (no frame of its own).
+    if (w == "click") {
+      c_.kind = K::Click;
+      return count(err, 2, "click PATH") && path(1, c_.path, err);
+    }
+    if (w == "slide") {
+      c_.kind = K::Slide;
+      return count(err, 3, "slide PATH VALUE") && path(1, c_.path, err) && number(2, "value", c_.amount, err);
+    }
+    if (w == "pause") {
+      c_.kind = K::Pause;
+      return count(err, 1, "pause");
     }
     if (w == "load") {
       c_.kind = K::Load;
@@ -864,6 +878,14 @@ struct ScenarioRunner::Impl {
       }
       case K::Tap:
         co_return co_await tap(c, why);
+      case K::Click:
+      case K::Slide:
+        co_return post(c, why);
+      case K::Pause:
+        e.postToMainThread([this] {
+          if (GameManagerScript* gm = GameManagerScript::of(e)) e.guard(*gm, "PauseKey", [gm] { gm->PauseKey(); });
+        });
+        co_return true;
       case K::Load: {
         if (!e.hasScene(c.path)) {
           std::string known;
@@ -1029,6 +1051,29 @@ struct ScenarioRunner::Impl {
     co_return true;
   }
 
+  // A recorded click or slider drag: the widget does what it does with it (a button that is not
+  // interactable ignores the click, as it did for the player).
+  bool post(const Command& c, std::string& why) {
+    Ref<GameObject> o = object(c.path);
+    if (!o) return (why = missing(c.path)), false;
+    if (c.kind == Command::Kind::Slide) {
+      Ref<Slider> s = o->getComponent<Slider>();
+      if (!s) return (why = q(c.path) + " has no slider"), false;
+      e.postToMainThread([s, v = c.amount] {
+        if (Slider* p = s.tryGet()) p->setValue(v, true);
+      });
+      return true;
+    }
+    Ref<Button> b = o->getComponent<Button>();
+    Ref<Toggle> t = o->getComponent<Toggle>();
+    if (!b && !t) return (why = q(c.path) + " has no button or toggle"), false;
+    e.postToMainThread([b, t] {
+      if (Button* p = b.tryGet()) p->click();
+      else if (Toggle* p = t.tryGet()) p->tap();
+    });
+    return true;
+  }
+
   Task armTo(const Command& c, std::string& why) {
     Ref<GameObject> target = object(c.path);
     if (!target) co_return (why = missing(c.path)), false;
@@ -1036,8 +1081,8 @@ struct ScenarioRunner::Impl {
     Ref<Collider> volume = target->getComponent<Collider>();
     if (!volume) volume = target->getComponentInChildren<Collider>();
     if (!volume) co_return (why = "target " + q(c.path) + " has no collider"), false;
-    GameManagerScript* gm = GameManagerScript::Instance.tryGet();
-    if (!gm || &gm->gameObject().scene() != &e.scene())
+    GameManagerScript* gm = GameManagerScript::of(e);
+    if (!gm)
       co_return (why = "no game manager has started in this scene (GameManagerScript.Instance is not set)"),
              false;
     GameObject* pivot = gm->cockPit.tryGet();
@@ -1299,7 +1344,7 @@ Played play(const Script& script, const Options& options, const std::string& dat
   trace.setOutput(traceOut);
   trace.setKeepLines(false);
   TracedServices traced(rt.engine(), trace);
-  if (options.level > 0) rt.engine().prefs().setInt("Level", options.level);
+  if (options.level > 0) rt.engine().prefs().setInt(PrefKeys::Level, options.level);
   ScenarioRunner runner(rt.engine(), trace);
   runner.firstScene = rt.firstScene();
   runner.freshData = [&] {

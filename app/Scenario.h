@@ -48,7 +48,7 @@ struct Condition {
 struct Command {
   enum class Kind {
     Wait, Tap, Load, WaitScene, WaitUntil, Key, Hold, Pad, PadHold, Drive, DriveTo, StopVehicle,
-    HoldUntil, ArmTo, Expect, SetPref, Fresh, Screenshot, LevelStart
+    HoldUntil, ArmTo, Expect, SetPref, Fresh, Screenshot, LevelStart, Click, Slide, Pause
   };
   Kind kind = Kind::Wait;
   int line = 0;
@@ -65,6 +65,7 @@ struct Command {
   float x = 0, z = 0, speed = 0, within = 0;                // DriveTo (speed in km/h, metres)
   Condition condition;                                      // WaitUntil, HoldUntil, Expect
   PrefLiteral value;                                        // SetPref
+  float amount = 0;                                         // Slide: the slider's new value
 };
 
 struct Script {

@@ -120,9 +120,8 @@ void Trace::sceneLoaded(const std::string& name) {
 }
 
 void Trace::poll() {
-  GameManagerScript* gm = GameManagerScript::Instance.tryGet();
-  // A manager left over from the scene before does not count.
-  if (!gm || !engine_.hasActiveScene() || &gm->gameObject().scene() != &engine_.scene()) return;
+  GameManagerScript* gm = GameManagerScript::of(engine_);
+  if (!gm) return;
   for (std::size_t k = 0; k < std::size(kPanels); ++k) {
     GameObject* panel = (gm->*kPanels[k].field).tryGet();
     bool on = panel && panel->activeInHierarchy();

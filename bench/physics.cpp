@@ -6,7 +6,7 @@
 
 #include "engine/BulletWorld.h"
 #include "tests/support/Harness.h"
-#include "vehicle/VehicleTunings.h"
+#include "tests/support/PrefabVehicles.h"
 
 namespace sc {
 namespace {

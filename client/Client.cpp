@@ -9,10 +9,10 @@
 
 #include "app/Demo.h"
 #include "app/Options.h"
+#include "app/Recorder.h"
 #include "app/Runtime.h"
 #include "app/Scenario.h"
 #include "client/AudioOut.h"
-#include "client/DemoScene.h"
 #include "client/HouseAdverts.h"
 #include "client/InputMap.h"
 #include "client/Platform.h"
@@ -20,20 +20,12 @@
 #include "engine/NullAdverts.h"
 #include "engine/Paths.h"
 #include "gameplay/GameManagerScript.h"
+#include "gameplay/PrefKeys.h"
 #include "vehicle/DriveControls.h"
 
 namespace sc::client {
 
 namespace {
-
-// The stored quality choice, as the menu names it, to its level.
-int qualityFromName(const std::string& q) {
-  if (q == "Fastest") return 0;
-  if (q == "Fast") return 1;
-  if (q == "Beautiful") return 4;
-  if (q == "Fantastic") return 5;
-  return 3;
-}
 
 float axis(Sint16 v, float deadZone) {
   float f = std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f);
@@ -167,10 +159,8 @@ Rect Client::uiArea() const {
 // ---- the game manager's pause ----
 
 GameManagerScript* Client::gameManager() {
-  GameManagerScript* gm = GameManagerScript::Instance.tryGet();
-  if (!gm || !engine_->hasActiveScene() || &gm->gameObject().scene() != &engine_->scene()) return nullptr;
-  if (gm->gameObject().destroyPending() || !gm->isActiveAndEnabled()) return nullptr;
-  return gm;
+  GameManagerScript* gm = GameManagerScript::of(*engine_);
+  return gm && gm->isActiveAndEnabled() ? gm : nullptr;
 }
 
 bool Client::frozen() const { return suspended_ || (adverts_ && adverts_->interstitialOpen()); }
@@ -200,14 +190,8 @@ void Client::holdGame(bool hold) {
 void Client::pauseOrResume() {
   GameManagerScript* gm = gameManager();
   if (!gm) return;
-  if (engine_->time().timeScale() > 0) {
-    engine_->guard(*gm, "Pause", [gm] { gm->Pause(); });
-  } else {
-    // Only a pause is undone here; a result panel waits for its own buttons.
-    auto showing = [](const Ref<GameObject>& p) { return p.valid() && p->activeSelf(); };
-    if (showing(gm->PausePanel) || showing(gm->PausePanel_Operator))
-      engine_->guard(*gm, "Resume", [gm] { gm->Resume(); });
-  }
+  if (recorder) recorder->pause();
+  engine_->guard(*gm, "PauseKey", [gm] { gm->PauseKey(); });
   layoutDirty_ = true;
 }
 
@@ -236,11 +220,14 @@ void Client::slide(Slider& s, Vec2 p) {
   float knob = std::min(r.h * 0.46f, r.w * 0.2f);
   float span = std::max(1.0f, r.w - 2 * knob);
   float f = std::clamp((p.x - r.x - knob) / span, 0.0f, 1.0f);
-  s.setValue(s.minValue() + f * (s.maxValue() - s.minValue()), true);
+  const float value = s.minValue() + f * (s.maxValue() - s.minValue());
+  if (recorder) recorder->slide(s, value);
+  s.setValue(value, true);
   layoutDirty_ = true;
 }
 
 void Client::click(Widget& w) {
+  if (recorder && (dynamic_cast<Button*>(&w) || dynamic_cast<Toggle*>(&w))) recorder->click(w);
   if (auto* b = dynamic_cast<Button*>(&w)) {
     if (audio_ && b->interactable) audio_->playUi("click", 0.6f);
     b->click();
@@ -394,7 +381,9 @@ void Client::keyDown(const SDL_KeyboardEvent& k) {
   } else if ((sym == SDLK_LEFT || sym == SDLK_RIGHT) && focus_.valid()) {
     if (auto* s = dynamic_cast<Slider*>(focus_.tryGet()); s && s->interactable) {
       float step = (s->maxValue() - s->minValue()) * 0.05f;
-      s->setValue(s->value() + (sym == SDLK_LEFT ? -step : step), true);
+      const float value = s->value() + (sym == SDLK_LEFT ? -step : step);
+      if (recorder) recorder->slide(*s, value);
+      s->setValue(value, true);
     }
   }
   KeyCode code = keyFromSdl(sym);
@@ -628,7 +617,9 @@ bool Client::step(float delta, PixelImage* grab) {
     }
     followDemo();  // the demo may have ended: the player's game is drawn again
   } else if (engine_->hasActiveScene()) {
+    if (recorder) recorder->beforeFrame();
     engine_->frame(dt);
+    if (recorder) recorder->afterFrame();
   }
   if (audio_) audio_->update(*home_, &renderer_->eye());
   else home_->audioEvents().clear();
@@ -755,13 +746,20 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
       else std::cerr << "sitecrew: data folder '" << sdlDir << "' " << why << "; using '" << dataDir << "'\n";
     }
   }
-  if (!options.script.empty()) return runScriptInWindow(options, dataDir);
+  if (!options.script.empty()) {
+    if (!options.record.empty()) {
+      std::cerr << "sitecrew: --record writes down a player's session; a script is one already\n";
+      return 2;
+    }
+    return runScriptInWindow(options, dataDir);
+  }
   if (!options.trace.empty()) std::cerr << "sitecrew: --trace goes with --script; ignored\n";
   // Everything the frames use lives here: in the browser the frames go on after this returns.
   struct Run {
     Run(const Options& options, const std::string& dataDir) : rt(options, dataDir, platform::linkLauncher()) {}
     Runtime rt;
     std::unique_ptr<DemoDirector> demos;
+    std::unique_ptr<SessionRecorder> recorder;
     std::unique_ptr<Client> client;
     PixelImage img;
     int frame = 0;
@@ -781,11 +779,10 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
     rt.setAdverts(std::make_unique<sc::NullAdverts>(engine.log()));
   }
   rt.registerScenes();
-  registerDemoScene(engine);
   // Before the first scene, so its "Watch how" buttons find the demos there.
   run->demos = std::make_unique<DemoDirector>(rt, options);
-  if (rt.prefs().hasKey("Quality")) engine.setQualityLevel(qualityFromName(rt.prefs().getString("Quality", "Good")), true);
-  if (options.level > 0) rt.prefs().setInt("Level", options.level);
+  if (rt.prefs().hasKey(PrefKeys::Quality)) engine.setQualityLevel(PrefKeys::qualityLevelOf(rt.prefs().getString(PrefKeys::Quality)), true);
+  if (options.level > 0) rt.prefs().setInt(PrefKeys::Level, options.level);
 
   const bool shooting = !options.screenshot.empty();
   WindowConfig cfg;
@@ -805,28 +802,46 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   platform::attach(&engine, dynamic_cast<PrefsFile*>(&rt.prefs()), run->client.get());
   if (!rt.canSave()) run->client->showNotice("Progress cannot be saved: the game's data folder cannot be written", 8);
 
-  std::string first = rt.firstScene();
+  const std::string first = rt.firstScene();
   if (first.empty()) {
-    engine.log().info("no game scenes yet; showing the demo city");
-    first = kDemoSceneName;
+    std::cerr << "sitecrew: the game has no scenes (assets/scenes); nothing to show\n";
+    return 3;
+  }
+  if (!options.record.empty()) {
+    run->recorder = std::make_unique<SessionRecorder>(engine);
+    run->recorder->begin(rt.prefs(), first, options.level);
+    run->client->recorder = run->recorder.get();
   }
   engine.loadSceneNow(first);
 
-  // A screenshot run steps a fixed 1/60 s so the picture is the same every time.
+  // A screenshot run steps a fixed 1/60 s so the picture is the same every time; a recorded one
+  // so that its replay (at the script's 1/60 s) plays the same frames.
+  const bool fixedStep = shooting || run->recorder;
   const int frames = options.frames > 0 ? options.frames : (shooting ? 60 : -1);
   const std::string screenshot = options.screenshot;
+  const std::string record = options.record;
   Run* r = run.get();
-  auto frame = [r, frames, shooting] {
+  auto frame = [r, frames, shooting, fixedStep] {
     const bool last = shooting && r->frame == frames - 1;
-    if (!r->client->step(shooting ? 1.0f / 60 : -1, last ? &r->img : nullptr)) {
+    if (!r->client->step(fixedStep ? 1.0f / 60 : -1, last ? &r->img : nullptr)) {
       if (shooting && r->img.width == 0) r->client->step(1.0f / 60, &r->img);  // quit early: still the picture
       return false;
     }
     ++r->frame;
     return frames < 0 || r->frame < frames;
   };
-  auto done = [run, shooting, screenshot] {
+  auto done = [run, shooting, screenshot, record] {
     platform::attach(nullptr, nullptr, nullptr);
+    if (run->recorder) {
+      run->client->recorder = nullptr;
+      std::string error;
+      if (!run->recorder->save(record, error)) {
+        std::cerr << "sitecrew: --record: " << error << "\n";
+        run->status = 1;
+        return;
+      }
+      std::cout << "sitecrew: recorded " << run->recorder->frames() << " frames to " << record << "\n";
+    }
     if (!shooting) return;
     std::string error;
     if (!writePng(screenshot, run->img, error)) {

@@ -21,6 +21,7 @@ namespace sc {
 struct Options;
 class DemoDirector;
 class GameManagerScript;
+class SessionRecorder;
 }  // namespace sc
 
 namespace sc::client {
@@ -80,6 +81,8 @@ class Client {
   // Called in each step once the input has begun the frame and the window's events are in, just
   // before the engine's frame: a scripted run feeds its keys here.
   std::function<void()> beforeFrame;
+  // Writes down what the player does, frame by frame (--record); step with a fixed 1/60 s then.
+  SessionRecorder* recorder = nullptr;
   int width() const { return fbWidth_; }
   int height() const { return fbHeight_; }
   SDL_Window* window() const { return window_; }

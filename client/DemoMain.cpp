@@ -18,6 +18,7 @@
 #include "client/DemoHud.h"
 #include "client/DemoScene.h"
 #include "client/Renderer.h"
+#include "gameplay/PrefKeys.h"
 
 using namespace sc;
 using namespace sc::client;
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
     dataDir = cleanup.dir = tmpl;
     rt = std::make_unique<Runtime>(Options{}, dataDir, SystemApp::logOnly);
     rt->registerScenes();
-    if (!level.empty()) rt->prefs().setInt("Level", std::atoi(level.c_str()));
+    if (!level.empty()) rt->prefs().setInt(PrefKeys::Level, std::atoi(level.c_str()));
   } else {
     own = std::make_unique<Engine>();
   }

@@ -80,20 +80,10 @@ template <class E, std::size_t N>
 bool readEnum(const Value& v, const std::array<std::pair<const char*, E>, N>& table, E& out, std::string& err) {
   std::vector<std::string> names;
   for (auto& [n, e] : table) names.emplace_back(n);
-  if (v.is_string()) {
-    std::string s = v.get<std::string>();
-    for (auto& [n, e] : table)
-      if (s == n) {
-        out = e;
-        return true;
-      }
-    std::string all;
-    for (auto& n : names) all += (all.empty() ? "" : ", ") + n;
-    err = "unknown name '" + s + "'" + json::suggest(s, names) + "; one of " + all;
-    return false;
-  }
-  err = "expected a name, got " + json::describe(v);
-  return false;
+  int i = 0;
+  if (!json::readName(v, names, i, err)) return false;
+  out = table[static_cast<std::size_t>(i)].second;
+  return true;
 }
 
 class AssetReader {

@@ -39,14 +39,4 @@ void AudioSource::onEnabledChanged() {
   }
 }
 
-std::unique_ptr<Component> AudioSource::clone() const {
-  auto a = std::make_unique<AudioSource>();
-  a->clip = clip;
-  a->volume = volume;
-  a->loop = loop;
-  a->playOnAwake = playOnAwake;
-  a->spatial = spatial;
-  return a;
-}
-
 }  // namespace sc

@@ -58,27 +58,9 @@ const ModelMesh* MeshRenderer::modelMesh() const {
   return cachedMesh_;
 }
 
-std::unique_ptr<Component> MeshRenderer::clone() const {
-  auto r = std::make_unique<MeshRenderer>();
-  r->shape = shape;
-  r->castShadows = castShadows;
-  r->model = model;
-  r->mesh = mesh;
-  r->shared_ = shared_;
-  return r;
-}
-
 void TrailRenderer::sample() {
   Vec3 p = transform().position();
   if (points_.empty() || glm::length(p - points_.back()) >= minVertexDistance) points_.push_back(p);
-}
-
-std::unique_ptr<Component> TrailRenderer::clone() const {
-  auto t = std::make_unique<TrailRenderer>();
-  t->width = width;
-  t->color = color;
-  t->minVertexDistance = minVertexDistance;
-  return t;
 }
 
 }  // namespace sc

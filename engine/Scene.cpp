@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/SceneFileInternal.h"
 #include "platform/Behaviour.h"
 #include "platform/Engine.h"
 #include "platform/Animation.h"
@@ -46,20 +47,25 @@ GameObject& Scene::instantiate(const GameObject& original, Transform* parent) {
     if (p) t.setParent(p, false);
     for (auto& c : src.components()) {
       if (dynamic_cast<const Transform*>(c.get())) continue;
-      std::unique_ptr<Component> cc;
       if (auto* b = dynamic_cast<const Behaviour*>(c.get())) {
         auto nb = b->typeInfo().create();
         for (auto& f : b->typeInfo().fields) f.copy(*nb, *b);
-        cc = std::move(nb);
-      } else {
-        cc = c->clone();
-      }
-      if (!cc) {
-        engine_->log().warn("instantiate: " + c->typeName() + " of '" + src.path() + "' is not copied");
+        nb->enabled_ = c->enabled();
+        dst.attach(std::move(nb));
         continue;
       }
-      cc->enabled_ = c->enabled();
-      dst.attach(std::move(cc));
+      const scenefile::BuiltinType* type = scenefile::findBuiltin(c->typeName());
+      if (!type) {
+        engine_->log().warn("instantiate: " + c->typeName() + " of '" + src.path() + "' has no description; not copied");
+        continue;
+      }
+      // Attached first: some properties (a body's kinematic flag) reach the object as they apply.
+      Component& cc = dst.attach(type->create());
+      cc.enabled_ = c->enabled();
+      std::string why;
+      scenefile::copyBuiltin(*c, cc, engine_->assets(), why);
+      if (!why.empty())
+        engine_->log().warn("instantiate: " + c->typeName() + " of '" + src.path() + "': not every property is copied: " + why);
     }
     for (Transform* ch : src.transform().children()) copy(ch->gameObject(), &t);
     return dst;

@@ -1,5 +1,8 @@
 // The engine's own components as scene files write them: one table entry per class, one
-// property per authored member, named as in the C++ class.
+// property per authored member, named as in the C++ class. Each property reads its value from a
+// file (checked) and also gives the component's value back as a file would write it, so copying
+// a component (Scene::instantiate) is reading back what the table gives: one description for
+// reading, checking and copying.
 #include <array>
 #include <deque>
 #include <map>
@@ -24,20 +27,35 @@ using Reader = std::function<bool(const JsonValue&, std::string&)>;
 template <class T>
 using Read = bool (*)(const JsonValue&, T&, std::string&);
 
-// A property read with `read` and applied with `set(component, value)`.
-template <class C, class T, class R, class S>
-BuiltinProp prop(const char* name, R read, S set) {
-  return {name, [read, set](const JsonValue& v, const AssetStore&, Apply& out, std::string& err) {
+// Values as a file writes them.
+JsonValue toJson(bool v) { return v; }
+JsonValue toJson(int v) { return v; }
+JsonValue toJson(float v) { return v; }
+JsonValue toJson(const std::string& v) { return v; }
+JsonValue toJson(Vec2 v) { return json::Value::array({v.x, v.y}); }
+JsonValue toJson(Vec3 v) { return json::Value::array({v.x, v.y, v.z}); }
+JsonValue toJson(const Color& c) { return json::Value::array({c.r, c.g, c.b, c.a}); }
+JsonValue toJson(KeyCode k) { return std::string(keyName(k)); }
+JsonValue toJson(const Asset* a) { return a ? JsonValue(a->name()) : JsonValue(nullptr); }
+JsonValue toJson(const JsonValue& v) { return v; }
+
+// A property read with `read` and applied with `set(component, value)`; `get(component)` gives
+// the value back.
+template <class C, class T, class R, class S, class G>
+BuiltinProp prop(const char* name, R read, S set, G get) {
+  return {name,
+          [read, set](const JsonValue& v, const AssetStore&, Apply& out, std::string& err) {
             T val{};
             if (!read(v, val, err)) return false;
             out = [set, val](Component& c) { set(static_cast<C&>(c), val); };
             return true;
-          }};
+          },
+          [get](const Component& c) { return JsonValue(toJson(get(static_cast<const C&>(c)))); }};
 }
 
 template <class C, class T>
 BuiltinProp member(const char* name, T C::*m, bool (*read)(const JsonValue&, T&, std::string&)) {
-  return prop<C, T>(name, read, [m](C& c, const T& v) { c.*m = v; });
+  return prop<C, T>(name, read, [m](C& c, const T& v) { c.*m = v; }, [m](const C& c) -> const T& { return c.*m; });
 }
 
 bool nonNegative(const JsonValue& v, float& out, std::string& err) {
@@ -76,22 +94,13 @@ bool sizes(const JsonValue& v, Vec3& out, std::string& err) {
   return true;
 }
 
-// A name from `names`, as its index.
-bool readName(const JsonValue& v, const std::vector<std::string>& names, int& out, std::string& err) {
-  std::string all;
-  for (auto& n : names) all += (all.empty() ? "" : ", ") + n;
-  if (v.is_string()) {
-    std::string s = v.get<std::string>();
-    for (std::size_t i = 0; i < names.size(); ++i)
-      if (s == names[i]) {
-        out = static_cast<int>(i);
-        return true;
-      }
-    err = "unknown name '" + s + "'" + json::suggest(s, names) + "; one of " + all;
-    return false;
-  }
-  err = "expected one of " + all + ", got " + json::describe(v);
-  return false;
+using json::readName;
+
+template <class E, std::size_t N>
+std::string enumName(const std::array<std::pair<const char*, E>, N>& table, E value) {
+  for (auto& [n, e] : table)
+    if (e == value) return n;
+  return table[0].first;
 }
 
 template <class E, std::size_t N>
@@ -136,18 +145,27 @@ bool readAsset(const JsonValue& v, const AssetStore& store, Ref<A>& out, std::st
   return true;
 }
 
-template <class C, class A, class S>
-BuiltinProp assetProp(const char* name, S set) {
-  return {name, [set](const JsonValue& v, const AssetStore& store, Apply& out, std::string& err) {
+template <class C, class A, class S, class G>
+BuiltinProp assetProp(const char* name, S set, G get) {
+  return {name,
+          [set](const JsonValue& v, const AssetStore& store, Apply& out, std::string& err) {
             Ref<A> a;
             if (!readAsset(v, store, a, err)) return false;
             out = [set, a](Component& c) { set(static_cast<C&>(c), a); };
             return true;
-          }};
+          },
+          [get](const Component& c) { return toJson(static_cast<const Asset*>(get(static_cast<const C&>(c)).tryGet())); }};
 }
 
-template <class C, class A, class S>
-BuiltinProp assetListProp(const char* name, S set) {
+template <class L>
+JsonValue assetNames(const L& list) {
+  JsonValue out = json::Value::array();
+  for (auto& a : list) out.push_back(toJson(static_cast<const Asset*>(a.tryGet())));
+  return out;
+}
+
+template <class C, class A, class S, class G>
+BuiltinProp assetListProp(const char* name, S set, G get) {
   return {name, [set](const JsonValue& v, const AssetStore& store, Apply& out, std::string& err) {
             if (!v.is_array()) {
               err = "expected a list of asset names, got " + json::describe(v);
@@ -164,7 +182,8 @@ BuiltinProp assetListProp(const char* name, S set) {
             }
             out = [set, list](Component& c) { set(static_cast<C&>(c), list); };
             return true;
-          }};
+          },
+          [get](const Component& c) { return assetNames(get(static_cast<const C&>(c))); }};
 }
 
 template <class C>
@@ -174,15 +193,24 @@ void addColliderProps(std::vector<BuiltinProp>& p) {
 }
 
 void addWidgetProps(std::vector<BuiltinProp>& p) {
-  p.push_back(prop<Widget, Vec2>("anchor", json::readVec2, [](Widget& w, Vec2 v) {
-    w.rect.anchorMin = v;
-    w.rect.anchorMax = v;
-  }));
-  p.push_back(prop<Widget, Vec2>("anchorMin", json::readVec2, [](Widget& w, Vec2 v) { w.rect.anchorMin = v; }));
-  p.push_back(prop<Widget, Vec2>("anchorMax", json::readVec2, [](Widget& w, Vec2 v) { w.rect.anchorMax = v; }));
-  p.push_back(prop<Widget, Vec2>("pivot", json::readVec2, [](Widget& w, Vec2 v) { w.rect.pivot = v; }));
-  p.push_back(prop<Widget, Vec2>("position", json::readVec2, [](Widget& w, Vec2 v) { w.rect.position = v; }));
-  p.push_back(prop<Widget, Vec2>("size", json::readVec2, [](Widget& w, Vec2 v) { w.rect.size = v; }));
+  // "anchor" sets both corners; read back it is the first, and the two after it set each one.
+  p.push_back(prop<Widget, Vec2>(
+      "anchor", json::readVec2,
+      [](Widget& w, Vec2 v) {
+        w.rect.anchorMin = v;
+        w.rect.anchorMax = v;
+      },
+      [](const Widget& w) { return w.rect.anchorMin; }));
+  p.push_back(prop<Widget, Vec2>("anchorMin", json::readVec2, [](Widget& w, Vec2 v) { w.rect.anchorMin = v; },
+                                 [](const Widget& w) { return w.rect.anchorMin; }));
+  p.push_back(prop<Widget, Vec2>("anchorMax", json::readVec2, [](Widget& w, Vec2 v) { w.rect.anchorMax = v; },
+                                 [](const Widget& w) { return w.rect.anchorMax; }));
+  p.push_back(prop<Widget, Vec2>("pivot", json::readVec2, [](Widget& w, Vec2 v) { w.rect.pivot = v; },
+                                 [](const Widget& w) { return w.rect.pivot; }));
+  p.push_back(prop<Widget, Vec2>("position", json::readVec2, [](Widget& w, Vec2 v) { w.rect.position = v; },
+                                 [](const Widget& w) { return w.rect.position; }));
+  p.push_back(prop<Widget, Vec2>("size", json::readVec2, [](Widget& w, Vec2 v) { w.rect.size = v; },
+                                 [](const Widget& w) { return w.rect.size; }));
   p.push_back(member<Widget, Color>("color", &Widget::color, json::readColor));
   p.push_back(member<Widget, bool>("raycastTarget", &Widget::raycastTarget, json::readBool));
 }
@@ -210,14 +238,18 @@ std::vector<BuiltinType> makeTable() {
     auto t = make<MeshRenderer>("MeshRenderer");
     t.props.push_back(prop<MeshRenderer, int>(
         "shape", [](const JsonValue& v, int& i, std::string& err) { return readName(v, meshShapeNames(), i, err); },
-        [](MeshRenderer& r, int s) { r.shape = static_cast<MeshShape>(s); }));
-    t.props.push_back(assetProp<MeshRenderer, Material>("material", [](MeshRenderer& r, const Ref<Material>& m) {
-      r.sharedMaterials().assign(1, m);
-    }));
+        [](MeshRenderer& r, int s) { r.shape = static_cast<MeshShape>(s); },
+        [](const MeshRenderer& r) { return std::string(meshShapeName(r.shape)); }));
+    t.props.push_back(assetProp<MeshRenderer, Material>(
+        "material", [](MeshRenderer& r, const Ref<Material>& m) { r.sharedMaterials().assign(1, m); },
+        [](const MeshRenderer& r) { return r.sharedMaterials().empty() ? Ref<Material>() : r.sharedMaterials()[0]; }));
     t.props.push_back(assetListProp<MeshRenderer, Material>(
-        "materials", [](MeshRenderer& r, const std::vector<Ref<Material>>& l) { r.sharedMaterials() = l; }));
+        "materials", [](MeshRenderer& r, const std::vector<Ref<Material>>& l) { r.sharedMaterials() = l; },
+        [](const MeshRenderer& r) -> const std::vector<Ref<Material>>& { return r.sharedMaterials(); }));
     t.props.push_back(member<MeshRenderer, bool>("castShadows", &MeshRenderer::castShadows, json::readBool));
-    t.props.push_back(assetProp<MeshRenderer, Model>("model", [](MeshRenderer& r, const Ref<Model>& m) { r.model = m; }));
+    t.props.push_back(assetProp<MeshRenderer, Model>(
+        "model", [](MeshRenderer& r, const Ref<Model>& m) { r.model = m; },
+        [](const MeshRenderer& r) { return r.model; }));
     t.props.push_back(member<MeshRenderer, std::string>("mesh", &MeshRenderer::mesh, json::readString));
     t.validate = [](Component& c) -> std::pair<std::string, std::string> {
       auto& r = static_cast<MeshRenderer&>(c);
@@ -251,7 +283,8 @@ std::vector<BuiltinType> makeTable() {
     t.props.push_back(member<CapsuleCollider, float>("radius", &CapsuleCollider::radius, nonNegative));
     t.props.push_back(member<CapsuleCollider, float>("height", &CapsuleCollider::height, nonNegative));
     t.props.push_back(prop<CapsuleCollider, int>("direction", enumReader(kAxes),
-                                                 [](CapsuleCollider& c, int d) { c.direction = d; }));
+                                                 [](CapsuleCollider& c, int d) { c.direction = d; },
+                                                 [](const CapsuleCollider& c) { return enumName(kAxes, c.direction); }));
     out.push_back(std::move(t));
   }
   {
@@ -274,7 +307,12 @@ std::vector<BuiltinType> makeTable() {
           }
           return true;
         },
-        [](MeshCollider& c, const std::vector<Vec3>& v) { c.vertices = v; }));
+        [](MeshCollider& c, const std::vector<Vec3>& v) { c.vertices = v; },
+        [](const MeshCollider& c) {
+          JsonValue out = json::Value::array();
+          for (Vec3 p : c.vertices) out.push_back(toJson(p));
+          return out;
+        }));
     t.props.push_back(prop<MeshCollider, std::vector<int>>(
         "indices",
         [](const JsonValue& v, std::vector<int>& out, std::string& err) {
@@ -292,7 +330,8 @@ std::vector<BuiltinType> makeTable() {
           }
           return true;
         },
-        [](MeshCollider& c, const std::vector<int>& v) { c.indices = v; }));
+        [](MeshCollider& c, const std::vector<int>& v) { c.indices = v; },
+        [](const MeshCollider& c) { return JsonValue(c.indices); }));
     t.validate = [](Component& c) -> std::pair<std::string, std::string> {
       auto& m = static_cast<MeshCollider&>(c);
       if (m.indices.size() % 3 != 0)
@@ -311,8 +350,8 @@ std::vector<BuiltinType> makeTable() {
     t.props.push_back(member<RigidBody, float>("drag", &RigidBody::drag, nonNegative));
     t.props.push_back(member<RigidBody, float>("angularDrag", &RigidBody::angularDrag, nonNegative));
     t.props.push_back(member<RigidBody, bool>("useGravity", &RigidBody::useGravity, json::readBool));
-    t.props.push_back(prop<RigidBody, bool>("isKinematic", json::readBool,
-                                            [](RigidBody& b, bool k) { b.setKinematic(k); }));
+    t.props.push_back(prop<RigidBody, bool>("isKinematic", json::readBool, [](RigidBody& b, bool k) { b.setKinematic(k); },
+                                            [](const RigidBody& b) { return b.isKinematic(); }));
     t.props.push_back(member<RigidBody, Vec3>("centerOfMass", &RigidBody::centerOfMass, json::readVec3));
     out.push_back(std::move(t));
   }
@@ -328,7 +367,7 @@ std::vector<BuiltinType> makeTable() {
           }
           return true;
         },
-        [](Camera& c, float f) { c.fieldOfView = f; }));
+        [](Camera& c, float f) { c.fieldOfView = f; }, [](const Camera& c) { return c.fieldOfView; }));
     t.props.push_back(member<Camera, float>("nearClip", &Camera::nearClip, positive));
     t.props.push_back(member<Camera, float>("farClip", &Camera::farClip, positive));
     t.props.push_back(member<Camera, Color>("background", &Camera::background, json::readColor));
@@ -351,9 +390,8 @@ std::vector<BuiltinType> makeTable() {
   }
   {
     auto t = make<AudioSource>("AudioSource");
-    t.props.push_back(assetProp<AudioSource, AudioClip>("clip", [](AudioSource& s, const Ref<AudioClip>& c) {
-      s.clip = c;
-    }));
+    t.props.push_back(assetProp<AudioSource, AudioClip>(
+        "clip", [](AudioSource& s, const Ref<AudioClip>& c) { s.clip = c; }, [](const AudioSource& s) { return s.clip; }));
     t.props.push_back(member<AudioSource, float>("volume", &AudioSource::volume, unit));
     t.props.push_back(member<AudioSource, bool>("loop", &AudioSource::loop, json::readBool));
     t.props.push_back(member<AudioSource, bool>("playOnAwake", &AudioSource::playOnAwake, json::readBool));
@@ -362,7 +400,8 @@ std::vector<BuiltinType> makeTable() {
   }
   {
     auto t = make<Animator>("Animator");
-    t.props.push_back({"states", [](const JsonValue& v, const AssetStore& store, Apply& out, std::string& err) {
+    t.props.push_back({"states",
+                       [](const JsonValue& v, const AssetStore& store, Apply& out, std::string& err) {
                          if (!v.is_object()) {
                            err = "expected an object of state name to clip name, got " + json::describe(v);
                            return false;
@@ -378,6 +417,12 @@ std::vector<BuiltinType> makeTable() {
                          }
                          out = [states](Component& c) { static_cast<Animator&>(c).states = states; };
                          return true;
+                       },
+                       [](const Component& c) {
+                         JsonValue out = json::Value::object();
+                         for (auto& [name, clip] : static_cast<const Animator&>(c).states)
+                           out[name] = toJson(static_cast<const Asset*>(clip.tryGet()));
+                         return out;
                        }});
     t.props.push_back(member<Animator, std::string>("defaultState", &Animator::defaultState, json::readString));
     t.validate = [](Component& c) -> std::pair<std::string, std::string> {
@@ -391,9 +436,11 @@ std::vector<BuiltinType> makeTable() {
   {
     auto t = make<LegacyAnimation>("LegacyAnimation");
     t.props.push_back(assetListProp<LegacyAnimation, AnimationClip>(
-        "clips", [](LegacyAnimation& a, const std::vector<Ref<AnimationClip>>& l) { a.clips = List<Ref<AnimationClip>>(l); }));
+        "clips", [](LegacyAnimation& a, const std::vector<Ref<AnimationClip>>& l) { a.clips = List<Ref<AnimationClip>>(l); },
+        [](const LegacyAnimation& a) -> const List<Ref<AnimationClip>>& { return a.clips; }));
     t.props.push_back(assetProp<LegacyAnimation, AnimationClip>(
-        "clip", [](LegacyAnimation& a, const Ref<AnimationClip>& c) { a.clip = c; }));
+        "clip", [](LegacyAnimation& a, const Ref<AnimationClip>& c) { a.clip = c; },
+        [](const LegacyAnimation& a) { return a.clip; }));
     out.push_back(std::move(t));
   }
   {
@@ -415,16 +462,20 @@ std::vector<BuiltinType> makeTable() {
     addWidgetProps(t.props);
     t.props.push_back(member<Text, std::string>("text", &Text::text, json::readString));
     t.props.push_back(member<Text, float>("fontSize", &Text::fontSize, positive));
-    t.props.push_back(prop<Text, Text::Align>("align", enumReader(kAligns), [](Text& x, Text::Align a) { x.align = a; }));
+    t.props.push_back(prop<Text, Text::Align>("align", enumReader(kAligns), [](Text& x, Text::Align a) { x.align = a; },
+                                              [](const Text& x) { return enumName(kAligns, x.align); }));
     t.props.push_back(member<Text, bool>("bold", &Text::bold, json::readBool));
     out.push_back(std::move(t));
   }
   {
     auto t = make<Image>("Image");
     addWidgetProps(t.props);
-    t.props.push_back(assetProp<Image, Sprite>("sprite", [](Image& i, const Ref<Sprite>& s) { i.sprite = s; }));
-    t.props.push_back(prop<Image, Image::Fill>("fill", enumReader(kFills), [](Image& i, Image::Fill f) { i.fill = f; }));
-    t.props.push_back(prop<Image, float>("fillAmount", unit, [](Image& i, float f) { i.setFillAmount(f); }));
+    t.props.push_back(assetProp<Image, Sprite>("sprite", [](Image& i, const Ref<Sprite>& s) { i.sprite = s; },
+                                               [](const Image& i) { return i.sprite; }));
+    t.props.push_back(prop<Image, Image::Fill>("fill", enumReader(kFills), [](Image& i, Image::Fill f) { i.fill = f; },
+                                               [](const Image& i) { return enumName(kFills, i.fill); }));
+    t.props.push_back(prop<Image, float>("fillAmount", unit, [](Image& i, float f) { i.setFillAmount(f); },
+                                         [](const Image& i) { return i.fillAmount(); }));
     t.props.push_back(member<Image, float>("cornerRadius", &Image::cornerRadius, nonNegative));
     out.push_back(std::move(t));
   }
@@ -443,7 +494,8 @@ std::vector<BuiltinType> makeTable() {
     t.props.push_back(member<Toggle, bool>("interactable", &Toggle::interactable, json::readBool));
     t.props.push_back(member<Toggle, std::string>("label", &Toggle::label, json::readString));
     t.props.push_back(member<Toggle, std::string>("group", &Toggle::group, json::readString));
-    t.props.push_back(prop<Toggle, bool>("isOn", json::readBool, [](Toggle& x, bool on) { x.setIsOn(on, false); }));
+    t.props.push_back(prop<Toggle, bool>("isOn", json::readBool, [](Toggle& x, bool on) { x.setIsOn(on, false); },
+                                         [](const Toggle& x) { return x.isOn(); }));
     t.event = "onValueChanged";
     t.eventValue = EventValue::Bool;
     t.bindings = [](Component& c) -> std::vector<Binding>& { return static_cast<Toggle&>(c).onValueChanged; };
@@ -454,9 +506,12 @@ std::vector<BuiltinType> makeTable() {
     addWidgetProps(t.props);
     t.props.push_back(member<Slider, bool>("interactable", &Slider::interactable, json::readBool));
     // In this order, so the value is clamped into the authored range.
-    t.props.push_back(prop<Slider, float>("minValue", json::readFloat, [](Slider& s, float v) { s.setMinValue(v); }));
-    t.props.push_back(prop<Slider, float>("maxValue", json::readFloat, [](Slider& s, float v) { s.setMaxValue(v); }));
-    t.props.push_back(prop<Slider, float>("value", json::readFloat, [](Slider& s, float v) { s.setValue(v, false); }));
+    t.props.push_back(prop<Slider, float>("minValue", json::readFloat, [](Slider& s, float v) { s.setMinValue(v); },
+                                          [](const Slider& s) { return s.minValue(); }));
+    t.props.push_back(prop<Slider, float>("maxValue", json::readFloat, [](Slider& s, float v) { s.setMaxValue(v); },
+                                          [](const Slider& s) { return s.maxValue(); }));
+    t.props.push_back(prop<Slider, float>("value", json::readFloat, [](Slider& s, float v) { s.setValue(v, false); },
+                                          [](const Slider& s) { return s.value(); }));
     t.event = "onValueChanged";
     t.eventValue = EventValue::Float;
     t.bindings = [](Component& c) -> std::vector<Binding>& { return static_cast<Slider&>(c).onValueChanged; };
@@ -484,6 +539,24 @@ std::deque<BuiltinType>& extras() {
 }
 
 }  // namespace
+
+void copyBuiltin(const Component& original, Component& copy, const AssetStore& store, std::string& why) {
+  const BuiltinType* t = findBuiltin(original.typeName());
+  if (!t) {
+    why = "a " + original.typeName() + " has no description to copy it by";
+    return;
+  }
+  for (auto& p : t->props) {
+    Apply apply;
+    std::string err;
+    if (!p.compile(p.get(original), store, apply, err)) {
+      why += (why.empty() ? "" : "; ") + p.name + ": " + err;
+      continue;
+    }
+    apply(copy);
+  }
+  if (t->bindings) t->bindings(copy) = t->bindings(const_cast<Component&>(original));
+}
 
 std::vector<std::string> BuiltinType::keyNames() const {
   std::vector<std::string> out{"enabled"};
@@ -537,10 +610,9 @@ void addComponentType(ComponentType type) {
   for (auto& p : type.properties) {
     using Kind = ComponentProperty::Kind;
     if (p.kind == Kind::String) {
-      t.props.push_back(scenefile::prop<Component, std::string>(p.name.c_str(), json::readString,
-                                                                [set = p.setString](Component& c, const std::string& v) {
-                                                                  set(c, v);
-                                                                }));
+      t.props.push_back(scenefile::prop<Component, std::string>(
+          p.name.c_str(), json::readString, [set = p.setString](Component& c, const std::string& v) { set(c, v); },
+          [get = p.getString](const Component& c) { return get(c); }));
     } else if (p.kind == Kind::Number) {
       float minimum = p.minimum;
       auto read = [minimum](const Value& v, float& out, std::string& err) {
@@ -551,17 +623,22 @@ void addComponentType(ComponentType type) {
         }
         return true;
       };
-      t.props.push_back(scenefile::prop<Component, float>(p.name.c_str(), read,
-                                                          [set = p.setNumber](Component& c, float v) { set(c, v); }));
+      t.props.push_back(scenefile::prop<Component, float>(
+          p.name.c_str(), read, [set = p.setNumber](Component& c, float v) { set(c, v); },
+          [get = p.getNumber](const Component& c) { return get(c); }));
     } else {
       auto read = [names = p.names](const Value& v, float& out, std::string& err) {
         int i = 0;
-        if (!scenefile::readName(v, names, i, err)) return false;
+        if (!json::readName(v, names, i, err)) return false;
         out = static_cast<float>(i);
         return true;
       };
-      t.props.push_back(scenefile::prop<Component, float>(p.name.c_str(), read,
-                                                          [set = p.setNumber](Component& c, float v) { set(c, v); }));
+      t.props.push_back(scenefile::prop<Component, float>(
+          p.name.c_str(), read, [set = p.setNumber](Component& c, float v) { set(c, v); },
+          [get = p.getNumber, names = p.names](const Component& c) {
+            auto i = static_cast<std::size_t>(get(c));
+            return i < names.size() ? names[i] : names.front();
+          }));
     }
   }
   scenefile::addBuiltin(std::move(t), type.widget);

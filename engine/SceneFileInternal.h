@@ -99,6 +99,8 @@ struct BuiltinProp {
   std::string name;
   // Checks one value and makes the setter that applies it; false with a message.
   std::function<bool(const json::Value&, const AssetStore&, Apply&, std::string&)> compile;
+  // The component's value, as a file would write it (compile takes it back).
+  std::function<json::Value(const Component&)> get;
 };
 
 struct BuiltinType {
@@ -121,6 +123,11 @@ struct BuiltinType {
 
 const BuiltinType* findBuiltin(const std::string& name);
 std::vector<std::string> builtinNames();
+// Makes `copy` (a new component of the same type, attached to its object) a copy of a built-in
+// `original` from its table entry: every property read back and applied, in table order, and the
+// widget's bindings. A property whose value does not pass its check (set by code out of range)
+// keeps its default and is named in `why`.
+void copyBuiltin(const Component& original, Component& copy, const AssetStore& store, std::string& why);
 // Components of the packages above the engine (the driving package's on-screen controls) join
 // the table here, before any file is read; a widget gets the layout and look properties first.
 // A second type of the same name replaces the first.

@@ -292,4 +292,21 @@ std::string suggest(std::string_view word, const std::vector<std::string>& candi
   return " (did you mean '" + *pick + "'?)";
 }
 
+bool readName(const Value& v, const std::vector<std::string>& names, int& out, std::string& err) {
+  std::string all;
+  for (auto& n : names) all += (all.empty() ? "" : ", ") + n;
+  if (v.is_string()) {
+    std::string s = v.get<std::string>();
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (s == names[i]) {
+        out = static_cast<int>(i);
+        return true;
+      }
+    err = "unknown name '" + s + "'" + suggest(s, names) + "; one of " + all;
+    return false;
+  }
+  err = "expected one of " + all + ", got " + describe(v);
+  return false;
+}
+
 }  // namespace sc::json

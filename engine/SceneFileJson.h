@@ -67,6 +67,9 @@ bool readKey(const Value& v, KeyCode& out, std::string& err);
 
 // " (did you mean 'x'?)" when one of the candidates is close to word, else "".
 std::string suggest(std::string_view word, const std::vector<std::string>& candidates);
+// A name from `names` (an enumeration as files write it), as its index; false with
+// "unknown name 'x' (did you mean ...?); one of a, b, c" or "expected one of ..., got ...".
+bool readName(const Value& v, const std::vector<std::string>& names, int& out, std::string& err);
 
 }  // namespace json
 }  // namespace sc

@@ -41,17 +41,6 @@ float Canvas::scaleFor(float width, float height) const {
   return std::min(width / referenceSize.x, height / referenceSize.y);
 }
 
-std::unique_ptr<Component> Text::clone() const {
-  auto t = std::make_unique<Text>();
-  t->rect = rect;
-  t->color = color;
-  t->text = text;
-  t->fontSize = fontSize;
-  t->align = align;
-  t->bold = bold;
-  return t;
-}
-
 void Button::click() {
   if (!interactable || !isActiveAndEnabled()) return;
   invoke(onClick, std::monostate{});

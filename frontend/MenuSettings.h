@@ -12,15 +12,13 @@
 
 namespace sc::menu {
 
-struct QualityChoice {
-  const char* name;  // stored under "Quality"
-  int level;         // quality level applied; level 2 is never offered
-};
-inline constexpr QualityChoice kFastest{PrefKeys::QualityFastest, 0};
-inline constexpr QualityChoice kFast{PrefKeys::QualityFast, 1};
-inline constexpr QualityChoice kGood{PrefKeys::QualityGood, 3};
-inline constexpr QualityChoice kBeautiful{PrefKeys::QualityBeautiful, 4};
-inline constexpr QualityChoice kFantastic{PrefKeys::QualityFantastic, 5};
+// The presets of PrefKeys, by the toggle each belongs to.
+using QualityChoice = PrefKeys::QualityPreset;
+inline constexpr const QualityChoice& kFastest = PrefKeys::QualityPresets[0];
+inline constexpr const QualityChoice& kFast = PrefKeys::QualityPresets[1];
+inline constexpr const QualityChoice& kGood = PrefKeys::QualityPresets[2];
+inline constexpr const QualityChoice& kBeautiful = PrefKeys::QualityPresets[3];
+inline constexpr const QualityChoice& kFantastic = PrefKeys::QualityPresets[4];
 
 // A toggle handler only acts when the toggle turns on; turning one off stores nothing.
 void chooseQuality(Behaviour& b, bool on, const QualityChoice& q);

@@ -224,6 +224,21 @@ void GameManagerScript::PauseQuietly() {
   else PausePanel->setActive(true);
 }
 
+GameManagerScript* GameManagerScript::of(Engine& engine) {
+  GameManagerScript* gm = Instance.tryGet();
+  if (!gm || !engine.hasActiveScene() || &gm->gameObject().scene() != &engine.scene()) return nullptr;
+  return gm->gameObject().destroyPending() ? nullptr : gm;
+}
+
+void GameManagerScript::PauseKey() {
+  if (time().timeScale() > 0) {
+    Pause();
+    return;
+  }
+  auto showing = [](const Ref<GameObject>& p) { return p.valid() && p->activeSelf(); };
+  if (showing(PausePanel) || showing(PausePanel_Operator)) Resume();
+}
+
 void GameManagerScript::Resume() {
   bool operating = checkBool;
   setTimeScale(1);

@@ -55,6 +55,9 @@ class GameManagerScript : public Behaviour {
 
   // Class-wide, kept across scene loads.
   static Ref<GameManagerScript> Instance;
+  // The game manager of the scene now loaded: Instance when it lives in that scene and is not
+  // being destroyed; null otherwise (a manager left over from the scene before does not count).
+  static GameManagerScript* of(Engine& engine);
   static bool checkBool;
   static bool nextPressed;
   // The next menu opens on its level panel (Next from the results); the menu reads it.
@@ -79,6 +82,9 @@ class GameManagerScript : public Behaviour {
   // a paused level, and no advert is asked for.
   void PauseQuietly();
   void Resume();
+  // What the pause key (Esc, a gamepad's Start) does: pause a running level, or resume a pause;
+  // a result panel waits for its own buttons.
+  void PauseKey();
   void Restart();
   void MainMenu();
   void Next();

@@ -1,6 +1,8 @@
 #pragma once
 // Keys of the preferences store, and the fixed values some of them hold. Keys are exact and
 // case-sensitive; each is always read and written with the one type noted here.
+#include <string_view>
+
 namespace sc::PrefKeys {
 
 // int 1..12: the level last chosen on the level selection; the gameplay scene plays it.
@@ -27,6 +29,21 @@ inline constexpr const char* QualityFast = "Fast";          // level 1
 inline constexpr const char* QualityGood = "Good";          // level 3, also the fallback
 inline constexpr const char* QualityBeautiful = "Beautiful";  // level 4
 inline constexpr const char* QualityFantastic = "Fantastic";  // level 5
+
+// The quality presets the settings offer: the stored name and the quality level it applies
+// (level 2 is never offered).
+struct QualityPreset {
+  const char* name;
+  int level;
+};
+inline constexpr QualityPreset QualityPresets[] = {
+    {QualityFastest, 0}, {QualityFast, 1}, {QualityGood, 3}, {QualityBeautiful, 4}, {QualityFantastic, 5}};
+// The level of a stored quality name; anything else, an absent key included, means Good.
+inline int qualityLevelOf(std::string_view name) {
+  for (const QualityPreset& q : QualityPresets)
+    if (name == q.name) return q.level;
+  return 3;
+}
 
 inline constexpr const char* GearboxAutomatic = "Automatic";
 inline constexpr const char* GearboxManual = "Manual";

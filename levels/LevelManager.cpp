@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "gameplay/PrefKeys.h"
 #include "gameplay/Timer.h"
 #include "objectives/CraneTriggered4.h"
 #include "objectives/DP11.h"
@@ -74,17 +75,17 @@ const char* LevelManager::missionText(int level) {
 }
 
 void LevelManager::awake() {
-  Music->volume = prefs().getFloat("Volume", 0.0f);
+  Music->volume = prefs().getFloat(PrefKeys::Volume, 0.0f);
   // A scene without a camera surfaces when the camera is first used; the counters below are still
   // cleared.
   Ref<Camera> cam = gameObject().scene().findObjectOfType<Camera>();
   Cameramain = cam ? Ref<GameObject>(cam->gameObject()) : Ref<GameObject>();
-  i = prefs().getInt("Level", 1);
+  i = prefs().getInt(PrefKeys::Level, 1);
   // Every attempt at any level starts these from 0.
   CraneTriggered4::count = 0;
   TextureTriggered::count = 0;
-  prefs().setInt("BrickCount", 0);
-  int level = prefs().getInt("Level", 0);
+  prefs().setInt(PrefKeys::BrickCount, 0);
+  int level = prefs().getInt(PrefKeys::Level, 0);
   if (level < 1 || level > kLevels) return;
   arrange(level);
 }
@@ -125,7 +126,7 @@ void LevelManager::start() {
 
 void LevelManager::setControls() {
   DrivingController& car = DrivingController::current().get();
-  const std::string mode = prefs().getString("Controls", "");
+  const std::string mode = prefs().getString(PrefKeys::Controls, "");
   if (mode == "Arrows") {
     car.steeringWheel = false;
     car.tilt = false;
@@ -160,7 +161,7 @@ void LevelManager::paintMachine() {
 }
 
 void LevelManager::writeBriefing() {
-  const int level = prefs().getInt("Level", 0);
+  const int level = prefs().getInt(PrefKeys::Level, 0);
   if (level < 1 || level > kLevels) return;
   nText->text = missionText(level);
   if (vehicleEntry(level) == 1) nText2->text = missionText(level);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gameplay/GameManagerScript.h"
+#include "gameplay/PrefKeys.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Prefs.h"
@@ -29,8 +30,8 @@ void BrickScript::onCollisionEnter(Collision& collision) {
 void BrickScript::DestroyObj() {
   // A brick that landed twice in one step has two removals due at once; it counts only once.
   if (gameObject().destroyPending()) return;
-  prefs().setInt("BrickCount", prefs().getInt("BrickCount", 0) + 1);
-  int bricks = prefs().getInt("BrickCount", 0);
+  prefs().setInt(PrefKeys::BrickCount, prefs().getInt(PrefKeys::BrickCount, 0) + 1);
+  int bricks = prefs().getInt(PrefKeys::BrickCount, 0);
   if (bricks < kBricksToWin) {
     gameObject().destroy();
     log().info("BrickCount Else = " + std::to_string(bricks));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gameplay/GameManagerScript.h"
+#include "gameplay/PrefKeys.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Prefs.h"
@@ -41,8 +42,8 @@ void OnLoadOffLoad::describe(Describe<OnLoadOffLoad>& d) {
 
 void OnLoadOffLoad::start() {
   BusIsOnStop = false;
-  levelNo = prefs().getInt("Level", 0);
-  if (isBarLevel(prefs().getInt("Level", 0))) Fuel->gameObject().setActive(true);
+  levelNo = prefs().getInt(PrefKeys::Level, 0);
+  if (isBarLevel(prefs().getInt(PrefKeys::Level, 0))) Fuel->gameObject().setActive(true);
 }
 
 // Hold and release always act on the player's current vehicle, not on what touched the stop.

@@ -28,7 +28,6 @@ class AudioSource : public Component {
   int stopCount() const { return stops_; }
 
   std::string typeName() const override { return "AudioSource"; }
-  std::unique_ptr<Component> clone() const override;
 
  protected:
   void onActivated() override;

@@ -23,6 +23,9 @@ struct ComponentProperty {
   // Number passes the value, Name the index into `names`; String the text.
   std::function<void(Component&, float)> setNumber;
   std::function<void(Component&, const std::string&)> setString;
+  // The value back, as the setter takes it (copies are made this way).
+  std::function<float(const Component&)> getNumber;
+  std::function<std::string(const Component&)> getString;
 };
 
 struct ComponentType {
@@ -38,25 +41,32 @@ class ComponentDescribe {
  public:
   explicit ComponentDescribe(ComponentType& t) : t_(t) {}
   void number(const char* name, float C::*m, float minimum = -std::numeric_limits<float>::infinity()) {
-    ComponentProperty p{name, ComponentProperty::Kind::Number, minimum, {}, {}, {}};
+    ComponentProperty p{name, ComponentProperty::Kind::Number, minimum, {}, {}, {}, {}, {}};
     p.setNumber = [m](Component& c, float v) { static_cast<C&>(c).*m = v; };
+    p.getNumber = [m](const Component& c) { return static_cast<const C&>(c).*m; };
     t_.properties.push_back(std::move(p));
   }
   void text(const char* name, std::string C::*m) {
-    ComponentProperty p{name, ComponentProperty::Kind::String, 0, {}, {}, {}};
+    ComponentProperty p{name, ComponentProperty::Kind::String, 0, {}, {}, {}, {}, {}};
     p.setString = [m](Component& c, const std::string& v) { static_cast<C&>(c).*m = v; };
+    p.getString = [m](const Component& c) { return static_cast<const C&>(c).*m; };
     t_.properties.push_back(std::move(p));
   }
   // An enumeration written by name; names[i] stands for values[i].
   template <class E>
   void names(const char* name, E C::*m, std::vector<std::pair<std::string, E>> table) {
-    ComponentProperty p{name, ComponentProperty::Kind::Name, 0, {}, {}, {}};
+    ComponentProperty p{name, ComponentProperty::Kind::Name, 0, {}, {}, {}, {}, {}};
     std::vector<E> values;
     for (auto& [n, e] : table) {
       p.names.push_back(n);
       values.push_back(e);
     }
     p.setNumber = [m, values](Component& c, float i) { static_cast<C&>(c).*m = values[static_cast<std::size_t>(i)]; };
+    p.getNumber = [m, values](const Component& c) {
+      for (std::size_t i = 0; i < values.size(); ++i)
+        if (values[i] == static_cast<const C&>(c).*m) return static_cast<float>(i);
+      return 0.0f;
+    };
     t_.properties.push_back(std::move(p));
   }
 

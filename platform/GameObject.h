@@ -27,7 +27,6 @@ class Component : public Object {
   bool isActiveAndEnabled() const;
   virtual std::string typeName() const;
   // Copy for instantiating an object; components that cannot be copied return null.
-  virtual std::unique_ptr<Component> clone() const { return nullptr; }
 
  protected:
   virtual void onEnabledChanged() {}

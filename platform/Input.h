@@ -42,6 +42,8 @@ class Input {
   bool getKey(KeyCode k) const { return held(k); }
   bool getKeyDown(KeyCode k) const { return st(k).down; }
   bool getKeyUp(KeyCode k) const { return st(k).up; }
+  // Whether this source holds the key (recording a session tells the player from the pad).
+  bool heldBy(KeyCode k, InputSource src) const { return st(k).src[static_cast<int>(src)]; }
 
   // Feeding, by the backend or a scenario. A press and a release within one frame both count.
   void setKey(KeyCode k, bool down, InputSource src = InputSource::Keyboard);

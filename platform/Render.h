@@ -38,7 +38,6 @@ class MeshRenderer : public Component {
   const Material* drawnMaterial(std::size_t i = 0) const;
 
   std::string typeName() const override { return "MeshRenderer"; }
-  std::unique_ptr<Component> clone() const override;
 
  private:
   std::vector<Ref<Material>> shared_;
@@ -78,7 +77,6 @@ class TrailRenderer : public Component {
   // Called by the engine in the late step.
   void sample();
   std::string typeName() const override { return "TrailRenderer"; }
-  std::unique_ptr<Component> clone() const override;
 
  private:
   std::vector<Vec3> points_;

@@ -66,7 +66,6 @@ class Text : public Widget {
   Align align = Align::Center;
   bool bold = false;
   std::string typeName() const override { return "Text"; }
-  std::unique_ptr<Component> clone() const override;
 };
 
 class Image : public Widget {

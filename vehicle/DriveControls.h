@@ -21,7 +21,6 @@ class DriveButton : public Widget {
   bool pressed() const { return held_ && isActiveAndEnabled(); }
 
   std::string typeName() const override { return "DriveButton"; }
-  std::unique_ptr<Component> clone() const override;
 
  protected:
   void onDeactivated() override { held_ = false; }  // a hidden button lets go
@@ -56,7 +55,6 @@ class SteeringWheel : public Widget {
   void advance(float unscaledDelta);
 
   std::string typeName() const override { return "SteeringWheel"; }
-  std::unique_ptr<Component> clone() const override;
 
  protected:
   void onDeactivated() override {

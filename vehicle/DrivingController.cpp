@@ -251,6 +251,8 @@ void DrivingController::update() {
 
 void DrivingController::fixedUpdate() {
   readControls();
+  stepInput_ = driveInput();
+  stepFrame_ = time().frameCount();
   auto rb = body();
   if (!vehicle_.built() || !rb) return;
   const float dt = Time::kFixedDelta;

@@ -33,6 +33,11 @@ namespace sc {
 class DriveButton;
 class SteeringWheel;
 
+// The four driving inputs at one moment.
+struct DriveInput {
+  float throttle = 0, brake = 0, steer = 0, handbrake = 0;
+};
+
 class DrivingController : public Behaviour {
   SC_BEHAVIOUR(DrivingController)
 
@@ -103,6 +108,11 @@ class DrivingController : public Behaviour {
   float gearTop(int gear) const;
   // The steering angle of the front wheels, degrees, as last applied.
   float steerAngle() const { return steerAngle_; }
+  // The inputs now, and those the last physics step drove with (in frame stepFrame()); a
+  // recording replays the latter.
+  DriveInput driveInput() const { return {throttleInput, brakeInput, steerInput, handbrakeInput}; }
+  DriveInput stepInput() const { return stepInput_; }
+  long stepFrame() const { return stepFrame_; }
   // The raycast vehicle; built() once the chassis body is in the world (never without physics).
   const VehicleHandle& vehicle() const { return vehicle_; }
 
@@ -131,6 +141,8 @@ class DrivingController : public Behaviour {
   float steer_ = 0;
   float steerAngle_ = 0;
   VehicleHandle vehicle_;
+  DriveInput stepInput_;
+  long stepFrame_ = -1;
   int shownMode_ = -1;
   bool collected_ = false;
   std::vector<Ref<DriveButton>> buttons_;

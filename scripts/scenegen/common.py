@@ -237,12 +237,26 @@ def dumps(v, indent=0):
     return "{\n" + ",\n".join(items) + "\n" + pad + "}"
 
 
-def write(relpath, doc, header=None):
-    """Writes a file under assets/ if its text changed; returns True when it did."""
+def file_text(doc, header=None):
+    """A generated file's whole text: the header as // lines, then the JSON."""
     text = ""
     if header:
         text += "".join("// " + line + "\n" for line in header.splitlines())
-    text += dumps(doc) + "\n"
+    return text + dumps(doc) + "\n"
+
+
+def is_current(relpath, doc, header=None):
+    """Whether the file under assets/ already holds exactly this text."""
+    try:
+        with open(os.path.join(ASSETS, relpath), encoding="utf-8") as f:
+            return f.read() == file_text(doc, header)
+    except FileNotFoundError:
+        return False
+
+
+def write(relpath, doc, header=None):
+    """Writes a file under assets/ if its text changed; returns True when it did."""
+    text = file_text(doc, header)
     path = os.path.join(ASSETS, relpath)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     try:

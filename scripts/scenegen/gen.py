@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the game's generated scene files: assets/scenes/City_Scene.json, assets/prefabs/*.json
-and assets/assets.json (and MainMenu.json through menu.py, when it is there).
+"""Writes the game's generated scene files: assets/scenes/City_Scene.json, assets/scenes/MainMenu.json
+(from menu.py), assets/prefabs/*.json and assets/assets.json, all through one path.
 
     python3 scripts/scenegen/gen.py          rewrite what changed
     python3 scripts/scenegen/gen.py --check  exit 1 if any file would change
@@ -19,6 +19,7 @@ import city  # noqa: E402
 import common  # noqa: E402
 import hud  # noqa: E402
 import levels  # noqa: E402
+import menu  # noqa: E402  (importing it adds the menu's assets)
 import models  # noqa: E402
 import vehicles  # noqa: E402
 from common import behaviour, obj, prefab, vec  # noqa: E402
@@ -99,28 +100,20 @@ def city_scene():
 
 def main(argv):
     check = "--check" in argv
+    # Every generated file: path under assets/ -> (content, header).
     outputs = {}
-    outputs["scenes/City_Scene.json"] = city_scene()
-    try:
-        import menu  # the menu scene's own module: importing it adds the menu's assets
-    except ImportError:
-        menu = None
+    outputs["scenes/City_Scene.json"] = (city_scene(), HEADER)
+    outputs[menu.SCENE_FILE] = (menu.document(), menu.HEADER)
     for path, root in sorted(common.PREFABS.items()):
-        outputs[path] = root
-    outputs["assets.json"] = assets.document()
+        outputs[path] = (root, HEADER)
+    outputs["assets.json"] = (assets.document(), HEADER)
 
     changed = []
-    for path, doc in outputs.items():
+    for path, (doc, header) in outputs.items():
         if check:
-            text = "".join("// " + l + "\n" for l in HEADER.splitlines()) + common.dumps(doc) + "\n"
-            try:
-                with open(os.path.join(common.ASSETS, path), encoding="utf-8") as f:
-                    same = f.read() == text
-            except FileNotFoundError:
-                same = False
-            if not same:
+            if not common.is_current(path, doc, header):
                 changed.append(path)
-        elif common.write(path, doc, HEADER):
+        elif common.write(path, doc, header):
             changed.append(path)
     # The vehicles' model files, text made whole by models.py.
     for path, text in sorted(models.FILES.items()):
@@ -138,9 +131,6 @@ def main(argv):
             with open(full + ".tmp", "w", encoding="utf-8", newline="\n") as f:
                 f.write(text)
             os.replace(full + ".tmp", full)
-    # The menu writes its own scene file.
-    if menu is not None and hasattr(menu, "write") and not check and menu.write():
-        changed.append(menu.SCENE_FILE)
     for p in changed:
         print(("stale: " if check else "wrote: ") + "assets/" + p)
     return 1 if check and changed else 0

@@ -2,10 +2,8 @@
 (main menu, settings, level selection, loading).
 
 Importing this module adds the menu's own assets to assets.py (every name starts with "Menu", so
-they never meet the city's); gen.py writes them with the rest. `scene()` is the scene file's
-content and `write()` writes it; run on its own, this module writes only the scene:
-
-    python3 scripts/scenegen/menu.py
+they never meet the city's); gen.py writes them with the rest, and the scene file from
+`document()`, like every other generated file.
 
 The layout is in reference pixels of a 1280 x 720 canvas that scales by the smaller ratio, so every
 panel is anchored to the middle or to one edge and nothing is wider than 1280 or taller than 720:
@@ -483,12 +481,9 @@ def clean(v):
     return v
 
 
-def write():
-    """Writes MainMenu.json when its text changed; True when it did."""
-    return common.write(SCENE_FILE, clean(scene()),
-                        header="The menu scene. Made by scripts/scenegen/menu.py: edit that, not this file.")
+HEADER = "The menu scene. Made by scripts/scenegen/menu.py: edit that, not this file."
 
 
-if __name__ == "__main__":
-    changed = write()
-    print("%s %s" % (SCENE_FILE, "written" if changed else "unchanged"))
+def document():
+    """MainMenu.json's content, numbers as the generator writes them."""
+    return clean(scene())

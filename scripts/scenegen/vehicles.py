@@ -1,6 +1,6 @@
 """The vehicles: the road truck (entry 0), the crane truck (entry 1) with its arm rig, the level-1
-excavator, and parked copies for the scenery. Chassis, wheels and tunings are the numbers of
-vehicle/VehicleTunings.cpp.
+excavator, and parked copies for the scenery. Chassis, wheels and tunings live here only: the
+game, its tests, benchmarks and bots all drive the prefabs made from them.
 
 Crane reach, measured on the built crane truck standing on its jacks on flat ground (the test
 CityScene.TheArmReachesSeveralMetresOutAndFromTheGroundUp in tests/scenes prints these figures):
@@ -20,7 +20,7 @@ from common import (LAYER_HAZARD, add_prefab, behaviour, box_collider, mesh, obj
 import assets
 import models
 
-# ---- tunings (vehicle/VehicleTunings.cpp) ---------------------------------------------------
+# ---- tunings ----------------------------------------------------------------------------------
 
 ROAD_TRUCK = {
     "chassis": (2.2, 1.4, 5.5), "com": (0, -0.5, 0), "mass": 2000, "drag": 0.05, "angularDrag": 0.5,

@@ -8,9 +8,10 @@
 
 #include "app/Options.h"
 #include "client/Client.h"
-#include "client/DemoScene.h"
 #include "client/HouseAdverts.h"
 #include "client/Renderer.h"
+#include "engine/Paths.h"
+#include "engine/SceneFile.h"
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
 #include "gameplay/Timer.h"
@@ -76,6 +77,15 @@ class Window : public ::testing::Test {
   void step(int n = 1) {
     for (int i = 0; i < n; ++i) client->step(1.0f / 60);
   }
+  // One of the game's own scenes, from its files (level 1 of the city, or the menu).
+  BehaviourRegistry registry;
+  void loadGameScene(const std::string& name) {
+    registerGameBehaviours(registry);
+    std::vector<std::string> problems;
+    ASSERT_TRUE(registerSceneFiles(h.engine, registry, assetsDir(), &problems)) << problems.front();
+    h.engine.prefs().setInt("Level", 1);
+    h.engine.loadSceneNow(name);
+  }
   Vec2 centreOf(const GameObject& o) {
     const UiLayout& l = client->layout();
     int i = l.find(o);
@@ -135,9 +145,8 @@ class Window : public ::testing::Test {
   }
 };
 
-TEST_F(Window, TheDemoCityComesOutAsAPictureNotABlank) {
-  registerDemoScene(h.engine, {6, true});
-  h.engine.loadSceneNow(kDemoSceneName);
+TEST_F(Window, TheCityComesOutAsAPictureNotABlank) {
+  loadGameScene("City_Scene");
   step(3);
   PixelImage img;
   client->step(1.0f / 60, &img);
@@ -294,8 +303,7 @@ TEST_F(Window, KeysReachTheInputAndTabReturnWorkTheWidgets) {
 }
 
 TEST_F(Window, AQualityLevelTakesEffectOnTheNextFrame) {
-  registerDemoScene(h.engine, {12, false});
-  h.engine.loadSceneNow(kDemoSceneName);
+  loadGameScene("City_Scene");
   h.engine.setQualityLevel(0, true);
   EXPECT_EQ(client->renderer().quality(), 0);
   step();
@@ -631,8 +639,7 @@ TEST_F(Window, ABannerTakesItsOwnStripAndCoversNoWidget) {
 }
 
 TEST_F(Window, TheHudFollowsTheWindowSize) {
-  registerDemoScene(h.engine, {2, true});
-  h.engine.loadSceneNow(kDemoSceneName);
+  loadGameScene("City_Scene");
   for (auto [w, hgt] : {std::pair{540, 960}, std::pair{1024, 768}}) {
     client->setWindowSize(w, hgt);
     step(2);

@@ -5,7 +5,7 @@
 //
 // A change that is meant to move the physics or the bot's run (new tuning, a changed scene)
 // changes the values; bless the new ones, and commit the file:
-//   SC_BLESS=1 build/release/tests/test_golden
+//   SC_BLESS=1 SC_ASSETS=assets build/release/tests/test_golden     (from the source root)
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -71,7 +71,7 @@ void expectGolden(const std::string& name, const std::string& value) {
     return;
   }
   EXPECT_EQ(values[name], value) << "the " << name << " run no longer plays as it did; if that is meant, bless the new "
-                                 << "value: SC_BLESS=1 build/release/tests/test_golden";
+                                 << "value: SC_BLESS=1 SC_ASSETS=assets build/release/tests/test_golden";
 }
 
 // Boxes, spheres and capsules tumbling onto the ground and each other, and a truck-sized body on

@@ -7,7 +7,7 @@
 #include "engine/BulletWorld.h"
 #include "tests/scenario/ScenarioFixture.h"
 #include "vehicle/DrivingController.h"
-#include "vehicle/VehicleTunings.h"
+#include "tests/support/PrefabVehicles.h"
 
 namespace sc {
 namespace {

@@ -16,7 +16,7 @@
 #include "tests/engine/TempDir.h"
 #include "tests/scenario/ScenarioFixture.h"
 #include "vehicle/DrivingController.h"
-#include "vehicle/VehicleTunings.h"
+#include "tests/support/PrefabVehicles.h"
 
 namespace sc {
 namespace {

@@ -58,7 +58,12 @@ TEST(Driving, TheCraneTruckIsHeavierAndSlowerToPickUp) {
     g.frames(steps, kStep);
     return g.kmh();
   };
-  EXPECT_GT(shapeOf(VehicleKind::CraneTruck).mass, 2 * shapeOf(VehicleKind::RoadTruck).mass);
+  auto mass = [](VehicleKind k) {
+    ProvingGround g;
+    g.open(k);
+    return g.obj("Car").getComponent<RigidBody>()->mass;
+  };
+  EXPECT_GT(mass(VehicleKind::CraneTruck), 2 * mass(VehicleKind::RoadTruck));
   EXPECT_LT(after(VehicleKind::CraneTruck, 250), after(VehicleKind::RoadTruck, 250) * 0.8f);
 }
 

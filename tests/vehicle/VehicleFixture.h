@@ -7,7 +7,7 @@
 #include "platform/Physics.h"
 #include "tests/support/Harness.h"
 #include "vehicle/DrivingController.h"
-#include "vehicle/VehicleTunings.h"
+#include "tests/support/PrefabVehicles.h"
 
 namespace sc::test {
 

@@ -1,1 +1,0 @@
-// Keeps libraries without sources of their own linkable.
