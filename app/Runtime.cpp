@@ -59,7 +59,8 @@ Runtime::Runtime(const Options& options, Guest) : options_(options), guest_(true
 }
 
 Runtime::~Runtime() {
-  prefs_->waitForWrites();  // while the engine's log can still take the writer's lines
+  // While the engine's log can still take the writer's lines.
+  if (auto* file = dynamic_cast<PrefsFile*>(prefs_.get())) file->waitForWrites();
   analytics_.reset();  // joins its worker while the engine can still take its posts
   engine_.services().analytics = nullptr;
 }

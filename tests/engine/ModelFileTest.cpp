@@ -227,15 +227,20 @@ TEST(ModelFile, ARendererCopiedFromAPrefabKeepsItsModelMesh) {
   f.files.addSource("models/Truck.gltf", Gltf().text());
   f.files.addSource("assets.json", R"({"models": {"Truck": {"file": "models/Truck.gltf"}}})");
   ASSERT_TRUE(f.files.loadAssets("assets.json", f.problems)) << f.dump();
-  MeshRenderer r;
-  r.model = f.h.engine.assets().get<Model>("Truck");
-  r.mesh = "Glass";
-  auto copy = r.clone();
-  const ModelMesh* m = static_cast<MeshRenderer&>(*copy).modelMesh();
+  GameObject* original = nullptr;
+  f.h.load("Copy", [&](Scene& s) {
+    original = &s.createObject("Truck");
+    auto& r = original->addComponent<MeshRenderer>();
+    r.model = f.h.engine.assets().get<Model>("Truck");
+    r.mesh = "Glass";
+  });
+  MeshRenderer* copy = f.h.engine.scene().instantiate(*original).getComponent<MeshRenderer>().tryGet();
+  ASSERT_NE(copy, nullptr);
+  const ModelMesh* m = copy->modelMesh();
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->name, "Glass");
-  static_cast<MeshRenderer&>(*copy).mesh = "Nothing";
-  EXPECT_EQ(static_cast<MeshRenderer&>(*copy).modelMesh(), nullptr);
+  copy->mesh = "Nothing";
+  EXPECT_EQ(copy->modelMesh(), nullptr);
 }
 
 }  // namespace
