@@ -102,6 +102,7 @@ Client::Client(Engine& engine, const WindowConfig& config) : engine_(engine), co
     if (previousQualityObserver_) previousQualityObserver_(level);
   };
   renderer_->setQuality(engine_.qualityLevel());
+  glRenderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   lastTicks_ = SDL_GetPerformanceCounter();
 }
 
@@ -624,6 +625,8 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
     return 1;
   }
   client->setAdverts(house);
+  // Until the player picks a quality, the one this device keeps smooth.
+  if (!rt.prefs().hasKey("Quality")) engine.setQualityLevel(defaultQuality(client->glRenderer()), true);
 
   std::string first = rt.firstScene();
   if (first.empty()) {
