@@ -10,9 +10,9 @@ QualitySettings qualitySettings(int level) {
       {0, 0, 220, 0, false, 0.6f, true, 12},                           // Fastest
       {1024, 0, 320, 70, false, 0.8f, true, 9},                        // Fast
       {1024, 0, 420, 90, false, 1.0f, true, 7, true},                  // (no menu choice names it, still a level)
-      {2048, 2, 550, 110, true, 1.0f, true, 5, true},                  // Good
-      {2048, 2, 750, 150, true, 1.0f, true, 4, true, true, true},      // Beautiful
-      {2048, 4, 1000, 190, true, 1.0f, true, 3, true, true, true, true},  // Fantastic
+      {2048, 2, 550, 110, true, 1.0f, true, 5, true, false, false, 1},  // Good
+      {2048, 2, 750, 150, true, 1.0f, true, 4, true, true, true, 1},    // Beautiful
+      {2048, 4, 1000, 190, true, 1.0f, true, 3, true, true, true, 2},   // Fantastic
   };
   // Small and far things: the higher the level, the smaller what still shows.
   static const float kMinPixels[6] = {2.5f, 2.0f, 1.5f, 1.2f, 0.9f, 0.5f};

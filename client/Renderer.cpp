@@ -131,18 +131,25 @@ void main() {
 }
 )";
 
-// GRADE 1: a contrast curve, richer colour and a soft vignette over the scene and the sky alike.
+// GRADE 1: a gentle contrast curve and a little more colour; 2: stronger, with a soft vignette.
+// The scene and the sky take the same grade.
 const char* kGrade = R"(
 uniform vec2 uViewport;
 vec3 grade(vec3 c) {
 #if GRADE
-  // An S-curve for depth and a little more colour.
+#if GRADE == 1
+  const float curve = 0.3, colour = 1.1;
+#else
+  const float curve = 0.45, colour = 1.18;
+#endif
   c = clamp(c, 0.0, 1.0);
-  c = mix(c, c * c * (3.0 - 2.0 * c), 0.4);
+  c = mix(c, c * c * (3.0 - 2.0 * c), curve);
   float l = dot(c, vec3(0.3, 0.59, 0.11));
-  c = clamp(mix(vec3(l), c, 1.15), 0.0, 1.0);
+  c = clamp(mix(vec3(l), c, colour), 0.0, 1.0);
+#if GRADE == 2
   vec2 p = gl_FragCoord.xy / uViewport - 0.5;
   c *= 1.0 - 0.28 * dot(p, p);
+#endif
 #endif
   return c;
 }
@@ -219,7 +226,8 @@ Renderer::Renderer(Log& log) : log_(log) {
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
   // Anisotropic filtering is nearly free on a graphics chip and ruinous on a software rasteriser.
   const char* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  if (!softwareRenderer(glRenderer ? glRenderer : "") &&
+  software_ = softwareRenderer(glRenderer ? glRenderer : "");
+  if (!software_ &&
       (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") || epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")))
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy_);
 
@@ -295,30 +303,35 @@ void Renderer::setQuality(int level) {
   quality_ = level;
   settings_ = qualitySettings(level);
   settings_.msaaSamples = std::min(settings_.msaaSamples, maxSamples_);
+  // On a software rasteriser multisampling costs a fifth of the memory budget and most of the
+  // frame for smoother edges only: the levels keep their other differences.
+  if (software_) settings_.msaaSamples = 0;
   // The render targets follow on the next frame; nothing else waits.
   log_.info("graphics quality " + std::to_string(level) + ": shadows " + std::to_string(settings_.shadowMapSize) +
             ", msaa " + std::to_string(settings_.msaaSamples) + ", draw distance " +
             std::to_string(static_cast<int>(settings_.drawDistance)) + " m, render scale " +
             std::to_string(static_cast<int>(settings_.renderScale * 100)) + "%");
 }
-GLuint Renderer::mainProgram(int shadowTaps, bool textured, bool skyLight, bool graded) {
+GLuint Renderer::mainProgram(int shadowTaps, bool textured, bool skyLight, int grade) {
+  grade = std::clamp(grade, 0, 2);
   const std::size_t k =
-      static_cast<std::size_t>(shadowTaps * 8 + (textured ? 4 : 0) + (skyLight ? 2 : 0) + (graded ? 1 : 0));
+      static_cast<std::size_t>(((shadowTaps * 2 + (textured ? 1 : 0)) * 2 + (skyLight ? 1 : 0)) * 3 + grade);
   GLuint& p = mainPrograms_[k];
   // Built when a quality level first needs it, so starting the game compiles only what it draws with.
   if (!p) {
     const std::string defs = "#define SHADOWS " + std::to_string(shadowTaps) + "\n#define TEXTURED " +
                              std::to_string(textured ? 1 : 0) + "\n#define DETAIL " + std::to_string(skyLight ? 1 : 0) +
-                             "\n#define GRADE " + std::to_string(graded ? 1 : 0) + "\n";
+                             "\n#define GRADE " + std::to_string(grade) + "\n";
     p = buildProgram("scene", defs + kMainVs, defs + kGrade + kMainFs);
   }
   return p;
 }
 
-GLuint Renderer::skyProgram(bool graded) {
-  GLuint& p = skyPrograms_[graded ? 1 : 0];
+GLuint Renderer::skyProgram(int grade) {
+  grade = std::clamp(grade, 0, 2);
+  GLuint& p = skyPrograms_[static_cast<std::size_t>(grade)];
   if (!p) {
-    const std::string defs = std::string("#define GRADE ") + (graded ? "1" : "0") + "\n";
+    const std::string defs = "#define GRADE " + std::to_string(grade) + "\n";
     p = buildProgram("sky", kSkyVs, defs + kGrade + kSkyFs);
   }
   return p;

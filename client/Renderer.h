@@ -114,12 +114,13 @@ class Renderer {
   RenderStats stats_;
   std::array<std::array<MeshData, 2>, kMeshShapeCount> meshes_;  // [shape][coarse, fine]
   std::array<float, kMeshShapeCount> radius_{};                   // bounding sphere of each unit shape
-  // By shadow taps (none, one, four, eight), plain or textured, flat or sky light, graded or not.
-  std::array<GLuint, 32> mainPrograms_{};
-  std::array<GLuint, 2> skyPrograms_{};
-  GLuint mainProgram(int shadowTaps, bool textured, bool skyLight, bool graded);
-  GLuint skyProgram(bool graded);
+  // By shadow taps (none, one, four, eight), plain or textured, flat or sky light, grade 0..2.
+  std::array<GLuint, 48> mainPrograms_{};
+  std::array<GLuint, 3> skyPrograms_{};
+  GLuint mainProgram(int shadowTaps, bool textured, bool skyLight, int grade);
+  GLuint skyProgram(int grade);
   float maxAnisotropy_ = 1;
+  bool software_ = false;  // a rasteriser on the processor (llvmpipe...)
   GLuint shadowProgram_ = 0;
   GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
   GLuint shadowVao_ = 0, shadowVbo_ = 0, shadowIbo_ = 0;
