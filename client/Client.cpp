@@ -94,6 +94,7 @@ Client::Client(Engine& engine, const WindowConfig& config) : engine_(&engine), h
     if (previousQualityObserver_) previousQualityObserver_(level);
   };
   renderer_->setQuality(engine_->qualityLevel());
+  glRenderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   lastTicks_ = SDL_GetPerformanceCounter();
 }
 
@@ -801,6 +802,8 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   run->client->setDemos(run->demos.get());
   platform::attach(&engine, dynamic_cast<PrefsFile*>(&rt.prefs()), run->client.get());
   if (!rt.canSave()) run->client->showNotice("Progress cannot be saved: the game's data folder cannot be written", 8);
+  // Until the player picks a quality, the one this device keeps smooth.
+  if (!rt.prefs().hasKey(PrefKeys::Quality)) engine.setQualityLevel(defaultQuality(run->client->glRenderer()), true);
 
   const std::string first = rt.firstScene();
   if (first.empty()) {

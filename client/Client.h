@@ -90,6 +90,8 @@ class Client {
   void toggleFullscreen();
 
   Renderer& renderer() { return *renderer_; }
+  // GL_RENDERER of the window's context ("llvmpipe (LLVM 15.0.6, 256 bits)", a GPU's name...).
+  const std::string& glRenderer() const { return glRenderer_; }
   AudioOut* audio() { return audio_.get(); }
   // The widget layout as of the last step (or freshly built, if the scene changed since).
   const UiLayout& layout();
@@ -147,6 +149,7 @@ class Client {
   SDL_Window* window_ = nullptr;
   SDL_GLContext gl_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
+  std::string glRenderer_;
   std::unique_ptr<UiDraw> ui_;
   std::unique_ptr<AudioOut> audio_;
   HouseAdverts* adverts_ = nullptr;

@@ -1,22 +1,27 @@
 // sitecrew-demo: the demo city in a window at a chosen quality and size, timed.
 //   sitecrew-demo [--quality N] [--frames N] [--size WxH] [--screenshot FILE] [--no-hud] [--vsync]
-//                [--view 0|1|2] [--scene NAME [--level N]]
-// Prints frames per second, draw calls a frame and the peak memory of the process.
+//                [--view 0|1|2] [--scene NAME [--level N]] [--bare]
+// Prints frames per second, draw calls a frame and the peak memory of the process. --bare then
+// draws the same number of triangles a frame with the plainest shader, for the ratio of the two.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/Options.h"
 #include "app/Runtime.h"
 #include "client/Client.h"
 #include "client/DemoHud.h"
 #include "client/DemoScene.h"
+#include "client/GlUtil.h"
 #include "client/Renderer.h"
 #include "gameplay/PrefKeys.h"
 
@@ -25,7 +30,7 @@ using namespace sc::client;
 
 int main(int argc, char** argv) {
   int quality = 3, frames = 300, w = 1280, h = 720, view = 0;
-  bool vsync = false;
+  bool vsync = false, bare = false;
   std::string shot, sceneName, level;
   DemoOptions demo;
   for (int i = 1; i < argc; ++i) {
@@ -51,9 +56,10 @@ int main(int argc, char** argv) {
     else if (a == "--scene") sceneName = value();
     else if (a == "--level") level = value();
     else if (a == "--vsync") vsync = true;
+    else if (a == "--bare") bare = true;
     else {
       std::cerr << "sitecrew-demo: unknown option " << a << "\n"
-                << "usage: sitecrew-demo [--quality N] [--frames N] [--size WxH] [--screenshot FILE] [--no-hud] [--vsync] [--view N] [--scene NAME [--level N]]\n";
+                << "usage: sitecrew-demo [--quality N] [--frames N] [--size WxH] [--screenshot FILE] [--no-hud] [--vsync] [--view N] [--scene NAME [--level N]] [--bare]\n";
       return 2;
     }
   }
@@ -141,6 +147,48 @@ int main(int argc, char** argv) {
                 shadowCalls / frames, uiCalls / frames, instances / frames);
     std::printf("triangles a frame: %ld, vertices %ld\n", triangles / frames, vertices / frames);
     std::printf("peak memory: %.1f MiB\n", static_cast<double>(ru.ru_maxrss) / 1024.0);
+    if (bare) {
+      // The same triangles a frame, one draw, no lighting, no textures: what the frame costs
+      // beyond moving that many triangles through the rasteriser.
+      const long tris = std::max(1L, triangles / frames);
+      const char* vs = "layout(location = 0) in vec2 aPos;\nvoid main() { gl_Position = vec4(aPos, 0.5, 1.0); }\n";
+      const char* fs = "out vec4 oColor;\nvoid main() { oColor = vec4(0.5, 0.6, 0.7, 1.0); }\n";
+      GLuint prog = buildProgram("bare", vs, fs);
+      // Small triangles tiled over the whole view, as a scene's cover it.
+      std::vector<float> v;
+      const int side = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(tris) / 2))));
+      for (long t = 0; t < tris; ++t) {
+        const int cell = static_cast<int>(t / 2), cx = cell % side, cy = (cell / side) % side;
+        const float x0 = -1 + 2.0f * static_cast<float>(cx) / static_cast<float>(side), y0 = -1 + 2.0f * static_cast<float>(cy) / static_cast<float>(side);
+        const float d = 2.0f / static_cast<float>(side);
+        if (t % 2 == 0) v.insert(v.end(), {x0, y0, x0 + d, y0, x0 + d, y0 + d});
+        else v.insert(v.end(), {x0, y0, x0 + d, y0 + d, x0, y0 + d});
+      }
+      GLuint vao = 0, vbo = 0;
+      glGenVertexArrays(1, &vao);
+      glBindVertexArray(vao);
+      glGenBuffers(1, &vbo);
+      glBindBuffer(GL_ARRAY_BUFFER, vbo);
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+      glUseProgram(prog);
+      glViewport(0, 0, client.width(), client.height());
+      auto b0 = std::chrono::steady_clock::now();
+      for (int i = 0; i < frames; ++i) {
+        glClearColor(0.2f, 0.2f, 0.2f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        // Streamed each frame, as the renderer streams its batches.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(tris * 3));
+        SDL_GL_SwapWindow(client.window());
+      }
+      const double bsecs = std::chrono::duration<double>(std::chrono::steady_clock::now() - b0).count();
+      std::printf("bare draw of %ld triangles a frame: %.1f fps; the scene runs at %.0f%% of it\n", tris,
+                  frames / bsecs, 100.0 * (frames / secs) / (frames / bsecs));
+      glDeleteBuffers(1, &vbo);
+      glDeleteVertexArrays(1, &vao);
+      glDeleteProgram(prog);
+    }
     if (!shot.empty()) {
       std::string err;
       if (!writePng(shot, img, err)) {

@@ -31,6 +31,7 @@ uniform mat4 uShadowMat;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
+uniform vec3 uEye;
 out vec4 vColor;
 out vec3 vEmission;
 out vec3 vAmbient;
@@ -39,9 +40,21 @@ out vec2 vUV;
 out vec3 vShadow;
 out float vAccent;
 out vec3 vWorld;
+out vec3 vFogGlow;
 void main() {
   float ndl = max(dot(aNormal, uSunDir), 0.0);
+#if DETAIL
+  // Sky light: bluer from above, a warm bounce from the ground below; faces low down and facing
+  // sideways or down get less of it (what an occlusion pass would find near the ground).
+  vec3 sky = uAmbient * vec3(1.04, 1.08, 1.2);
+  vec3 ground = uAmbient * vec3(0.78, 0.7, 0.6);
+  float up = aNormal.y * 0.5 + 0.5;
+  float low = clamp(aPos.y / 1.8, 0.0, 1.0);
+  float occlusion = mix(1.0, 0.62 + 0.38 * low, 1.0 - max(aNormal.y, 0.0));
+  vAmbient = mix(ground, sky, up) * occlusion;
+#else
   vAmbient = uAmbient * (0.78 + 0.22 * aNormal.y);
+#endif
   vSun = uSunColor * ndl;
   vUV = aUV;
   vColor = aColor;
@@ -52,12 +65,16 @@ void main() {
   vShadow = sp.xyz * 0.5 + 0.5;
   vShadow.z -= 0.00015 + 0.0006 * (1.0 - ndl);
   vWorld = aPos;
+  // The fog takes the sky's glow round the sun, so far things melt into the sky behind them.
+  float s = max(dot(normalize(aPos - uEye), uSunDir), 0.0);
+  vFogGlow = uSunColor * (pow(s, 24.0) * 0.18);
   gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
 
-// SHADOWS is 0 (none), 1 (one tap) or 2 (four taps), TEXTURED 0 or 1. A software rasteriser runs
-// both sides of a branch, so these are chosen when the shader is built, not by uniforms.
+// SHADOWS is 0 (none), 1 (one tap), 2 (four taps) or 3 (eight over a wider disc), TEXTURED 0 or
+// 1, DETAIL 0 or 1 (sky light). A software rasteriser runs both sides of a branch, so these are
+// chosen when the shader is built, not by uniforms.
 const char* kMainFs = R"(
 in vec4 vColor;
 in vec3 vEmission;
@@ -67,6 +84,7 @@ in vec2 vUV;
 in vec3 vShadow;
 in float vAccent;
 in vec3 vWorld;
+in vec3 vFogGlow;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadow;
 uniform float uShadowTexel;
@@ -83,10 +101,16 @@ float shadowAt(vec3 sc) {
   float inside = step(0.0, sc.x) * step(sc.x, 1.0) * step(0.0, sc.y) * step(sc.y, 1.0) * step(sc.z, 1.0);
 #if SHADOWS == 1
   float s = texture(uShadow, sc);
-#else
+#elif SHADOWS == 2
   float t = uShadowTexel;
   float s = 0.25 * (texture(uShadow, sc + vec3(-t, -t, 0.0)) + texture(uShadow, sc + vec3(t, -t, 0.0)) +
                     texture(uShadow, sc + vec3(-t, t, 0.0)) + texture(uShadow, sc + vec3(t, t, 0.0)));
+#else
+  float t = uShadowTexel;
+  float s = 0.125 * (texture(uShadow, sc + vec3(-1.5 * t, -0.5 * t, 0.0)) + texture(uShadow, sc + vec3(1.5 * t, 0.5 * t, 0.0)) +
+                     texture(uShadow, sc + vec3(-0.5 * t, 1.5 * t, 0.0)) + texture(uShadow, sc + vec3(0.5 * t, -1.5 * t, 0.0)) +
+                     texture(uShadow, sc + vec3(-2.5 * t, 1.5 * t, 0.0)) + texture(uShadow, sc + vec3(2.5 * t, -1.5 * t, 0.0)) +
+                     texture(uShadow, sc + vec3(1.5 * t, 2.5 * t, 0.0)) + texture(uShadow, sc + vec3(-1.5 * t, -2.5 * t, 0.0)));
 #endif
   return mix(1.0, s, inside);
 #endif
@@ -103,7 +127,31 @@ void main() {
   float d = length(vWorld - uEye);
   float fd = d * uFogDensity;
   float fog = max(1.0 - exp(-fd * fd), clamp((d - uDrawDistance * 0.7) / (uDrawDistance * 0.3), 0.0, 1.0));
-  oColor = vec4(mix(lit, uFogColor, fog), base.a);
+  oColor = vec4(grade(mix(lit, uFogColor + vFogGlow, fog)), base.a);
+}
+)";
+
+// GRADE 1: a gentle contrast curve and a little more colour; 2: stronger, with a soft vignette.
+// The scene and the sky take the same grade.
+const char* kGrade = R"(
+uniform vec2 uViewport;
+vec3 grade(vec3 c) {
+#if GRADE
+#if GRADE == 1
+  const float curve = 0.3, colour = 1.1;
+#else
+  const float curve = 0.45, colour = 1.18;
+#endif
+  c = clamp(c, 0.0, 1.0);
+  c = mix(c, c * c * (3.0 - 2.0 * c), curve);
+  float l = dot(c, vec3(0.3, 0.59, 0.11));
+  c = clamp(mix(vec3(l), c, colour), 0.0, 1.0);
+#if GRADE == 2
+  vec2 p = gl_FragCoord.xy / uViewport - 0.5;
+  c *= 1.0 - 0.28 * dot(p, p);
+#endif
+#endif
+  return c;
 }
 )";
 
@@ -144,7 +192,7 @@ void main() {
   vec3 c = up >= 0.0 ? sky : mix(uHorizon, ground, clamp(-up * 6.0, 0.0, 1.0));
   float s = max(dot(ray, uSunDir), 0.0);
   c += uSunColor * (pow(s, 900.0) * 2.0 + pow(s, 24.0) * 0.18);
-  oColor = vec4(c, 1.0);
+  oColor = vec4(grade(c), 1.0);
 }
 )";
 
@@ -174,13 +222,14 @@ bool usable(const Component* c) {
 }  // namespace
 
 Renderer::Renderer(Log& log) : log_(log) {
-  for (int v = 0; v < 6; ++v) {
-    std::string defs = "#define SHADOWS " + std::to_string(v % 3) + "\n#define TEXTURED " + std::to_string(v / 3) + "\n";
-    mainPrograms_[static_cast<std::size_t>(v)] = buildProgram("scene", kMainVs, defs + kMainFs);
-  }
   shadowProgram_ = buildProgram("shadow", kShadowVs, kShadowFs);
-  skyProgram_ = buildProgram("sky", kSkyVs, kSkyFs);
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
+  // Anisotropic filtering is nearly free on a graphics chip and ruinous on a software rasteriser.
+  const char* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  software_ = softwareRenderer(glRenderer ? glRenderer : "");
+  if (!software_ &&
+      (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") || epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")))
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy_);
 
   for (int s = 0; s < kMeshShapeCount; ++s) {
     for (int lod = 0; lod < 2; ++lod) meshes_[static_cast<std::size_t>(s)][static_cast<std::size_t>(lod)] = buildMesh(static_cast<MeshShape>(s), lod);
@@ -242,9 +291,11 @@ Renderer::~Renderer() {
   if (targetFbo_) glDeleteFramebuffers(1, &targetFbo_);
   if (targetColor_) glDeleteRenderbuffers(1, &targetColor_);
   if (targetDepth_) glDeleteRenderbuffers(1, &targetDepth_);
-  for (GLuint p : mainPrograms_) glDeleteProgram(p);
+  for (GLuint p : mainPrograms_)
+    if (p) glDeleteProgram(p);
   glDeleteProgram(shadowProgram_);
-  glDeleteProgram(skyProgram_);
+  for (GLuint p : skyPrograms_)
+    if (p) glDeleteProgram(p);
 }
 
 void Renderer::setQuality(int level) {
@@ -252,16 +303,48 @@ void Renderer::setQuality(int level) {
   quality_ = level;
   settings_ = qualitySettings(level);
   settings_.msaaSamples = std::min(settings_.msaaSamples, maxSamples_);
+  // On a software rasteriser multisampling costs a fifth of the memory budget and most of the
+  // frame for smoother edges only: the levels keep their other differences.
+  if (software_) settings_.msaaSamples = 0;
   // The render targets follow on the next frame; nothing else waits.
   log_.info("graphics quality " + std::to_string(level) + ": shadows " + std::to_string(settings_.shadowMapSize) +
             ", msaa " + std::to_string(settings_.msaaSamples) + ", draw distance " +
             std::to_string(static_cast<int>(settings_.drawDistance)) + " m, render scale " +
             std::to_string(static_cast<int>(settings_.renderScale * 100)) + "%");
 }
+GLuint Renderer::mainProgram(int shadowTaps, bool textured, bool skyLight, int grade) {
+  grade = std::clamp(grade, 0, 2);
+  const std::size_t k =
+      static_cast<std::size_t>(((shadowTaps * 2 + (textured ? 1 : 0)) * 2 + (skyLight ? 1 : 0)) * 3 + grade);
+  GLuint& p = mainPrograms_[k];
+  // Built when a quality level first needs it, so starting the game compiles only what it draws with.
+  if (!p) {
+    const std::string defs = "#define SHADOWS " + std::to_string(shadowTaps) + "\n#define TEXTURED " +
+                             std::to_string(textured ? 1 : 0) + "\n#define DETAIL " + std::to_string(skyLight ? 1 : 0) +
+                             "\n#define GRADE " + std::to_string(grade) + "\n";
+    p = buildProgram("scene", defs + kMainVs, defs + kGrade + kMainFs);
+  }
+  return p;
+}
+
+GLuint Renderer::skyProgram(int grade) {
+  grade = std::clamp(grade, 0, 2);
+  GLuint& p = skyPrograms_[static_cast<std::size_t>(grade)];
+  if (!p) {
+    const std::string defs = "#define GRADE " + std::to_string(grade) + "\n";
+    p = buildProgram("sky", kSkyVs, defs + kGrade + kSkyFs);
+  }
+  return p;
+}
+
 void Renderer::setFilter(TextureEntry& e) {
   glBindTexture(GL_TEXTURE_2D, e.tex);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, settings_.mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+  const GLint minFilter = !settings_.mipmaps ? GL_LINEAR : settings_.trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+  // Slanted roads and facades stay sharp instead of blurring (an extension nearly everywhere, WebGL 2 too).
+  if (maxAnisotropy_ > 1) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, settings_.trilinear ? std::min(4.0f, maxAnisotropy_) : 1.0f);
   e.mipmapped = settings_.mipmaps;
+  e.trilinear = settings_.trilinear;
 }
 const Renderer::TextureEntry* Renderer::textureFor(const Texture* t) {
   if (!t) return nullptr;
@@ -272,7 +355,7 @@ const Renderer::TextureEntry* Renderer::textureFor(const Texture* t) {
     // A texture freed and another made at the same address, or the pattern edited: make it anew.
     if (e.ref.valid() && e.pattern == t->pattern && e.a == t->colorA && e.b == t->colorB) {
       e.scale = t->scale > 0.01f ? t->scale : 1.0f;
-      if (e.mipmapped != settings_.mipmaps) setFilter(e);
+      if (e.mipmapped != settings_.mipmaps || e.trilinear != settings_.trilinear) setFilter(e);
       return &e;
     }
     glDeleteTextures(1, &e.tex);
@@ -309,7 +392,9 @@ void Renderer::ensureShadowMap(int size) {
   if (size <= 0) return;
   glGenTextures(1, &shadowTex_);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  // 16 bits a texel: the light's box is a few hundred metres deep, so a step is under a centimetre,
+  // and the map takes half the memory.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -412,7 +497,7 @@ void Renderer::addModel(const MeshRenderer& r, const ModelMesh& mesh, const Mat4
     }
     ++stats_.shadowCasters;
   }
-  if (dist - radius > settings_.drawDistance || pixels < 0.75f || !sphereVisible(frustum_, centre, radius)) {
+  if (dist - radius > settings_.drawDistance || pixels < settings_.minPixels || !sphereVisible(frustum_, centre, radius)) {
     ++stats_.culled;
     return;
   }
@@ -420,7 +505,7 @@ void Renderer::addModel(const MeshRenderer& r, const ModelMesh& mesh, const Mat4
   for (const ModelPrimitive& p : mesh.primitives) {
     // Small details vanish before the body does.
     const float pr = glm::length(p.boundsMax - p.boundsMin) * 0.5f * scale;
-    if (pr * pixelsPerRadian_ / std::max(dist, 0.01f) < 0.6f) continue;
+    if (pr * pixelsPerRadian_ / std::max(dist, 0.01f) < settings_.minPixels) continue;
     Item it;
     it.mesh = &modelMeshData(p);
     it.world = world;
@@ -482,13 +567,13 @@ void Renderer::addRenderer(const MeshRenderer& r, const Mat4& world) {
     ++stats_.shadowCasters;
   }
 
-  if (dist - radius > settings_.drawDistance || pixels < 0.75f || !sphereVisible(frustum_, centre, radius)) {
+  if (dist - radius > settings_.drawDistance || pixels < settings_.minPixels || !sphereVisible(frustum_, centre, radius)) {
     ++stats_.culled;
     return;
   }
   const Material* mat = r.drawnMaterial(0);
   Item it;
-  it.mesh = &meshes_[s][pixels < 40 ? 0 : 1];
+  it.mesh = &meshes_[s][pixels < settings_.finePixels ? 0 : 1];
   it.world = world;
   it.color = mat ? mat->color : Color{0.75f, 0.75f, 0.75f, 1};
   it.emission = mat ? mat->emission : Color{0, 0, 0, 1};
@@ -754,11 +839,13 @@ void Renderer::render(Scene& scene, int width, int height) {
   glFrontFace(GL_CW);  // the world is left-handed; outward faces turn clockwise on screen
   glDisable(GL_BLEND);
 
-  const std::size_t variant = shadowRadius_ <= 0 ? 0 : (settings_.softShadows ? 2 : 1);
-  const std::size_t programs[2] = {variant, 3 + variant};  // plain, textured
+  const int taps = shadowRadius_ <= 0 ? 0 : !settings_.softShadows ? 1 : settings_.wideShadows ? 3 : 2;
+  const GLuint programs[2] = {mainProgram(taps, false, settings_.skyLight, settings_.grade),
+                              mainProgram(taps, true, settings_.skyLight, settings_.grade)};
+  const GLuint skyProgram_ = skyProgram(settings_.grade);
+  const Vec2 viewport(static_cast<float>(stats_.renderWidth), static_cast<float>(stats_.renderHeight));
   const Vec3 sun = rgb(sunColor) * intensity, amb = rgb(ambient), fogc = rgb(fog);
-  for (std::size_t k : programs) {
-    GLuint p = mainPrograms_[k];
+  for (GLuint p : programs) {
     glUseProgram(p);
     auto loc = [&](const char* n) { return glGetUniformLocation(p, n); };
     glUniformMatrix4fv(loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
@@ -773,6 +860,7 @@ void Renderer::render(Scene& scene, int width, int height) {
     glUniform1f(loc("uFogDensity"), fogDensity);
     glUniform3fv(loc("uEye"), 1, glm::value_ptr(eye));
     glUniform1f(loc("uDrawDistance"), settings_.drawDistance);
+    glUniform2fv(loc("uViewport"), 1, glm::value_ptr(viewport));
   }
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
@@ -786,7 +874,7 @@ void Renderer::render(Scene& scene, int width, int height) {
                indices_.empty() ? nullptr : indices_.data(), GL_STREAM_DRAW);
   GLuint current = 0;
   auto draw = [&](const Segment& g) {
-    GLuint p = mainPrograms_[programs[g.tex != whiteTex_ ? 1 : 0]];
+    GLuint p = programs[g.tex != whiteTex_ ? 1 : 0];
     if (p != current) {
       glUseProgram(p);
       current = p;
@@ -817,6 +905,7 @@ void Renderer::render(Scene& scene, int width, int height) {
   glUniform3fv(glGetUniformLocation(skyProgram_, "uHorizon"), 1, glm::value_ptr(fogc));
   glUniform3fv(glGetUniformLocation(skyProgram_, "uSunDir"), 1, glm::value_ptr(toSun));
   glUniform3fv(glGetUniformLocation(skyProgram_, "uSunColor"), 1, glm::value_ptr(sun));
+  glUniform2fv(glGetUniformLocation(skyProgram_, "uViewport"), 1, glm::value_ptr(viewport));
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glBindVertexArray(skyVao_);

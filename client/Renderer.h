@@ -74,6 +74,7 @@ class Renderer {
     float scale = 1;            // metres a tile
     Color average{1, 1, 1, 1};  // what the pattern looks like from afar
     bool mipmapped = false;
+    bool trilinear = false;
   };
   // A renderer to draw this frame.
   struct Item {
@@ -113,8 +114,14 @@ class Renderer {
   RenderStats stats_;
   std::array<std::array<MeshData, 2>, kMeshShapeCount> meshes_;  // [shape][coarse, fine]
   std::array<float, kMeshShapeCount> radius_{};                   // bounding sphere of each unit shape
-  std::array<GLuint, 6> mainPrograms_{};  // shadows none, one tap, four taps; plain, then textured
-  GLuint shadowProgram_ = 0, skyProgram_ = 0;
+  // By shadow taps (none, one, four, eight), plain or textured, flat or sky light, grade 0..2.
+  std::array<GLuint, 48> mainPrograms_{};
+  std::array<GLuint, 3> skyPrograms_{};
+  GLuint mainProgram(int shadowTaps, bool textured, bool skyLight, int grade);
+  GLuint skyProgram(int grade);
+  float maxAnisotropy_ = 1;
+  bool software_ = false;  // a rasteriser on the processor (llvmpipe...)
+  GLuint shadowProgram_ = 0;
   GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
   GLuint shadowVao_ = 0, shadowVbo_ = 0, shadowIbo_ = 0;
   GLuint skyVao_ = 0;

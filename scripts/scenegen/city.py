@@ -19,6 +19,7 @@ import math
 from common import (LAYER_HAZARD, add_prefab, box_collider, mesh, obj, prefab, renderer, rng, solid_box,
                     trigger_box, vec)
 import assets
+import models
 
 GRID = [-240, -120, 0, 120, 240]
 ROAD_HALF = 7.0
@@ -208,6 +209,67 @@ def _prefabs():
             mesh("Band Low", "cylinder", "SignWhite", (0, -0.18, 0), (0.64, 0.1, 0.64), shadows=False),
         ]),
     ]))
+    # Street life: visual only (no colliders), so nothing here can stop a vehicle or a level's goal.
+    p["bench"] = add_prefab("prefabs/Bench.json", obj("Bench", children=[
+        mesh("Seat", "box", "Wood", (0, 0.45, 0), (1.8, 0.06, 0.45)),
+        mesh("Back", "box", "Wood", (0, 0.75, -0.2), (1.8, 0.4, 0.05), euler=(-10, 0, 0)),
+        mesh("Leg L", "box", "DarkSteel", (-0.75, 0.22, 0), (0.06, 0.45, 0.45)),
+        mesh("Leg R", "box", "DarkSteel", (0.75, 0.22, 0), (0.06, 0.45, 0.45)),
+    ]))
+    p["bin"] = add_prefab("prefabs/Bin.json", obj("Bin", children=[
+        mesh("Body", "cylinder", "BinGreen", (0, 0.45, 0), (0.5, 0.9, 0.5)),
+        mesh("Lid", "cylinder", "DarkSteel", (0, 0.93, 0), (0.55, 0.06, 0.55)),
+    ]))
+    p["planter"] = add_prefab("prefabs/Planter.json", obj("Planter", children=[
+        mesh("Box", "box", "Concrete", (0, 0.3, 0), (1.2, 0.6, 1.2)),
+        mesh("Shrub", "sphere", "TreeLeavesDark", (0, 0.85, 0), (1.1, 0.8, 1.1)),
+    ]))
+    p["hydrant"] = add_prefab("prefabs/Hydrant.json", obj("Hydrant", children=[
+        mesh("Body", "cylinder", "SignRed", (0, 0.35, 0), (0.24, 0.7, 0.24)),
+        mesh("Cap", "sphere", "SignRed", (0, 0.72, 0), (0.26, 0.18, 0.26)),
+        mesh("Nozzles", "cylinder", "Chrome", (0, 0.5, 0), (0.1, 0.36, 0.1), euler=(0, 0, 90)),
+    ]))
+    p["bus_stop"] = add_prefab("prefabs/BusStop.json", obj("Bus Stop", children=[
+        mesh("Roof", "box", "SignWhite", (0, 2.5, 0), (3.2, 0.1, 1.4)),
+        mesh("Back Pane", "box", "Glass", (0, 1.3, -0.65), (3.0, 2.2, 0.04), shadows=False),
+        mesh("Post L", "box", "Pole", (-1.5, 1.25, -0.6), (0.08, 2.5, 0.08)),
+        mesh("Post R", "box", "Pole", (1.5, 1.25, -0.6), (0.08, 2.5, 0.08)),
+        mesh("Seat", "box", "Wood", (0, 0.45, -0.4), (2.4, 0.06, 0.4)),
+        mesh("Sign", "box", "SignBlue", (1.75, 2.2, 0.3), (0.5, 0.5, 0.05)),
+    ]))
+    p["park_sign"] = add_prefab("prefabs/ParkingSign.json", obj("Parking Sign", children=[
+        mesh("Post", "cylinder", "Pole", (0, 1.2, 0), (0.08, 2.4, 0.08)),
+        mesh("Plate", "box", "SignBlue", (0, 2.2, 0.05), (0.6, 0.6, 0.05)),
+        mesh("Letter", "box", "SignWhite", (0, 2.2, 0.08), (0.12, 0.4, 0.02), shadows=False),
+    ]))
+    p["street_tree"] = add_prefab("prefabs/StreetTree.json", obj("Street Tree", children=[
+        mesh("Trunk", "cylinder", "TreeTrunk", (0, 1.2, 0), (0.28, 2.4, 0.28)),
+        mesh("Crown", "sphere", "TreeLeaves", (0, 3.4, 0), (2.6, 2.8, 2.6)),
+        mesh("Crown Top", "sphere", "TreeLeavesDark", (0.3, 4.4, -0.2), (1.6, 1.5, 1.6)),
+        mesh("Grate", "box", "DarkSteel", (0, 0.04, 0), (1.2, 0.04, 1.2), shadows=False),
+    ]))
+    p["conifer"] = add_prefab("prefabs/Conifer.json", obj("Conifer", children=[
+        mesh("Trunk", "cylinder", "TreeTrunk", (0, 0.8, 0), (0.3, 1.6, 0.3)),
+        mesh("Low", "cone", "TreeLeavesDark", (0, 2.6, 0), (2.6, 2.8, 2.6)),
+        mesh("High", "cone", "TreeLeavesDark", (0, 4.2, 0), (1.8, 2.4, 1.8)),
+    ]))
+    # A person standing: trousers, a shirt of the scene's choosing, arms, a head.
+    p["person"] = add_prefab("prefabs/Person.json", obj("Person", children=[
+        mesh("Legs", "box", "Trousers", (0, 0.45, 0), (0.34, 0.9, 0.22)),
+        mesh("Shirt", "capsule", "ShirtBlue", (0, 1.25, 0), (0.44, 0.75, 0.3)),
+        mesh("Arm L", "capsule", "Skin", (-0.27, 1.18, 0), (0.2, 0.62, 0.2), euler=(0, 0, -8)),
+        mesh("Arm R", "capsule", "Skin", (0.27, 1.18, 0), (0.2, 0.62, 0.2), euler=(0, 0, 8)),
+        mesh("Head", "sphere", "Skin", (0, 1.72, 0), (0.24, 0.27, 0.25)),
+        mesh("Hair", "sphere", "Hair", (0, 1.79, -0.02), (0.25, 0.16, 0.25)),
+    ]))
+    # A parked hatchback, drawn from its model.
+    kids = [mesh("Body", "box", "CarRed", (0, 0, 0), (1.8, 1.2, 4.0))]
+    for name, x, z in (("Wheel FL", -0.76, 1.3), ("Wheel FR", 0.76, 1.3), ("Wheel RL", -0.76, -1.3),
+                       ("Wheel RR", 0.76, -1.3)):
+        kids.append(mesh(name, "wheel", "Rubber", (x, 0.32, z), (0.22, 0.64, 0.64)))
+    car = obj("Parked Car", children=kids)
+    models.car(car)
+    p["car"] = add_prefab("prefabs/ParkedCar.json", car)
     return p
 
 
@@ -289,9 +351,47 @@ def sidewalks():
 FACADES = ["FacadeCream", "FacadeGrey", "FacadeTerracotta", "FacadeWhite", "FacadeSand", "FacadeTeal"]
 
 
-def _building(name, x, z, w, h, d, facade, yaw=0):
-    return prefab(P["building"], name, (x, 0, z), (0, yaw, 0), (w, h, d),
-                  overrides={"Facade": {"MeshRenderer": {"material": facade}}})
+def _building(name, x, z, w, h, d, facade, yaw=0, roof="Roof"):
+    over = {"Facade": {"MeshRenderer": {"material": facade}}}
+    if roof != "Roof":
+        over["Roof"] = {"MeshRenderer": {"material": roof}}
+    return prefab(P["building"], name, (x, 0, z), (0, yaw, 0), (w, h, d), overrides=over)
+
+
+ROOFS = ["Roof", "Roof", "RoofDark", "RoofGreen"]
+AWNINGS = ["AwningRed", "AwningGreen", "AwningBlue", "AwningStripe"]
+
+
+def _street_level(name, x, z, w, h, d, yaw, r, shops=True):
+    """What makes a block read as a building: shop fronts and an awning at street level (facing
+    the building's +Z), a parapet and plant on the roof. In metres, beside the scaled building."""
+    kids = []
+    if shops:
+        kids.append(mesh("Shop Fronts", "box", "ShopFront", (0, 2.1, 0), (w + 0.3, 4.2, d + 0.3)))
+        kids.append(mesh("Fascia", "box", "DarkSteel", (0, 4.3, 0), (w + 0.4, 0.25, d + 0.4)))
+        aw = r.choice(AWNINGS)
+        for k in range(r.choice([1, 2, 3])):
+            span = w * 0.8 / 3
+            ax = -w * 0.4 + span * (k + 0.5) * (3 / max(1, r.choice([3, 3, 2])))
+            kids.append(mesh("Awning %d" % k, "wedge", aw, (min(ax, w / 2 - span / 2), 3.55, d / 2 + 0.75),
+                             (span * 0.9, 0.5, 1.2), euler=(0, 180, 0)))
+    kids.append(mesh("Parapet", "box", "Concrete", (0, h + 0.35, 0), (w + 0.1, 0.7, d + 0.1)))
+    kids.append(mesh("Roof Inset", "box", r.choice(ROOFS), (0, h + 0.5, 0), (w - 0.6, 0.05, d - 0.6), shadows=False))
+    kit = r.choice(["tank", "plant", "both", "stair"])
+    if kit in ("tank", "both"):
+        tx, tz = r.uniform(-w / 4, w / 4), r.uniform(-d / 4, d / 4)
+        kids.append(mesh("Water Tank", "cylinder", "Wood", (tx, h + 2.0, tz), (2.4, 2.4, 2.4)))
+        kids.append(mesh("Tank Roof", "cone", "DarkSteel", (tx, h + 3.6, tz), (2.6, 0.8, 2.6)))
+        for k, (lx, lz) in enumerate(((-0.9, -0.9), (0.9, -0.9), (-0.9, 0.9), (0.9, 0.9))):
+            kids.append(mesh("Tank Leg %d" % k, "box", "DarkSteel", (tx + lx, h + 0.6, tz + lz), (0.15, 1.0, 0.15)))
+    if kit in ("plant", "both"):
+        px, pz = r.uniform(-w / 4, w / 4), r.uniform(-d / 4, d / 4)
+        kids.append(mesh("Plant Room", "box", "Steel", (px, h + 1.3, pz), (3.5, 1.6, 2.5)))
+        kids.append(mesh("Fan", "cylinder", "DarkSteel", (px + 0.8, h + 2.15, pz), (1.1, 0.1, 1.1)))
+    if kit == "stair":
+        kids.append(mesh("Stair House", "box", "Concrete", (w / 5, h + 1.6, -d / 5), (3, 2.4, 3)))
+        kids.append(mesh("Antenna", "cylinder", "Pole", (-w / 5, h + 3, d / 5), (0.08, 5, 0.08)))
+    return obj(name + " Street Level", (x, 0, z), (0, yaw, 0), children=kids)
 
 
 def _tree(name, x, z, s=1.0):
@@ -332,7 +432,10 @@ def building_block(i, j, kind, seed):
                     continue
             else:
                 h = r.choice([9, 12, 14, 17, 21, 24])
-            out.append(_building(name, bx, bz, lw, h, ld, r.choice(FACADES), yaw))
+            roof = r.choice(ROOFS)
+            out.append(_building(name, bx, bz, lw, h, ld, r.choice(FACADES), yaw, roof))
+            # Its own random source, so the blocks' other choices stay as they were.
+            out.append(_street_level(name, bx, bz, lw, h, ld, yaw, rng(seed * 100 + gx * 10 + gz)))
     return obj("Block %d %d" % (i, j), children=out)
 
 
@@ -613,6 +716,72 @@ def street_furniture():
     return obj("Street Furniture", children=out)
 
 
+SHIRTS = ["ShirtBlue", "ShirtRed", "ShirtGreen", "ShirtWhite", "HiVis"]
+CARS = ["CarRed", "CarWhite", "CarBlue", "CarSilver", "CarGreen"]
+
+
+def _person(name, x, z, yaw, r):
+    return prefab(P["person"], name, (x, 0, z), (0, yaw, 0),
+                  overrides={"Shirt": {"MeshRenderer": {"material": r.choice(SHIRTS)}}})
+
+
+def street_life():
+    """Benches, bins, planters, hydrants, street trees and bus stops along the sidewalks between
+    the lamps, a few people, and cars parked in the house gardens. Nothing here collides: it can
+    neither block a road nor touch a level's goals."""
+    r = rng(97)
+    out = []
+    n = 0
+    at = ROAD_HALF + 2.6   # the sidewalk's middle, from the road's centre line
+    kinds = ["bench", "street_tree", "bin", "planter", "street_tree", "hydrant", "park_sign", "street_tree"]
+    for z in GRID:
+        for x in range(-228, 229, 24):
+            if any(abs(x - g) < 14 for g in GRID) or x % 48 == 0:
+                continue
+            for side in (-1, 1):
+                kind = kinds[(n + (x // 24)) % len(kinds)]
+                if abs(z) == GRID[-1] and side * z > 0:
+                    continue  # the ring road's outer side has houses and trees of its own
+                pos = (x + r.uniform(-3, 3), 0, z + side * at)
+                yaw = 0 if side < 0 else 180
+                if n % 19 == 7:
+                    out.append(prefab(P["bus_stop"], "Bus Stop %d" % n, (pos[0], 0, z + side * (at + 0.4)), (0, yaw, 0)))
+                    out.append(_person("Waiting %d" % n, pos[0] + 0.6, z + side * (at + 0.2), yaw, r))
+                else:
+                    out.append(prefab(P[kind], "%s %d" % (kind.replace("_", " ").title(), n), pos, (0, yaw, 0)))
+                    if kind == "bench" and r.random() < 0.5:
+                        out.append(_person("Sitting By %d" % n, pos[0] + 1.4, pos[2] - side * 0.3, yaw, r))
+                n += 1
+    for x in GRID:
+        for z in range(-228, 229, 24):
+            if any(abs(z - g) < 14 for g in GRID) or z % 48 == 0:
+                continue
+            for side in (-1, 1):
+                if abs(x) == GRID[-1] and side * x > 0:
+                    continue
+                kind = kinds[(n + (z // 24)) % len(kinds)]
+                pos = (x + side * at, 0, z + r.uniform(-3, 3))
+                yaw = 90 if side < 0 else 270
+                out.append(prefab(P[kind], "%s %d" % (kind.replace("_", " ").title(), n), pos, (0, yaw, 0)))
+                n += 1
+    # People out walking in the park and by the lake.
+    x0, x1, z0, z1 = PARK["bounds"]
+    for k in range(10):
+        px, pz = r.uniform(x0 + 10, x1 - 10), r.uniform(PARK_ROAD_Z + PARK_ROAD_HALF + 8, z1 - 10)
+        out.append(_person("Park Walker %d" % k, px, pz, r.uniform(0, 360), r))
+    for k in range(6):
+        out.append(prefab(P["conifer"], "Park Conifer %d" % k, (r.uniform(x0 + 8, x1 - 8), 0,
+                                                                 r.uniform(PARK_ROAD_Z + 14, z1 - 8)),
+                          scale=r.uniform(0.9, 1.4)))
+    # Cars in the house gardens (inside the block, off the road).
+    hx0, hx1, hz0, hz1 = block_bounds(0, 3, ROAD_HALF + WALK)
+    for k, (cx, cz, yaw) in enumerate(((hx0 + 20, hz0 + 16, 90), (hx0 + 48, hz1 - 16, 270), (hx1 - 18, hz0 + 40, 0),
+                                       (hx1 - 20, hz1 - 44, 180), (hx0 + 18, hz1 - 50, 0))):
+        out.append(prefab(P["car"], "Parked Car %d" % k, (cx, 0, cz), (0, yaw, 0),
+                          overrides={"Body": {"MeshRenderer": {"material": CARS[k % len(CARS)]}}}))
+    return obj("Street Life", children=out)
+
+
 def build():
     global P
     assets.material("HazardYellowMast", "#f2c300", "SteelTex")
@@ -636,4 +805,5 @@ def build():
     kids.append(site_a())
     kids.append(outskirts())
     kids.append(street_furniture())
+    kids.append(street_life())
     return obj("City", children=kids)

@@ -76,7 +76,7 @@ def city_scene():
     controls = {"": {"DrivingController": {"driveControls": hud.CONTROLS}}}
     objects = [
         obj("Sun", euler=(48, -35, 0), comps=[{
-            "type": "Light", "color": "#fff4e0", "intensity": 1.05, "ambient": "#7a8494", "fogDensity": 0.0016,
+            "type": "Light", "color": "#fff4e0", "intensity": 1.0, "ambient": "#8e9aab", "fogDensity": 0.0016,
             "fog": "#b8c8d8"}]),
         obj("Main Camera", (0, 20, -40), euler=(20, 0, 0), comps=[
             {"type": "Camera", "fieldOfView": 60, "nearClip": 0.3, "farClip": 900},

@@ -873,3 +873,36 @@ def _hull(pts):
             hi.pop()
         hi.append(p)
     return lo[:-1] + hi[:-1]
+
+
+# ---- a parked car --------------------------------------------------------------------------
+
+def car(root):
+    """A small hatchback for the streets (origin on the ground, front +Z)."""
+    def body(m, F):
+        # Side profile pushed across: bonnet, raked screen, roof, hatch.
+        prof = [(0.28, -1.95), (0.28, 1.95), (0.62, 2.0), (0.82, 1.85), (0.9, 1.05), (1.42, 0.35), (1.45, -1.2),
+                (1.05, -1.95), (0.5, -2.02)]
+        m.prism("paint", prof, "x", -0.86, 0.86, 0.07)
+        m.box("dark", (0, 0.3, 0), (1.6, 0.14, 3.7))
+        for z in (1.3, -1.3):
+            for sx in (-1, 1):
+                arch(m, "dark", z, 0.32, 0.36, *sorted((sx * 0.72, sx * 0.88)), thick=0.04, pieces=4)
+        # Glass: windscreen, rear and side windows.
+        m.quad("glass", (-0.72, 0.96, 1.0), (0.72, 0.96, 1.0), (0.66, 1.38, 0.42), (-0.66, 1.38, 0.42), (0, 1, 1.2))
+        m.quad("glass", (-0.7, 1.08, -1.9), (0.7, 1.08, -1.9), (0.66, 1.4, -1.25), (-0.66, 1.4, -1.25), (0, 0.8, -1))
+        for sx in (-1, 1):
+            x = sx * 0.875
+            m.face("glass", [(x, 0.95, 0.95), (x, 1.36, 0.38), (x, 1.38, -1.15), (x, 0.98, -1.75)], (0, 0.9, 0))
+            mirror(m, sx, sx * 0.86, 0.98, 0.9, 0.14)
+        for sx in (-1, 1):
+            m.box("headlight", (sx * 0.58, 0.7, 1.99), (0.36, 0.14, 0.04), bevel=0.015)
+            m.box("taillight", (sx * 0.62, 0.86, -1.99), (0.22, 0.16, 0.04), bevel=0.015)
+        m.box("black", (0, 0.45, 2.02), (1.5, 0.12, 0.06))
+        m.box("black", (0, 0.45, -2.04), (1.5, 0.12, 0.06))
+
+    parts = {"Body": ("Body", body)}
+    for c in root.get("children", []):
+        if c["name"].startswith("Wheel "):
+            parts[c["name"]] = ("Wheel", wheel(0.32, 0.22, holes=5))
+    return dress(root, "Car", parts)

@@ -189,5 +189,20 @@ TEST(Quality, LevelsGrowFromNoShadowsToTheBestAndClamp) {
   EXPECT_EQ(qualitySettings(99).drawDistance, qualitySettings(5).drawDistance);
 }
 
+TEST(Quality, ASoftwareRasteriserStartsAtTheLevelThatKeepsItSmooth) {
+  struct Case {
+    const char* renderer;
+    int level;
+  };
+  for (const Case& c : {Case{"llvmpipe (LLVM 15.0.6, 256 bits)", 2}, Case{"softpipe", 2},
+                        Case{"Google SwiftShader", 2}, Case{"AMD Radeon RX 6600 (radeonsi, navi23)", 3},
+                        Case{"Mali-G78", 3}, Case{"", 3}}) {
+    SCOPED_TRACE(c.renderer);
+    EXPECT_EQ(defaultQuality(c.renderer), c.level);
+  }
+  // Every level draws mipmapped: the shimmer of ribbed surfaces is gone at the lowest too.
+  for (int q = 0; q <= 5; ++q) EXPECT_TRUE(qualitySettings(q).mipmaps) << q;
+}
+
 }  // namespace
 }  // namespace sc::client
