@@ -228,7 +228,7 @@ Renderer::Renderer(Log& log) : log_(log) {
   const char* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   software_ = softwareRenderer(glRenderer ? glRenderer : "");
   if (!software_ &&
-      (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") || epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")))
+      (glHasExtension("GL_EXT_texture_filter_anisotropic") || glHasExtension("GL_ARB_texture_filter_anisotropic")))
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy_);
 
   for (int s = 0; s < kMeshShapeCount; ++s) {
