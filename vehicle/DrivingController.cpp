@@ -305,7 +305,7 @@ void DrivingController::placeWheels() {
   btRaycastVehicle* v = vehicle();
   if (!v) return;
   Transform& chassis = transform();
-  Quat chassisRot = chassis.rotation();
+  const Quat chassisRot = chassis.rotation();
   int i = 0;
   auto place = [&](List<Ref<Transform>>& list) {
     for (auto& w : list) {
@@ -314,10 +314,16 @@ void DrivingController::placeWheels() {
       if (i >= v->getNumWheels() || i >= static_cast<int>(wheelRest_.size())) return;
       const btWheelInfo& info = v->getWheelInfo(i);
       float travel = info.m_suspensionRestLength1 - info.m_raycastInfo.m_suspensionLength;
-      t->setPosition(chassis.transformPoint(wheelRest_[i] + Vec3(0, travel, 0)));
       float steerDeg = info.m_steering * kRad2Deg;
       float spinDeg = std::fmod(info.m_rotation * kRad2Deg, 360.0f);
-      t->setRotation(chassisRot * angleAxis(steerDeg, Vec3(0, 1, 0)) * angleAxis(spinDeg, Vec3(1, 0, 0)) * wheelBase_[i]);
+      Quat turn = angleAxis(steerDeg, Vec3(0, 1, 0)) * angleAxis(spinDeg, Vec3(1, 0, 0)) * wheelBase_[i];
+      if (t->parent() == &chassis) {  // the usual case: the pose in the chassis is the pose
+        t->setLocalPosition(wheelRest_[i] + Vec3(0, travel, 0));
+        t->setLocalRotation(turn);
+      } else {
+        t->setPosition(chassis.transformPoint(wheelRest_[i] + Vec3(0, travel, 0)));
+        t->setRotation(chassisRot * turn);
+      }
       ++i;
     }
   };
