@@ -952,10 +952,13 @@ void BulletWorld::step(float dt) {
 // ---- events ----
 
 namespace {
-struct Found {
-  Ref<Collider> a, b;
-  bool trigger = false;
-  std::vector<ContactPoint> contacts;  // normals point toward a
+// A touching contact point and the pair of colliders it belongs to (a: the lower id).
+struct Touch {
+  long lo, hi;
+  BulletWorld::ColliderEntry* a;
+  BulletWorld::ColliderEntry* b;
+  bool swapped;  // body0 of the manifold is b
+  const btManifoldPoint* point;
 };
 }  // namespace
 
@@ -967,7 +970,8 @@ void BulletWorld::dispatchEvents() {
     if (index >= 0 && index < static_cast<int>(b->solids.size())) return b->solids[index];
     return b->solids.size() == 1 ? b->solids[0] : nullptr;
   };
-  std::map<PairKey, Found> now;
+  // Every touching point, grouped by pair in id order (points of a pair keep manifold order).
+  std::vector<Touch> touches;
   const int manifolds = dispatcher_->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -979,49 +983,73 @@ void BulletWorld::dispatchEvents() {
       ColliderEntry* c1 = entryOf(m->getBody1(), pt.m_index1);
       if (!c0 || !c1 || c0 == c1 || !c0->ref || !c1->ref) continue;
       bool swapped = c0->id > c1->id;
-      PairKey key{std::min(c0->id, c1->id), std::max(c0->id, c1->id)};
-      auto [it, fresh] = now.try_emplace(key);
-      Found& f = it->second;
-      if (fresh) {
-        f.a = swapped ? c1->ref : c0->ref;
-        f.b = swapped ? c0->ref : c1->ref;
-        f.trigger = c0->trigger || c1->trigger;
-      }
-      if (f.trigger || static_cast<int>(f.contacts.size()) >= kMaxContactsPerEvent) continue;
-      ContactPoint cp;
-      cp.point = (vec(pt.getPositionWorldOnA()) + vec(pt.getPositionWorldOnB())) * 0.5f;
-      // Bullet's normal points from body1 toward body0.
-      cp.normal = swapped ? -vec(pt.m_normalWorldOnB) : vec(pt.m_normalWorldOnB);
-      cp.separation = pt.getDistance();
-      f.contacts.push_back(cp);
+      touches.push_back({std::min(c0->id, c1->id), std::max(c0->id, c1->id), swapped ? c1 : c0, swapped ? c0 : c1,
+                         swapped, &pt});
     }
   }
+  std::stable_sort(touches.begin(), touches.end(),
+                   [](const Touch& x, const Touch& y) { return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi; });
 
   struct TriggerEvent {
     PairKey key;
     TriggerPhase phase;
+    Pair pair;  // kept for exits only: the others read the pair as it is when they are delivered
+  };
+  struct Begin {
+    PairKey key;
     Pair pair;
+    std::vector<ContactPoint> contacts;  // normals point toward pair.a
   };
   std::vector<TriggerEvent> triggerEvents;
-  std::map<PairKey, Pair> triggers;
-  std::vector<std::pair<PairKey, Found*>> begins;
-  std::map<PairKey, Pair> contacts;
-  for (auto& [key, f] : now) {
-    if (f.trigger) {
-      if (!triggerPairs_.count(key)) triggerEvents.push_back({key, TriggerPhase::Enter, {}});
+  std::vector<Begin> begins;
+  // The pairs of this step replace those of the last in place: pairs that go on keep their entry.
+  std::vector<PairKey> seenTriggers, seenContacts;
+  for (std::size_t g = 0; g < touches.size();) {
+    std::size_t end = g + 1;
+    while (end < touches.size() && touches[end].lo == touches[g].lo && touches[end].hi == touches[g].hi) ++end;
+    const Touch& first = touches[g];
+    PairKey key{first.lo, first.hi};
+    if (first.a->trigger || first.b->trigger) {
+      seenTriggers.push_back(key);
+      if (triggerPairs_.try_emplace(key, Pair{first.a->ref, first.b->ref}).second)
+        triggerEvents.push_back({key, TriggerPhase::Enter, {}});
       triggerEvents.push_back({key, TriggerPhase::Stay, {}});
-      triggers[key] = Pair{f.a, f.b};
     } else {
-      if (!contactPairs_.count(key)) begins.emplace_back(key, &f);
-      contacts[key] = Pair{f.a, f.b};
+      seenContacts.push_back(key);
+      if (contactPairs_.try_emplace(key, Pair{first.a->ref, first.b->ref}).second) {
+        Begin b{key, Pair{first.a->ref, first.b->ref}, {}};
+        for (std::size_t k = g; k < end && static_cast<int>(b.contacts.size()) < kMaxContactsPerEvent; ++k) {
+          const btManifoldPoint& pt = *touches[k].point;
+          ContactPoint cp;
+          cp.point = (vec(pt.getPositionWorldOnA()) + vec(pt.getPositionWorldOnB())) * 0.5f;
+          // Bullet's normal points from body1 toward body0.
+          cp.normal = touches[k].swapped ? -vec(pt.m_normalWorldOnB) : vec(pt.m_normalWorldOnB);
+          cp.separation = pt.getDistance();
+          b.contacts.push_back(cp);
+        }
+        begins.push_back(std::move(b));
+      }
     }
+    g = end;
   }
-  for (auto& [key, p] : triggerPairs_)
-    if (!triggers.count(key)) triggerEvents.push_back({key, TriggerPhase::Exit, p});
+  // Pairs not seen this step are over; trigger pairs end with an exit. Both lists are sorted.
+  auto endUnseen = [](std::map<PairKey, Pair>& pairs, const std::vector<PairKey>& seen, auto&& ended) {
+    auto s = seen.begin();
+    for (auto it = pairs.begin(); it != pairs.end();) {
+      while (s != seen.end() && *s < it->first) ++s;
+      if (s != seen.end() && *s == it->first) {
+        ++it;
+        continue;
+      }
+      ended(it->first, it->second);
+      it = pairs.erase(it);
+    }
+  };
+  endUnseen(triggerPairs_, seenTriggers,
+            [&](const PairKey& k, Pair& p) { triggerEvents.push_back({k, TriggerPhase::Exit, std::move(p)}); });
+  endUnseen(contactPairs_, seenContacts, [](const PairKey&, Pair&) {});
   std::stable_sort(triggerEvents.begin(), triggerEvents.end(),
                    [](const TriggerEvent& x, const TriggerEvent& y) { return x.key < y.key; });
-  triggerPairs_ = std::move(triggers);
-  contactPairs_ = std::move(contacts);
 
   // Callbacks may switch colliders off (which delivers their exits at once and drops their
   // pairs), so every event checks that its pair is still there.
@@ -1042,18 +1070,19 @@ void BulletWorld::dispatchEvents() {
       return static_cast<BodyEntry*>(rb->physicsHandle)->preStepVelocity;
     return Vec3(0);
   };
-  for (auto& [key, f] : begins) {
+  for (auto& bg : begins) {
+    const PairKey& key = bg.key;
     if (!contactPairs_.count(key)) continue;
     for (int side = 0; side < 2; ++side) {
-      if (!f->a || !f->b || !contactPairs_.count(key)) break;
-      Collider& self = side == 0 ? *f->a : *f->b;
-      Collider& other = side == 0 ? *f->b : *f->a;
+      if (!bg.pair.a || !bg.pair.b || !contactPairs_.count(key)) break;
+      Collider& self = side == 0 ? *bg.pair.a : *bg.pair.b;
+      Collider& other = side == 0 ? *bg.pair.b : *bg.pair.a;
       Collision col;
       col.collider = Ref<Collider>(&other);
       col.gameObject = Ref<GameObject>(&other.gameObject());
       col.rigidbody = other.attachedRigidbody();
       col.relativeVelocity = velocityOf(other) - velocityOf(self);
-      col.contacts = f->contacts;
+      col.contacts = bg.contacts;
       if (side == 1)
         for (auto& cp : col.contacts) cp.normal = -cp.normal;
       engine.dispatchCollision(self, col);
