@@ -317,6 +317,7 @@ void BulletWorld::bodyChanged(RigidBody& rb, bool present) {
     b->id = nextId_++;
     rb.physicsHandle = b.get();
     bodies_[b->id] = std::move(b);
+    bodiesChanged_ = true;
     markSubtree(rb.transform());
     structureDirty_ = true;
     return;
@@ -330,6 +331,7 @@ void BulletWorld::bodyChanged(RigidBody& rb, bool present) {
   destroyBody(*b);
   rb.physicsHandle = nullptr;
   bodies_.erase(b->id);
+  bodiesChanged_ = true;
   structureDirty_ = true;
 }
 
@@ -818,14 +820,23 @@ void BulletWorld::collectMoved(const Transform& t, bool scenery, std::vector<Col
 // colliders they reach are listed in creation order.
 void BulletWorld::takeMoves(std::vector<ColliderEntry*>& statics) {
   if (moved_.empty()) return;
-  bodyTransforms_.clear();
-  for (auto& [id, b] : bodies_)
-    if (b->ref) bodyTransforms_.emplace_back(&b->rb->transform(), b.get());
-  std::sort(bodyTransforms_.begin(), bodyTransforms_.end());
-  // Bodies below bodies are rare; without them a move below a body reaches nothing else.
-  bool nested = false;
-  for (auto& [t, b] : bodyTransforms_)
-    for (const Transform* p = t->parent(); p && !nested; p = p->parent()) nested = bodyAt(p) != nullptr;
+  if (bodiesChanged_) {
+    bodiesChanged_ = false;
+    bodyTransforms_.clear();
+    for (auto& [id, b] : bodies_) bodyTransforms_.emplace_back(&b->rb->transform(), b.get());
+    std::sort(bodyTransforms_.begin(), bodyTransforms_.end());
+  }
+  // Bodies below bodies are rare; without them a move below a body reaches nothing else. (Asked
+  // each time: a reparenting is a move too.)
+  int nestedKnown = -1;
+  auto nested = [&] {
+    if (nestedKnown < 0) {
+      nestedKnown = 0;
+      for (auto& [t, b] : bodyTransforms_)
+        for (const Transform* p = t->parent(); p && !nestedKnown; p = p->parent()) nestedKnown = bodyAt(p) != nullptr;
+    }
+    return nestedKnown == 1;
+  };
   for (auto& ref : moved_)
     if (Transform* t = ref.tryGet()) {
       t->moveReported = false;
@@ -835,7 +846,7 @@ void BulletWorld::takeMoves(std::vector<ColliderEntry*>& statics) {
           b->touched = true;  // a part of it moved
           underBody = true;
         }
-      if (underBody && !nested) {
+      if (underBody && !nested()) {
         if (BodyEntry* b = bodyAt(t)) b->touched = true;
         continue;
       }
@@ -952,13 +963,13 @@ void BulletWorld::step(float dt) {
 // ---- events ----
 
 namespace {
-// A touching contact point and the pair of colliders it belongs to (a: the lower id).
+// A pair of colliders touching in a manifold (a: the lower id), at one or more of its points.
 struct Touch {
   long lo, hi;
   BulletWorld::ColliderEntry* a;
   BulletWorld::ColliderEntry* b;
   bool swapped;  // body0 of the manifold is b
-  const btManifoldPoint* point;
+  const btPersistentManifold* manifold;
 };
 }  // namespace
 
@@ -970,12 +981,13 @@ void BulletWorld::dispatchEvents() {
     if (index >= 0 && index < static_cast<int>(b->solids.size())) return b->solids[index];
     return b->solids.size() == 1 ? b->solids[0] : nullptr;
   };
-  // Every touching point, grouped by pair in id order (points of a pair keep manifold order).
+  // The touching pairs of every manifold, grouped by pair in id order (manifold order within).
   std::vector<Touch> touches;
   const int manifolds = dispatcher_->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
     const int n = m->getNumContacts();
+    const std::size_t mine = touches.size();
     for (int j = 0; j < n; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       if (pt.getDistance() > kTouch) continue;
@@ -983,8 +995,10 @@ void BulletWorld::dispatchEvents() {
       ColliderEntry* c1 = entryOf(m->getBody1(), pt.m_index1);
       if (!c0 || !c1 || c0 == c1 || !c0->ref || !c1->ref) continue;
       bool swapped = c0->id > c1->id;
-      touches.push_back({std::min(c0->id, c1->id), std::max(c0->id, c1->id), swapped ? c1 : c0, swapped ? c0 : c1,
-                         swapped, &pt});
+      Touch t{std::min(c0->id, c1->id), std::max(c0->id, c1->id), swapped ? c1 : c0, swapped ? c0 : c1, swapped, m};
+      bool known = false;
+      for (std::size_t k = mine; k < touches.size() && !known; ++k) known = touches[k].lo == t.lo && touches[k].hi == t.hi;
+      if (!known) touches.push_back(t);
     }
   }
   std::stable_sort(touches.begin(), touches.end(),
@@ -1009,23 +1023,34 @@ void BulletWorld::dispatchEvents() {
     while (end < touches.size() && touches[end].lo == touches[g].lo && touches[end].hi == touches[g].hi) ++end;
     const Touch& first = touches[g];
     PairKey key{first.lo, first.hi};
-    if (first.a->trigger || first.b->trigger) {
+    auto& pairs = first.a->trigger || first.b->trigger ? triggerPairs_ : contactPairs_;
+    auto at = pairs.lower_bound(key);
+    const bool fresh = at == pairs.end() || at->first != key;
+    if (fresh) pairs.emplace_hint(at, key, Pair{first.a->ref, first.b->ref});
+    if (&pairs == &triggerPairs_) {
       seenTriggers.push_back(key);
-      if (triggerPairs_.try_emplace(key, Pair{first.a->ref, first.b->ref}).second)
-        triggerEvents.push_back({key, TriggerPhase::Enter, {}});
+      if (fresh) triggerEvents.push_back({key, TriggerPhase::Enter, {}});
       triggerEvents.push_back({key, TriggerPhase::Stay, {}});
     } else {
       seenContacts.push_back(key);
-      if (contactPairs_.try_emplace(key, Pair{first.a->ref, first.b->ref}).second) {
+      if (fresh) {
         Begin b{key, Pair{first.a->ref, first.b->ref}, {}};
-        for (std::size_t k = g; k < end && static_cast<int>(b.contacts.size()) < kMaxContactsPerEvent; ++k) {
-          const btManifoldPoint& pt = *touches[k].point;
-          ContactPoint cp;
-          cp.point = (vec(pt.getPositionWorldOnA()) + vec(pt.getPositionWorldOnB())) * 0.5f;
-          // Bullet's normal points from body1 toward body0.
-          cp.normal = touches[k].swapped ? -vec(pt.m_normalWorldOnB) : vec(pt.m_normalWorldOnB);
-          cp.separation = pt.getDistance();
-          b.contacts.push_back(cp);
+        // The touching points of the pair, in manifold and point order.
+        for (std::size_t k = g; k < end; ++k) {
+          const btPersistentManifold& m = *touches[k].manifold;
+          for (int j = 0; j < m.getNumContacts() && static_cast<int>(b.contacts.size()) < kMaxContactsPerEvent; ++j) {
+            const btManifoldPoint& pt = m.getContactPoint(j);
+            if (pt.getDistance() > kTouch) continue;
+            ColliderEntry* c0 = entryOf(m.getBody0(), pt.m_index0);
+            ColliderEntry* c1 = entryOf(m.getBody1(), pt.m_index1);
+            if (!(c0 == first.a && c1 == first.b) && !(c0 == first.b && c1 == first.a)) continue;
+            ContactPoint cp;
+            cp.point = (vec(pt.getPositionWorldOnA()) + vec(pt.getPositionWorldOnB())) * 0.5f;
+            // Bullet's normal points from body1 toward body0.
+            cp.normal = touches[k].swapped ? -vec(pt.m_normalWorldOnB) : vec(pt.m_normalWorldOnB);
+            cp.separation = pt.getDistance();
+            b.contacts.push_back(cp);
+          }
         }
         begins.push_back(std::move(b));
       }
