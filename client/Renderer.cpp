@@ -292,8 +292,7 @@ const Renderer::TextureEntry* Renderer::textureFor(const Texture* t) {
                static_cast<float>(sum[3] / n)};
   glGenTextures(1, &e.tex);
   glBindTexture(GL_TEXTURE_2D, e.tex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kPatternSize, kPatternSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  uploadMipmappedRgba(px.data(), kPatternSize);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
