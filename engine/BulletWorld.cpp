@@ -242,7 +242,13 @@ void installBulletPhysics(Engine& engine) {
 }
 
 BulletWorld::BulletWorld(Scene& scene) : scene_(scene) {
-  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet's pools default to room for 4096 manifolds and contact algorithms, which it clears
+  // on every scene load; a scene here has a few dozen pairs at once, and a fuller pool falls
+  // back to the heap.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
