@@ -174,10 +174,8 @@ bool usable(const Component* c) {
 }  // namespace
 
 Renderer::Renderer(Log& log) : log_(log) {
-  for (int v = 0; v < 6; ++v) {
-    std::string defs = "#define SHADOWS " + std::to_string(v % 3) + "\n#define TEXTURED " + std::to_string(v / 3) + "\n";
-    mainPrograms_[static_cast<std::size_t>(v)] = buildProgram("scene", kMainVs, defs + kMainFs);
-  }
+  // The scene program's variants are built when a frame first needs them (mainProgram): a
+  // quality level uses two of the six, and a software GL compiles each for a long while.
   shadowProgram_ = buildProgram("shadow", kShadowVs, kShadowFs);
   skyProgram_ = buildProgram("sky", kSkyVs, kSkyFs);
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
@@ -245,6 +243,21 @@ Renderer::~Renderer() {
   for (GLuint p : mainPrograms_) glDeleteProgram(p);
   glDeleteProgram(shadowProgram_);
   glDeleteProgram(skyProgram_);
+}
+
+GLuint Renderer::mainProgram(std::size_t v) {
+  GLuint& p = mainPrograms_[v];
+  if (!p && !(failedPrograms_ & (1u << v))) {
+    std::string defs = "#define SHADOWS " + std::to_string(v % 3) + "\n#define TEXTURED " + std::to_string(v / 3) + "\n";
+    try {
+      p = buildProgram("scene", kMainVs, defs + kMainFs);
+    } catch (const std::exception& e) {
+      // The sky and shadow programs built at start, so the driver works; this one draws nothing.
+      log_.error(std::string("scene shader variant ") + std::to_string(v) + " does not build: " + e.what());
+      failedPrograms_ |= 1u << v;
+    }
+  }
+  return p;
 }
 
 void Renderer::setQuality(int level) {
@@ -678,7 +691,7 @@ void Renderer::render(Scene& scene, int width, int height) {
   const std::size_t programs[2] = {variant, 3 + variant};  // plain, textured
   const Vec3 sun = rgb(sunColor) * intensity, amb = rgb(ambient), fogc = rgb(fog);
   for (std::size_t k : programs) {
-    GLuint p = mainPrograms_[k];
+    GLuint p = mainProgram(k);
     glUseProgram(p);
     auto loc = [&](const char* n) { return glGetUniformLocation(p, n); };
     glUniformMatrix4fv(loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
@@ -706,7 +719,7 @@ void Renderer::render(Scene& scene, int width, int height) {
                indices_.empty() ? nullptr : indices_.data(), GL_STREAM_DRAW);
   GLuint current = 0;
   auto draw = [&](const Segment& g) {
-    GLuint p = mainPrograms_[programs[g.tex != whiteTex_ ? 1 : 0]];
+    GLuint p = mainProgram(programs[g.tex != whiteTex_ ? 1 : 0]);
     if (p != current) {
       glUseProgram(p);
       current = p;

@@ -109,6 +109,8 @@ class Renderer {
   std::array<std::array<MeshData, 2>, kMeshShapeCount> meshes_;  // [shape][coarse, fine]
   std::array<float, kMeshShapeCount> radius_{};                   // bounding sphere of each unit shape
   std::array<GLuint, 6> mainPrograms_{};  // shadows none, one tap, four taps; plain, then textured
+  GLuint mainProgram(std::size_t variant);  // built on first use
+  unsigned failedPrograms_ = 0;              // variants that would not build, by bit
   GLuint shadowProgram_ = 0, skyProgram_ = 0;
   GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
   GLuint shadowVao_ = 0, shadowVbo_ = 0, shadowIbo_ = 0;
