@@ -637,7 +637,9 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   PixelImage img;
   for (int i = 0; frames < 0 || i < frames; ++i) {
     const bool last = shooting && i == frames - 1;
-    if (!client->step(shooting ? 1.0f / 60 : -1, last ? &img : nullptr)) {
+    const bool stepped = client->step(shooting ? 1.0f / 60 : -1, last ? &img : nullptr);
+    if (i == 0) engine.log().info("first frame shown");  // start-up is timed to this line
+    if (!stepped) {
       if (shooting && img.width == 0) client->step(1.0f / 60, &img);  // quit early: still the picture
       break;
     }
