@@ -65,14 +65,28 @@ int runMain(const std::vector<std::string>& args, WindowRunner window, std::ostr
   return runHeadless(options, dataDir, out, err);
 }
 
+namespace {
+// The files the check compiled, kept for the run it lets start.
+std::shared_ptr<CompiledSceneFiles>& checkedFiles() {
+  static std::shared_ptr<CompiledSceneFiles> files;
+  return files;
+}
+}  // namespace
+
 std::vector<std::string> checkGameFiles() {
-  Engine engine;
-  engine.log().setEcho(false, false);
   BehaviourRegistry registry;
   registerGameBehaviours(registry);
-  std::vector<std::string> problems;
-  registerSceneFiles(engine, registry, assetsDir(), &problems);
+  auto files = compileSceneFiles(registry, assetsDir());
+  std::vector<std::string> problems = files->problems;
+  checkedFiles() = problems.empty() ? std::move(files) : nullptr;
   return problems;
+}
+
+std::shared_ptr<CompiledSceneFiles> takeCheckedGameFiles() {
+  auto files = std::move(checkedFiles());
+  checkedFiles() = nullptr;
+  if (files && files->assetsDir != std::filesystem::path(assetsDir())) return nullptr;
+  return files;
 }
 
 }  // namespace sc

@@ -1,12 +1,15 @@
 #pragma once
 // The program: command line, data folder, then one call into a backend.
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/Options.h"
 
 namespace sc {
+
+struct CompiledSceneFiles;
 
 namespace client {
 // The window backend (client/); returns the exit status.
@@ -21,8 +24,11 @@ int runHeadless(const Options& options, const std::string& dataDir, std::ostream
 // Everything main() does. `window` is null when the build has no window backend; headless runs
 // are used then. Exit status: 0 done, 1 the data folder cannot be used (or a script or bot failed),
 // 2 a bad command line (or a script that does not parse), 3 a scene or asset file with problems.
-// Every problem of the game's scene and asset files (empty when they are good).
+// Every problem of the game's scene and asset files (empty when they are good). Good files stay
+// compiled for the run that follows (takeCheckedGameFiles), so start-up compiles them once.
 std::vector<std::string> checkGameFiles();
+// What the last good check compiled, once; null when there is none (or it was taken).
+std::shared_ptr<CompiledSceneFiles> takeCheckedGameFiles();
 
 int runMain(const std::vector<std::string>& args, WindowRunner window, std::ostream& out, std::ostream& err);
 

@@ -1,5 +1,7 @@
 #include "app/Runtime.h"
 
+#include "app/Main.h"
+
 #include "engine/BulletWorld.h"
 #include "engine/MemoryPrefs.h"
 #include "engine/NullAdverts.h"
@@ -76,7 +78,9 @@ int Runtime::registerScenes() {
   registerGameBehaviours(registry_);
   GameSettings::setPath(assetsDir() + "/settings.json");
   std::vector<std::string> problems;
-  registerSceneFiles(engine_, registry_, assetsDir(), &problems);
+  // Files the start-up check has just compiled are taken as they are; otherwise compiled now.
+  if (auto checked = takeCheckedGameFiles()) registerCompiledScenes(engine_, *checked);
+  else registerSceneFiles(engine_, registry_, assetsDir(), &problems);
   for (auto& p : problems) engine_.log().error(p);
   sceneNames_ = engine_.sceneNames();
   return static_cast<int>(sceneNames_.size());

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -18,7 +19,18 @@ namespace sc::client {
 namespace {
 constexpr int kOneShotsPerSound = 3;  // layered copies of one sound on one source
 constexpr float kNear = 8, kFar = 120;  // metres: a spatial source's full and silent distances
+
+// A synthesized sound as the mixer's interleaved 16-bit stereo.
+std::vector<Sint16> stereo(const std::string& sound, int rate) {
+  Pcm p = synthesize(sound, rate);
+  std::vector<Sint16> out(p.samples.size() * 2);
+  for (std::size_t i = 0; i < p.samples.size(); ++i) {
+    auto v = static_cast<Sint16>(std::lround(std::clamp(p.samples[i], -1.0f, 1.0f) * 32000.0f));
+    out[i * 2] = out[i * 2 + 1] = v;
+  }
+  return out;
 }
+}  // namespace
 
 AudioOut::AudioOut(Log& log) : log_(log) {
   platform::chooseAudioDriver();
@@ -37,11 +49,29 @@ AudioOut::AudioOut(Log& log) : log_(log) {
   }
   open_ = true;
   if (Mix_AllocateChannels(kChannels) < kChannels) log_.warn("fewer sound channels than asked for");
-  // Every sound is made now, so the first play of each has no stall.
-  for (const auto& n : soundNames()) chunk(n);
+  // Every sound is made from now on, away from the frames, so a first play has no stall.
+  auto jobs = std::make_shared<std::vector<std::pair<std::string, std::promise<std::vector<Sint16>>>>>();
+  for (const auto& n : soundNames()) {
+    jobs->emplace_back(n, std::promise<std::vector<Sint16>>());
+    making_[n] = jobs->back().second.get_future().share();
+  }
+  const int rate = rate_;
+  maker_ = std::thread([jobs, rate] {
+    for (auto& [name, done] : *jobs) done.set_value(stereo(name, rate));
+  });
+}
+
+void AudioOut::waitForSounds() {
+  for (auto& [name, f] : making_) f.wait();
+}
+
+bool AudioOut::made(const std::string& sound) const {
+  auto it = making_.find(sound);
+  return it == making_.end() || it->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 AudioOut::~AudioOut() {
+  if (maker_.joinable()) maker_.join();
   if (open_) {
     Mix_HaltChannel(-1);
     for (auto& [k, c] : chunks_)
@@ -55,11 +85,11 @@ Mix_Chunk* AudioOut::chunk(const std::string& sound) {
   auto it = chunks_.find(sound);
   if (it != chunks_.end()) return it->second->chunk;
   auto c = std::make_unique<Chunk>();
-  Pcm p = synthesize(sound, rate_);
-  c->pcm.resize(p.samples.size() * 2);
-  for (std::size_t i = 0; i < p.samples.size(); ++i) {
-    auto v = static_cast<Sint16>(std::lround(std::clamp(p.samples[i], -1.0f, 1.0f) * 32000.0f));
-    c->pcm[i * 2] = c->pcm[i * 2 + 1] = v;
+  if (auto m = making_.find(sound); m != making_.end()) {
+    c->pcm = m->second.get();  // waits when the worker has not got to it yet
+    making_.erase(m);
+  } else {
+    c->pcm = stereo(sound, rate_);
   }
   if (!c->pcm.empty())
     c->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c->pcm.data()), static_cast<Uint32>(c->pcm.size() * sizeof(Sint16)));
@@ -99,6 +129,7 @@ void AudioOut::playUi(const std::string& sound, float volume) {
 void AudioOut::stopAll() {
   if (open_) Mix_HaltChannel(-1);
   voices_.clear();
+  pending_.clear();
 }
 
 void AudioOut::setPaused(bool paused) {
@@ -130,11 +161,13 @@ void AudioOut::update(Engine& engine, const Vec3* listener) {
           for (auto& v : voices_)
             if (mine(v)) Mix_HaltChannel(v.channel);
           std::erase_if(voices_, mine);
+          std::erase_if(pending_, [&](const Pending& p) { return p.src.tryGet() == e.source; });
           break;
         case AudioEvent::Kind::Play: {
           for (auto& v : voices_)
             if (mine(v) && v.main) Mix_HaltChannel(v.channel);
           std::erase_if(voices_, [&](const Voice& v) { return mine(v) && v.main; });
+          std::erase_if(pending_, [&](const Pending& p) { return p.src.tryGet() == e.source; });
           if (e.clip.empty()) break;
           bool music = src->clip && src->clip->music;
           bool known = true;
@@ -142,6 +175,10 @@ void AudioOut::update(Engine& engine, const Vec3* listener) {
           if (!known && !warned_[e.clip]) {
             warned_[e.clip] = true;
             log_.warn("no sound is made for clip '" + e.clip + "'; it plays '" + sound + "'");
+          }
+          if (!made(sound)) {
+            pending_.push_back({src, sound});
+            break;
           }
           int ch = start(sound, src->loop);
           if (ch >= 0) voices_.push_back({src, ch, sound, 1, true, false, 0, src->loop && startPitched(ch, sound, *src)});
@@ -163,7 +200,25 @@ void AudioOut::update(Engine& engine, const Vec3* listener) {
     }
   }
   events.clear();
+  startPending();
   setVolumes(engine, listener);
+}
+
+// Clips whose sound the worker has made since they were asked for start now.
+void AudioOut::startPending() {
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    AudioSource* src = it->src.tryGet();
+    if (src && !made(it->sound)) {
+      ++it;
+      continue;
+    }
+    if (src) {
+      int ch = start(it->sound, src->loop);
+      if (ch >= 0)
+        voices_.push_back({it->src, ch, it->sound, 1, true, false, 0, src->loop && startPitched(ch, it->sound, *src)});
+    }
+    it = pending_.erase(it);
+  }
 }
 
 void AudioOut::setVolumes(Engine& engine, const Vec3* listener) {

@@ -7,9 +7,11 @@
 
 #include <array>
 #include <atomic>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Audio.h"
@@ -46,6 +48,10 @@ class AudioOut {
   float pitchOf(const AudioSource* src) const;
 
   static constexpr int kChannels = 48;
+  // Sounds are made on a worker thread from the start; a source's own clip asked for before its
+  // sound is made starts once it is (music a moment late rather than a stalled first frame).
+  // Waits until every sound is made (tests).
+  void waitForSounds();
 
  private:
   struct Chunk {
@@ -73,6 +79,8 @@ class AudioOut {
   static void pitchEffect(int channel, void* stream, int len, void* self);
   bool startPitched(int channel, const std::string& sound, const AudioSource& src);
   Mix_Chunk* chunk(const std::string& sound);
+  bool made(const std::string& sound) const;
+  void startPending();
   int start(const std::string& sound, bool loop);
   void reap();
   void setVolumes(Engine& engine, const Vec3* listener);
@@ -82,6 +90,13 @@ class AudioOut {
   bool ownAudioInit_ = false;
   int rate_ = 44100;
   std::map<std::string, std::unique_ptr<Chunk>> chunks_;
+  std::map<std::string, std::shared_future<std::vector<Sint16>>> making_;  // on the worker
+  std::thread maker_;
+  struct Pending {
+    Ref<AudioSource> src;
+    std::string sound;
+  };
+  std::vector<Pending> pending_;  // clips waiting for their sound
   std::vector<Voice> voices_;
   std::array<Pitched, kChannels> pitched_{};
   std::map<std::string, bool> warned_;

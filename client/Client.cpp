@@ -826,7 +826,9 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   Run* r = run.get();
   auto frame = [r, frames, shooting, fixedStep] {
     const bool last = shooting && r->frame == frames - 1;
-    if (!r->client->step(fixedStep ? 1.0f / 60 : -1, last ? &r->img : nullptr)) {
+    const bool stepped = r->client->step(fixedStep ? 1.0f / 60 : -1, last ? &r->img : nullptr);
+    if (r->frame == 0) r->rt.engine().log().info("first frame shown");  // start-up is timed to this line
+    if (!stepped) {
       if (shooting && r->img.width == 0) r->client->step(1.0f / 60, &r->img);  // quit early: still the picture
       return false;
     }

@@ -9,6 +9,29 @@ namespace sc::client {
 
 bool glIsEs() { return platform::glIsEs(); }
 
+void uploadMipmappedRgba(const unsigned char* pixels, int side) {
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  std::vector<unsigned char> above(pixels, pixels + static_cast<std::size_t>(side) * side * 4), level;
+  int top = 0;
+  for (int s = side / 2; s >= 1; s /= 2) {
+    const int w = s * 2;
+    level.assign(static_cast<std::size_t>(s) * s * 4, 0);
+    for (int y = 0; y < s; ++y)
+      for (int x = 0; x < s; ++x)
+        for (int c = 0; c < 4; ++c) {
+          auto at = [&](int xx, int yy) {
+            return static_cast<unsigned>(above[(static_cast<std::size_t>(yy) * w + xx) * 4 + c]);
+          };
+          unsigned sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+          level[(static_cast<std::size_t>(y) * s + x) * 4 + c] = static_cast<unsigned char>((sum + 2) / 4);
+        }
+    glTexImage2D(GL_TEXTURE_2D, ++top, GL_RGBA8, s, s, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+    above.swap(level);
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, top);
+}
+
 namespace {
 
 std::string header(bool fragment) {

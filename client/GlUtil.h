@@ -12,4 +12,9 @@ namespace sc::client {
 GLuint buildProgram(const std::string& name, const std::string& vertexBody, const std::string& fragmentBody);
 bool glIsEs();
 
+// Uploads a square RGBA8 image (side a power of two, rows from the top) to the bound 2D texture
+// with every mip level, each averaged from the one above on the CPU: a software GL's
+// glGenerateMipmap renders each level through its blitter, much slower for small textures.
+void uploadMipmappedRgba(const unsigned char* pixels, int side);
+
 }  // namespace sc::client

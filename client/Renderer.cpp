@@ -166,6 +166,22 @@ out vec4 oColor;
 void main() { oColor = vec4(1.0); }
 )";
 
+const char* kUpscaleVs = R"(
+out vec2 vUV;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUV = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUpscaleFs = R"(
+in vec2 vUV;
+uniform sampler2D uTex;
+out vec4 oColor;
+void main() { oColor = vec4(texture(uTex, vUV).rgb, 1.0); }
+)";
+
 const char* kSkyVs = R"(
 out vec2 vNdc;
 void main() {
@@ -222,6 +238,8 @@ bool usable(const Component* c) {
 }  // namespace
 
 Renderer::Renderer(Log& log) : log_(log) {
+  // The scene program's variants are built when a frame first needs them (mainProgram): a
+  // quality level uses few of them, and a software GL compiles each for a long while.
   shadowProgram_ = buildProgram("shadow", kShadowVs, kShadowFs);
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
   // Anisotropic filtering is nearly free on a graphics chip and ruinous on a software rasteriser.
@@ -291,6 +309,8 @@ Renderer::~Renderer() {
   if (targetFbo_) glDeleteFramebuffers(1, &targetFbo_);
   if (targetColor_) glDeleteRenderbuffers(1, &targetColor_);
   if (targetDepth_) glDeleteRenderbuffers(1, &targetDepth_);
+  if (targetTex_) glDeleteTextures(1, &targetTex_);
+  if (upscaleProgram_) glDeleteProgram(upscaleProgram_);
   for (GLuint p : mainPrograms_)
     if (p) glDeleteProgram(p);
   glDeleteProgram(shadowProgram_);
@@ -375,8 +395,7 @@ const Renderer::TextureEntry* Renderer::textureFor(const Texture* t) {
                static_cast<float>(sum[3] / n)};
   glGenTextures(1, &e.tex);
   glBindTexture(GL_TEXTURE_2D, e.tex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kPatternSize, kPatternSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  uploadMipmappedRgba(px.data(), kPatternSize);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -420,21 +439,33 @@ void Renderer::ensureTarget(int width, int height, int samples) {
   if (targetFbo_) glDeleteFramebuffers(1, &targetFbo_);
   if (targetColor_) glDeleteRenderbuffers(1, &targetColor_);
   if (targetDepth_) glDeleteRenderbuffers(1, &targetDepth_);
-  targetFbo_ = targetColor_ = targetDepth_ = 0;
+  if (targetTex_) glDeleteTextures(1, &targetTex_);
+  targetFbo_ = targetColor_ = targetDepth_ = targetTex_ = 0;
   targetSamples_ = samples;
   targetW_ = width;
   targetH_ = height;
   if (samples < 0) return;  // straight to the window
-  glGenRenderbuffers(1, &targetColor_);
-  glBindRenderbuffer(GL_RENDERBUFFER, targetColor_);
-  // Blitted into the window's framebuffer, whose format it must match: WebGL2's has no alpha.
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, glIsEs() ? GL_RGB8 : GL_RGBA8, width, height);
+  if (samples == 0) {
+    glGenTextures(1, &targetTex_);
+    glBindTexture(GL_TEXTURE_2D, targetTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  } else {
+    glGenRenderbuffers(1, &targetColor_);
+    glBindRenderbuffer(GL_RENDERBUFFER, targetColor_);
+    // Blitted into the window's framebuffer, whose format it must match: WebGL2's has no alpha.
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, glIsEs() ? GL_RGB8 : GL_RGBA8, width, height);
+  }
   glGenRenderbuffers(1, &targetDepth_);
   glBindRenderbuffer(GL_RENDERBUFFER, targetDepth_);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
   glGenFramebuffers(1, &targetFbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, targetColor_);
+  if (targetTex_) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targetTex_, 0);
+  else glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, targetColor_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targetDepth_);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     log_.warn("an off-screen target of " + std::to_string(width) + "x" + std::to_string(height) + " with " +
@@ -929,7 +960,22 @@ void Renderer::render(Scene& scene, int width, int height) {
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
 
-  if (targetFbo_) {
+  if (targetFbo_ && targetTex_) {
+    if (!upscaleProgram_) upscaleProgram_ = buildProgram("upscale", kUpscaleVs, kUpscaleFs);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(upscaleProgram_);
+    glUniform1i(glGetUniformLocation(upscaleProgram_, "uTex"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, targetTex_);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    ++stats_.drawCalls;
+  } else if (targetFbo_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, stats_.renderWidth, stats_.renderHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,

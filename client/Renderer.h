@@ -133,6 +133,9 @@ class Renderer {
   int shadowSize_ = 0;
   // Off-screen target for multisampling or a reduced render scale; none draws straight to the window.
   GLuint targetFbo_ = 0, targetColor_ = 0, targetDepth_ = 0;
+  // A scaled view without multisampling draws into a texture, scaled up by one full-screen
+  // triangle: a software GL's framebuffer blit costs several times that.
+  GLuint targetTex_ = 0, upscaleProgram_ = 0;
   int targetW_ = 0, targetH_ = 0, targetSamples_ = -1;
   int maxSamples_ = 0;
 

@@ -259,8 +259,24 @@ UiDraw::UiDraw(Log& log) : log_(log) {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
-  static const ImWchar ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x205E, 0x2190, 0x21FF,
-                                   0x25A0, 0x25FF, 0x2600, 0x26FF, 0};
+  glyphs_.assign(0x10000, false);
+  for (unsigned c = 0x20; c <= 0xFF; ++c) glyphs_[c] = true;
+  bakeFonts();
+  ImGui_ImplOpenGL3_Init(glIsEs() ? "#version 300 es" : "#version 330 core");
+}
+
+void UiDraw::bakeFonts() {
+  static_assert(sizeof(ImWchar) == sizeof(unsigned short), "glyph ranges are kept as 16-bit characters");
+  ranges_.clear();
+  for (unsigned c = 0x20; c < glyphs_.size(); ++c) {
+    if (!glyphs_[c]) continue;
+    if (!ranges_.empty() && ranges_.back() + 1u == c) ranges_.back() = static_cast<unsigned short>(c);
+    else ranges_.insert(ranges_.end(), {static_cast<unsigned short>(c), static_cast<unsigned short>(c)});
+  }
+  ranges_.push_back(0);
+  const auto* ranges = reinterpret_cast<const ImWchar*>(ranges_.data());
+  ImGuiIO& io = ImGui::GetIO();
+  io.Fonts->Clear();
   const char* dir = "/usr/share/fonts/truetype/dejavu/";
   const std::string reg = std::string(dir) + "DejaVuSans.ttf", bold = std::string(dir) + "DejaVuSans-Bold.ttf";
   gFaces = {};
@@ -272,10 +288,34 @@ UiDraw::UiDraw(Log& log) : log_(log) {
     if (std::filesystem::exists(bold)) gFaces.bold[i] = io.Fonts->AddFontFromFileTTF(bold.c_str(), kBakeSizes[i], &cfg, ranges);
   }
   if (!gFaces.regular[0]) {
-    log_.warn("DejaVu fonts not found in " + std::string(dir) + "; the UI uses the built-in font");
+    if (fontsFound_) log_.warn("DejaVu fonts not found in " + std::string(dir) + "; the UI uses the built-in font");
+    fontsFound_ = false;
     io.Fonts->AddFontDefault();
   }
-  ImGui_ImplOpenGL3_Init(glIsEs() ? "#version 300 es" : "#version 330 core");
+}
+
+// Notes the characters of `s` the atlas does not hold yet (UTF-8; beyond 16 bits is left out).
+void UiDraw::wantGlyphs(const std::string& s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    const int len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    unsigned cp = len == 4 ? b & 0x07u : len == 3 ? b & 0x0Fu : b & 0x1Fu;
+    bool ok = len > 1 && i + static_cast<std::size_t>(len) <= s.size();
+    for (int k = 1; ok && k < len; ++k) {
+      const auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+      ok = (c & 0xC0) == 0x80;
+      cp = (cp << 6) | (c & 0x3Fu);
+    }
+    i += ok ? static_cast<std::size_t>(len) : 1;
+    if (ok && cp < glyphs_.size() && !glyphs_[cp]) {
+      glyphs_[cp] = true;
+      rebake_ = true;
+    }
+  }
 }
 
 UiDraw::~UiDraw() {
@@ -287,6 +327,7 @@ UiDraw::~UiDraw() {
 void UiDraw::text(ImDrawList* dl, const std::string& s, float size, bool bold, const Rect& r, unsigned colr, int align,
                   bool shadow) {
   if (s.empty() || size < 1 || r.w <= 1) return;
+  wantGlyphs(s);
   struct Line {
     const char* b;
     const char* e;
@@ -669,22 +710,31 @@ void UiDraw::draw(const UiLayout& layout, const UiLook& look, const HouseAdverts
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = v2(std::max(1.0f, layout.width()), std::max(1.0f, layout.height()));
   io.DeltaTime = std::max(dt, 1e-4f);
-  ImGui_ImplOpenGL3_NewFrame();
-  ImGui::NewFrame();
-  ImDrawList* dl = ImGui::GetBackgroundDrawList();
-  if (!demo || !demo->attract)
-    for (const UiNode& n : layout.nodes()) drawNode(dl, layout, n, look);
-  if (adverts) drawAdverts(ImGui::GetForegroundDrawList(), *adverts, layout.width(), layout.height());
-  if (demo) drawDemo(ImGui::GetForegroundDrawList(), *demo, layout.width(), layout.height());
-  if (noticeLeft_ > 0 && !notice_.empty()) {
-    noticeLeft_ -= dt;
-    const float h = std::max(36.0f, layout.height() * 0.075f);
-    const Rect strip{layout.width() * 0.1f, h * 0.3f, layout.width() * 0.8f, h};
-    ImDrawList* fg = ImGui::GetForegroundDrawList();
-    fg->AddRectFilled(v2(strip.x, strip.y), v2(strip.x + strip.w, strip.y + strip.h), IM_COL32(150, 30, 25, 230), h * 0.25f);
-    text(fg, notice_, h * 0.48f, true, strip, IM_COL32(255, 255, 255, 255), 1, false);
+  for (int pass = 0; pass < 2; ++pass) {
+    if (rebake_) {
+      rebake_ = false;
+      bakeFonts();
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    if (!demo || !demo->attract)
+      for (const UiNode& n : layout.nodes()) drawNode(dl, layout, n, look);
+    if (adverts) drawAdverts(ImGui::GetForegroundDrawList(), *adverts, layout.width(), layout.height());
+    if (demo) drawDemo(ImGui::GetForegroundDrawList(), *demo, layout.width(), layout.height());
+    if (noticeLeft_ > 0 && !notice_.empty()) {
+      const float h = std::max(36.0f, layout.height() * 0.075f);
+      const Rect strip{layout.width() * 0.1f, h * 0.3f, layout.width() * 0.8f, h};
+      ImDrawList* fg = ImGui::GetForegroundDrawList();
+      fg->AddRectFilled(v2(strip.x, strip.y), v2(strip.x + strip.w, strip.y + strip.h), IM_COL32(150, 30, 25, 230), h * 0.25f);
+      text(fg, notice_, h * 0.48f, true, strip, IM_COL32(255, 255, 255, 255), 1, false);
+    }
+    ImGui::Render();
+    if (!rebake_) break;  // a text showed characters the atlas lacks: bake them and draw again
   }
-  ImGui::Render();
+  if (noticeLeft_ > 0) noticeLeft_ -= dt;
   ImDrawData* d = ImGui::GetDrawData();
   drawCalls_ = 0;
   for (int i = 0; i < d->CmdListsCount; ++i) drawCalls_ += d->CmdLists[i]->CmdBuffer.Size;

@@ -3,6 +3,7 @@
 // icons made of primitives. ImGui here is only a drawing layer; the game's widgets take input
 // through client/Client. Needs a current GL context.
 #include <set>
+#include <vector>
 #include <string>
 
 #include "client/UiLayout.h"
@@ -66,7 +67,16 @@ class UiDraw {
   void text(ImDrawList* dl, const std::string& s, float size, bool bold, const Rect& r, unsigned col, int align,
             bool shadow);
 
+  void bakeFonts();
+  void wantGlyphs(const std::string& s);
+
   Log& log_;
+  // Characters the atlas holds: Latin-1 at first, then every other one a text has shown. A new
+  // one has the atlas baked again before the frame is drawn.
+  std::vector<bool> glyphs_;
+  std::vector<unsigned short> ranges_;  // the atlas's glyph ranges, kept while it lives
+  bool rebake_ = false;
+  bool fontsFound_ = true;
   ImFont* regular_ = nullptr;
   ImFont* bold_ = nullptr;
   int drawCalls_ = 0;

@@ -242,7 +242,13 @@ void installBulletPhysics(Engine& engine) {
 }
 
 BulletWorld::BulletWorld(Scene& scene) : scene_(scene) {
-  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet's pools default to room for 4096 manifolds and contact algorithms, which it clears
+  // on every scene load; a scene here has a few dozen pairs at once, and a fuller pool falls
+  // back to the heap.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -317,6 +323,7 @@ void BulletWorld::bodyChanged(RigidBody& rb, bool present) {
     b->id = nextId_++;
     rb.physicsHandle = b.get();
     bodies_[b->id] = std::move(b);
+    bodiesChanged_ = true;
     markSubtree(rb.transform());
     structureDirty_ = true;
     return;
@@ -330,6 +337,7 @@ void BulletWorld::bodyChanged(RigidBody& rb, bool present) {
   destroyBody(*b);
   rb.physicsHandle = nullptr;
   bodies_.erase(b->id);
+  bodiesChanged_ = true;
   structureDirty_ = true;
 }
 
@@ -818,14 +826,23 @@ void BulletWorld::collectMoved(const Transform& t, bool scenery, std::vector<Col
 // colliders they reach are listed in creation order.
 void BulletWorld::takeMoves(std::vector<ColliderEntry*>& statics) {
   if (moved_.empty()) return;
-  bodyTransforms_.clear();
-  for (auto& [id, b] : bodies_)
-    if (b->ref) bodyTransforms_.emplace_back(&b->rb->transform(), b.get());
-  std::sort(bodyTransforms_.begin(), bodyTransforms_.end());
-  // Bodies below bodies are rare; without them a move below a body reaches nothing else.
-  bool nested = false;
-  for (auto& [t, b] : bodyTransforms_)
-    for (const Transform* p = t->parent(); p && !nested; p = p->parent()) nested = bodyAt(p) != nullptr;
+  if (bodiesChanged_) {
+    bodiesChanged_ = false;
+    bodyTransforms_.clear();
+    for (auto& [id, b] : bodies_) bodyTransforms_.emplace_back(&b->rb->transform(), b.get());
+    std::sort(bodyTransforms_.begin(), bodyTransforms_.end());
+  }
+  // Bodies below bodies are rare; without them a move below a body reaches nothing else. (Asked
+  // each time: a reparenting is a move too.)
+  int nestedKnown = -1;
+  auto nested = [&] {
+    if (nestedKnown < 0) {
+      nestedKnown = 0;
+      for (auto& [t, b] : bodyTransforms_)
+        for (const Transform* p = t->parent(); p && !nestedKnown; p = p->parent()) nestedKnown = bodyAt(p) != nullptr;
+    }
+    return nestedKnown == 1;
+  };
   for (auto& ref : moved_)
     if (Transform* t = ref.tryGet()) {
       t->moveReported = false;
@@ -835,7 +852,7 @@ void BulletWorld::takeMoves(std::vector<ColliderEntry*>& statics) {
           b->touched = true;  // a part of it moved
           underBody = true;
         }
-      if (underBody && !nested) {
+      if (underBody && !nested()) {
         if (BodyEntry* b = bodyAt(t)) b->touched = true;
         continue;
       }
@@ -952,10 +969,13 @@ void BulletWorld::step(float dt) {
 // ---- events ----
 
 namespace {
-struct Found {
-  Ref<Collider> a, b;
-  bool trigger = false;
-  std::vector<ContactPoint> contacts;  // normals point toward a
+// A pair of colliders touching in a manifold (a: the lower id), at one or more of its points.
+struct Touch {
+  long lo, hi;
+  BulletWorld::ColliderEntry* a;
+  BulletWorld::ColliderEntry* b;
+  bool swapped;  // body0 of the manifold is b
+  const btPersistentManifold* manifold;
 };
 }  // namespace
 
@@ -967,11 +987,13 @@ void BulletWorld::dispatchEvents() {
     if (index >= 0 && index < static_cast<int>(b->solids.size())) return b->solids[index];
     return b->solids.size() == 1 ? b->solids[0] : nullptr;
   };
-  std::map<PairKey, Found> now;
+  // The touching pairs of every manifold, grouped by pair in id order (manifold order within).
+  std::vector<Touch> touches;
   const int manifolds = dispatcher_->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
     const int n = m->getNumContacts();
+    const std::size_t mine = touches.size();
     for (int j = 0; j < n; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       if (pt.getDistance() > kTouch) continue;
@@ -979,49 +1001,86 @@ void BulletWorld::dispatchEvents() {
       ColliderEntry* c1 = entryOf(m->getBody1(), pt.m_index1);
       if (!c0 || !c1 || c0 == c1 || !c0->ref || !c1->ref) continue;
       bool swapped = c0->id > c1->id;
-      PairKey key{std::min(c0->id, c1->id), std::max(c0->id, c1->id)};
-      auto [it, fresh] = now.try_emplace(key);
-      Found& f = it->second;
-      if (fresh) {
-        f.a = swapped ? c1->ref : c0->ref;
-        f.b = swapped ? c0->ref : c1->ref;
-        f.trigger = c0->trigger || c1->trigger;
-      }
-      if (f.trigger || static_cast<int>(f.contacts.size()) >= kMaxContactsPerEvent) continue;
-      ContactPoint cp;
-      cp.point = (vec(pt.getPositionWorldOnA()) + vec(pt.getPositionWorldOnB())) * 0.5f;
-      // Bullet's normal points from body1 toward body0.
-      cp.normal = swapped ? -vec(pt.m_normalWorldOnB) : vec(pt.m_normalWorldOnB);
-      cp.separation = pt.getDistance();
-      f.contacts.push_back(cp);
+      Touch t{std::min(c0->id, c1->id), std::max(c0->id, c1->id), swapped ? c1 : c0, swapped ? c0 : c1, swapped, m};
+      bool known = false;
+      for (std::size_t k = mine; k < touches.size() && !known; ++k) known = touches[k].lo == t.lo && touches[k].hi == t.hi;
+      if (!known) touches.push_back(t);
     }
   }
+  std::stable_sort(touches.begin(), touches.end(),
+                   [](const Touch& x, const Touch& y) { return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi; });
 
   struct TriggerEvent {
     PairKey key;
     TriggerPhase phase;
+    Pair pair;  // kept for exits only: the others read the pair as it is when they are delivered
+  };
+  struct Begin {
+    PairKey key;
     Pair pair;
+    std::vector<ContactPoint> contacts;  // normals point toward pair.a
   };
   std::vector<TriggerEvent> triggerEvents;
-  std::map<PairKey, Pair> triggers;
-  std::vector<std::pair<PairKey, Found*>> begins;
-  std::map<PairKey, Pair> contacts;
-  for (auto& [key, f] : now) {
-    if (f.trigger) {
-      if (!triggerPairs_.count(key)) triggerEvents.push_back({key, TriggerPhase::Enter, {}});
+  std::vector<Begin> begins;
+  // The pairs of this step replace those of the last in place: pairs that go on keep their entry.
+  std::vector<PairKey> seenTriggers, seenContacts;
+  for (std::size_t g = 0; g < touches.size();) {
+    std::size_t end = g + 1;
+    while (end < touches.size() && touches[end].lo == touches[g].lo && touches[end].hi == touches[g].hi) ++end;
+    const Touch& first = touches[g];
+    PairKey key{first.lo, first.hi};
+    auto& pairs = first.a->trigger || first.b->trigger ? triggerPairs_ : contactPairs_;
+    auto at = pairs.lower_bound(key);
+    const bool fresh = at == pairs.end() || at->first != key;
+    if (fresh) pairs.emplace_hint(at, key, Pair{first.a->ref, first.b->ref});
+    if (&pairs == &triggerPairs_) {
+      seenTriggers.push_back(key);
+      if (fresh) triggerEvents.push_back({key, TriggerPhase::Enter, {}});
       triggerEvents.push_back({key, TriggerPhase::Stay, {}});
-      triggers[key] = Pair{f.a, f.b};
     } else {
-      if (!contactPairs_.count(key)) begins.emplace_back(key, &f);
-      contacts[key] = Pair{f.a, f.b};
+      seenContacts.push_back(key);
+      if (fresh) {
+        Begin b{key, Pair{first.a->ref, first.b->ref}, {}};
+        // The touching points of the pair, in manifold and point order.
+        for (std::size_t k = g; k < end; ++k) {
+          const btPersistentManifold& m = *touches[k].manifold;
+          for (int j = 0; j < m.getNumContacts() && static_cast<int>(b.contacts.size()) < kMaxContactsPerEvent; ++j) {
+            const btManifoldPoint& pt = m.getContactPoint(j);
+            if (pt.getDistance() > kTouch) continue;
+            ColliderEntry* c0 = entryOf(m.getBody0(), pt.m_index0);
+            ColliderEntry* c1 = entryOf(m.getBody1(), pt.m_index1);
+            if (!(c0 == first.a && c1 == first.b) && !(c0 == first.b && c1 == first.a)) continue;
+            ContactPoint cp;
+            cp.point = (vec(pt.getPositionWorldOnA()) + vec(pt.getPositionWorldOnB())) * 0.5f;
+            // Bullet's normal points from body1 toward body0.
+            cp.normal = touches[k].swapped ? -vec(pt.m_normalWorldOnB) : vec(pt.m_normalWorldOnB);
+            cp.separation = pt.getDistance();
+            b.contacts.push_back(cp);
+          }
+        }
+        begins.push_back(std::move(b));
+      }
     }
+    g = end;
   }
-  for (auto& [key, p] : triggerPairs_)
-    if (!triggers.count(key)) triggerEvents.push_back({key, TriggerPhase::Exit, p});
+  // Pairs not seen this step are over; trigger pairs end with an exit. Both lists are sorted.
+  auto endUnseen = [](std::map<PairKey, Pair>& pairs, const std::vector<PairKey>& seen, auto&& ended) {
+    auto s = seen.begin();
+    for (auto it = pairs.begin(); it != pairs.end();) {
+      while (s != seen.end() && *s < it->first) ++s;
+      if (s != seen.end() && *s == it->first) {
+        ++it;
+        continue;
+      }
+      ended(it->first, it->second);
+      it = pairs.erase(it);
+    }
+  };
+  endUnseen(triggerPairs_, seenTriggers,
+            [&](const PairKey& k, Pair& p) { triggerEvents.push_back({k, TriggerPhase::Exit, std::move(p)}); });
+  endUnseen(contactPairs_, seenContacts, [](const PairKey&, Pair&) {});
   std::stable_sort(triggerEvents.begin(), triggerEvents.end(),
                    [](const TriggerEvent& x, const TriggerEvent& y) { return x.key < y.key; });
-  triggerPairs_ = std::move(triggers);
-  contactPairs_ = std::move(contacts);
 
   // Callbacks may switch colliders off (which delivers their exits at once and drops their
   // pairs), so every event checks that its pair is still there.
@@ -1042,18 +1101,19 @@ void BulletWorld::dispatchEvents() {
       return static_cast<BodyEntry*>(rb->physicsHandle)->preStepVelocity;
     return Vec3(0);
   };
-  for (auto& [key, f] : begins) {
+  for (auto& bg : begins) {
+    const PairKey& key = bg.key;
     if (!contactPairs_.count(key)) continue;
     for (int side = 0; side < 2; ++side) {
-      if (!f->a || !f->b || !contactPairs_.count(key)) break;
-      Collider& self = side == 0 ? *f->a : *f->b;
-      Collider& other = side == 0 ? *f->b : *f->a;
+      if (!bg.pair.a || !bg.pair.b || !contactPairs_.count(key)) break;
+      Collider& self = side == 0 ? *bg.pair.a : *bg.pair.b;
+      Collider& other = side == 0 ? *bg.pair.b : *bg.pair.a;
       Collision col;
       col.collider = Ref<Collider>(&other);
       col.gameObject = Ref<GameObject>(&other.gameObject());
       col.rigidbody = other.attachedRigidbody();
       col.relativeVelocity = velocityOf(other) - velocityOf(self);
-      col.contacts = f->contacts;
+      col.contacts = bg.contacts;
       if (side == 1)
         for (auto& cp : col.contacts) cp.normal = -cp.normal;
       engine.dispatchCollision(self, col);

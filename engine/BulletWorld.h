@@ -149,7 +149,9 @@ class BulletWorld : public PhysicsWorld {
   bool writingBack_ = false;
   // Objects holding static colliders, with how many: a move elsewhere needs no component search.
   std::unordered_map<const GameObject*, int> sceneryOwners_;
-  std::vector<std::pair<const Transform*, BodyEntry*>> bodyTransforms_;  // sorted; rebuilt when moves are taken in
+  // Every body's transform, sorted; rebuilt when bodies come or go.
+  std::vector<std::pair<const Transform*, BodyEntry*>> bodyTransforms_;
+  bool bodiesChanged_ = true;
   std::map<long, std::unique_ptr<BodyEntry>> bodies_;
   std::map<int, std::unique_ptr<VehicleEntry>> vehicles_;
   std::map<PairKey, Pair> triggerPairs_;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/SceneFileJson.h"
@@ -65,5 +66,18 @@ std::size_t objectCount(const SceneTemplate& scene);
 // there were none.
 bool registerSceneFiles(Engine& engine, const BehaviourRegistry& registry, const std::filesystem::path& assetsDir,
                         std::vector<std::string>* problems);
+
+// What registerSceneFiles makes, made once for another engine to take: the scenes compiled and
+// checked, and the assets they use, held in an engine of their own until then.
+struct CompiledSceneFiles {
+  std::filesystem::path assetsDir;
+  std::unique_ptr<Engine> holder;
+  std::vector<std::pair<std::string, std::shared_ptr<const SceneTemplate>>> scenes;
+  std::vector<std::string> problems;  // as registerSceneFiles reports them
+};
+std::shared_ptr<CompiledSceneFiles> compileSceneFiles(const BehaviourRegistry& registry,
+                                                      const std::filesystem::path& assetsDir);
+// Moves the assets into `engine`'s store and registers the scenes with it; `files` is used up.
+void registerCompiledScenes(Engine& engine, CompiledSceneFiles& files);
 
 }  // namespace sc

@@ -145,8 +145,11 @@ void buildScene(const SceneTemplate& scene, Scene& into) {
 
 std::size_t objectCount(const SceneTemplate& scene) { return scene.nodes.size(); }
 
-bool registerSceneFiles(Engine& engine, const BehaviourRegistry& registry, const fs::path& assetsDir,
-                        std::vector<std::string>* problems) {
+namespace {
+// Compiles what registerSceneFiles registers; `add` gets each good scene.
+template <class Add>
+bool compileAll(Engine& engine, const BehaviourRegistry& registry, const fs::path& assetsDir,
+                std::vector<std::string>* problems, Add&& add) {
   SceneFiles files(engine, registry, assetsDir);
   std::vector<FileProblem> found;
   files.loadAssets("assets.json", found);
@@ -157,11 +160,46 @@ bool registerSceneFiles(Engine& engine, const BehaviourRegistry& registry, const
     if (it->path().extension() == ".json") scenes.push_back(it->path().filename());
   if (ec) found.push_back({files.displayName("scenes"), "", "cannot list the scene folder: " + ec.message()});
   std::sort(scenes.begin(), scenes.end());
-  for (auto& f : scenes) files.registerScene(f.stem().string(), (fs::path("scenes") / f).string(), found);
+  for (auto& f : scenes)
+    if (auto t = files.compileScene((fs::path("scenes") / f).string(), found)) add(f.stem().string(), std::move(t));
   std::set<std::string> seen;
   for (auto& p : found)
     if (seen.insert(p.text()).second && problems) problems->push_back(p.text());
   return found.empty();
+}
+
+void registerTemplate(Engine& engine, const std::string& name, std::shared_ptr<const SceneTemplate> t) {
+  engine.registerScene(name, [t](Scene& s) { buildScene(*t, s); });
+}
+}  // namespace
+
+bool registerSceneFiles(Engine& engine, const BehaviourRegistry& registry, const fs::path& assetsDir,
+                        std::vector<std::string>* problems) {
+  return compileAll(engine, registry, assetsDir, problems,
+                    [&engine](const std::string& name, std::shared_ptr<const SceneTemplate> t) {
+                      registerTemplate(engine, name, std::move(t));
+                    });
+}
+
+std::shared_ptr<CompiledSceneFiles> compileSceneFiles(const BehaviourRegistry& registry, const fs::path& assetsDir) {
+  auto out = std::make_shared<CompiledSceneFiles>();
+  out->assetsDir = assetsDir;
+  out->holder = std::make_unique<Engine>();
+  out->holder->log().setEcho(false, false);
+  CompiledSceneFiles& c = *out;
+  compileAll(*c.holder, registry, assetsDir, &c.problems,
+             [&c](const std::string& name, std::shared_ptr<const SceneTemplate> t) {
+               c.scenes.emplace_back(name, std::move(t));
+             });
+  return out;
+}
+
+void registerCompiledScenes(Engine& engine, CompiledSceneFiles& files) {
+  // The templates hold references to these assets, which stay the same objects in their new store.
+  if (files.holder) engine.assets().adoptAll(std::move(files.holder->assets()));
+  for (auto& [name, t] : files.scenes) registerTemplate(engine, name, std::move(t));
+  files.scenes.clear();
+  files.holder.reset();
 }
 
 }  // namespace sc

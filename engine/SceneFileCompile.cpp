@@ -46,11 +46,15 @@ struct SceneFiles::Impl {
 
   Impl(Engine& e, const BehaviourRegistry& r, fs::path dir) : engine(e), registry(r), assetsDir(std::move(dir)) {}
 
-  std::string key(const std::string& rel) const {
+  // Every object that uses a prefab names its file, so the normal form is remembered.
+  const std::string& key(const std::string& rel) const {
+    auto it = keys.find(rel);
+    if (it != keys.end()) return it->second;
     fs::path p(rel);
     if (!p.is_absolute()) p = assetsDir / p;
-    return p.lexically_normal().string();
+    return keys.emplace(rel, p.lexically_normal().string()).first->second;
   }
+  mutable std::unordered_map<std::string, std::string> keys;
   std::string display(const std::string& rel) const { return key(rel); }
   int fileId(const std::string& rel) {
     std::string k = key(rel);

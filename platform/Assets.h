@@ -126,6 +126,11 @@ class AssetStore {
     items_[n] = std::move(a);
   }
   const std::map<std::string, std::unique_ptr<Asset>>& all() const { return items_; }
+  // Takes every asset of `other` (the same objects, so references to them stay good).
+  void adoptAll(AssetStore&& other) {
+    for (auto& [n, a] : other.items_) items_[n] = std::move(a);
+    other.items_.clear();
+  }
 
  private:
   std::map<std::string, std::unique_ptr<Asset>> items_;

@@ -320,7 +320,7 @@ void DrivingController::placeWheels() {
   const int n = vehicle_.wheelCount();
   if (n == 0) return;
   Transform& chassis = transform();
-  Quat chassisRot = chassis.rotation();
+  const Quat chassisRot = chassis.rotation();
   int i = 0;
   auto place = [&](List<Ref<Transform>>& list) {
     for (auto& w : list) {
@@ -328,10 +328,16 @@ void DrivingController::placeWheels() {
       if (!t) continue;
       if (i >= n || i >= static_cast<int>(wheelRest_.size())) return;
       const WheelPose pose = vehicle_.pose(i);
-      t->setPosition(chassis.transformPoint(wheelRest_[i] + Vec3(0, pose.travel, 0)));
       float steerDeg = pose.steering * kRad2Deg;
       float spinDeg = std::fmod(pose.rotation * kRad2Deg, 360.0f);
-      t->setRotation(chassisRot * angleAxis(steerDeg, Vec3(0, 1, 0)) * angleAxis(spinDeg, Vec3(1, 0, 0)) * wheelBase_[i]);
+      Quat turn = angleAxis(steerDeg, Vec3(0, 1, 0)) * angleAxis(spinDeg, Vec3(1, 0, 0)) * wheelBase_[i];
+      if (t->parent() == &chassis) {  // the usual case: the pose in the chassis is the pose
+        t->setLocalPosition(wheelRest_[i] + Vec3(0, pose.travel, 0));
+        t->setLocalRotation(turn);
+      } else {
+        t->setPosition(chassis.transformPoint(wheelRest_[i] + Vec3(0, pose.travel, 0)));
+        t->setRotation(chassisRot * turn);
+      }
       ++i;
     }
   };

@@ -28,6 +28,7 @@ int main(int, char**) {
   glClearColor(0.4f, 0.6f, 0.9f, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   SDL_GL_SwapWindow(w);
+  std::fprintf(stderr, "first frame shown\n");
   SDL_GL_DeleteContext(gl);
   SDL_DestroyWindow(w);
   SDL_Quit();

@@ -21,6 +21,7 @@ class Audio : public ::testing::Test {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     out = std::make_unique<AudioOut>(h.engine.log());
     if (!out->open()) GTEST_SKIP() << "no audio, not even SDL's dummy driver";
+    out->waitForSounds();
     auto& a = h.engine.assets();
     if (!a.get<AudioClip>("GameplayMusic")) {
       a.add<AudioClip>("GameplayMusic", 15.0f, true);
@@ -50,6 +51,24 @@ TEST_F(Audio, ASourcesVolumeAndTheListenersAreHeardAtOnce) {
   music->setEnabled(false);  // a disabled source stops (and a stop reaches the mixer)
   out->update(h.engine);
   EXPECT_EQ(out->voicesOf(music), 0);
+}
+
+// Sounds are made on a worker from the start: music asked for on the first frame plays once its
+// sound is made (never twice), and a stop that comes first means it never plays.
+TEST_F(Audio, ClipsAskedForBeforeTheirSoundIsMadeStartOnceItIs) {
+  out.reset();
+  out = std::make_unique<AudioOut>(h.engine.log());
+  music->play();
+  arm->clip = h.engine.assets().get<AudioClip>("impact");
+  arm->play();
+  out->update(h.engine);  // made or not yet, both are fine here
+  arm->stop();
+  out->update(h.engine);
+  out->waitForSounds();
+  out->update(h.engine);
+  out->update(h.engine);
+  EXPECT_EQ(out->voicesOf(music), 1);
+  EXPECT_EQ(out->voicesOf(arm), 0);
 }
 
 TEST_F(Audio, OneShotsLayerUpToALimitAndStopEndsThemAll) {

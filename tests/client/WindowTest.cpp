@@ -1,6 +1,7 @@
 // The backend in a real window (a private Xvfb when there is no display): pictures, taps and
 // drags injected as SDL events, fingers on pads, quality changes, focus loss and Escape, adverts.
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -649,6 +650,31 @@ TEST_F(Window, TheHudFollowsTheWindowSize) {
       EXPECT_LE(n.rect.y + n.rect.h, static_cast<float>(hgt) + 0.5f) << n.object->path();
     }
   }
+}
+
+// The font atlas starts with Latin-1 only; a character a text shows is baked before the frame
+// that shows it is drawn, and one no text shows never is.
+TEST_F(Window, TextCharactersBeyondLatinOneAreBakedWhenFirstShown) {
+  Text* label = nullptr;
+  h.load("UI", [&](Scene& s) {
+    GameObject& c = s.createObject("HUD");
+    c.addComponent<Canvas>();
+    label = &add<Text>(s, "Label", &c.transform(), box({0.5f, 0.5f}, {0, 0}, {400, 80}));
+    label->text = "Caf\xc3\xa9 \xc2\xb7 ok";  // Latin-1 only
+  });
+  auto baked = [](unsigned cp) {
+    for (ImFont* f : ImGui::GetIO().Fonts->Fonts)
+      if (!f->FindGlyphNoFallback(static_cast<ImWchar>(cp))) return false;
+    return true;
+  };
+  step();
+  EXPECT_TRUE(baked(0xE9));
+  EXPECT_FALSE(baked(0x2605));
+  label->text = "3 \xe2\x98\x85";  // a star
+  step();
+  EXPECT_TRUE(baked(0x2605));
+  EXPECT_TRUE(baked('3'));
+  EXPECT_FALSE(baked(0x2603));
 }
 
 // The whole program's window run: start, a few frames of its first scene, a picture, exit 0.
