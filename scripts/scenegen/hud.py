@@ -13,9 +13,11 @@ from common import STRETCH, bind, mesh, rect, ui, widget
 
 GM = "GameManager"
 
-# The pad keys (the keyboard feeds the same codes).
+# The pad keys (the keyboard feeds the same codes). The game manager's rotateLeft turns the
+# cockpit clockwise seen from above (to the operator's right): J, the left key, is bound to the
+# counter-clockwise turn so that it turns left, as the left pad button's icon shows.
 PAD_KEYS = {
-    "rotateLeft": "J", "rotateRight": "L", "rotateUp": "I", "rotateDown": "K",
+    "rotateLeft": "L", "rotateRight": "J", "rotateUp": "I", "rotateDown": "K",
     "forwardpipe": "U", "backwardpipe": "O", "pipeHeadDown": "N", "pipeHeadUp": "M",
 }
 
@@ -253,8 +255,8 @@ def pad():
     bl, br = (0, 0), (1, 0)
     kids = [
         label("Boom Caption", "TURN  /  BOOM", bl, (0.5, 0.5), (200, 372), (300, 30), font=24),
-        pad_button("Rotate Left", k["rotateLeft"], "rotate_left", (80, 200), bl),
-        pad_button("Rotate Right", k["rotateRight"], "rotate_right", (320, 200), bl),
+        pad_button("Rotate Left", k["rotateRight"], "rotate_left", (80, 200), bl),
+        pad_button("Rotate Right", k["rotateLeft"], "rotate_right", (320, 200), bl),
         pad_button("Boom Up", k["rotateUp"], "arrow_up", (200, 300), bl),
         pad_button("Boom Down", k["rotateDown"], "arrow_down", (200, 100), bl),
         label("Arm Caption", "ARM  /  HOOK", br, (0.5, 0.5), (-200, 372), (300, 30), font=24),

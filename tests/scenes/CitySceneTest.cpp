@@ -3,6 +3,8 @@
 // the arm reaches as far as the scene generator says, and the HUDs fit every window shape.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -177,6 +179,30 @@ TEST_F(CityScene, TheCraneTruckStandsOnItsFourJacksAndSitsDownAgain) {
     EXPECT_LT(std::abs(local.x), 1.45f) << side;
   }
   EXPECT_EQ(logText(true), "");
+}
+
+// On every crane level the pad's turn buttons turn the cockpit the way their icons show: the
+// left one (counter-clockwise arrow) swings the boom to the operator's left, seen from above.
+TEST_F(CityScene, ThePadTurnButtonsTurnTheCockpitTheWayTheirIconsShow) {
+  for (int level = 2; level <= 12; ++level) {
+    if (truckLevel(level)) continue;
+    SCOPED_TRACE(level);
+    play(level);
+    object("Levels/Level " + std::to_string(level)).setActive(false);
+    frames(60);
+    tap("HUD/Drive/Stand");
+    frames(200);
+    for (auto [button, icon, side] : {std::tuple{"Rotate Left", "rotate_left", -1.0f},
+                                      std::tuple{"Rotate Right", "rotate_right", 1.0f}}) {
+      PadButton& pad = *object(std::string("HUD/Pad/") + button).getComponent<PadButton>();
+      EXPECT_EQ(pad.label, icon);
+      Transform& turret = object(kTurret).transform();
+      const Vec3 right = turret.right();
+      hold(pad.key, 60);
+      const float swing = glm::dot(turret.forward(), right);
+      EXPECT_GT(swing * side, 0.05f) << button << " swung " << swing << " toward the right";
+    }
+  }
 }
 
 TEST_F(CityScene, TheArmReachesSeveralMetresOutAndFromTheGroundUp) {
