@@ -64,13 +64,6 @@ struct VehicleSetup {
   float rollInfluence = 0.1f;
 };
 
-struct RaycastHit {
-  Vec3 point{0, 0, 0};
-  Vec3 normal{0, 1, 0};
-  float distance = 0;
-  Ref<Collider> collider;
-};
-
 class BulletWorld : public PhysicsWorld {
  public:
   explicit BulletWorld(Scene& scene);
@@ -99,7 +92,7 @@ class BulletWorld : public PhysicsWorld {
   btRaycastVehicle* vehicle(int id) const;
 
   // Closest solid collider along a ray (triggers are ignored).
-  bool raycast(Vec3 from, Vec3 direction, float maxDistance, RaycastHit& hit) const;
+  bool raycast(Vec3 from, Vec3 direction, float maxDistance, RaycastHit& hit) const override;
 
   btDiscreteDynamicsWorld& dynamics() { return *world_; }
   long steps() const { return steps_; }
