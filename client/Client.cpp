@@ -18,6 +18,8 @@
 #include "engine/NullAdverts.h"
 #include "engine/Paths.h"
 #include "gameplay/GameManagerScript.h"
+#include "gameplay/PrefKeys.h"
+#include "platform/Prefs.h"
 #include "vehicle/DriveControls.h"
 
 namespace sc::client {
@@ -531,7 +533,11 @@ bool Client::step(float delta, PixelImage* grab) {
   double t1 = clock();
   // A covered game gets no frame at all: no game time, no physics, no behaviour steps.
   if (engine_.hasActiveScene() && !still) engine_.frame(dt);
-  if (audio_) audio_->update(engine_, &renderer_->eye());
+  if (audio_) {
+    const float fx = engine_.prefs().getFloat(PrefKeys::EffectsVolume, 1.0f);
+    audio_->effectsVolume = std::isfinite(fx) ? fx : 1.0f;
+    audio_->update(engine_, &renderer_->eye());
+  }
   else engine_.audioEvents().clear();
   double t2 = clock();
 

@@ -3,22 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Math.h"
 #include "platform/Physics.h"
 #include "platform/Scene.h"
 
 namespace sc {
 
-namespace {
-// The rotation that turns +Z toward `dir` with +Y kept up (left-handed, Y up).
-Quat lookRotation(Vec3 dir) {
-  Vec3 f = glm::normalize(dir);
-  Vec3 up(0, 1, 0);
-  if (std::abs(glm::dot(f, up)) > 0.9999f) up = Vec3(0, 0, 1);
-  Vec3 r = glm::normalize(glm::cross(up, f));
-  Vec3 u = glm::cross(f, r);
-  return glm::normalize(glm::quat_cast(glm::mat3(r, u, f)));
-}
-}  // namespace
 
 void FollowCamera::describe(Describe<FollowCamera>& d) {
   d.field("target", &FollowCamera::target);

@@ -21,6 +21,8 @@ PAD_KEYS = {
     "forwardpipe": "U", "backwardpipe": "O", "pipeHeadDown": "N", "pipeHeadUp": "M",
 }
 
+OPERATOR_CAMERA = "Vehicles/Crane Truck/Body/Turret/Operator Camera"
+
 TEXT = "#ffffff"
 DARK = "#1c232c"
 GREEN = "#2fae5b"
@@ -265,6 +267,9 @@ def pad():
         pad_button("Hook Up", k["pipeHeadUp"], "up", (-200, 300), br),
         pad_button("Hook Down", k["pipeHeadDown"], "down", (-200, 100), br),
         icon_button("Sit", "SitIcon", "SitJeckButton", (1, 0.5), (1, 0.5), (-28, 150), size=(124, 124)),
+        # The operator camera's zoom, top right.
+        icon_button("Zoom Out", "GearDownIcon", "ZoomOut", (1, 1), (1, 1), (-128, -20), target=OPERATOR_CAMERA),
+        icon_button("Zoom In", "GearUpIcon", "ZoomIn", (1, 1), (1, 1), (-24, -20), target=OPERATOR_CAMERA),
     ]
     return canvas("Pad", kids, active=False, sort=1)
 
