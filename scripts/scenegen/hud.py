@@ -219,7 +219,7 @@ def drive_hud():
         mission(),
         ui("Fuel", [
             widget("Slider", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(30, -236), size=(360, 40), color=AMBER,
-                                  raycast=False), interactable=True, minValue=0, maxValue=5, value=0),
+                                  raycast=False), interactable=False, minValue=0, maxValue=5, value=0),
         ], [label("Fuel Label", "FUEL", (0, 0.5), (1, 0.5), (-8, 0), (80, 40), font=24)], active=False),
         icon_button("Pause", "PauseIcon", "Pause", pos=(24, -20), **top_left),
         icon_button("Music", "MusicOn", "Music", pos=(124, -20), **top_left),
