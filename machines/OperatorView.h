@@ -17,8 +17,8 @@ class OperatorView : public Behaviour {
   Ref<Transform> hook;   // what the operator watches
   float side = 38;       // degrees to the side of straight behind the boom
   float elevation = 40;  // degrees above the horizon
-  float baseDistance = 10;
-  float reachFactor = 1.0f;  // metres further out per metre of reach
+  float baseDistance = 8;
+  float reachFactor = 0.9f;  // metres further out per metre of reach
   float zoom = 1;
   float minZoom = 0.5f, maxZoom = 1.8f;
   float smoothing = 6;   // 1/s
