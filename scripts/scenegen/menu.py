@@ -251,20 +251,21 @@ def pref_slider(name, key, default, lo, hi, rect):
 def settings_panel():
     """One row a setting, each control a thumb high (90 reference pixels, 48 on a small phone):
     controls, graphics, music, sound effects and the keyboard's steering speed."""
-    width, height = 1180, 676
+    width, height = 1180, 690
     label_w = 250
     x0 = 44 + label_w
     inner = width - x0 - 44
-    row = 100
-    y = [-104 - k * row for k in range(5)]
+    # Rows from the top: controls, then the graphics presets across the whole card under their
+    # caption (their names are long), then the three sliders.
+    y = [-104, -240, -340, -440, -540]
     ctl_w = (inner - 2 * 20) / 3
-    q_w = (inner - 4 * 12) / 5
+    q_w = (width - 88 - 4 * 12) / 5
     controls = obj("Controls", children=[
         toggle(name, caption, "controls", handler, at([0, 1], [0, 1], [x0 + i * (ctl_w + 20), y[0]], [ctl_w, 90]))
         for i, (name, caption, handler) in enumerate(CONTROL_MODES)
     ])
     quality = obj("Quality", children=[
-        toggle(name, name, "quality", handler, at([0, 1], [0, 1], [x0 + i * (q_w + 12), y[1]], [q_w, 90]))
+        toggle(name, name, "quality", handler, at([0, 1], [0, 1], [44 + i * (q_w + 12), y[1]], [q_w, 90]))
         for i, (name, handler) in enumerate(QUALITIES)
     ])
 
@@ -289,7 +290,8 @@ def settings_panel():
                      [on_click("CloseSettingPanel")]),
         row_label("Controls Label", "CONTROLS", 0),
         controls,
-        row_label("Graphics Label", "GRAPHICS", 1),
+        label("Graphics Label", "GRAPHICS", at([0, 1], [0, 1], [44, -200], [label_w - 16, 36]), 24, MUTED, bold=True,
+              align="left"),
         quality,
         *sliders,
     ])
