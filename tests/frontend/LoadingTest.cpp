@@ -221,7 +221,7 @@ TEST(LoadingTip, FitsTheLevelBeingLoaded) {
     h.load("MainMenu", [&](Scene& s) {
       auto& panel = s.createObject("Loading");
       auto& bar = s.createObject("Bar", &panel.transform());
-      bar.addComponent<Image>();
+      bar.addComponent<Image>().setFillAmount(0);  // an empty bar: no load yet
       tip = &s.createObject("Tip", &panel.transform()).addComponent<Text>();
       tip->text = "authored";
       auto& l = panel.addComponent<Loadiing>();
