@@ -425,9 +425,10 @@ void Client::handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
           e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-        setSuspended(true);
+        if (config_.followFocus) setSuspended(true);
+        else releaseEverything();
       } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
-        setSuspended(false);
+        if (config_.followFocus) setSuspended(false);
       } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
         refreshSize();
       }
@@ -600,6 +601,7 @@ int runScriptInWindow(const Options& options, const std::string& dataDir) {
     cfg.fullscreen = options.fullscreen;
     cfg.vsync = false;
     cfg.maxFps = 0;
+    cfg.followFocus = false;  // frame for frame as headless, whatever the window system says
     try {
       client = std::make_shared<Client>(rt.engine(), cfg);
     } catch (const WindowError& e) {
@@ -665,6 +667,7 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   cfg.fullscreen = options.fullscreen;
   cfg.vsync = !shooting;
   cfg.maxFps = shooting ? 0 : 144;
+  cfg.followFocus = !shooting;
   std::unique_ptr<Client> client;
   try {
     client = std::make_unique<Client>(engine, cfg);

@@ -36,6 +36,9 @@ struct WindowConfig {
                         // is not honoured, as under a virtual display)
   bool hidden = false;  // tests
   bool audio = true;
+  // The window's focus and visibility suspend the game. Off for runs that must go frame for frame
+  // whatever the window system does (a scenario, a screenshot).
+  bool followFocus = true;
   std::string title = "Site Crew";
 };
 
