@@ -225,6 +225,7 @@ void AudioOut::setVolumes(Engine& engine, const Vec3* listener) {
   const float master = std::clamp(engine.listenerVolume(), 0.0f, 1.0f);
   for (auto it = voices_.begin(); it != voices_.end();) {
     float v = master * it->scale;
+    if (it->sound.rfind("music", 0) != 0) v *= std::clamp(effectsVolume, 0.0f, 1.0f);
     if (!it->ui) {
       AudioSource* s = it->src.tryGet();
       if (!s) {  // its scene is gone

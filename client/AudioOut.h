@@ -37,6 +37,8 @@ class AudioOut {
   // A sound of the interface itself (a button click), at the listener volume times `volume`.
   void playUi(const std::string& sound, float volume);
   void stopAll();
+  // Volume of every sound but the music, 0..1 (the player's setting).
+  float effectsVolume = 1;
   // Holds every playing sound where it is (the app is covered) and lets it go on again.
   void setPaused(bool paused);
 

@@ -21,6 +21,7 @@
 #include "engine/Paths.h"
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/PrefKeys.h"
+#include "platform/Prefs.h"
 #include "vehicle/DriveControls.h"
 
 namespace sc::client {
@@ -414,10 +415,11 @@ void Client::handle(const SDL_Event& e) {
       // A hidden window (a page in a background tab, a minimised window) stands still like one left.
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN ||
           e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-        if (config_.holdWhenCovered) setSuspended(true);
+        if (config_.followFocus) setSuspended(true);
+        else releaseEverything();
       } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED ||
                  e.window.event == SDL_WINDOWEVENT_SHOWN) {
-        setSuspended(false);
+        if (config_.followFocus) setSuspended(false);
       } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
         refreshSize();
       }
@@ -622,7 +624,11 @@ bool Client::step(float delta, PixelImage* grab) {
     engine_->frame(dt);
     if (recorder) recorder->afterFrame();
   }
-  if (audio_) audio_->update(*home_, &renderer_->eye());
+  if (audio_) {
+    const float fx = home_->prefs().getFloat(PrefKeys::EffectsVolume, 1.0f);
+    audio_->effectsVolume = std::isfinite(fx) ? fx : 1.0f;
+    audio_->update(*home_, &renderer_->eye());
+  }
   else home_->audioEvents().clear();
   double t2 = clock();
 
@@ -695,7 +701,7 @@ int runScriptInWindow(const Options& options, const std::string& dataDir) {
     cfg.fullscreen = options.fullscreen;
     cfg.vsync = false;
     cfg.maxFps = 0;
-    cfg.holdWhenCovered = false;
+    cfg.followFocus = false;  // frame for frame as headless, whatever the window system says
     try {
       client = std::make_shared<Client>(rt.engine(), cfg);
     } catch (const WindowError& e) {
@@ -792,6 +798,7 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   cfg.fullscreen = options.fullscreen;
   cfg.vsync = !shooting;
   cfg.maxFps = shooting ? 0 : 144;
+  cfg.followFocus = !shooting;
   try {
     run->client = std::make_unique<Client>(engine, cfg);
   } catch (const WindowError& e) {

@@ -38,9 +38,9 @@ struct WindowConfig {
                         // is not honoured, as under a virtual display)
   bool hidden = false;  // tests
   bool audio = true;
-  // A covered window (focus lost, hidden, minimised) stands the game still. A scripted run turns
-  // this off: it plays frame for frame as headless, whatever the window system says of focus.
-  bool holdWhenCovered = true;
+  // The window's focus and visibility suspend the game. Off for runs that must go frame for frame
+  // whatever the window system does (a scenario, a screenshot).
+  bool followFocus = true;
   std::string title = "Site Crew";
 };
 

@@ -343,6 +343,7 @@ void UiDraw::text(ImDrawList* dl, const std::string& s, float size, bool bold, c
     const char* p = s.c_str();
     const char* end = p + s.size();
     float widest = 0;
+    bool split = false;  // a word broken in two: smaller letters first, down to 12 px
     while (p <= end) {
       const char* nl = std::find(p, end, '\n');
       const char* q = p;
@@ -351,6 +352,7 @@ void UiDraw::text(ImDrawList* dl, const std::string& s, float size, bool bold, c
         const char* e = font->CalcWordWrapPositionA(k, q, nl, r.w);
         if (e <= q) e = q + 1;
         while (e < nl && (*e & 0xC0) == 0x80) ++e;  // never split a UTF-8 sequence
+        if (e < nl && *e != ' ' && e[-1] != ' ') split = true;
         const char* te = e;
         while (te > q && te[-1] == ' ') --te;
         float w = font->CalcTextSizeA(size, FLT_MAX, 0, q, te).x;
@@ -362,7 +364,8 @@ void UiDraw::text(ImDrawList* dl, const std::string& s, float size, bool bold, c
       p = nl + 1;
     }
     float total = size * static_cast<float>(lines.size());
-    if ((total <= r.h * 1.05f && widest <= r.w * 1.01f) || attempt == 11) break;
+    const bool fits = total <= r.h * 1.05f && widest <= r.w * 1.01f;
+    if ((fits && (!split || size * 0.92f < 12)) || attempt == 11) break;
     size *= 0.92f;
     if (size < 6) break;
   }
@@ -494,8 +497,10 @@ void UiDraw::drawNode(ImDrawList* dl, const UiLayout& layout, const UiNode& n, c
         dl->AddRectFilled(tl(r), br(r), col(body), rounding);
         if (on) dl->AddRect(tl(r), br(r), col(kAccent), rounding, 0, 3 * s);
       }
-      float box = std::min(r.h * 0.56f, r.w * 0.5f);
-      ImVec2 bc = v2(r.x + r.h * 0.2f + box * 0.5f, r.y + r.h * 0.5f);
+      // The mark keeps to a thumb's size on a tall toggle, leaving its width to the label.
+      float box = std::min({r.h * 0.56f, r.w * 0.5f, 36 * s});
+      float pad = std::min(r.h * 0.2f, 12 * s);
+      ImVec2 bc = v2(r.x + pad + box * 0.5f, r.y + r.h * 0.5f);
       if (!tg->group.empty()) {
         dl->AddCircleFilled(bc, box * 0.5f, IM_COL32(255, 255, 255, 235), 24);
         dl->AddCircle(bc, box * 0.5f, col(on ? kAccent : Color{0.55f, 0.57f, 0.6f, 1}), 24, 2.5f * s);
@@ -507,9 +512,9 @@ void UiDraw::drawNode(ImDrawList* dl, const UiLayout& layout, const UiNode& n, c
         if (on) drawIcon(dl, "check", bc, box, IM_COL32(255, 255, 255, 255));
       }
       if (!textChild && !tg->label.empty()) {
-        Rect lr{bc.x + box * 0.5f + r.h * 0.2f, r.y, 0, r.h};
-        lr.w = std::max(0.0f, r.x + r.w - lr.x - r.h * 0.15f);
-        text(dl, tg->label, std::min(26 * s, r.h * 0.48f), true, lr, col(contrast(image ? image->color : body)), 0, false);
+        Rect lr{bc.x + box * 0.5f + pad, r.y, 0, r.h};
+        lr.w = std::max(0.0f, r.x + r.w - lr.x - pad * 0.75f);
+        text(dl, tg->label, std::min(24 * s, r.h * 0.48f), true, lr, col(contrast(image ? image->color : body)), 0, false);
       }
       if (!tg->interactable) dl->AddRectFilled(tl(r), br(r), IM_COL32(120, 120, 120, 120), rounding);
     } else if (auto* sl = dynamic_cast<Slider*>(w)) {

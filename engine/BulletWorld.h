@@ -49,13 +49,6 @@ class Scene;
 // Makes every scene the engine loads get its own Bullet world.
 void installBulletPhysics(Engine& engine);
 
-struct RaycastHit {
-  Vec3 point{0, 0, 0};
-  Vec3 normal{0, 1, 0};
-  float distance = 0;
-  Ref<Collider> collider;
-};
-
 class BulletWorld : public PhysicsWorld {
  public:
   explicit BulletWorld(Scene& scene);
@@ -88,7 +81,7 @@ class BulletWorld : public PhysicsWorld {
   btRaycastVehicle* vehicle(int id) const;
 
   // Closest solid collider along a ray (triggers are ignored).
-  bool raycast(Vec3 from, Vec3 direction, float maxDistance, RaycastHit& hit) const;
+  bool raycast(Vec3 from, Vec3 direction, float maxDistance, RaycastHit& hit) const override;
 
   // For benchmarks that step a bare copy of this world beside the game's.
   btDiscreteDynamicsWorld& dynamics() { return *world_; }

@@ -4,6 +4,17 @@
 
 namespace sc {
 
+Quat lookRotation(Vec3 dir) {
+  const float len = glm::length(dir);
+  if (!(len > 1e-6f)) return Quat(1, 0, 0, 0);
+  Vec3 f = dir / len;
+  Vec3 up(0, 1, 0);
+  if (std::abs(glm::dot(f, up)) > 0.9999f) up = Vec3(0, 0, 1);
+  Vec3 r = glm::normalize(glm::cross(up, f));
+  Vec3 u = glm::cross(f, r);
+  return glm::normalize(glm::quat_cast(glm::mat3(r, u, f)));
+}
+
 Quat angleAxis(float degrees, Vec3 axis) {
   float len = glm::length(axis);
   if (len <= 0) return Quat(1, 0, 0, 0);

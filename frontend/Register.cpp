@@ -5,6 +5,7 @@
 #include "frontend/MainMenuScript.h"
 #include "frontend/MenuManager.h"
 #include "frontend/PanelSwitch.h"
+#include "frontend/PrefSlider.h"
 #include "frontend/TypeWriterEffect.h"
 #include "frontend/UnlockWeapons.h"
 #include "gameplay/GameRegistry.h"
@@ -17,6 +18,7 @@ void registerFrontendBehaviours(BehaviourRegistry& r) {
   r.add<LevelIconController>();
   r.add<LevelStars>();
   r.add<LockedLevelTap>();
+  r.add<PrefSlider>();
   r.add<UnlockWeapons>();
   r.add<Loadiing>();
   r.add<TypeWriterEffect>();

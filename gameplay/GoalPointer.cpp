@@ -24,7 +24,11 @@ GameObject* GoalPointer::currentTarget() const {
 void GoalPointer::lateUpdate() {
   DrivingController* c = DrivingController::current().tryGet();
   GameObject* target = currentTarget();
-  const bool show = c && c->isActiveAndEnabled() && target && !GameManagerScript::checkBool;
+  // At the crane's arm there is nowhere to drive; the excavator, on the operator HUD too, drives.
+  bool atArm = GameManagerScript::checkBool;
+  if (GameManagerScript* gm = GameManagerScript::Instance.tryGet(); atArm && gm && gm->operatorPad.valid())
+    atArm = gm->operatorPad->activeInHierarchy();
+  const bool show = c && c->isActiveAndEnabled() && target && !atArm;
   if (arrow->activeSelf() != show) arrow->setActive(show);
   GameObject& label = distanceText->gameObject();
   if (label.activeSelf() != show) label.setActive(show);

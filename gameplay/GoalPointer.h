@@ -1,8 +1,8 @@
 #pragma once
 // Where to go next: an arrow floating over the current vehicle turns toward the first of
 // `targets` that is active in the scene (the level's next stop, site, bay or pickup), and a label
-// gives its distance in metres. Both are hidden while the operator works the arm, or when no
-// target is active.
+// gives its distance in metres. Both are hidden while the operator works the crane's arm (the
+// pad is up), or when no target is active.
 #include "platform/Behaviour.h"
 #include "platform/Ui.h"
 

@@ -19,6 +19,11 @@ inline constexpr const char* Quality = "Quality";
 inline constexpr const char* Gearbox = "Gearbox";
 // int: bricks removed in the current demolition attempt; zeroed at every gameplay load.
 inline constexpr const char* BrickCount = "BrickCount";
+// Keys of this game's own additions all start with "sc.", which no other key does.
+// float 0..1: volume of every sound but the music (window build).
+inline constexpr const char* EffectsVolume = "sc.effectsVolume";
+// float: how fast the keyboard's arrows turn the wheel, steering travel per second.
+inline constexpr const char* KeySteerSpeed = "sc.keySteerSpeed";
 
 inline constexpr const char* ControlsArrows = "Arrows";
 inline constexpr const char* ControlsSteering = "Steering";

@@ -3,6 +3,7 @@
 #include "machines/CraneScript.h"
 #include "machines/DallaScript.h"
 #include "machines/JeckScript.h"
+#include "machines/OperatorView.h"
 #include "machines/RotateVehicle.h"
 #include "machines/TyreRotation.h"
 
@@ -15,6 +16,7 @@ void registerMachineBehaviours(BehaviourRegistry& r) {
   r.add<ArrowDirection>();
   r.add<TyreRotation>();
   r.add<RotateVehicle>();
+  r.add<OperatorView>();
 }
 
 void resetMachineStatics() {}

@@ -33,6 +33,8 @@ Vec3 toEuler(Quat q);
 float wrapDegrees(float degrees);
 
 Vec3 rotate(Quat q, Vec3 v);
+// The rotation that turns +Z toward `dir` with +Y kept up (identity for a zero direction).
+Quat lookRotation(Vec3 dir);
 float lerp(float a, float b, float t);  // t clamped to 0..1
 float clamp01(float v);
 

@@ -152,9 +152,22 @@ struct WheelPose {
 // Stay on every further step while it does and Exit on the step it stops, or at once when one of
 // its colliders is switched off, deactivated or destroyed. A pair needs a rigid body on at least
 // one side. A force (ForceMode::Force) acts during the next step only.
+// What a ray met: the closest solid collider along it.
+struct RaycastHit {
+  Vec3 point{0, 0, 0};
+  Vec3 normal{0, 1, 0};
+  float distance = 0;
+  Ref<Collider> collider;
+};
+
 class PhysicsWorld {
  public:
   virtual ~PhysicsWorld() = default;
+  // Closest solid collider along a ray (triggers are ignored); false when it meets none, or the
+  // world cannot cast rays.
+  virtual bool raycast(Vec3 /*from*/, Vec3 /*direction*/, float /*maxDistance*/, RaycastHit& /*hit*/) const {
+    return false;
+  }
   virtual void step(float dt) = 0;
   // A collider or body appeared, vanished, or changed kind; the world syncs on its next step and
   // reports the exits of a collider that left while inside a trigger.

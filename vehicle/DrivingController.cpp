@@ -6,6 +6,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Input.h"
+#include "platform/Prefs.h"
 #include "platform/Scene.h"
 #include "vehicle/DriveControls.h"
 
@@ -44,6 +45,7 @@ void DrivingController::describe(Describe<DrivingController>& d) {
   d.field("maxSteerAngle", &DrivingController::maxSteerAngle);
   d.field("highSpeedSteer", &DrivingController::highSpeedSteer);
   d.field("steerSpeed", &DrivingController::steerSpeed);
+  d.field("keySteerSpeed", &DrivingController::keySteerSpeed);
   d.field("tiltRange", &DrivingController::tiltRange);
   d.field("topSpeed", &DrivingController::topSpeed);
   d.field("reverseSpeed", &DrivingController::reverseSpeed);
@@ -153,6 +155,10 @@ void DrivingController::onDisable() {
 }
 
 void DrivingController::start() {
+  if (keySteerSpeed <= 0) {
+    const float chosen = prefs().getFloat("sc.keySteerSpeed", steerSpeed);
+    keySteerSpeed = std::isfinite(chosen) && chosen > 0 ? chosen : steerSpeed;
+  }
   collectControls();
   showControls();
 }
@@ -202,6 +208,7 @@ void DrivingController::readControls() {
     float throttle = std::max(key(KeyCode::UpArrow, KeyCode::W) ? 1.0f : 0.0f, clamp01(in.gamepadThrottle));
     float brake = std::max(key(KeyCode::DownArrow, KeyCode::S) ? 1.0f : 0.0f, clamp01(in.gamepadBrake));
     float steer = (key(KeyCode::RightArrow, KeyCode::D) ? 1.0f : 0.0f) - (key(KeyCode::LeftArrow, KeyCode::A) ? 1.0f : 0.0f);
+    const float keys = steer;
     if (std::isfinite(in.gamepadSteer)) steer += std::clamp(in.gamepadSteer, -1.0f, 1.0f);
     float hand = in.getKey(KeyCode::Space) ? 1.0f : 0.0f;
     if (onScreenDriving) {
@@ -229,6 +236,7 @@ void DrivingController::readControls() {
     }
     throttleInput = throttle;
     brakeInput = brake;
+    keySteering_ = keys != 0 && steer == keys;
     steerInput = std::clamp(steer, -1.0f, 1.0f);
     handbrakeInput = hand;
   }
@@ -261,8 +269,9 @@ void DrivingController::fixedUpdate() {
   float kmh = glm::length(vel) * kMsToKmh;
 
   float target = std::isfinite(steerInput) ? std::clamp(steerInput, -1.0f, 1.0f) : 0.0f;
-  if (steerSpeed <= 0) steer_ = target;
-  else steer_ += std::clamp(target - steer_, -steerSpeed * dt, steerSpeed * dt);
+  const float rate = keySteering_ && keySteerSpeed > 0 ? keySteerSpeed : steerSpeed;
+  if (rate <= 0) steer_ = target;
+  else steer_ += std::clamp(target - steer_, -rate * dt, rate * dt);
   float speedShare = clamp01(kmh / std::max(1.0f, topSpeed));
   steerAngle_ = steer_ * maxSteerAngle * lerp(1.0f, clamp01(highSpeedSteer), speedShare);
 

@@ -79,6 +79,9 @@ class DrivingController : public Behaviour {
   float maxSteerAngle = 35;
   float highSpeedSteer = 0.35f;  // share of the steering angle left at top speed
   float steerSpeed = 4;          // steering travel per second (0: at once)
+  // The same while only the keyboard steers; 0 takes the player's setting (the preference
+  // "sc.keySteerSpeed"), or steerSpeed without one.
+  float keySteerSpeed = 0;
   float tiltRange = 0.4f;        // tilt (g) for full lock
   float topSpeed = 60;
   float reverseSpeed = 15;
@@ -137,6 +140,7 @@ class DrivingController : public Behaviour {
 
   int gear_ = 1;
   bool manual_ = false;
+  bool keySteering_ = false;  // the steering this frame came from keys alone
   bool reverse_ = false;
   float steer_ = 0;
   float steerAngle_ = 0;

@@ -1,26 +1,22 @@
 #include "vehicle/FollowCamera.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "platform/Math.h"
+#include "platform/Physics.h"
+#include "platform/Scene.h"
 
 namespace sc {
 
-namespace {
-// The rotation that turns +Z toward `dir` with +Y kept up (left-handed, Y up).
-Quat lookRotation(Vec3 dir) {
-  Vec3 f = glm::normalize(dir);
-  Vec3 up(0, 1, 0);
-  if (std::abs(glm::dot(f, up)) > 0.9999f) up = Vec3(0, 0, 1);
-  Vec3 r = glm::normalize(glm::cross(up, f));
-  Vec3 u = glm::cross(f, r);
-  return glm::normalize(glm::quat_cast(glm::mat3(r, u, f)));
-}
-}  // namespace
 
 void FollowCamera::describe(Describe<FollowCamera>& d) {
   d.field("target", &FollowCamera::target);
   d.field("distance", &FollowCamera::distance);
   d.field("height", &FollowCamera::height);
   d.field("smoothing", &FollowCamera::smoothing);
+  d.field("wallMargin", &FollowCamera::wallMargin);
+  d.field("easeOut", &FollowCamera::easeOut);
 }
 
 void FollowCamera::lateUpdate() {
@@ -43,9 +39,43 @@ void FollowCamera::lateUpdate() {
     float k = 1.0f - std::exp(-smoothing * time().deltaTime());
     pos = me.position() + (wanted - me.position()) * k;
   }
+  if (snap) reach_ = -1;
+  pos = pullIn(at + Vec3(0, 1.5f, 0), pos);
   me.setPosition(pos);
   if (glm::length(at - pos) > 1e-4f) me.setRotation(lookRotation(at - pos));
   followed_ = target;
+}
+
+Vec3 FollowCamera::pullIn(Vec3 from, Vec3 pos) {
+  const PhysicsWorld* world = gameObject().scene().physics();
+  const Vec3 way = pos - from;
+  const float full = glm::length(way);
+  if (!world || !(full > 0.01f)) return pos;
+  const Vec3 dir = way / full;
+  // The target's own body is no wall: a ray that meets it goes on from just past it.
+  const RigidBody* own = nullptr;
+  if (Transform* t = target.tryGet())
+    if (auto rb = t->gameObject().getComponent<RigidBody>()) own = rb.tryGet();
+  float free = full;
+  Vec3 start = from;
+  float gone = 0;
+  for (int tries = 0; tries < 4; ++tries) {
+    RaycastHit hit;
+    if (!world->raycast(start, dir, full - gone, hit)) break;
+    Collider* c = hit.collider.tryGet();
+    const bool mine = c && own && c->attachedRigidbody().tryGet() == own;
+    if (!mine) {
+      free = std::max(0.5f, gone + hit.distance - wallMargin);
+      break;
+    }
+    gone += hit.distance + 0.05f;
+    start = from + dir * gone;
+  }
+  // In at once, out again smoothly.
+  const float dt = time().deltaTime();
+  if (reach_ < 0 || free < reach_) reach_ = free;
+  else reach_ = std::min(free, reach_ + easeOut * dt);
+  return reach_ < full ? from + dir * reach_ : pos;
 }
 
 }  // namespace sc

@@ -14,12 +14,18 @@ class FollowCamera : public Behaviour {
   float distance = 30;
   float height = 15;
   float smoothing = 4;  // 1/s; 0 snaps
+  // Kept out of walls: a ray from the target to the camera pulls it in in front of whatever
+  // stands between, and it eases back out at this speed (m/s) once the way is clear.
+  float wallMargin = 0.6f;
+  float easeOut = 8;
 
   void lateUpdate() override;
 
  private:
   Ref<Transform> followed_;
   Vec3 heading_{0, 0, 1};
+  float reach_ = -1;  // how far out the camera may be now; < 0: not limited yet
+  Vec3 pullIn(Vec3 from, Vec3 pos);
 };
 
 }  // namespace sc

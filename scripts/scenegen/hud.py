@@ -13,11 +13,15 @@ from common import STRETCH, bind, mesh, rect, ui, widget
 
 GM = "GameManager"
 
-# The pad keys (the keyboard feeds the same codes).
+# The pad keys (the keyboard feeds the same codes). The game manager's rotateLeft turns the
+# cockpit clockwise seen from above (to the operator's right): J, the left key, is bound to the
+# counter-clockwise turn so that it turns left, as the left pad button's icon shows.
 PAD_KEYS = {
-    "rotateLeft": "J", "rotateRight": "L", "rotateUp": "I", "rotateDown": "K",
+    "rotateLeft": "L", "rotateRight": "J", "rotateUp": "I", "rotateDown": "K",
     "forwardpipe": "U", "backwardpipe": "O", "pipeHeadDown": "N", "pipeHeadUp": "M",
 }
+
+OPERATOR_CAMERA = "Vehicles/Crane Truck/Body/Turret/Operator Camera"
 
 TEXT = "#ffffff"
 DARK = "#1c232c"
@@ -227,7 +231,7 @@ def drive_hud():
         mission(),
         ui("Fuel", [
             widget("Slider", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(30, -236), size=(360, 40), color=AMBER,
-                                  raycast=False), interactable=True, minValue=0, maxValue=5, value=0),
+                                  raycast=False), interactable=False, minValue=0, maxValue=5, value=0),
         ], [label("Fuel Label", "FUEL", (0, 0.5), (1, 0.5), (-8, 0), (80, 40), font=24)], active=False),
         icon_button("Pause", "PauseIcon", "Pause", pos=(24, -20), **top_left),
         icon_button("Music", "MusicOn", "Music", pos=(124, -20), **top_left),
@@ -265,8 +269,8 @@ def pad():
     bl, br = (0, 0), (1, 0)
     kids = [
         label("Boom Caption", "TURN  /  BOOM", bl, (0.5, 0.5), (200, 372), (300, 30), font=24),
-        pad_button("Rotate Left", k["rotateLeft"], "rotate_left", (80, 200), bl),
-        pad_button("Rotate Right", k["rotateRight"], "rotate_right", (320, 200), bl),
+        pad_button("Rotate Left", k["rotateRight"], "rotate_left", (80, 200), bl),
+        pad_button("Rotate Right", k["rotateLeft"], "rotate_right", (320, 200), bl),
         pad_button("Boom Up", k["rotateUp"], "arrow_up", (200, 300), bl),
         pad_button("Boom Down", k["rotateDown"], "arrow_down", (200, 100), bl),
         label("Arm Caption", "ARM  /  HOOK", br, (0.5, 0.5), (-200, 372), (300, 30), font=24),
@@ -275,6 +279,9 @@ def pad():
         pad_button("Hook Up", k["pipeHeadUp"], "up", (-200, 300), br),
         pad_button("Hook Down", k["pipeHeadDown"], "down", (-200, 100), br),
         icon_button("Sit", "SitIcon", "SitJeckButton", (1, 0.5), (1, 0.5), (-28, 150), size=(124, 124)),
+        # The operator camera's zoom, top right.
+        icon_button("Zoom Out", "GearDownIcon", "ZoomOut", (1, 1), (1, 1), (-128, -20), target=OPERATOR_CAMERA),
+        icon_button("Zoom In", "GearUpIcon", "ZoomIn", (1, 1), (1, 1), (-24, -20), target=OPERATOR_CAMERA),
     ]
     return canvas("Pad", kids, active=False, sort=1)
 

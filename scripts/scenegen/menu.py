@@ -39,6 +39,10 @@ LOADING_TIPS.update({
     10: "Tip: follow the blue road signs to the site, and mind the road works.",
 })
 
+# Preferences of the settings that only this game's own code reads (see gameplay/PrefKeys.h).
+EFFECTS_VOLUME_KEY = "sc.effectsVolume"
+KEY_STEER_KEY = "sc.keySteerSpeed"
+
 # ---- colours ----
 ORANGE = "#ff9f1a"
 # Deep enough that the UI draws white icons on it.
@@ -235,35 +239,59 @@ QUALITIES = [("Fastest", "fastet"), ("Fast", "Fast"), ("Good", "Good"), ("Beauti
              ("Fantastic", "Fantastic")]
 
 
+def pref_slider(name, key, default, lo, hi, rect):
+    """A slider kept in the preferences under `key` (no other key starts with "sc.")."""
+    return obj(name, [with_rect({"type": "Slider", "minValue": lo, "maxValue": hi, "value": default, "color": WHITE},
+                                rect),
+                      {"type": "PrefSlider", "key": key, "defaultValue": default}])
+
+
 def settings_panel():
-    width = 1160
-    inner = width - 88
-    ctl_w = (inner - 2 * 24) / 3
-    q_w = (inner - 4 * 14) / 5
+    """One row a setting, each control a thumb high (90 reference pixels, 48 on a small phone):
+    controls, graphics, music, sound effects and the keyboard's steering speed."""
+    width, height = 1180, 690
+    label_w = 250
+    x0 = 44 + label_w
+    inner = width - x0 - 44
+    # Rows from the top: controls, then the graphics presets across the whole card under their
+    # caption (their names are long), then the three sliders.
+    y = [-104, -240, -340, -440, -540]
+    ctl_w = (inner - 2 * 20) / 3
+    q_w = (width - 88 - 4 * 12) / 5
     controls = obj("Controls", children=[
-        toggle(name, caption, "controls", handler, at([0, 1], [0, 1], [44 + i * (ctl_w + 24), -150], [ctl_w, 68]))
+        toggle(name, caption, "controls", handler, at([0, 1], [0, 1], [x0 + i * (ctl_w + 20), y[0]], [ctl_w, 90]))
         for i, (name, caption, handler) in enumerate(CONTROL_MODES)
     ])
     quality = obj("Quality", children=[
-        toggle(name, name, "quality", handler, at([0, 1], [0, 1], [44 + i * (q_w + 14), -288], [q_w, 64]))
+        toggle(name, name, "quality", handler, at([0, 1], [0, 1], [44 + i * (q_w + 12), y[1]], [q_w, 90]))
         for i, (name, handler) in enumerate(QUALITIES)
     ])
-    music = [
-        section("Music Label", "MUSIC", -396),
+
+    def row_label(name, value, k):
+        return label(name, value, at([0, 1], [0, 1], [44, y[k] - 27], [label_w - 16, 36]), 24, MUTED, bold=True,
+                     align="left")
+
+    sliders = [
+        row_label("Music Label", "MUSIC", 2),
         obj("Music Icon", [with_rect(image(BUTTON_ORANGE, 30, "MenuIconMusic", raycast=False),
-                                     at([0, 1], [0, 1], [44, -436], [60, 60]))]),
+                                     at([0, 1], [0, 1], [x0 - 80, y[2] - 15], [60, 60]))]),
         obj("Music Volume", [with_rect({"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0.5, "color": WHITE},
-                                       at([0, 1], [0, 1], [124, -438], [inner - 80, 56]))]),
+                                       at([0, 1], [0, 1], [x0, y[2]], [inner, 90]))]),
+        row_label("Effects Label", "SOUND EFFECTS", 3),
+        pref_slider("Effects Volume", EFFECTS_VOLUME_KEY, 1.0, 0, 1, at([0, 1], [0, 1], [x0, y[3]], [inner, 90])),
+        row_label("Steering Label", "KEY STEERING", 4),
+        pref_slider("Key Steering", KEY_STEER_KEY, 4.0, 1.5, 8, at([0, 1], [0, 1], [x0, y[4]], [inner, 90])),
     ]
-    body = card([width, 540], [
+    body = card([width, height], [
         heading("SETTINGS"),
-        round_button("Close", "MenuIconClose", RED, at([1, 1], [1, 1], [-22, -22], [76, 76]),
+        round_button("Close", "MenuIconClose", RED, at([1, 1], [1, 1], [-18, -10], [90, 90]),
                      [on_click("CloseSettingPanel")]),
-        section("Controls Label", "CONTROLS", -112),
+        row_label("Controls Label", "CONTROLS", 0),
         controls,
-        section("Graphics Label", "GRAPHICS", -250),
+        label("Graphics Label", "GRAPHICS", at([0, 1], [0, 1], [44, -200], [label_w - 16, 36]), 24, MUTED, bold=True,
+              align="left"),
         quality,
-        *music,
+        *sliders,
     ])
     # The controller sets "PauseMenuOff" on this animator; the panel itself closes by deactivation.
     return obj("Settings", [{"type": "Animator"}], children=[shade(DEEP_SHADE), body], active=False)
@@ -328,7 +356,7 @@ def level_panel():
         col, row = i % cols, i // cols
         buttons.append(watch_button(i + 1, [(col - (cols - 1) / 2) * pitch_x, 165 - row * pitch_y - 128]))
     back = round_button(
-        "Back", "MenuIconBack", BLUE, at([0, 1], [0, 1], [22, -22], [76, 76]),
+        "Back", "MenuIconBack", BLUE, at([0, 1], [0, 1], [18, -14], [90, 90]),
         [{"target": ".", "handler": "Switch"}],
         [{"type": "PanelSwitch", "hide": [f"{CANVAS}/Level Selection"], "show": [f"{CANVAS}/Main Menu"]}])
     body = card([1060, 700], [

@@ -27,8 +27,9 @@ ROAD_TRUCK = {
     "wheelY": -0.7, "track": 2.0, "front": [1.8], "rear": [-1.8],
     "tuning": {
         "wheelRadius": 0.5, "suspensionRestLength": 0.3, "suspensionStiffness": 35, "suspensionDamping": 4.0,
-        "suspensionCompression": 4.5, "maxSuspensionTravel": 0.25, "frictionSlip": 1.3, "rollInfluence": 0.05,
-        "engineForce": 10000, "brakeForce": 6000, "handbrakeForce": 9000, "coastBrakeForce": 250,
+        "suspensionCompression": 4.5, "maxSuspensionTravel": 0.25, "frictionSlip": 1.3, "rollInfluence": 0.45,
+        "engineForce": 5900, "brakeForce": 4300, "handbrakeForce": 9000, "coastBrakeForce": 250,
+        "engineBrakeForce": 600,
         "maxSteerAngle": 35, "highSpeedSteer": 0.3, "steerSpeed": 4, "topSpeed": 62, "reverseSpeed": 18,
         "gearSpeeds": [22, 38, 52, 62],
     },
@@ -39,10 +40,11 @@ CRANE_TRUCK = {
     "wheelY": -0.7, "track": 2.2, "front": [2.8], "rear": [-1.6, -3.0],
     "tuning": {
         "wheelRadius": 0.6, "suspensionRestLength": 0.3, "suspensionStiffness": 30, "suspensionDamping": 4.5,
-        "suspensionCompression": 5.0, "maxSuspensionTravel": 0.25, "frictionSlip": 1.2, "rollInfluence": 0.04,
-        "engineForce": 24000, "brakeForce": 12000, "handbrakeForce": 16000, "coastBrakeForce": 500,
-        "maxSteerAngle": 30, "highSpeedSteer": 0.35, "steerSpeed": 3, "topSpeed": 40, "reverseSpeed": 12,
-        "gearSpeeds": [15, 28, 40],
+        "suspensionCompression": 5.0, "maxSuspensionTravel": 0.25, "frictionSlip": 1.2, "rollInfluence": 0.8,
+        "engineForce": 18500, "brakeForce": 9600, "handbrakeForce": 16000, "coastBrakeForce": 500,
+        "engineBrakeForce": 1200,
+        "maxSteerAngle": 30, "highSpeedSteer": 0.35, "steerSpeed": 3, "topSpeed": 52, "reverseSpeed": 12,
+        "gearSpeeds": [16, 30, 42, 52],
     },
 }
 
@@ -309,8 +311,11 @@ def crane_truck():
     housing = mesh("Housing", "box", "CranePaint", (0, 0.85, -0.3), (2.2, 1.2, 2.8), children=[
         mesh("Window", "box", "CraneGlass", (-0.3, 0.12, 0.2), (0.42, 0.55, 0.64), shadows=False),
     ])
+    # Beside and above the boom, looking down on the hook (placed every frame by OperatorView).
     op_camera = obj("Operator Camera", (-3.2, 7.2, -8.5), euler=(24, 6, 0), active=False,
-                    comps=[{"type": "Camera", "fieldOfView": 60, "nearClip": 0.3, "farClip": 900}])
+                    comps=[{"type": "Camera", "fieldOfView": 60, "nearClip": 0.3, "farClip": 900},
+                           {"type": "OperatorView", "pivot": "..",
+                            "hook": "../BoomMount/MainPipe/SlideFrame/InnerPipe/HeadFrame/PipeHead/Jack"}])
     turret = obj("Turret", TURRET_POS, comps=[renderer("CranePaint", "cylinder")],
                  children=[housing, boom_mount, op_camera])
 

@@ -96,3 +96,58 @@ TEST(MenuLayout, EveryPanelFitsWideSquareAndTallWindows) {
 
 }  // namespace
 }  // namespace sc::client
+
+namespace sc::client {
+namespace {
+
+// Everything a thumb works is at least 48 pixels high on a small phone (844 x 390), and no text
+// is smaller than 12 pixels there: every menu panel, both HUDs with their panels, the pad, and
+// the controls a level adds.
+TEST(PhoneSizes, ControlsAThumbHighAndTextReadableOnASmallPhone) {
+  resetGameStatics();
+  const std::string data = test::tempDir("phone-sizes");
+  Runtime rt(Options{}, data, SystemApp::logOnly);
+  rt.engine().log().setEcho(false, false);
+  rt.registerScenes();
+  auto check = [&](const std::string& what) {
+    SCOPED_TRACE(what);
+    UiLayout l;
+    l.build(rt.engine().scene(), 844, 390);
+    for (const UiNode& n : l.nodes()) {
+      if (!n.widget || n.parent < 0) continue;
+      for (Widget* w : UiLayout::widgetsOf(*n.object)) {
+        if (UiLayout::isControl(*w)) {
+          EXPECT_GE(n.rect.h, 47.5f) << n.object->path() << " " << show(n.rect);
+        }
+        if (auto* t = dynamic_cast<Text*>(w); t && !t->text.empty()) {
+          EXPECT_GE(t->fontSize * n.scale, 11.95f) << n.object->path() << " '" << t->text << "'";
+        }
+      }
+    }
+  };
+  rt.engine().loadSceneNow("MainMenu");
+  rt.engine().runFrames(1);
+  for (const char* panel : {"Main Menu", "Level Selection", "Settings", "Loading"}) {
+    Scene& s = rt.engine().scene();
+    for (const char* p : {"Main Menu", "Level Selection", "Settings", "Loading"})
+      s.find(std::string("Menu Canvas/") + p)->setActive(std::string(p) == panel);
+    check(panel);
+  }
+  for (int level : {1, 5}) {
+    rt.prefs().setInt("Level", level);
+    rt.engine().loadSceneNow("City_Scene");
+    rt.engine().runFrames(1);
+    Scene& s = rt.engine().scene();
+    // Every part at once: what shows together is checked elsewhere, here only the sizes.
+    for (const char* p : {"HUD/Drive", "HUD/Operator", "HUD/Pad", "HUD/Operator/Excavator", "HUD/Drive/Fuel",
+                          "HUD/Drive/LevelComplete", "HUD/Drive/GameOver", "HUD/Drive/PausePanel",
+                          "HUD/Drive/Readout/Goal Distance"})
+      s.find(p)->setActive(true);
+    if (level == 5) s.find("Levels/Level 5/Job")->setActive(true);
+    check("level " + std::to_string(level));
+  }
+  resetGameStatics();
+}
+
+}  // namespace
+}  // namespace sc::client

@@ -1,9 +1,10 @@
-// The level selection's feedback: a tap on a locked level shakes its button, says which level
-// opens it and hides the notice again; a completed level shows the stars it was won with.
+// The level selection's feedback and the settings kept in the preferences: a tap on a locked
+// level shakes it, says which level opens it and hides the notice again; a completed level shows its stars.
 #include <gtest/gtest.h>
 
 #include "frontend/LevelStars.h"
 #include "frontend/LockedLevelTap.h"
+#include "frontend/PrefSlider.h"
 #include "gameplay/ResultCard.h"
 #include "tests/support/Harness.h"
 
@@ -70,6 +71,38 @@ TEST(LevelStars, ShowsTheStarsKeptForItsLevel) {
     for (auto& s : ls->stars) on += s->activeSelf();
     EXPECT_EQ(on, shown) << "kept " << kept;
   }
+}
+
+}  // namespace
+}  // namespace sc
+
+namespace sc {
+namespace {
+
+TEST(PrefSlider, ShowsTheStoredValueAndStoresWhatThePlayerSets) {
+  test::Harness h;
+  h.prefs.setFloat("sc.effectsVolume", 0.3f);
+  Slider* kept = nullptr;
+  Slider* fresh = nullptr;
+  h.load("MainMenu", [&](Scene& s) {
+    auto make = [&](const char* key, float def) {
+      GameObject& o = s.createObject(key);
+      Slider& sl = o.addComponent<Slider>();
+      auto& p = o.addComponent<PrefSlider>();
+      p.key = key;
+      p.defaultValue = def;
+      return &sl;
+    };
+    kept = make("sc.effectsVolume", 1);
+    fresh = make("sc.other", 0.75f);
+  });
+  h.frames(1);
+  EXPECT_FLOAT_EQ(kept->value(), 0.3f);
+  EXPECT_FLOAT_EQ(fresh->value(), 0.75f);
+  EXPECT_FALSE(h.prefs.hasKey("sc.other"));  // showing a default stores nothing
+  kept->setValue(0.8f, true);
+  h.frames(1);
+  EXPECT_FLOAT_EQ(h.prefs.getFloat("sc.effectsVolume", 0), 0.8f);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/Options.h"
@@ -179,6 +180,30 @@ TEST_F(CityScene, TheCraneTruckStandsOnItsFourJacksAndSitsDownAgain) {
   EXPECT_EQ(logText(true), "");
 }
 
+// On every crane level the pad's turn buttons turn the cockpit the way their icons show: the
+// left one (counter-clockwise arrow) swings the boom to the operator's left, seen from above.
+TEST_F(CityScene, ThePadTurnButtonsTurnTheCockpitTheWayTheirIconsShow) {
+  for (int level = 2; level <= 12; ++level) {
+    if (truckLevel(level)) continue;
+    SCOPED_TRACE(level);
+    play(level);
+    object("Levels/Level " + std::to_string(level)).setActive(false);
+    frames(60);
+    tap("HUD/Drive/Stand");
+    frames(200);
+    for (auto [button, icon, side] : {std::tuple{"Rotate Left", "rotate_left", -1.0f},
+                                      std::tuple{"Rotate Right", "rotate_right", 1.0f}}) {
+      PadButton& pad = *object(std::string("HUD/Pad/") + button).getComponent<PadButton>();
+      EXPECT_EQ(pad.label, icon);
+      Transform& turret = object(kTurret).transform();
+      const Vec3 right = turret.right();
+      hold(pad.key, 60);
+      const float swing = glm::dot(turret.forward(), right);
+      EXPECT_GT(swing * side, 0.05f) << button << " swung " << swing << " toward the right";
+    }
+  }
+}
+
 TEST_F(CityScene, TheArmReachesSeveralMetresOutAndFromTheGroundUp) {
   play(2);
   // The rig alone: the level's own goals would take the load or end the level.
@@ -281,7 +306,7 @@ TEST_F(CityScene, TheExcavatorTakesOverAtTheBayAndMustKeepOutOfThePit) {
   play(1);
   frames(30);
   driveFrom(engine(), object(kTruck), 150, 128, 0, 0.3f);
-  frames(120);
+  frames(240);  // a laden truck is slow off the mark
   ASSERT_TRUE(active("Levels/Level 1/Excavator"));
   EXPECT_FALSE(active(kTruck));
   EXPECT_TRUE(active("HUD/Operator/Excavator"));
@@ -428,6 +453,109 @@ TEST_F(CityScene, EachHudShowsItsWidgetsInsideTheWindowWithoutOverlapsOnWideSqua
           if (t->name() != "Drive") t->setActive(false);
       }
     }
+  }
+}
+
+}  // namespace
+}  // namespace sc
+
+namespace sc {
+namespace {
+
+// How the two trucks of the city drive, measured on a flat pad away from the streets with the
+// scene's own prefabs: 0-50 km/h in 5-8 s, a full brake from 60 km/h stopping in 18-25 m (the
+// crane truck tops out near 50), the body leaning in a hard turn, the engine holding the truck
+// back when the pedal is let go. Prints the handling table.
+class Handling : public CityScene {
+ protected:
+  struct Figures {
+    float top = 0, zeroTo50 = -1, brakeFrom = 0, brakeMetres = 0, circle = 0, roll = 0, coastLoss = 0;
+  };
+  Figures measure(int level, const char* path) {
+    play(level);
+    frames(2);
+    object("Levels/Level " + std::to_string(level)).setActive(false);
+    for (const char* t : {"HUD/Drive/Timer", "HUD/Operator/Timer"}) object(t).getComponent<Timer>()->minutes = 60;
+    GameObject& pad = engine().scene().createObject("Test Pad");
+    pad.transform().setPosition({6000, -200.5f, 0});
+    pad.addComponent<BoxCollider>().size = {3000, 1, 3000};
+    GameObject& v = object(path);
+    DrivingController& c = *v.getComponent<DrivingController>();
+    RigidBody& rb = *v.getComponent<RigidBody>();
+    v.transform().setPosition({6000, -200 + 1.6f, -1200});
+    v.transform().setRotation(Quat(1, 0, 0, 0));
+    rb.setVelocity({0, 0, 0});
+    rb.setAngularVelocity({0, 0, 0});
+    c.externalInput = true;
+    auto drive = [&](float throttle, float brake, float steer) {
+      c.throttleInput = throttle;
+      c.brakeInput = brake;
+      c.steerInput = steer;
+      c.handbrakeInput = 0;
+    };
+    const float dt = 1.0f / 60;
+    drive(0, 0, 0);
+    frames(90);
+    Figures f;
+    // Away from rest, flat out.
+    drive(1, 0, 0);
+    for (int i = 0; i < 60 * 40; ++i) {
+      frames(1);
+      if (f.zeroTo50 < 0 && c.speedKmh() >= 50) f.zeroTo50 = static_cast<float>(i + 1) * dt;
+      f.top = std::max(f.top, c.speedKmh());
+      if (i > 60 * 15 && f.zeroTo50 >= 0) break;
+    }
+    // Let go at speed: the engine and rolling hold it back.
+    f.brakeFrom = std::min(60.0f, f.top - 1);
+    drive(0, 0, 0);
+    const float coastStart = c.speedKmh();
+    frames(180);
+    f.coastLoss = coastStart - c.speedKmh();
+    // Back up to speed, then stand on the brake.
+    drive(1, 0, 0);
+    for (int i = 0; i < 60 * 30 && c.speedKmh() < f.brakeFrom; ++i) frames(1);
+    f.brakeFrom = c.speedKmh();
+    Vec3 from = v.transform().position();
+    drive(0, 1, 0);
+    for (int i = 0; i < 60 * 20 && c.speedKmh() > 0.5f; ++i) frames(1);
+    Vec3 to = v.transform().position();
+    f.brakeMetres = std::hypot(to.x - from.x, to.z - from.z);
+    // A hard turn at 35 km/h: the circle, and how far the body leans.
+    drive(1, 0, 0);
+    for (int i = 0; i < 60 * 20 && c.speedKmh() < 35; ++i) frames(1);
+    float minX = 1e9f, maxX = -1e9f;
+    for (int i = 0; i < 60 * 12; ++i) {
+      drive(c.speedKmh() < 35 ? 1.0f : 0.0f, 0, 1);
+      frames(1);
+      const Vec3 p = v.transform().position();
+      if (i > 120) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+      }
+      f.roll = std::max(f.roll, std::abs(std::asin(std::clamp(v.transform().right().y, -1.0f, 1.0f))) * kRad2Deg);
+    }
+    f.circle = maxX - minX;
+    std::printf("%-12s top %5.1f km/h  0-50 %4.1f s  brake %4.1f m from %4.1f km/h  turning circle %4.1f m  roll %4.1f deg"
+                "  coast -%4.1f km/h in 3 s\n",
+                path, f.top, f.zeroTo50, f.brakeMetres, f.brakeFrom, f.circle, f.roll, f.coastLoss);
+    return f;
+  }
+};
+
+TEST_F(Handling, TheTrucksDriveLikeTrucks) {
+  // The long, heavy crane truck on its wide track leans less than the road truck.
+  for (auto [level, path, minRoll] : {std::tuple{6, kTruck, 4.0f}, std::tuple{2, kCrane, 1.5f}}) {
+    SCOPED_TRACE(path);
+    const Figures f = measure(level, path);
+    EXPECT_GE(f.zeroTo50, 5.0f);
+    EXPECT_LE(f.zeroTo50, 8.0f);
+    if (f.brakeFrom >= 55) {
+      EXPECT_GE(f.brakeMetres, 18.0f);
+      EXPECT_LE(f.brakeMetres, 25.0f);
+    }
+    EXPECT_GE(f.roll, minRoll) << "a hard turn leans the body";
+    EXPECT_LT(f.roll, 20.0f) << "but does not tip it";
+    EXPECT_GE(f.coastLoss, 6.0f) << "the engine holds it back";
   }
 }
 

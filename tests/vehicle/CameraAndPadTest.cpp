@@ -1,6 +1,8 @@
 // The follow camera and the operator pad.
 #include <gtest/gtest.h>
 
+#include "engine/BulletWorld.h"
+#include "platform/Physics.h"
 #include "tests/support/Harness.h"
 #include "vehicle/FollowCamera.h"
 #include "vehicle/OperatorPad.h"
@@ -61,6 +63,40 @@ TEST(FollowCamera, CatchesUpSmoothlyOrSnapsWithoutSmoothing) {
   c.truck->setPosition({200, 0, 5});
   c.frames(10);
   EXPECT_NEAR(c.camT().position().x, 70.0f, 1e-4f);
+}
+
+// A wall between the truck and where the camera would be: the camera comes in in front of it
+// (never behind it), ignores the truck's own body, and eases back out once the wall is gone.
+TEST(FollowCamera, StaysOutOfWallsAndEasesBackOut) {
+  test::Harness h;
+  installBulletPhysics(h.engine);
+  FollowCamera* cam = nullptr;
+  GameObject* wall = nullptr;
+  h.load("Street", [&](Scene& s) {
+    auto& t = s.createObject("Truck");  // heading +Z, its own body round the ray's start
+    t.addComponent<BoxCollider>().size = {2.5f, 4, 6};
+    t.addComponent<RigidBody>().setKinematic(true);
+    wall = &s.createObject("Wall");
+    wall->transform().setPosition({0, 5, -12});
+    wall->addComponent<BoxCollider>().size = {40, 10, 1};
+    auto& c = s.createObject("Camera");
+    cam = &c.addComponent<FollowCamera>();
+    cam->distance = 30;
+    cam->height = 15;
+    cam->target = Ref<Transform>(&t.transform());
+  });
+  h.frames(3);
+  Vec3 p = cam->transform().position();
+  EXPECT_GT(p.z, -11.5f) << "behind the wall";
+  EXPECT_LT(p.z, -9.0f) << "pulled in further than the wall";
+  wall->setActive(false);
+  h.frames(1);
+  EXPECT_LT(cam->transform().position().z, p.z);  // on its way out
+  EXPECT_GT(cam->transform().position().z, -30.0f);  // not all at once
+  h.frames(240);
+  EXPECT_NEAR(cam->transform().position().z, -30.0f, 0.05f);
+  EXPECT_NEAR(cam->transform().position().y, 15.0f, 0.05f);
+  EXPECT_EQ(h.errors(), 0);
 }
 
 TEST(FollowCamera, WithoutATargetItStaysPut) {

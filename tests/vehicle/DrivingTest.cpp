@@ -419,3 +419,28 @@ TEST(Driving, WithoutABodyOrAWorldItStillAnswersAndDoesNotCrash) {
 
 }  // namespace
 }  // namespace sc
+
+namespace sc {
+namespace {
+
+// The keyboard's arrows turn the wheel at the player's chosen speed (stored by the settings);
+// a bot's own steering keeps the vehicle's steering speed.
+TEST(DrivingControls, TheKeyboardSteersAtThePlayersChosenSpeed) {
+  auto angleAfterTapOfRight = [](float chosen) {
+    test::ProvingGround g;
+    if (chosen > 0) g.prefs.setFloat("sc.keySteerSpeed", chosen);
+    g.open();
+    g.frames(10, kStep);
+    g.engine.input().setKey(KeyCode::RightArrow, true, InputSource::Keyboard);
+    g.frames(5, kStep);  // 0.1 s
+    return g.car().steerAngle();
+  };
+  const float slow = angleAfterTapOfRight(1.5f), fast = angleAfterTapOfRight(8), plain = angleAfterTapOfRight(0);
+  EXPECT_GT(slow, 0);
+  EXPECT_GT(fast, slow * 2.5f);
+  EXPECT_GT(plain, slow);  // no setting: the vehicle's own speed
+  EXPECT_LT(plain, fast);
+}
+
+}  // namespace
+}  // namespace sc

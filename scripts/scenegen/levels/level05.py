@@ -22,15 +22,15 @@ BINS = ((5.5, -6.3), (5.5, 6.3))
 
 
 def dump_controls():
-    """Two buttons on the left, clear of the driving controls and the operator pad."""
+    """Two buttons on the left, a thumb high, clear of the driving controls and the operator pad."""
     truck = ROOT + "/Tipper"
 
     def button(name, text, handler, y):
-        return ui(name, [widget("Button", rect(anchor=(0, 0.5), pivot=(0, 0.5), pos=(24, y), size=(150, 60),
+        return ui(name, [widget("Button", rect(anchor=(0, 0.5), pivot=(0, 0.5), pos=(24, y), size=(180, 90),
                                                color="#2f7fd1"), label=text, onClick=[bind(truck, handler)])])
     return ui("Dump Controls", [widget("Canvas", None, referenceSize=[1280, 720])], [
-        button("Tip", "Tip bed", "OpenDalla", 185),
-        button("Lower", "Lower bed", "CloseDalla", 110),
+        button("Tip", "Tip bed", "OpenDalla", 200),
+        button("Lower", "Lower bed", "CloseDalla", 100),
     ])
 
 
