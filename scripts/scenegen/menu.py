@@ -248,6 +248,8 @@ def settings_panel():
         round_button("Close", "MenuIconClose", RED, at([1, 1], [1, 1], [-22, -22], [76, 76]),
                      [on_click("CloseSettingPanel")]),
         section("Controls Label", "CONTROLS", -112),
+        obj("Tilt Note", [with_rect(text("No motion sensor here: Tilt steers with the arrows.", 22, "#b35300", True, "right"),
+                                    at([1, 1], [1, 1], [-120, -112], [700, 36]))], active=False),
         controls,
         section("Graphics Label", "GRAPHICS", -250),
         quality,
@@ -336,6 +338,7 @@ def menu_manager():
         "Steering_Toggle": f"{card_path}/Controls/Steering",
         "Tilt_Toggle": f"{card_path}/Controls/Tilt",
         "Arrow_Toggle": f"{card_path}/Controls/Arrows",
+        "Tilt_Note": f"{card_path}/Tilt Note",
     }
     return obj("Menu", [dict({"type": "MenuManager"}, **fields)])
 
