@@ -118,6 +118,8 @@ class Client {
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<UiDraw> ui_;
   std::unique_ptr<AudioOut> audio_;
+  bool audioPending_ = false;  // made after the first frame (platform::audioAfterFirstFrame)
+  long stepsDone_ = 0;
   HouseAdverts* adverts_ = nullptr;
   UiLayout layout_;
   bool layoutDirty_ = true;

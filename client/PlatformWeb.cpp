@@ -54,6 +54,8 @@ void runFrames(std::function<bool()> frame, std::function<void()> done) {
   emscripten_set_main_loop(oneFrame, 0, 0);
 }
 
+bool audioAfterFirstFrame() { return true; }
+
 // SDL's one driver here is the page's Web Audio; it starts once a touch lets it.
 void chooseAudioDriver() {}
 
