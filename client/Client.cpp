@@ -86,7 +86,10 @@ Client::Client(Engine& engine, const WindowConfig& config) : engine_(&engine), h
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
     throw WindowError(e.what());
   }
-  if (config.audio) audio_ = std::make_unique<AudioOut>(engine_->log());
+  // Making the sounds takes a while: where nothing can sound before a tap anyway (a page), the
+  // first frame is shown first.
+  if (config.audio && !platform::audioAfterFirstFrame()) audio_ = std::make_unique<AudioOut>(engine_->log());
+  audioPending_ = config.audio && !audio_;
   refreshSize();
 
   previousQualityObserver_ = engine_->onQualityChanged;
@@ -576,6 +579,11 @@ bool Client::step(float delta, PixelImage* grab) {
   frameIndex_ = (frameIndex_ + 1) % 32;
   frameSamples_ = std::min(frameSamples_ + 1, 32);
 
+  if (audioPending_ && stepsDone_ > 0) {
+    audioPending_ = false;
+    audio_ = std::make_unique<AudioOut>(engine_->log());
+  }
+  ++stepsDone_;
   auto clock = [] { return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency()); };
   double t0 = clock();
   // A demo asked for in the last frame (or the idle menu's) starts here, outside any frame.

@@ -152,6 +152,8 @@ class Client {
   std::string glRenderer_;
   std::unique_ptr<UiDraw> ui_;
   std::unique_ptr<AudioOut> audio_;
+  bool audioPending_ = false;  // made after the first frame (platform::audioAfterFirstFrame)
+  long stepsDone_ = 0;
   HouseAdverts* adverts_ = nullptr;
   UiLayout layout_;
   bool layoutDirty_ = true;

@@ -31,6 +31,9 @@ bool glIsEs();
 // after main has returned.
 void runFrames(std::function<bool()> frame, std::function<void()> done);
 
+// True where the sounds are better made after the first frame is on screen (the page, where
+// nothing sounds before a tap anyway) than before it.
+bool audioAfterFirstFrame();
 // Picks SDL's audio driver before audio starts, where there is a choice to make.
 void chooseAudioDriver();
 

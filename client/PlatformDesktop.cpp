@@ -26,6 +26,8 @@ void runFrames(std::function<bool()> frame, std::function<void()> done) {
   if (done) done();
 }
 
+bool audioAfterFirstFrame() { return false; }
+
 void chooseAudioDriver() {
   // With no sound card at all, skip ALSA (it writes its complaints to the terminal) and try
   // only the sound servers, which may still play somewhere.

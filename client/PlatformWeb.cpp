@@ -54,6 +54,8 @@ void runFrames(std::function<bool()> frame, std::function<void()> done) {
   emscripten_set_main_loop(oneFrame, 0, 0);
 }
 
+bool audioAfterFirstFrame() { return true; }
+
 // SDL's one driver here is the page's Web Audio; it starts once a touch lets it.
 void chooseAudioDriver() {}
 
@@ -97,7 +99,9 @@ extern "C" {
 
 // Gravity as the device feels it, in g, in the screen's axes (x right, y up, z out of it).
 EMSCRIPTEN_KEEPALIVE void sc_tilt(float x, float y, float z) {
-  if (platform::gEngine) platform::gEngine->input().setAcceleration(Vec3{x, y, z});
+  if (!platform::gEngine) return;
+  platform::gEngine->input().setAcceleration(Vec3{x, y, z});
+  platform::gEngine->input().setTiltAvailable(true);
 }
 
 // What the page's tests look at, as JSON: the scene, the clock, the vehicle, the game's panels,
@@ -130,6 +134,7 @@ EMSCRIPTEN_KEEPALIVE const char* sc_status() {
     }
     s["panels"] = panels;
   }
+  if (e) s["tilt"] = Json{{"available", e->input().tiltAvailable()}, {"x", e->input().acceleration().x}};
   if (platform::gPrefs) {
     s["unlocked"] = platform::gPrefs->getInt(PrefKeys::JeepLevelCompleted, PrefKeys::DefaultLevelCompleted);
     s["saved"] = platform::gPrefs->saved();

@@ -22,6 +22,7 @@ void MenuManager::describe(Describe<MenuManager>& d) {
   d.field("Fantastic_Toogle", &MenuManager::Fantastic_Toogle);
   d.field("Steering_Toggle", &MenuManager::Steering_Toggle);
   d.field("Tilt_Toggle", &MenuManager::Tilt_Toggle);
+  d.field("Tilt_Note", &MenuManager::Tilt_Note);
   d.field("Arrow_Toggle", &MenuManager::Arrow_Toggle);
 
   d.handler("Play", &MenuManager::Play);
@@ -58,6 +59,7 @@ void MenuManager::start() {
 void MenuManager::update() {
   if (input().getKeyDown(KeyCode::Escape)) engine().quit();
   MusicMain->volume = Music->value();
+  if (Tilt_Note) Tilt_Note->setActive(Tilt_Toggle && Tilt_Toggle->isOn() && !input().tiltAvailable());
 }
 
 void MenuManager::Play() {

@@ -134,8 +134,9 @@ void LevelManager::setControls() {
     car.steeringWheel = true;
     car.tilt = false;
   } else if (mode == "Tilt") {
+    // No motion sensor, no tilt: the arrows steer (the settings say so beside the choice).
     car.steeringWheel = false;
-    car.tilt = true;
+    car.tilt = input().tiltAvailable();
   }
   // An unknown mode keeps the vehicle's own steering settings.
   car.onScreenDriving = true;

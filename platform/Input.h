@@ -55,6 +55,10 @@ class Input {
   // Tilt of the device as gravity in g (x right, y up, z out of the screen); none on desktop.
   Vec3 acceleration() const { return accel_; }
   void setAcceleration(Vec3 a) { accel_ = a; }
+  // Whether the device reports its tilt at all (a phone's motion sensor, once it has spoken);
+  // without it the tilt steering mode steers with the arrows instead.
+  bool tiltAvailable() const { return tiltAvailable_; }
+  void setTiltAvailable(bool on) { tiltAvailable_ = on; }
 
   // Analog driving axes from a gamepad, -1..1 (steer) and 0..1 (throttle, brake).
   float gamepadSteer = 0, gamepadThrottle = 0, gamepadBrake = 0;
@@ -71,6 +75,7 @@ class Input {
   const State& st(KeyCode k) const { return keys_[static_cast<int>(k)]; }
   std::array<State, static_cast<int>(KeyCode::Count)> keys_{};
   Vec3 accel_{0, 0, 0};
+  bool tiltAvailable_ = false;
   std::vector<Pointer> pointers_;
 };
 

@@ -287,6 +287,8 @@ def settings_panel():
         round_button("Close", "MenuIconClose", RED, at([1, 1], [1, 1], [-18, -10], [90, 90]),
                      [on_click("CloseSettingPanel")]),
         row_label("Controls Label", "CONTROLS", 0),
+        obj("Tilt Note", [with_rect(text("No motion sensor here: Tilt steers with the arrows.", 22, "#b35300", True, "right"),
+                                    at([1, 1], [1, 1], [-120, y[0] - 27], [700, 36]))], active=False),
         controls,
         label("Graphics Label", "GRAPHICS", at([0, 1], [0, 1], [44, -200], [label_w - 16, 36]), 24, MUTED, bold=True,
               align="left"),
@@ -413,6 +415,7 @@ def menu_manager():
         "Steering_Toggle": f"{card_path}/Controls/Steering",
         "Tilt_Toggle": f"{card_path}/Controls/Tilt",
         "Arrow_Toggle": f"{card_path}/Controls/Arrows",
+        "Tilt_Note": f"{card_path}/Tilt Note",
     }
     return obj("Menu", [dict({"type": "MenuManager"}, **fields)])
 

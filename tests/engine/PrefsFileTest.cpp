@@ -412,6 +412,26 @@ TEST(PrefsFile, FailedStepLeavesTheOldFileWholeAndWarnsOncePerRunOfFailures) {
   }
 }
 
+// The write-back to the browser's storage hangs on this: it must see the new file in place, and
+// never run for a write that did not land.
+TEST(PrefsFile, AfterReplaceRunsOnceTheNewFileIsInPlaceAndOnlyThen) {
+  TempDir dir;
+  auto ops = std::make_shared<FaultyOps>();
+  Log log = quietLog();
+  PrefsFile p(dir.path, &log, ops);
+  std::vector<int> seen;  // the level the file on disk held at each call
+  p.afterReplace = [&] { seen.push_back(PrefsFile(dir.path).getInt("Level")); };
+  p.setInt("Level", 2);
+  p.setInt("Level", 3);
+  EXPECT_EQ(seen, (std::vector<int>{2, 3}));
+  ops->failOp("rename");
+  p.setInt("Level", 4);
+  EXPECT_EQ(seen.size(), 2u);
+  ops->clear();
+  p.setInt("Level", 5);
+  EXPECT_EQ(seen, (std::vector<int>{2, 3, 5}));
+}
+
 TEST(PrefsFile, BackupIsCopiedWhereLinksFail) {
   TempDir dir;
   auto ops = std::make_shared<FaultyOps>();

@@ -265,15 +265,18 @@ TEST(LevelSetup, StartWithoutAnyVehicleEndsAtTheControlsAndIsLogged) {
 TEST(LevelSetup, StoredControlModeSetsTheSteeringInput) {
   struct Case {
     const char* stored;
+    bool sensor;  // the device reports its tilt
     bool wheel, tilt;
   };
-  // The vehicle is authored with both flags on, so "unchanged" shows.
-  for (Case k : {Case{"Arrows", false, false}, Case{"Steering", true, false}, Case{"Tilt", false, true},
-                 Case{"tilt", true, true}, Case{nullptr, true, true}}) {
-    SCOPED_TRACE(k.stored ? k.stored : "(absent)");
+  // The vehicle is authored with both flags on, so "unchanged" shows. Tilt without a motion
+  // sensor steers with the arrows.
+  for (Case k : {Case{"Arrows", true, false, false}, Case{"Steering", true, true, false}, Case{"Tilt", true, false, true},
+                 Case{"Tilt", false, false, false}, Case{"tilt", false, true, true}, Case{nullptr, false, true, true}}) {
+    SCOPED_TRACE(std::string(k.stored ? k.stored : "(absent)") + (k.sensor ? " with a sensor" : " without a sensor"));
     City c;
     c.w.prefs.setInt("Level", 6);
     if (k.stored) c.w.prefs.setString("Controls", k.stored);
+    c.w.engine.input().setTiltAvailable(k.sensor);
     c.load();
     c.truckCtl->steeringWheel = true;
     c.truckCtl->tilt = true;

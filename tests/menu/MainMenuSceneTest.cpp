@@ -189,6 +189,21 @@ TEST_F(MainMenuScene, EverySettingsToggleStoresItsOwnChoice) {
   EXPECT_TRUE(toggle("Controls/Arrows").isOn());
 }
 
+TEST_F(MainMenuScene, TiltChosenWithoutAMotionSensorSaysTheArrowsSteer) {
+  press("Main Menu/Buttons/Settings");
+  EXPECT_FALSE(shown("Settings/Card/Tilt Note"));
+  flip("Settings/Card/Controls/Tilt");
+  EXPECT_TRUE(shown("Settings/Card/Tilt Note"));
+  // A device that reports its tilt needs no note; another choice takes it away as well.
+  engine().input().setTiltAvailable(true);
+  engine().runFrames(1);
+  EXPECT_FALSE(shown("Settings/Card/Tilt Note"));
+  engine().input().setTiltAvailable(false);
+  flip("Settings/Card/Controls/Steering");
+  EXPECT_FALSE(shown("Settings/Card/Tilt Note"));
+  EXPECT_EQ(problems(), 0);
+}
+
 TEST_F(MainMenuScene, LevelOneLoadsTheCityAfterTheBarFillsAndNextComesBackToTheLevels) {
   press("Main Menu/Buttons/Play");
   press("Level Selection/Card/Levels/Level 1");

@@ -249,7 +249,14 @@ cases['returning player'] = async ({ browser, url }) => {
   s = await waitFor(page, 'the menu', menuShown);
   await tap(page, 'Settings');
   s = await waitFor(page, 'the settings', (t) => t.controls.some((c) => /steer/i.test(c.name)));
-  await shot(page, 'settings');
+  // Tilt on a device that has not reported any motion: a note says the arrows steer.
+  await tap(page, 'Tilt');
+  s = await waitFor(page, 'tilt chosen', (t) => t.prefs.Controls === 'Tilt' && t.tilt.available === false);
+  await shot(page, 'settings-tilt');
+  // The phone tipped to one side: the game gets the tilt, in the screen's axes.
+  await page.evaluate(() => window.dispatchEvent(new DeviceMotionEvent('devicemotion', {
+    accelerationIncludingGravity: { x: -3, y: -3, z: -8.5 }, interval: 16 })));
+  s = await waitFor(page, 'the tilt reaching the game', (t) => t.tilt.available && Math.abs(t.tilt.x) > 0.2);
   const before = s.prefs;
   await tap(page, s.controls.find((c) => /steer/i.test(c.name)).name);
   // Stored, and in the browser's storage once the write-back is done.
