@@ -14,6 +14,11 @@ function(sc_test_dir name)
   sc_target(test_${name})
   target_link_libraries(test_${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
   include(GoogleTest)
+  set(extra)
+  if(name STREQUAL "client")
+    # One window at a time: windows on one virtual display take each other's pointer and focus.
+    set(extra RESOURCE_LOCK display)
+  endif()
   gtest_discover_tests(test_${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SC_ASSETS=${PROJECT_SOURCE_DIR}/assets" LABELS unit)
+    PROPERTIES ENVIRONMENT "SC_ASSETS=${PROJECT_SOURCE_DIR}/assets" LABELS unit ${extra})
 endfunction()

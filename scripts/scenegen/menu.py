@@ -341,7 +341,7 @@ def watch_button(n, position):
         obj("Icon", [with_rect(image(WHITE, 0, "MenuIconPlay", raycast=False),
                                at([0.5, 1], [0.5, 1], [0, -8], [44, 44]))]),
         label("Caption", "WATCH", {"anchorMin": [0, 0], "anchorMax": [1, 0.4], "size": [-8, -4],
-                                   "position": [0, 4]}, 20, WHITE, bold=True),
+                                   "position": [0, 4]}, 24, WHITE, bold=True),
     ])
 
 
