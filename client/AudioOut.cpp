@@ -11,6 +11,7 @@
 
 #include "client/Platform.h"
 #include "client/Synth.h"
+#include "engine/Threads.h"
 #include "platform/Engine.h"
 #include "vehicle/DrivingController.h"
 
@@ -56,7 +57,8 @@ AudioOut::AudioOut(Log& log) : log_(log) {
     making_[n] = jobs->back().second.get_future().share();
   }
   const int rate = rate_;
-  maker_ = std::thread([jobs, rate] {
+  // In the browser there is no thread to make them on: they are made here, before the first play.
+  maker_ = startWorker([jobs, rate] {
     for (auto& [name, done] : *jobs) done.set_value(stereo(name, rate));
   });
 }

@@ -2,8 +2,9 @@
 // The OpenGL API: libepoxy's loader on the desktop, the GLES 3.0 headers in the browser, where
 // the context is WebGL2.
 #ifdef __EMSCRIPTEN__
-#include <GLES2/gl2ext.h>
 #include <GLES3/gl3.h>
+// After gl3.h, which gives it its types.
+#include <GLES2/gl2ext.h>
 
 #include <cstring>
 #else
