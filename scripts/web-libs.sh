@@ -114,5 +114,13 @@ cp "$imgui"/*.h "$inc/imgui/"
 cp "$imgui"/backends/imgui_impl_opengl3*.h "$inc/imgui/backends/"
 # Header-only libraries of the desktop build, from the host's -dev packages.
 cp -r /usr/include/glm /usr/include/nlohmann /usr/include/stb /usr/include/tiny_gltf.h "$inc/"
+# The UI's two fonts cut down to the characters the game writes (Latin-1 and a few signs): the
+# whole fonts would be two thirds of the page's data. Debian's fontTools, by Debian's python.
+mkdir -p "$out/fonts"
+for f in DejaVuSans DejaVuSans-Bold; do
+  /usr/bin/python3 -m fontTools.subset "/usr/share/fonts/truetype/dejavu/$f.ttf" \
+    --unicodes="U+0020-007E,U+00A0-00FF,U+2013-2014,U+2018-201E,U+2022,U+2026,U+2190-2193,U+25B6,U+2605,U+FFFD" \
+    --layout-features='*' --output-file="$out/fonts/$f.ttf"
+done
 rm -rf "$out/obj" "$out/stbinc" "$out/stb.c"
 echo "$hash" >"$stamp"

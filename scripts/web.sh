@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 quiet=false
 [ "${1:-}" = "--quiet" ] && quiet=true
 
-need=(emscripten chromium nodejs npm imagemagick fonts-dejavu-core libglm-dev nlohmann-json3-dev libstb-dev libtinygltf-dev dpkg-dev)
+need=(emscripten chromium nodejs npm imagemagick fonts-dejavu-core libglm-dev nlohmann-json3-dev libstb-dev libtinygltf-dev dpkg-dev python3-fonttools)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
