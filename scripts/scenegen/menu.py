@@ -288,7 +288,7 @@ def settings_panel():
                      [on_click("CloseSettingPanel")]),
         row_label("Controls Label", "CONTROLS", 0),
         obj("Tilt Note", [with_rect(text("No motion sensor here: Tilt steers with the arrows.", 22, "#b35300", True, "right"),
-                                    at([1, 1], [1, 1], [-120, y[0] - 27], [700, 36]))], active=False),
+                                    at([1, 1], [1, 1], [-44, -200], [700, 36]))], active=False),
         controls,
         label("Graphics Label", "GRAPHICS", at([0, 1], [0, 1], [44, -200], [label_w - 16, 36]), 24, MUTED, bold=True,
               align="left"),
