@@ -196,7 +196,11 @@ void Client::pauseOrResume() {
   GameManagerScript* gm = gameManager();
   if (!gm) return;
   if (recorder) recorder->pause();
-  engine_->guard(*gm, "PauseKey", [gm] { gm->PauseKey(); });
+  // In the engine's frame, after its starts, as a tap is.
+  Engine* e = engine_;
+  e->postToMainThread([e, ref = Ref<GameManagerScript>(gm)] {
+    if (GameManagerScript* g = ref.tryGet()) e->guard(*g, "PauseKey", [g] { g->PauseKey(); });
+  });
   layoutDirty_ = true;
 }
 
@@ -227,18 +231,27 @@ void Client::slide(Slider& s, Vec2 p) {
   float f = std::clamp((p.x - r.x - knob) / span, 0.0f, 1.0f);
   const float value = s.minValue() + f * (s.maxValue() - s.minValue());
   if (recorder) recorder->slide(s, value);
-  s.setValue(value, true);
+  // In the engine's frame, after its starts, as a tap is.
+  engine_->postToMainThread([ref = Ref<Slider>(&s), value] {
+    if (Slider* p = ref.tryGet()) p->setValue(value, true);
+  });
   layoutDirty_ = true;
 }
 
 void Client::click(Widget& w) {
   if (recorder && (dynamic_cast<Button*>(&w) || dynamic_cast<Toggle*>(&w))) recorder->click(w);
+  // The tap lands in the engine's frame, after the starts: a scene's first frame starts its
+  // behaviours before any tap reaches them.
   if (auto* b = dynamic_cast<Button*>(&w)) {
     if (audio_ && b->interactable) audio_->playUi("click", 0.6f);
-    b->click();
+    engine_->postToMainThread([ref = Ref<Button>(b)] {
+      if (Button* p = ref.tryGet()) p->click();
+    });
   } else if (auto* t = dynamic_cast<Toggle*>(&w)) {
     if (audio_ && t->interactable) audio_->playUi("click", 0.6f);
-    t->tap();
+    engine_->postToMainThread([ref = Ref<Toggle>(t)] {
+      if (Toggle* p = ref.tryGet()) p->tap();
+    });
   }
   layoutDirty_ = true;
 }

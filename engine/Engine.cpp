@@ -163,8 +163,8 @@ void Engine::frame(float unscaledDelta) {
   SC_ASSERT(!inFrame_, "Engine::frame ran inside a frame: act at the end of this one with loadScene, invoke or "
                        "postToMainThread instead");
   inFrame_ = true;
-  runPosted();
   if (!scene_) {  // nothing to run yet, but a load asked for by a posted call still happens
+    runPosted();
     inFrame_ = false;
     endOfFrame();
     return;
@@ -178,8 +178,11 @@ void Engine::frame(float unscaledDelta) {
   time_.unscaledTime_ += unscaledDelta;
   ++time_.frame_;
   Scene* s = scene_.get();
-  // 3..7
+  // 3..7; the calls posted to the main thread (taps among them) after the starts, so a tap in a
+  // scene's first frame meets behaviours that have started, not a start that undoes it
   runStarts();
+  runPosted();
+  runStarts();  // what a posted call switched on starts before the physics step
   physicsStep();
   runStarts();  // objects activated by physics events start before their first update
   runUpdates();

@@ -4,7 +4,8 @@
 // One frame, in this order:
 //   1. input      the caller has fed this frame's events (Input::beginFrame ran before them)
 //   2. clock      unscaled delta capped at 1/3 s; delta = unscaled * time scale
-//   3. start      behaviours woken but not started get start(), in wake order
+//   3. start      behaviours woken but not started get start(), in wake order; then the calls
+//                 posted to the main thread (widget taps), and what they switched on starts too
 //   4. physics    fixed 0.02 s steps of scaled time; trigger and collision events after each
 //   5. update     per-frame call of every active behaviour, in scene order
 //   6. timers     delayed calls that are due (due time, then scheduling order); sequences resume
