@@ -144,6 +144,21 @@ TEST_F(MainMenuScene, PlayOpensTheLevelsWithOnlyTheFirstOpenAndBackReturns) {
   EXPECT_EQ(problems(), 0);
 }
 
+// A quick tap: Play in the menu's very first frame (a double tap on a level's Menu button does
+// it). The tap lands after the menu's starts, so their set-up does not put the level choice away
+// again under it.
+TEST_F(MainMenuScene, PlayTappedInTheMenusFirstFrameStays) {
+  engine().loadSceneNow("MainMenu");
+  Ref<Button> play = ui("Main Menu/Buttons/Play").getComponent<Button>();
+  engine().postToMainThread([play] {
+    if (Button* b = play.tryGet()) b->click();
+  });
+  engine().runFrames(3);
+  EXPECT_TRUE(shown("Level Selection"));
+  EXPECT_FALSE(shown("Main Menu"));
+  EXPECT_EQ(problems(), 0);
+}
+
 TEST_F(MainMenuScene, EverySettingsToggleStoresItsOwnChoice) {
   press("Main Menu/Buttons/Settings");
   EXPECT_TRUE(shown("Settings"));
