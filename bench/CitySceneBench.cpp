@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchGame.h"
 #include "platform/BehaviourRegistry.h"
 #include "engine/BulletWorld.h"
 #include "engine/MemoryPrefs.h"
@@ -18,24 +19,7 @@
 namespace sc {
 namespace {
 
-// The game's engine with its behaviours, physics and scene files, on level `level`.
-struct Game {
-  Engine engine;
-  MemoryPrefs prefs;
-  BehaviourRegistry registry;
-  bool ok = false;
-  explicit Game(int level) {
-    resetGameStatics();
-    engine.log().setEcho(false, false);
-    engine.setPrefs(&prefs);
-    registerGameBehaviours(registry);
-    installBulletPhysics(engine);
-    std::vector<std::string> problems;
-    ok = registerSceneFiles(engine, registry, assetsDir(), &problems) && engine.hasScene("City_Scene");
-    prefs.setInt("Level", level);
-  }
-  ~Game() { resetGameStatics(); }
-};
+using bench::Game;
 
 void BM_CityFrame(benchmark::State& state) {
   Game game(static_cast<int>(state.range(0)));

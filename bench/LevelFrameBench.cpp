@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchGame.h"
 #include "platform/BehaviourRegistry.h"
 #include "engine/BulletWorld.h"
 #include "engine/MemoryPrefs.h"
@@ -38,31 +39,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Game {
-  Engine engine;
-  MemoryPrefs prefs;
-  BehaviourRegistry registry;
-  bool ok = false;
-  explicit Game(int level) {
-    resetGameStatics();
-    engine.log().setEcho(false, false);
-    engine.setPrefs(&prefs);
-    registerGameBehaviours(registry);
-    installBulletPhysics(engine);
-    std::vector<std::string> problems;
-    ok = registerSceneFiles(engine, registry, assetsDir(), &problems) && engine.hasScene("City_Scene");
-    prefs.setInt("Level", level);
+// The game on a level, its vehicle driving, so its wheels cast and its body meets the world
+// every step.
+struct Game : bench::Game {
+  explicit Game(int level) : bench::Game(level) {
     if (!ok) return;
     engine.loadSceneNow("City_Scene");
     engine.runFrames(60);
-    // The vehicle drives, so its wheels cast and its body meets the world every step.
     if (auto car = DrivingController::current()) {
       car->externalInput = true;
       car->throttleInput = 0.3f;
     }
     engine.runFrames(10);
   }
-  ~Game() { resetGameStatics(); }
   BulletWorld& world() { return *BulletWorld::of(engine.scene()); }
 };
 

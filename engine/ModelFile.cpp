@@ -15,6 +15,8 @@
 #define TINYGLTF_NO_FS
 #include <tiny_gltf.h>
 
+#include "engine/AssetFile.h"
+
 namespace sc {
 
 namespace {
@@ -25,17 +27,7 @@ struct Io {
 };
 
 // A buffer beside the model: a plain relative path inside the model's folder tree.
-bool safePath(const std::string& p) {
-  if (p.empty() || p[0] == '/' || p[0] == '\\' || p.find(':') != std::string::npos) return false;
-  std::size_t start = 0;
-  while (start <= p.size()) {
-    std::size_t end = p.find_first_of("/\\", start);
-    if (end == std::string::npos) end = p.size();
-    if (p.compare(start, end - start, "..") == 0) return false;
-    start = end + 1;
-  }
-  return true;
-}
+bool safePath(const std::string& p) { return isAssetRelativePath(p); }
 
 bool fileExists(const std::string& path, void* user) {
   auto* io = static_cast<Io*>(user);
