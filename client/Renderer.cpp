@@ -606,24 +606,10 @@ void Renderer::addRenderer(const MeshRenderer& r, const Mat4& world) {
   Item it;
   it.mesh = &meshes_[s][pixels < settings_.finePixels ? 0 : 1];
   it.world = world;
-  it.color = mat ? mat->color : Color{0.75f, 0.75f, 0.75f, 1};
-  it.emission = mat ? mat->emission : Color{0, 0, 0, 1};
-  it.tex = whiteTex_;
-  it.tile = 0;
   it.depth = std::max(0.0f, dist - radius);
-  if (const TextureEntry* te = textureFor(mat ? mat->mainTexture.tryGet() : nullptr)) {
-    // Seen from far enough the pattern is a blur of its average colour: draw that, untextured.
-    const float tilePixels = te->scale * pixelsPerRadian_ / std::max(dist - radius, 0.01f);
-    if (tilePixels >= settings_.texturePixels) {
-      it.tex = te->tex;
-      it.tile = te->scale;
-    } else {
-      const Color& a = te->average;
-      it.color = {it.color.r * a.r, it.color.g * a.g, it.color.b * a.b, it.color.a * a.a};
-    }
-  }
+  const bool transparent = paint(it, mat, dist, radius);
   ++stats_.instances;
-  if ((mat && mat->transparent) || it.color.a < 0.999f) transparent_.push_back(it);
+  if (transparent || it.color.a < 0.999f) transparent_.push_back(it);
   else opaque_.push_back(it);
 }
 
