@@ -27,6 +27,7 @@ Runtime::Runtime(const Options& options, const std::string& dataDir, SystemApp::
     engine_.log().warn("progress cannot be saved: the data folder '" + dataDir + "' " + why +
                        "; the game plays with what is stored");
   }
+  file_ = prefs.get();
   prefs_ = std::move(prefs);
   analytics_ = std::move(analytics);
   engine_.setPrefs(prefs_.get());
@@ -62,7 +63,7 @@ Runtime::Runtime(const Options& options, Guest) : options_(options), guest_(true
 
 Runtime::~Runtime() {
   // While the engine's log can still take the writer's lines.
-  if (auto* file = dynamic_cast<PrefsFile*>(prefs_.get())) file->waitForWrites();
+  if (file_) file_->waitForWrites();
   analytics_.reset();  // joins its worker while the engine can still take its posts
   engine_.services().analytics = nullptr;
 }

@@ -31,6 +31,8 @@ class Runtime {
 
   Engine& engine() { return engine_; }
   Prefs& prefs() { return *prefs_; }
+  // The player's store on disk; null for a guest, whose store is in memory only.
+  PrefsFile* prefsFile() { return file_; }
   // False when the data folder did not take a write at start-up.
   bool canSave() const { return canSave_; }
   bool guest() const { return guest_; }
@@ -49,6 +51,7 @@ class Runtime {
   BehaviourRegistry registry_;
   bool guest_ = false;
   std::unique_ptr<Prefs> prefs_;
+  PrefsFile* file_ = nullptr;
   std::unique_ptr<Adverts> adverts_;
   std::unique_ptr<SystemApp> app_;
   Engine engine_;

@@ -796,7 +796,7 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   auto run = std::make_shared<Run>(options, dataDir);
   Runtime& rt = run->rt;
   // A frame never waits for a save's fsync (where there are threads to write on).
-  if (auto* file = dynamic_cast<PrefsFile*>(&rt.prefs())) file->writeInBackground();
+  if (PrefsFile* file = rt.prefsFile()) file->writeInBackground();
   Engine& engine = rt.engine();
   HouseAdverts* house = nullptr;
   if (options.ads) {
@@ -828,7 +828,7 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   }
   run->client->setAdverts(house);
   run->client->setDemos(run->demos.get());
-  platform::attach(&engine, dynamic_cast<PrefsFile*>(&rt.prefs()), run->client.get());
+  platform::attach(&engine, rt.prefsFile(), run->client.get());
   if (!rt.canSave()) run->client->showNotice("Progress cannot be saved: the game's data folder cannot be written", 8);
   // Until the player picks a quality, the one this device keeps smooth.
   if (!rt.prefs().hasKey(PrefKeys::Quality)) engine.setQualityLevel(defaultQuality(run->client->glRenderer()), true);
