@@ -18,7 +18,7 @@
 #include "gameplay/Timer.h"
 #include "tests/client/Display.h"
 #include "tests/client/WidgetRig.h"
-#include "tests/support/Harness.h"
+#include "tests/support/GameRig.h"
 #include "vehicle/DriveControls.h"
 
 namespace sc::client {
@@ -56,7 +56,7 @@ using rig::box;
 
 class Window : public ::testing::Test {
  protected:
-  test::Harness h;
+  test::GameRig h;  // its gameplay scene made in code: open()
   std::unique_ptr<Client> client;
 
   void SetUp() override {
@@ -359,47 +359,9 @@ TEST_F(Window, ShadowsFallWhereTheSunIsBlocked) {
   EXPECT_NEAR(brightness(0, 10), brightness(0, -10), 6);
 }
 
-// A gameplay scene with just what the game manager's start and pause touch.
-void gameScene(Scene& s) {
-  auto& a = s.engine().assets();
-  if (!a.get<Sprite>("on")) {
-    a.add<Sprite>("on", Color{}, "music");
-    a.add<Sprite>("off", Color{}, "music_off");
-  }
-  GameObject& hud = s.createObject("HUD");
-  hud.addComponent<Canvas>();
-  GameObject& gmObj = s.createObject("GM");
-  gmObj.addComponent<AudioSource>();
-  auto& gm = gmObj.addComponent<GameManagerScript>();
-  auto panel = [&](const char* n) {
-    GameObject& p = s.createObject(n, &hud.transform());
-    p.addComponent<Image>();
-    p.setActive(false);
-    return Ref<GameObject>(&p);
-  };
-  gm.PausePanel = panel("Pause");
-  gm.PausePanel_Operator = panel("PauseOp");
-  gm.GameOver = panel("GameOver");
-  gm.GameOver_Operator = panel("GameOverOp");
-  gm.LevelComplete = panel("Complete");
-  gm.LevelComplete_Operator = panel("CompleteOp");
-  gm.ResultText = Ref<Text>(&s.createObject("Result", &hud.transform()).addComponent<Text>());
-  GameObject& music = s.createObject("MusicBtn", &hud.transform());
-  music.addComponent<Image>();
-  gm.Music_btn = Ref<Button>(&music.addComponent<Button>());
-  gm.s1 = a.get<Sprite>("on");
-  gm.s2 = a.get<Sprite>("off");
-  gm.Music_Source = Ref<AudioSource>(&s.createObject("Music").addComponent<AudioSource>());
-  for (int i = 0; i < 4; ++i) {
-    GameObject& j = s.createObject("Jack " + std::to_string(i));
-    j.addComponent<Animator>();
-    gm.jeck.push_back(Ref<GameObject>(&j));
-  }
-}
-
 TEST_F(Window, FocusLossStandsTheGameStillAndFocusBackShowsThePausePanel) {
   h.engine.registerScene("Other", [](Scene& s) { s.createObject("Nothing"); });
-  h.load("City_Scene", gameScene);
+  h.open();
   step();
   auto* gm = GameManagerScript::Instance.tryGet();
   ASSERT_NE(gm, nullptr);
@@ -472,7 +434,7 @@ TEST_F(Window, FocusLossStandsTheGameStillAndFocusBackShowsThePausePanel) {
 // A virtual pad stands in for a real one: plugged in, its stick and triggers drive, its buttons
 // are keys and Start pauses; unplugged, nothing of it stays held.
 TEST_F(Window, AGamepadDrivesPausesAndLetsGoWhenUnplugged) {
-  h.load("City_Scene", gameScene);
+  h.open();
   step();
   // SDL drops pad events while the window is not focused, and a virtual display gives focus
   // when it likes.
@@ -569,9 +531,8 @@ TEST_F(Window, AnOpenAdvertCardFreezesTheLevelAndClosingItResumes) {
   client->setAdverts(&ads);
   Timer* timer = nullptr;
   Transform* body = nullptr;
-  h.load("City_Scene", [&](Scene& s) {
-    gameScene(s);
-    GameObject& t = s.createObject("Timer", &s.find("HUD")->transform());
+  h.open([&](Scene& s) {
+    GameObject& t = s.createObject("Timer", &s.find("HUD/Drive")->transform());
     t.addComponent<Text>();
     timer = &t.addComponent<Timer>();
     timer->minutes = 2;

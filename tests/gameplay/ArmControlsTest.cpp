@@ -4,23 +4,23 @@
 #include <cmath>
 #include <vector>
 
-#include "tests/gameplay/CityFixture.h"
+#include "tests/support/RigTest.h"
 
 namespace sc {
 namespace {
 
 using namespace test;
 
-class ArmControls : public City {
+class ArmControls : public RigTest {
  protected:
   void SetUp() override {
-    City::SetUp();
+    RigTest::SetUp();
     play();
   }
-  float pipeYaw() { return part("Machine/Cockpit/MainPipe").localEulerAngles().y; }
-  void setPipeYaw(float deg) { part("Machine/Cockpit/MainPipe").setLocalEulerAngles({0, deg, 0}); }
-  Transform& inner() { return part("Machine/Cockpit/MainPipe/InnerPipe"); }
-  Transform& head() { return part("Machine/Cockpit/MainPipe/InnerPipe/PipeHead"); }
+  float pipeYaw() { return part("Machine/Body/Turret/BoomMount/MainPipe").localEulerAngles().y; }
+  void setPipeYaw(float deg) { part("Machine/Body/Turret/BoomMount/MainPipe").setLocalEulerAngles({0, deg, 0}); }
+  Transform& inner() { return part("Machine/Body/Turret/BoomMount/MainPipe/SlideFrame/InnerPipe"); }
+  Transform& head() { return part("Machine/Body/Turret/BoomMount/MainPipe/SlideFrame/InnerPipe/HeadFrame/PipeHead"); }
   int sounds() { return gmAudio().oneShotCount(); }
   std::vector<AudioEvent::Kind> audioKinds() {
     std::vector<AudioEvent::Kind> out;
@@ -41,22 +41,22 @@ void expectSameRotation(Quat a, Quat b) { EXPECT_NEAR(std::abs(glm::dot(a, b)), 
 // The cockpit turns about the world's vertical even when it is tilted itself; the main pipe
 // turns about its own Y. Both follow the game clock.
 TEST_F(ArmControls, TurnsUseTheirOwnAxesAndTheFrameDelta) {
-  Transform& cockpit = part("Machine/Cockpit");
-  Transform& pipe = part("Machine/Cockpit/MainPipe");
+  Transform& cockpit = part("Machine/Body/Turret");
+  Transform& pipe = part("Machine/Body/Turret/BoomMount/MainPipe");
   cockpit.setLocalEulerAngles({30, 0, 0});
   Quat world = cockpit.rotation();
-  hold(kLeft, 1, 0.25f);
+  hold(kTurnLeft, 1, 0.25f);
   expectSameRotation(cockpit.rotation(), angleAxis(2.5f, {0, 1, 0}) * world);
   world = cockpit.rotation();
-  frameWith({{kLeft, false}, {kRight, true}}, 0.1f);
+  frameWith({{kTurnLeft, false}, {kTurnRight, true}}, 0.1f);
   expectSameRotation(cockpit.rotation(), angleAxis(-1.0f, {0, 1, 0}) * world);
-  frameWith({{kRight, false}});
+  frameWith({{kTurnRight, false}});
 
   Quat local = pipe.localRotation();
-  hold(kUp, 1, 0.3f);
+  hold(kTiltUp, 1, 0.3f);
   expectSameRotation(pipe.localRotation(), local * angleAxis(3.0f, {0, 1, 0}));
   EXPECT_NEAR(pipeYaw(), 13.0f, 1e-4f);
-  frameWith({{kUp, false}, {kDown, true}}, 0.2f);
+  frameWith({{kTiltUp, false}, {kTiltDown, true}}, 0.2f);
   EXPECT_NEAR(pipeYaw(), 11.0f, 1e-4f);
   EXPECT_EQ(h.errors(), 0);
 }
@@ -72,11 +72,11 @@ TEST_F(ArmControls, SlideLimits) {
     int sounds;  // over three held frames
   };
   const Case cases[] = {
-      {"out, inside", kOut, false, -0.5f, -0.53f, 3},
-      {"out, one step above the limit", kOut, false, -1.495f, -1.505f, 1},
-      {"out, at the limit", kOut, false, -1.5f, -1.5f, 0},
-      {"in, one step below the limit", kIn, false, -0.095f, -0.085f, 1},
-      {"in, at the limit", kIn, false, -0.09f, -0.09f, 0},
+      {"out, inside", kSlideOut, false, -0.5f, -0.53f, 3},
+      {"out, one step above the limit", kSlideOut, false, -1.495f, -1.505f, 1},
+      {"out, at the limit", kSlideOut, false, -1.5f, -1.5f, 0},
+      {"in, one step below the limit", kSlideIn, false, -0.095f, -0.085f, 1},
+      {"in, at the limit", kSlideIn, false, -0.09f, -0.09f, 0},
       {"head down, one step above", kHeadDown, true, -0.015f, -0.025f, 1},
       {"head down, at the limit", kHeadDown, true, -0.02f, -0.02f, 0},
       {"head up, one step below", kHeadUp, true, 0.095f, 0.105f, 3},
@@ -101,43 +101,43 @@ TEST_F(ArmControls, SlideLimits) {
 
 TEST_F(ArmControls, TiltLimits) {
   setPipeYaw(36);
-  hold(kUp, 3);
+  hold(kTiltUp, 3);
   EXPECT_NEAR(pipeYaw(), 36, 1e-4f);
   EXPECT_EQ(sounds(), 0);
-  frameWith({{kUp, false}, {kDown, true}}, 0.25f);
+  frameWith({{kTiltUp, false}, {kTiltDown, true}}, 0.25f);
   EXPECT_NEAR(pipeYaw(), 33.5f, 1e-4f);
   EXPECT_EQ(sounds(), 1);
-  frameWith({{kDown, false}});
+  frameWith({{kTiltDown, false}});
 
   setPipeYaw(34.9f);
-  hold(kUp, 3, 0.05f);  // one half-degree step past 35, then blocked
+  hold(kTiltUp, 3, 0.05f);  // one half-degree step past 35, then blocked
   EXPECT_NEAR(pipeYaw(), 35.4f, 1e-4f);
   EXPECT_EQ(sounds(), 2);
-  frameWith({{kUp, false}});
+  frameWith({{kTiltUp, false}});
 }
 
 // A long frame carries the pipe from just above 1 to below 0, where the angle reads near 360:
 // tilting up is then blocked and tilting down goes on.
 TEST_F(ArmControls, EulerWrapNearZero) {
   setPipeYaw(1.5f);
-  hold(kDown, 1, 0.2f);
+  hold(kTiltDown, 1, 0.2f);
   EXPECT_NEAR(pipeYaw(), 359.5f, 1e-3f);
-  hold(kDown, 1, 0.2f);
+  hold(kTiltDown, 1, 0.2f);
   EXPECT_NEAR(pipeYaw(), 357.5f, 1e-3f);
-  frameWith({{kDown, false}});
+  frameWith({{kTiltDown, false}});
   int before = sounds();
-  hold(kUp, 3, 0.2f);
+  hold(kTiltUp, 3, 0.2f);
   EXPECT_NEAR(pipeYaw(), 357.5f, 1e-3f);
   EXPECT_EQ(sounds(), before);
 }
 
 TEST_F(ArmControls, FrozenGameStillSlidesButDoesNotTurn) {
   gm().Pause();
-  Quat cockpit = part("Machine/Cockpit").rotation();
+  Quat cockpit = part("Machine/Body/Turret").rotation();
   float yaw = pipeYaw();
-  frameWith({{kLeft, true}, {kUp, true}, {kOut, true}});
+  frameWith({{kTurnLeft, true}, {kTiltUp, true}, {kSlideOut, true}});
   h.frames(4);
-  expectSameRotation(part("Machine/Cockpit").rotation(), cockpit);
+  expectSameRotation(part("Machine/Body/Turret").rotation(), cockpit);
   EXPECT_NEAR(pipeYaw(), yaw, 1e-5f);
   EXPECT_NEAR(inner().localPosition().x, -0.55f, 1e-5f);
   EXPECT_EQ(sounds(), 15);  // three held controls, five frames
@@ -146,19 +146,19 @@ TEST_F(ArmControls, FrozenGameStillSlidesButDoesNotTurn) {
 // Letting go of any control stops all sound in step 2: after the cockpit's one-shot of that
 // frame, before those of the other controls.
 TEST_F(ArmControls, ReleaseStopsTheSound) {
-  frameWith({{kLeft, true}, {kOut, true}});
+  frameWith({{kTurnLeft, true}, {kSlideOut, true}});
   h.engine.audioEvents().clear();
-  frameWith({{kOut, false}});
+  frameWith({{kSlideOut, false}});
   using K = AudioEvent::Kind;
   EXPECT_EQ(audioKinds(), (std::vector<K>{K::OneShot, K::Stop}));
-  frameWith({{kLeft, false}, {kIn, true}});
+  frameWith({{kTurnLeft, false}, {kSlideIn, true}});
   h.engine.audioEvents().clear();
   frameWith({{kHeadUp, true}});
   h.engine.audioEvents().clear();
   frameWith({{kHeadUp, false}});  // the slide still held sounds again after the stop
   EXPECT_EQ(audioKinds(), (std::vector<K>{K::Stop, K::OneShot}));
   h.engine.audioEvents().clear();
-  frameWith({{kIn, false}});
+  frameWith({{kSlideIn, false}});
   EXPECT_EQ(audioKinds(), std::vector<K>{K::Stop});
   EXPECT_EQ(gmAudio().stopCount(), 4);
 }

@@ -7,15 +7,15 @@
 
 #include "frontend/MainMenuScript.h"
 #include "gameplay/GameSettings.h"
-#include "tests/gameplay/CityFixture.h"
+#include "tests/support/RigTest.h"
 
 namespace sc {
 namespace {
 
-using test::City;
+using test::RigTest;
 using Kind = RecordingAdverts::Call::Kind;
 
-class GameManager : public City {
+class GameManager : public RigTest {
  protected:
   // Kinds of the advert calls since `from`, in order.
   std::vector<Kind> advertKinds(std::size_t from = 0) {
@@ -247,7 +247,7 @@ TEST_F(GameManager, CountersCarryAcrossRestartAndMenuVisits) {
   gm().Restart();
   EXPECT_EQ(timeScale(), 1.0f);
   h.frames(2);  // the load ends the first frame, the new manager starts in the second
-  EXPECT_EQ(cityLoads, 2);
+  EXPECT_EQ(gameLoads, 2);
   EXPECT_EQ(GameManagerScript::Instance.tryGet(), &gm());
   EXPECT_EQ(h.prefs.getInt("Level"), 5);
   gm().GameOverFunc();

@@ -1,13 +1,13 @@
 // Standing the machine on its jacks and back, the delayed body freeze, and the camera toggle.
 #include <gtest/gtest.h>
 
-#include "tests/gameplay/CityFixture.h"
+#include "tests/support/RigTest.h"
 #include "vehicle/DrivingController.h"
 
 namespace sc {
 namespace {
 
-class OperatorMode : public test::City {
+class OperatorMode : public test::RigTest {
  protected:
   void expectDriving(bool driving) {
     EXPECT_EQ(active("HUD/Drive"), driving);
@@ -31,11 +31,11 @@ TEST_F(OperatorMode, StandSwitchesHudsAndFreezesTheBodyThreeSecondsLater) {
     EXPECT_EQ(jack(k).currentState(), stand[k]);
     EXPECT_FALSE(jack(k).getBool("Reverse"));
   }
-  EXPECT_FALSE(body().isKinematic());
+  EXPECT_FALSE(machineBody().isKinematic());
   h.seconds(2.9f);
-  EXPECT_FALSE(body().isKinematic());
+  EXPECT_FALSE(machineBody().isKinematic());
   h.seconds(0.2f);
-  EXPECT_TRUE(body().isKinematic());
+  EXPECT_TRUE(machineBody().isKinematic());
   EXPECT_EQ(h.errors(), 0);
 }
 
@@ -43,10 +43,10 @@ TEST_F(OperatorMode, SitPlaysTheReverseStatesAndUnfreezesAtOnce) {
   play();
   gm().StandJeckButton();
   h.seconds(3.5f);
-  ASSERT_TRUE(body().isKinematic());
+  ASSERT_TRUE(machineBody().isKinematic());
   gm().SitJeckButton();
   expectDriving(true);
-  EXPECT_FALSE(body().isKinematic());
+  EXPECT_FALSE(machineBody().isKinematic());
   const char* sit[] = {"StandAnimation_Rev", "StandAnimation2_Rev2", "StandAnimation3_Rev3", "StandAnimation4_Rev4"};
   for (int k = 0; k < 4; ++k) {
     EXPECT_EQ(jack(k).currentState(), sit[k]);
@@ -63,9 +63,9 @@ TEST_F(OperatorMode, EarlySitLeavesThePendingFreeze) {
   gm().StandJeckButton();
   h.seconds(1);
   gm().SitJeckButton();
-  EXPECT_FALSE(body().isKinematic());
+  EXPECT_FALSE(machineBody().isKinematic());
   h.seconds(2.5f);
-  EXPECT_TRUE(body().isKinematic());
+  EXPECT_TRUE(machineBody().isKinematic());
   expectDriving(true);
 }
 
@@ -82,7 +82,7 @@ TEST_F(OperatorMode, StandTwiceRestartsTheJacksAndLeavesTwoSwitches) {
   gm().SitJeckButton();
   h.seconds(1);
   EXPECT_EQ(gm().pendingInvokes(), 0);
-  EXPECT_TRUE(body().isKinematic());
+  EXPECT_TRUE(machineBody().isKinematic());
 }
 
 TEST_F(OperatorMode, FreezeWaitsWhileTheGameIsPaused) {
@@ -92,11 +92,11 @@ TEST_F(OperatorMode, FreezeWaitsWhileTheGameIsPaused) {
   EXPECT_TRUE(active("HUD/Operator/PausePanel"));
   EXPECT_FALSE(active("HUD/Drive/PausePanel"));
   h.seconds(10);
-  EXPECT_FALSE(body().isKinematic());
+  EXPECT_FALSE(machineBody().isKinematic());
   gm().Resume();
   EXPECT_FALSE(active("HUD/Operator/PausePanel"));
   h.seconds(3.1f);
-  EXPECT_TRUE(body().isKinematic());
+  EXPECT_TRUE(machineBody().isKinematic());
 }
 
 TEST_F(OperatorMode, MissingBodyIsLoggedWhenTheSwitchFires) {

@@ -7,12 +7,12 @@
 
 #include "gameplay/ResultCard.h"
 #include "gameplay/Timer.h"
-#include "tests/gameplay/CityFixture.h"
+#include "tests/support/RigTest.h"
 
 namespace sc {
 namespace {
 
-class Results : public test::City {
+class Results : public test::RigTest {
  protected:
   Timer* timer = nullptr;
   ResultCard* over = nullptr;
@@ -20,7 +20,7 @@ class Results : public test::City {
   float minutes = 1, seconds = 30;  // the countdown when the level ends
 
   void SetUp() override {
-    City::SetUp();
+    RigTest::SetUp();
     customize = [this](Scene& s, GameManagerScript&) {
       GameObject& t = s.createObject("Timer", &s.find("HUD/Drive")->transform());
       t.addComponent<Text>();

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "gameplay/Timer.h"
-#include "tests/gameplay/CityFixture.h"
+#include "tests/support/RigTest.h"
 
 namespace sc {
 namespace {
@@ -23,11 +23,11 @@ TEST(TimerFormat, TwoDigitsRoundingHalvesAwayFromZero) {
   EXPECT_FALSE(Timer::format00(std::numeric_limits<float>::max()).empty());
 }
 
-class Countdown : public test::City {
+class Countdown : public test::RigTest {
  protected:
   float startMinutes = 1, startSeconds = 30;
   void SetUp() override {
-    City::SetUp();
+    RigTest::SetUp();
     customize = [this](Scene& s, GameManagerScript&) {
       GameObject& o = s.createObject("Timer");
       o.addComponent<Text>();

@@ -14,14 +14,14 @@
 #include "objectives/DP5.h"
 #include "objectives/DP8.h"
 #include "objectives/TextureTriggered.h"
-#include "tests/objectives/GameFixture.h"
+#include "tests/support/GameRig.h"
 #include "vehicle/DrivingController.h"
 #include "vehicle/FollowCamera.h"
 
 namespace sc {
 namespace {
 
-using test::GameScene;
+using test::GameRig;
 
 const std::array<const char*, 14> kPaths{"0/0", "0/1", "0/2", "0/2/0", "0/2/0/0", "0/3", "0/4",
                                          "0/5", "0/6", "0/7", "0/8", "0/9", "0/10", "0/11"};
@@ -29,7 +29,7 @@ const std::array<const char*, 14> kPaths{"0/0", "0/1", "0/2", "0/2/0", "0/2/0/0"
 // The city with its level setup: twelve level roots, the truck (its controller on a body below the
 // entry), the machine with the 14 painted meshes, the follow camera, the two countdowns, labels.
 struct City {
-  GameScene w;
+  GameRig w;
   LevelManager* lm = nullptr;
   GameObject *truck = nullptr, *truckBody = nullptr, *machine = nullptr, *fence = nullptr;
   DrivingController *truckCtl = nullptr, *machineCtl = nullptr;

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "app/Options.h"
-#include "app/Runtime.h"
+#include "tests/support/GameRig.h"
 #include "frontend/LevelIconController.h"
 #include "frontend/Loadiing.h"
 #include "gameplay/GameManagerScript.h"
@@ -27,31 +27,27 @@ constexpr const char* kCanvas = "Menu Canvas";
 class MainMenuScene : public ::testing::Test {
  protected:
   test::TempDir dir;
-  std::unique_ptr<Runtime> rt;
+  std::unique_ptr<test::GameRig> rig;
 
-  void SetUp() override {
-    resetGameStatics();
-    start();
-  }
-  void TearDown() override {
-    rt.reset();
-    resetGameStatics();
-  }
+  void SetUp() override { start(); }
+  void TearDown() override { rig.reset(); }
 
   // A run of the game on the test's data folder, on the menu.
   void start() {
-    rt.reset();
-    rt = std::make_unique<Runtime>(Options{}, dir.path, SystemApp::logOnly);
-    engine().log().setEcho(false, false);
-    ASSERT_GT(rt->registerScenes(), 0);
+    rig.reset();
+    test::RigOptions o;
+    o.wiring = test::Wiring::Player;
+    o.scenes = test::SceneSource::Files;
+    o.dataDir = dir.path;
+    rig = std::make_unique<test::GameRig>(o);
     ASSERT_TRUE(engine().hasScene("MainMenu"));
     ASSERT_TRUE(engine().hasScene("City_Scene"));
     engine().loadSceneNow("MainMenu");
     engine().runFrames(2);
   }
 
-  Engine& engine() { return rt->engine(); }
-  Prefs& prefs() { return rt->prefs(); }
+  Engine& engine() { return rig->engine; }
+  Prefs& prefs() { return rig->prefs; }
   GameObject& object(const std::string& path) {
     Ref<GameObject> o = engine().scene().find(path);
     if (!o) throw std::runtime_error("no object " + path);

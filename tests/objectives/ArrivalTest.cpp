@@ -5,19 +5,19 @@
 #include "objectives/DestinationCube.h"
 #include "objectives/DestinationPoint.h"
 #include "objectives/DestinationPoint6.h"
-#include "tests/objectives/GameFixture.h"
+#include "tests/support/GameRig.h"
 #include "vehicle/FollowCamera.h"
 
 namespace sc {
 namespace {
 
-using test::GameScene;
+using test::GameRig;
 
 // Each arrival goal: its tag completes the level after its delay, the other vehicle's tag does not.
 template <class Goal>
 void checkArrival(const char* tag, const char* otherTag, float delay) {
   SCOPED_TRACE(Goal::kClassName);
-  GameScene w;
+  GameRig w;
   Goal* goal = nullptr;
   Collider *right = nullptr, *wrong = nullptr;
   w.open([&](Scene&) {
@@ -50,7 +50,7 @@ TEST(Arrival, EachGoalCompletesOnItsOwnVehicleAfterItsDelay) {
 }
 
 TEST(Arrival, SecondEntryDoesNotRunBehindTheResultPanel) {
-  GameScene w;
+  GameRig w;
   DestinationCube* cube = nullptr;
   Collider* truck = nullptr;
   w.open([&](Scene&) {
@@ -69,7 +69,7 @@ TEST(Arrival, SecondEntryDoesNotRunBehindTheResultPanel) {
 }
 
 TEST(Arrival, GameOverDuringTheDelayWins) {
-  GameScene w;
+  GameRig w;
   DestinationCube* cube = nullptr;
   Collider* truck = nullptr;
   w.open([&](Scene&) {
@@ -86,7 +86,7 @@ TEST(Arrival, GameOverDuringTheDelayWins) {
 }
 
 TEST(Arrival, DestroyedGoalDropsItsPendingCompletion) {
-  GameScene w;
+  GameRig w;
   DestinationCube* cube = nullptr;
   Collider* truck = nullptr;
   w.open([&](Scene&) {
@@ -101,7 +101,7 @@ TEST(Arrival, DestroyedGoalDropsItsPendingCompletion) {
 }
 
 TEST(Arrival, DestinationPointShowsTheLoadAtStartAndHidesTheArrowOnArrival) {
-  GameScene w;
+  GameRig w;
   DestinationPoint* point = nullptr;
   Collider* truck = nullptr;
   w.open([&](Scene&) {
@@ -121,7 +121,7 @@ TEST(Arrival, DestinationPointShowsTheLoadAtStartAndHidesTheArrowOnArrival) {
 }
 
 TEST(Arrival, MissingArrowStillSkipsTheCompletionAndIsLogged) {
-  GameScene w;
+  GameRig w;
   DestinationPoint* point = nullptr;
   Collider* truck = nullptr;
   w.open([&](Scene&) {
@@ -137,7 +137,7 @@ TEST(Arrival, MissingArrowStillSkipsTheCompletionAndIsLogged) {
 }
 
 struct HandOver {
-  GameScene w;
+  GameRig w;
   DL1* dl1 = nullptr;
   DL1Final* final = nullptr;
   Collider *truckBody = nullptr, *excavatorBody = nullptr;
@@ -166,10 +166,10 @@ struct HandOver {
       dl1->realTruck = Ref<GameObject>(truck);
       dl1->Cameramain = Ref<GameObject>(cam);
       dl1->destinationPointFinal = Ref<GameObject>(final->gameObject());
-      dl1->driveCanvas = w.gm->driveCanvas;
-      dl1->operatorCanvas = w.gm->operatorCanvas;
+      dl1->driveCanvas = w.gm().driveCanvas;
+      dl1->operatorCanvas = w.gm().operatorCanvas;
       dl1->operatorCanvas->setActive(false);
-      dl1->operatorPad = w.gm->operatorPad;
+      dl1->operatorPad = w.gm().operatorPad;
       dl1->operatorPad->setActive(false);
     });
     w.frames(1);
@@ -190,9 +190,9 @@ TEST(Arrival, TruckAtTheSiteHandsOverToTheExcavator) {
   EXPECT_NEAR(ex.transform().eulerAngles().y, 90, 1e-3);
   EXPECT_EQ(t.camera->target.tryGet(), &ex.transform());
   EXPECT_TRUE(t.final->gameObject().activeSelf());
-  EXPECT_FALSE(w.gm->driveCanvas->activeSelf());
-  EXPECT_TRUE(w.gm->operatorCanvas->activeSelf());
-  EXPECT_TRUE(w.gm->operatorPad->activeSelf());
+  EXPECT_FALSE(w.gm().driveCanvas->activeSelf());
+  EXPECT_TRUE(w.gm().operatorCanvas->activeSelf());
+  EXPECT_TRUE(w.gm().operatorPad->activeSelf());
   EXPECT_TRUE(GameManagerScript::checkBool);
   EXPECT_FALSE(t.dl1->gameObject().activeSelf());
   EXPECT_EQ(w.errors(), 0);
@@ -203,8 +203,8 @@ TEST(Arrival, TruckAtTheSiteHandsOverToTheExcavator) {
   EXPECT_FALSE(w.completed());
   w.enter(*t.final, *t.excavatorBody);
   w.seconds(2.1f);
-  EXPECT_TRUE(w.gm->LevelComplete_Operator->activeSelf());
-  EXPECT_FALSE(w.gm->LevelComplete->activeSelf());
+  EXPECT_TRUE(w.gm().LevelComplete_Operator->activeSelf());
+  EXPECT_FALSE(w.gm().LevelComplete->activeSelf());
 }
 
 }  // namespace

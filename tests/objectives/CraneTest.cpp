@@ -10,15 +10,15 @@
 #include "objectives/DP4.h"
 #include "objectives/DP5.h"
 #include "objectives/DP8.h"
-#include "tests/objectives/GameFixture.h"
+#include "tests/support/GameRig.h"
 
 namespace sc {
 namespace {
 
-using test::GameScene;
+using test::GameRig;
 
 struct Pickup {
-  GameScene w;
+  GameRig w;
   CraneTriggered* pickup = nullptr;
   Collider *jack = nullptr, *arm = nullptr;
   Ref<GameObject> hanging, dropPlace;
@@ -57,7 +57,7 @@ TEST(CranePickup, CraneAlreadyCarryingLeavesThePickupAvailable) {
 }
 
 TEST(CranePickup, OrderedPickupsHandOutDropPlacesInListOrder) {
-  GameScene w;
+  GameRig w;
   std::vector<CraneTriggered4*> pickups;
   List<Ref<GameObject>> places;
   Ref<GameObject> hanging;
@@ -93,7 +93,7 @@ TEST(CranePickup, OrderedPickupsHandOutDropPlacesInListOrder) {
 // One drop-place member: `n` drop places in a scene, each fed the hanging load in turn.
 template <class DP>
 struct Drops {
-  GameScene w;
+  GameRig w;
   std::vector<DP*> places;
   Ref<GameObject> hanging;
   Collider* load = nullptr;

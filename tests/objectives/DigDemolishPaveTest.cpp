@@ -5,15 +5,15 @@
 #include "objectives/BrickScript.h"
 #include "objectives/MudScript.h"
 #include "objectives/TextureTriggered.h"
-#include "tests/objectives/GameFixture.h"
+#include "tests/support/GameRig.h"
 
 namespace sc {
 namespace {
 
-using test::GameScene;
+using test::GameRig;
 
 TEST(Digging, ArmFrontTakesTheHeapIntoTheBucketOneSecondLater) {
-  GameScene w;
+  GameRig w;
   MudScript* heap = nullptr;
   Collider *front = nullptr, *arm = nullptr;
   w.open([&](Scene&) {
@@ -36,7 +36,7 @@ TEST(Digging, ArmFrontTakesTheHeapIntoTheBucketOneSecondLater) {
 }
 
 TEST(Digging, FullBucketTakesNoOtherHeap) {
-  GameScene w;
+  GameRig w;
   MudScript* heap = nullptr;
   Collider* front = nullptr;
   w.open([&](Scene&) {
@@ -52,7 +52,7 @@ TEST(Digging, FullBucketTakesNoOtherHeap) {
 
 // A wall of bricks (kinematic bodies, each with a first child), the arm, its front and the ground.
 struct Wall {
-  GameScene w;
+  GameRig w;
   std::vector<BrickScript*> bricks;
   Collider *front = nullptr, *arm = nullptr, *ground = nullptr;
   explicit Wall(int n) {
@@ -155,7 +155,7 @@ TEST(Demolition, DestroyedBrickDropsItsPendingCompletion) {
 }
 
 struct Patches {
-  GameScene w;
+  GameRig w;
   std::vector<TextureTriggered*> patches;
   Collider *marker = nullptr, *wheel = nullptr;
   explicit Patches(int n) {

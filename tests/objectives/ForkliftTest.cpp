@@ -5,21 +5,21 @@
 #include "objectives/BoxDestinationScript.h"
 #include "objectives/BoxScript.h"
 #include "objectives/ContainerScript.h"
-#include "tests/objectives/GameFixture.h"
+#include "tests/support/GameRig.h"
 
 namespace sc {
 namespace {
 
-using test::GameScene;
+using test::GameRig;
 
-Ref<AnimationClip> clip(GameScene& w, const std::string& name) {
+Ref<AnimationClip> clip(GameRig& w, const std::string& name) {
   auto& c = w.engine.assets().add<AnimationClip>(name);
   c.tracks.push_back(Track{Track::Property::Position, "", {{0, {0, 0, 0}}, {1, {0, 1, 0}}}});
   return Ref<AnimationClip>(c);
 }
 
 struct Forklift {
-  GameScene w;
+  GameRig w;
   std::vector<BoxScript*> groundBoxes;
   BoxDestinationScript* delivery = nullptr;
   Animator *liftAnim = nullptr, *jackAnim = nullptr;
@@ -132,7 +132,7 @@ TEST(Forklift, RestartStartsTheDeliveryPlaceAtSlotZero) {
 }
 
 struct Containers {
-  GameScene w;
+  GameRig w;
   ContainerScript *first = nullptr, *second = nullptr;
   Ref<GameObject> onFork, stop;
   Animator* jackAnim = nullptr;

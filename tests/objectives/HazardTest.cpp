@@ -4,17 +4,17 @@
 #include "objectives/GameOverExcavator.h"
 #include "objectives/TextureTriggered.h"
 #include "objectives/WaterTriggered.h"
-#include "tests/objectives/GameFixture.h"
+#include "tests/support/GameRig.h"
 
 namespace sc {
 namespace {
 
-using test::GameScene;
+using test::GameRig;
 
 TEST(Hazard, WaterTakesTheTruckAndTheForkliftButNotTheExcavator) {
   for (const char* tag : {"Truck", "Lifter"}) {
     SCOPED_TRACE(tag);
-    GameScene w;
+    GameRig w;
     WaterTriggered* water = nullptr;
     Collider *vehicle = nullptr, *excavator = nullptr;
     w.open([&](Scene&) {
@@ -38,7 +38,7 @@ TEST(Hazard, WaterTakesTheTruckAndTheForkliftButNotTheExcavator) {
 }
 
 TEST(Hazard, CompletionBeforeAPendingWaterGameOverWins) {
-  GameScene w;
+  GameRig w;
   WaterTriggered* water = nullptr;
   Collider* truck = nullptr;
   w.open([&](Scene&) {
@@ -55,7 +55,7 @@ TEST(Hazard, CompletionBeforeAPendingWaterGameOverWins) {
 }
 
 TEST(Hazard, ExcavatorInTheForbiddenZoneLosesEvenIfItLeaves) {
-  GameScene w;
+  GameRig w;
   GameOverExcavator* zone = nullptr;
   Collider *excavator = nullptr, *truck = nullptr;
   w.open([&](Scene&) {
@@ -76,7 +76,7 @@ TEST(Hazard, ExcavatorInTheForbiddenZoneLosesEvenIfItLeaves) {
 }
 
 struct BarrelYard {
-  GameScene w;
+  GameRig w;
   Barrels *first = nullptr, *second = nullptr;
   Collider *wall = nullptr, *truck = nullptr;
   BarrelYard() {
@@ -134,7 +134,7 @@ TEST(Hazard, ResultsDueInTheSameFrameWaitBehindTheFirst) {
   }
   {
     SCOPED_TRACE("water, then the last patch a frame's time behind it");
-    GameScene w;
+    GameRig w;
     WaterTriggered* water = nullptr;
     TextureTriggered* patch = nullptr;
     Collider *truck = nullptr, *marker = nullptr;

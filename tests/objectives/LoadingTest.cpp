@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "objectives/OnLoadOffLoad.h"
-#include "tests/objectives/GameFixture.h"
+#include "tests/support/GameRig.h"
 #include "vehicle/DrivingController.h"
 
 namespace sc {
 namespace {
 
-using test::GameScene;
+using test::GameRig;
 
 // A delivery run: the truck, a loading stop (P1S) with its marker, an unloading stop (P1D, hidden
 // until loading is done), the cargo and the progress bar.
 struct DeliveryRun {
-  GameScene w;
+  GameRig w;
   DrivingController* truck = nullptr;
   Collider *truckBody = nullptr, *mirror = nullptr;
   OnLoadOffLoad *startPoint = nullptr, *endPoint = nullptr;

@@ -8,24 +8,24 @@
 #include "objectives/OnLoadOffLoad.h"
 #include "objectives/PlougherSection.h"
 #include "objectives/TriggerCheck.h"
-#include "tests/objectives/GameFixture.h"
+#include "tests/support/GameRig.h"
 #include "vehicle/DrivingController.h"
 
 namespace sc {
 namespace {
 
-using test::GameScene;
+using test::GameRig;
 
 constexpr float kStep = 0.02f;  // one physics step per frame
 
-void ground(GameScene& w) {
+void ground(GameRig& w) {
   GameObject& g = w.object("Ground");
   g.transform().setPosition({0, -0.5f, 0});
   g.addComponent<BoxCollider>().size = {400, 1, 400};
 }
 
 // A four-wheeled truck on the ground at the origin, heading +z, driven by the test.
-DrivingController& truck(GameScene& w, const char* name, const char* tag) {
+DrivingController& truck(GameRig& w, const char* name, const char* tag) {
   GameObject& t = w.object(name, tag);
   t.transform().setPosition({0, 1.0f, 0});
   auto& rb = t.addComponent<RigidBody>();
@@ -44,7 +44,7 @@ DrivingController& truck(GameScene& w, const char* name, const char* tag) {
 }
 
 TEST(PhysicsObjectives, LoadingStopBrakesTheTruckBelowSpeedTwoBeforeLoading) {
-  GameScene w;
+  GameRig w;
   installBulletPhysics(w.engine);
   DrivingController* car = nullptr;
   OnLoadOffLoad* stop = nullptr;
@@ -93,7 +93,7 @@ TEST(PhysicsObjectives, LoadingStopBrakesTheTruckBelowSpeedTwoBeforeLoading) {
 }
 
 TEST(PhysicsObjectives, ArmBlowKnocksTheArmedBrickLooseWithTheForceAtTheContact) {
-  GameScene w;
+  GameRig w;
   installBulletPhysics(w.engine);
   BrickScript* brick = nullptr;
   RigidBody* arm = nullptr;
@@ -147,7 +147,7 @@ TEST(PhysicsObjectives, ArmBlowKnocksTheArmedBrickLooseWithTheForceAtTheContact)
 }
 
 TEST(PhysicsObjectives, StoppingLeavesTheTrailBehindAtItsWorldPose) {
-  GameScene w;
+  GameRig w;
   installBulletPhysics(w.engine);
   DrivingController* roller = nullptr;
   PlougherSection* plough = nullptr;

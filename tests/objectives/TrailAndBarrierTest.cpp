@@ -5,13 +5,13 @@
 #include "objectives/Barreier.h"
 #include "objectives/PlougherSection.h"
 #include "objectives/TriggerCheck.h"
-#include "tests/objectives/GameFixture.h"
+#include "tests/support/GameRig.h"
 #include "vehicle/DrivingController.h"
 
 namespace sc {
 namespace {
 
-using test::GameScene;
+using test::GameRig;
 
 // Sets a controller's speed value (velocity in m/s times 3), forward or backward along its heading.
 void drive(DrivingController& c, float speedValue, bool backward = false) {
@@ -21,7 +21,7 @@ void drive(DrivingController& c, float speedValue, bool backward = false) {
 
 // The roller: a vehicle laying trails, the marked area and a second, unrelated area.
 struct Paving {
-  GameScene w;
+  GameRig w;
   DrivingController* roller = nullptr;
   Collider* drum = nullptr;
   TriggerCheck *area = nullptr, *otherArea = nullptr;
@@ -110,7 +110,7 @@ TEST(TrailLaying, OnlyTheFirstMarkedAreaCounts) {
 }
 
 struct Gate {
-  GameScene w;
+  GameRig w;
   Barreier* gate = nullptr;
   LegacyAnimation* anim = nullptr;
   Collider *car = nullptr, *bumper = nullptr;

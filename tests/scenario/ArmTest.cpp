@@ -14,9 +14,9 @@ namespace {
 
 using namespace test;
 
-constexpr const char* kTurret = "Truck/Body/Turret";
-constexpr const char* kInner = "Truck/Body/Turret/BoomMount/MainPipe/SlideFrame/InnerPipe";
-constexpr const char* kHead = "Truck/Body/Turret/BoomMount/MainPipe/SlideFrame/InnerPipe/HeadFrame/PipeHead";
+constexpr const char* kTurret = "Machine/Body/Turret";
+constexpr const char* kInner = "Machine/Body/Turret/BoomMount/MainPipe/SlideFrame/InnerPipe";
+constexpr const char* kHead = "Machine/Body/Turret/BoomMount/MainPipe/SlideFrame/InnerPipe/HeadFrame/PipeHead";
 const std::string kLoadPath = std::string(kJackPath) + "/Load";
 
 // A pose of the arm: the cockpit's turn from where it stands (degrees about world up), the main

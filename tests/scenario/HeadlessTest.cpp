@@ -235,12 +235,10 @@ TEST_F(Headless, BotsPlayInTurnAndMakeATable) {
 
 // A yard with flat ground, a Bullet truck to drive and the crane rig with a target.
 std::vector<std::string> playYard(const std::string& text, Vec3& carAt) {
-  resetGameStatics();
-  Harness h;
+  GameRig h(scenarioRig("Yard"));
   installBulletPhysics(h.engine);
-  h.addGameManagerAssets();
-  h.engine.registerScene("Yard", [](Scene& s) {
-    buildGameScene(s);
+  h.content = [](Scene& s) {
+    buildProbeCanvas(s);
     auto& ground = s.createObject("Ground");
     ground.transform().setPosition({0, -0.5f, 0});
     ground.addComponent<BoxCollider>().size = {2000, 1, 2000};
@@ -248,7 +246,7 @@ std::vector<std::string> playYard(const std::string& text, Vec3& carAt) {
     GameObject& target = s.createObject("Target");
     target.transform().setPosition({14, 5, 2});
     target.addComponent<BoxCollider>().size = Vec3(1.5f);
-  });
+  };
   Trace trace(h.engine);
   TracedServices traced(h.engine, trace);
   Script s;
@@ -265,7 +263,6 @@ std::vector<std::string> playYard(const std::string& text, Vec3& carAt) {
     j.erase("wall_ms");
     out.push_back(j.dump());
   }
-  resetGameStatics();
   return out;
 }
 

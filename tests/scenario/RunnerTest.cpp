@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/scenario/ScenarioFixture.h"
+#include "tests/support/Harness.h"
 
 namespace sc {
 namespace {
@@ -48,9 +49,9 @@ expect active Canvas/Main/Play
 expect inactive HUD/Drive/PausePanel
 expect inactive Canvas/Main/Hidden
 expect result none
-expect near Truck 10 0 -5 within 0.001
-expect Truck/Body/Turret localPosition.z == 1.5
-expect Truck euler.y > 29.99
+expect near Machine 10 0 -5 within 0.001
+expect Machine/Body/Turret localPosition.z == 1.5
+expect Machine euler.y > 29.99
 expect log "scene loaded: Game"
 )");
   EXPECT_TRUE(r.ok) << r.message;
@@ -78,14 +79,14 @@ TEST_F(ScenarioTest, FailuresNameTheLineAndWhatWasSeen) {
       {"expect result complete", "result is none"},
       {"expect active HUD/Drive/PausePanel", "'HUD/Drive/PausePanel' is inactive"},
       {"expect Probe position.y > 1", "position.y of 'Probe' is 0"},
-      {"expect near Truck 10 0 0 within 1", "'Truck' is 5 m away"},
+      {"expect near Machine 10 0 0 within 1", "'Machine' is 5 m away"},
       {"expect speed < 3", "no vehicle is being driven"},
-      {"load Nowhere", "no scene named 'Nowhere' (scenes: Game, Other)"},
+      {"load Nowhere", "no scene named 'Nowhere' (scenes: Game, MainMenu, Other)"},
       {"drive 1 0 0 0 for 1", "no vehicle is being driven (no current driving controller)"},
       {"stop_vehicle", "no vehicle is being driven"},
       {"arm_to Canvas/Main", "target 'Canvas/Main' has no collider"},
       {"arm_to Canvas/Main/Hidden", "target 'Canvas/Main/Hidden' is not active"},
-      {"hold_until J Truck/Body/Turret euler.y > 200 timeout 0.2", "timed out after 0.2 s (euler.y of"},
+      {"hold_until J Machine/Body/Turret euler.y > 200 timeout 0.2", "timed out after 0.2 s (euler.y of"},
       {"level_start", "the level has not started here (scene is 'Game')"},
   };
   for (const Case& c : cases) {
@@ -94,7 +95,7 @@ TEST_F(ScenarioTest, FailuresNameTheLineAndWhatWasSeen) {
     trace.reset();  // traces nest: the old one goes before a new one comes
     trace = std::make_unique<Trace>(h.engine);
     traced = std::make_unique<TracedServices>(h.engine, *trace);
-    h.prefs.clear();
+    h.clearPrefs();
     RunOutcome r = run(std::string("load Game\nset pref Level 2  # then a failure\n") + c.command +
                        "\ntap Canvas/Main/Play\n");
     EXPECT_FALSE(r.ok);
@@ -158,7 +159,7 @@ pad down K
 TEST_F(ScenarioTest, HoldUntilHoldsAPadKeyUntilTheConditionHolds) {
   // Tilting the main pipe up (W) raises its local Y angle at 10 degrees per second.
   RunOutcome r =
-      run("load Game\nhold_until W Truck/Body/Turret/BoomMount/MainPipe localEuler.y >= 15 timeout 2\nwait "
+      run("load Game\nhold_until W Machine/Body/Turret/BoomMount/MainPipe localEuler.y >= 15 timeout 2\nwait "
           "0.5\n");
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_NEAR(part(kArmPath).localEulerAngles().y, 15.0f, 0.2f);  // it stopped with the key

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/Options.h"
-#include "app/Runtime.h"
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
 #include "gameplay/Timer.h"
@@ -22,6 +21,7 @@
 #include "platform/Physics.h"
 #include "platform/Ui.h"
 #include "tests/engine/TempDir.h"
+#include "tests/support/GameRig.h"
 #include "vehicle/DriveControls.h"
 #include "vehicle/DrivingController.h"
 
@@ -38,25 +38,23 @@ constexpr float kGroundTop = 0.05f;
 class CityScene : public ::testing::Test {
  protected:
   test::TempDir dir;
-  std::unique_ptr<Runtime> rt;
+  std::unique_ptr<test::GameRig> rig;
 
-  void SetUp() override { resetGameStatics(); }
-  void TearDown() override {
-    rt.reset();
-    resetGameStatics();
-  }
+  void TearDown() override { rig.reset(); }
 
-  // A fresh run of the game on level n of the city.
+  // A fresh run of the game on level n of the city (on the test's data folder).
   void play(int level) {
-    rt.reset();
-    resetGameStatics();
-    rt = std::make_unique<Runtime>(Options{}, dir.path, SystemApp::logOnly);
-    engine().log().setEcho(false, false);
-    ASSERT_TRUE(rt->registerScenes() > 0 && engine().hasScene("City_Scene")) << logText();
-    rt->prefs().setInt("Level", level);
-    engine().loadSceneNow("City_Scene");
+    rig.reset();
+    test::RigOptions o;
+    o.wiring = test::Wiring::Player;
+    o.scenes = test::SceneSource::Files;
+    o.dataDir = dir.path;
+    o.level = level;
+    rig = std::make_unique<test::GameRig>(o);
+    ASSERT_TRUE(engine().hasScene("City_Scene")) << logText();
+    rig->open();
   }
-  Engine& engine() { return rt->engine(); }
+  Engine& engine() { return rig->engine; }
   GameObject& object(const std::string& path) {
     Ref<GameObject> o = engine().scene().find(path);
     if (!o) throw std::runtime_error("no object " + path);
