@@ -1,7 +1,70 @@
-# Every target of ours gets the warnings and the source root on its include path.
+# The layers of the source tree (tools/layers/layers.txt): for each layer, its folder and the
+# layers it may include. Each layer's targets get an include folder of their own in the build
+# tree, holding links to only those folders: an include the table does not allow fails to
+# compile. The source root itself is on no include path.
+set(SC_LAYER_TABLE ${PROJECT_SOURCE_DIR}/tools/layers/layers.txt)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${SC_LAYER_TABLE})
+file(STRINGS ${SC_LAYER_TABLE} sc_table_lines)
+set(sc_section "")
+set(SC_LAYERS)
+foreach(sc_line IN LISTS sc_table_lines)
+  string(REGEX REPLACE "#.*" "" sc_line "${sc_line}")
+  string(REGEX MATCHALL "[^ \t]+" sc_words "${sc_line}")
+  if(NOT sc_words)
+    continue()
+  endif()
+  list(POP_FRONT sc_words sc_first)
+  if(sc_first MATCHES "^\\[(.*)\\]$")
+    set(sc_section ${CMAKE_MATCH_1})
+  elseif(sc_section STREQUAL "folders")
+    list(APPEND SC_LAYERS ${sc_first})
+    set(SC_LAYER_DIR_${sc_first} ${sc_words})
+  elseif(sc_section STREQUAL "edges")
+    set(SC_LAYER_EDGES_${sc_first} ${sc_words})
+  endif()
+endforeach()
+set(SC_LAYER_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/layers)
+
+# The include folder of `layer`, made (again) at configure time: links to its own folder and to
+# every folder it may include.
+function(sc_layer_include_dir layer out)
+  if(NOT DEFINED SC_LAYER_DIR_${layer})
+    message(FATAL_ERROR "'${layer}' is not a layer of ${SC_LAYER_TABLE}")
+  endif()
+  set(dir ${SC_LAYER_INCLUDE_ROOT}/${layer})
+  get_property(made GLOBAL PROPERTY SC_LAYER_MADE_${layer})
+  if(NOT made)
+    file(REMOVE_RECURSE ${dir})  # links of an older table go (links only: nothing they point at)
+    file(MAKE_DIRECTORY ${dir})
+    foreach(l ${layer} ${SC_LAYER_EDGES_${layer}})
+      set(folder ${SC_LAYER_DIR_${l}})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${dir}/${folder} SYMBOLIC)
+    endforeach()
+    set_property(GLOBAL PROPERTY SC_LAYER_MADE_${layer} TRUE)
+  endif()
+  set(${out} ${dir} PARENT_SCOPE)
+endfunction()
+
+# Every target of ours gets the warnings and its layer's include folder. The layer is the one of
+# the folder the target is declared in, unless LAYER names it.
 function(sc_target name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LAYER" "")
+  set(layer ${arg_LAYER})
+  if(NOT layer)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX REPLACE "/.*" "" top "${rel}")
+    foreach(l ${SC_LAYERS})
+      if(SC_LAYER_DIR_${l} STREQUAL top)
+        set(layer ${l})
+      endif()
+    endforeach()
+    if(NOT layer)
+      message(FATAL_ERROR "sc_target(${name}): folder '${top}' is not in ${SC_LAYER_TABLE}; name a LAYER")
+    endif()
+  endif()
+  sc_layer_include_dir(${layer} dir)
   target_compile_options(${name} PRIVATE ${SC_WARNINGS})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_include_directories(${name} PRIVATE ${dir})
 endfunction()
 
 # A test executable per folder of tests/, registered with CTest through gtest_discover_tests.
