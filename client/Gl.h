@@ -2,9 +2,11 @@
 // The OpenGL API: libepoxy's loader on the desktop, the GLES 3.0 headers in the browser, where
 // the context is WebGL2.
 #ifdef __EMSCRIPTEN__
+// gl2ext.h takes its types from gl3.h, so gl3.h comes first.
+// clang-format off
 #include <GLES3/gl3.h>
-// After gl3.h, which gives it its types.
 #include <GLES2/gl2ext.h>
+// clang-format on
 
 #include <cstring>
 #else

@@ -1,6 +1,7 @@
 #include "client/Screenshot.h"
 
 #include "client/Gl.h"
+
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 

@@ -5,7 +5,7 @@ need=(build-essential cmake ninja-build pkg-config git
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       libbullet-dev nlohmann-json3-dev libglm-dev libstb-dev
       libsdl2-dev libsdl2-mixer-dev libepoxy-dev libimgui-dev fonts-dejavu-core libtinygltf-dev
-      xvfb xauth libgl1-mesa-dri python3 clang-14 libclang-rt-14-dev)
+      xvfb xauth libgl1-mesa-dri python3 clang-14 libclang-rt-14-dev clang-format-14)
 # The glTF validator the model check runs (npm, pinned by tools/gltf-check/package-lock.json).
 gltf_check="$(dirname "$0")/../tools/gltf-check"
 if command -v npm >/dev/null && [ ! -d "$gltf_check/node_modules/gltf-validator" ]; then

@@ -1,8 +1,10 @@
 // bench_bare_window: the least a window program does before its first frame, to hold the game's
 // start-up against: SDL's video, a 1280x720 window with an OpenGL 3.3 core context, one clear,
 // one swap, and out. bench/window/startup.sh times it next to the game.
-#include <SDL.h>
+// epoxy's header comes before any other OpenGL header (it replaces them); a block of its own.
 #include <epoxy/gl.h>
+
+#include <SDL.h>
 
 #include <cstdio>
 
