@@ -1,5 +1,6 @@
 #include "gameplay/GameRegistry.h"
 #include "machines/ArrowDirection.h"
+#include "machines/BucketCurl.h"
 #include "machines/CraneScript.h"
 #include "machines/DallaScript.h"
 #include "machines/JeckScript.h"
@@ -17,6 +18,7 @@ void registerMachineBehaviours(BehaviourRegistry& r) {
   r.add<TyreRotation>();
   r.add<RotateVehicle>();
   r.add<OperatorView>();
+  r.add<BucketCurl>();
 }
 
 void resetMachineStatics() {}

@@ -833,9 +833,9 @@ def excavator(root):
         "Beacon": ("Beacon", beacon),
         "Headlight L": ("Headlight", lamp("paint", 0.3, 0.18)),
         "Headlight R": ("Headlight", lamp("paint", 0.3, 0.18)),
-        "Bucket/Bucket Shell": ("Bucket", bucket_shell),
-        "Bucket/Bucket Lip": ("Bucket Lip", lip),
-        "Bucket/Teeth": ("Bucket Teeth", teeth),
+        "Bucket/Curl/Bucket Shell": ("Bucket", bucket_shell),
+        "Bucket/Curl/Bucket Lip": ("Bucket Lip", lip),
+        "Bucket/Curl/Teeth": ("Bucket Teeth", teeth),
     }
     # The wheels turn inside the tracks: what shows of them is the sprocket hub on each side.
     @own

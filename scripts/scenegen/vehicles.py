@@ -368,16 +368,24 @@ CRANE_PATHS = {
 
 # ---- the excavator -------------------------------------------------------------------------
 
+BUCKET_PIN = (0, 0.3, -0.1)  # in the bucket: where the stick holds it, what it curls about
+
+
 def excavator():
     """The level-1 machine: tagged "Player", drives on its own controls; the bucket in front
     ("craneFront") scoops a heap of mud, which then shows in the bucket."""
     comps, wheels = _physics(EXCAVATOR)
     comps.append(_engine_sound(0.4))
+    # The bucket's collider scoops and never moves; its plates ("Curl", about the pin where the
+    # stick holds it) curl in once mud is in, and the mud with them (BucketCurl).
+    px, py, pz = BUCKET_PIN
     bucket = obj("Bucket", (0, -0.35, 4.05), tag="craneFront",
                  comps=[box_collider((1.5, 0.7, 0.9))], children=[
-        mesh("Bucket Shell", "box", "MachinePaint", (0, 0, 0), (1.5, 0.7, 0.9)),
-        mesh("Bucket Lip", "wedge", "DarkSteel", (0, -0.3, 0.55), (1.5, 0.2, 0.35)),
-        mesh("Teeth", "box", "DarkSteel", (0, -0.38, 0.75), (1.4, 0.06, 0.12)),
+        obj("Curl", BUCKET_PIN, comps=[behaviour("BucketCurl", load="../Mud")], children=[
+            mesh("Bucket Shell", "box", "MachinePaint", (-px, -py, -pz), (1.5, 0.7, 0.9)),
+            mesh("Bucket Lip", "wedge", "DarkSteel", (-px, -0.3 - py, 0.55 - pz), (1.5, 0.2, 0.35)),
+            mesh("Teeth", "box", "DarkSteel", (-px, -0.38 - py, 0.75 - pz), (1.4, 0.06, 0.12)),
+        ]),
         mesh("Mud", "sphere", "Mud", (0, 0.38, -0.05), (1.3, 0.55, 0.85), active=False),
     ])
     children = [

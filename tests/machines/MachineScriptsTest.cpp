@@ -1,9 +1,10 @@
-// The machines' button animations and the three per-frame followers.
+// The machines' button animations, the three per-frame followers and the bucket's curl.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "machines/ArrowDirection.h"
+#include "machines/BucketCurl.h"
 #include "machines/CraneScript.h"
 #include "machines/DallaScript.h"
 #include "machines/JeckScript.h"
@@ -228,6 +229,56 @@ TEST_F(Arrow, WithoutAVehicleEveryFrameIsLoggedAndTheArrowStays) {
                 "MissingReference in ArrowDirection.lateUpdate on 'Arrow': unassigned Transform 'target'"),
             3);
   expectNear(arrow().position(), Vec3(1, 5, 2));
+}
+
+// The bucket curls in at its speed once the load shows, about the pin, carrying the load round
+// with it; it opens again when the load goes. The bucket's collider never moves.
+TEST(BucketCurl, CurlsInWithALoadAndOpensWithout) {
+  test::Harness h;
+  BucketCurl* curl = nullptr;
+  Transform *bucket = nullptr, *load = nullptr;
+  h.load("Dig", [&](Scene& s) {
+    GameObject& b = s.createObject("Bucket");
+    b.transform().setPosition({0, 1, 4});
+    b.addComponent<BoxCollider>();
+    GameObject& plates = s.createObject("Curl", &b.transform());
+    plates.transform().setLocalPosition({0, 0.3f, -0.1f});
+    GameObject& mud = s.createObject("Mud", &b.transform());
+    mud.transform().setLocalPosition({0, 0.3f, 0.5f});  // 0.6 m in front of the pin
+    mud.setActive(false);
+    curl = &plates.addComponent<BucketCurl>();
+    curl->load = Ref<GameObject>(mud);
+    curl->curledAngle = -60;
+    curl->speed = 120;
+    bucket = &b.transform();
+    load = &mud.transform();
+  });
+  h.frames(30, 0.02f);
+  EXPECT_EQ(curl->angle(), 0);  // empty: open
+
+  load->gameObject().setActive(true);
+  h.frames(10, 0.02f);  // 0.2 s at 120 degrees a second
+  EXPECT_NEAR(curl->angle(), -24, 1e-3f);
+  h.frames(40, 0.02f);
+  EXPECT_EQ(curl->angle(), -60);  // and no further
+  expectSameRotation(curl->transform().localRotation(), angleAxis(-60, {1, 0, 0}));
+  // The load went round the pin with the plates: 0.6 m out along the turned Z.
+  const Vec3 out = angleAxis(-60, {1, 0, 0}) * Vec3(0, 0, 0.6f);
+  expectNear(load->localPosition(), Vec3(0, 0.3f, -0.1f) + out);
+  expectSameRotation(load->localRotation(), angleAxis(-60, {1, 0, 0}));
+  expectNear(bucket->position(), {0, 1, 4});
+  expectSameRotation(bucket->rotation(), Quat(1, 0, 0, 0));
+
+  load->gameObject().setActive(false);  // dumped
+  h.frames(60, 0.02f);
+  EXPECT_EQ(curl->angle(), 0);
+  expectNear(load->localPosition(), {0, 0.3f, 0.5f});
+  // Paused, it holds still.
+  load->gameObject().setActive(true);
+  h.engine.time().setTimeScale(0);
+  h.frames(10, 0.02f);
+  EXPECT_EQ(curl->angle(), 0);
+  EXPECT_EQ(h.errors(), 0);
 }
 
 }  // namespace
