@@ -13,6 +13,7 @@
 #include "gameplay/GameRegistry.h"
 #include "platform/Ui.h"
 #include "tests/client/Display.h"
+#include "tests/support/GameRig.h"
 
 namespace sc::client {
 namespace {
@@ -20,18 +21,21 @@ namespace {
 class DemoWindow : public ::testing::Test {
  protected:
   std::string data;
-  std::unique_ptr<Runtime> rt;
+  std::unique_ptr<test::GameRig> rig;  // the game's own wiring and files, on `data`
+  Runtime* rt = nullptr;
   std::unique_ptr<DemoDirector> demos;
   std::unique_ptr<Client> client;
   const std::string levels = "Menu Canvas/Level Selection/Card/Levels/";
 
   void SetUp() override {
     SC_REQUIRE_DISPLAY();
-    resetGameStatics();
     data = test::tempDir("demo-window");
-    rt = std::make_unique<Runtime>(Options{}, data, SystemApp::logOnly);
-    engine().log().setEcho(false, false);
-    rt->registerScenes();
+    test::RigOptions o;
+    o.wiring = test::Wiring::Player;
+    o.scenes = test::SceneSource::Files;
+    o.dataDir = data;
+    rig = std::make_unique<test::GameRig>(o);
+    rt = rig->runtime;
     demos = std::make_unique<DemoDirector>(*rt, Options{});
     demos->attractAfter = 0;
     WindowConfig cfg;
@@ -51,7 +55,7 @@ class DemoWindow : public ::testing::Test {
   void TearDown() override {
     client.reset();
     demos.reset();
-    rt.reset();
+    rig.reset();
     resetGameStatics();
     if (!data.empty()) std::filesystem::remove_all(data);
   }

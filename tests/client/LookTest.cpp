@@ -17,6 +17,7 @@
 #include "gameplay/GameRegistry.h"
 #include "platform/Render.h"
 #include "tests/client/Display.h"
+#include "tests/support/GameRig.h"
 
 namespace sc::client {
 namespace {
@@ -32,16 +33,19 @@ struct VehicleView {
 class Look : public ::testing::Test {
  protected:
   std::string data;
-  std::unique_ptr<Runtime> rt;
+  std::unique_ptr<test::GameRig> rig;  // the game's own wiring and files, on `data`
+  Runtime* rt = nullptr;
   std::unique_ptr<Client> client;
 
   void SetUp() override {
     SC_REQUIRE_DISPLAY();
-    resetGameStatics();
     data = test::tempDir("look");
-    rt = std::make_unique<Runtime>(Options{}, data, SystemApp::logOnly);
-    rt->engine().log().setEcho(false, false);
-    rt->registerScenes();
+    test::RigOptions o;
+    o.wiring = test::Wiring::Player;
+    o.scenes = test::SceneSource::Files;
+    o.dataDir = data;
+    rig = std::make_unique<test::GameRig>(o);
+    rt = rig->runtime;
     WindowConfig cfg;
     cfg.vsync = false;
     cfg.audio = false;
@@ -53,7 +57,7 @@ class Look : public ::testing::Test {
   }
   void TearDown() override {
     client.reset();
-    rt.reset();
+    rig.reset();
     resetGameStatics();
     if (!data.empty()) std::filesystem::remove_all(data);
   }

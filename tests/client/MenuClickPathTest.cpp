@@ -16,6 +16,7 @@
 #include "gameplay/GameRegistry.h"
 #include "platform/Ui.h"
 #include "tests/client/Display.h"
+#include "tests/support/GameRig.h"
 
 namespace sc::client {
 namespace {
@@ -23,20 +24,23 @@ namespace {
 class MenuClickPath : public ::testing::Test {
  protected:
   std::string data;
-  std::unique_ptr<Runtime> rt;
+  std::unique_ptr<test::GameRig> rig;  // the game's own wiring and files, on `data`
+  Runtime* rt = nullptr;
   HouseAdverts* house = nullptr;
   std::unique_ptr<Client> client;
 
   void SetUp() override {
     SC_REQUIRE_DISPLAY();
-    resetGameStatics();
     data = test::tempDir("menu-click-path");
-    rt = std::make_unique<Runtime>(Options{}, data, SystemApp::logOnly);
-    engine().log().setEcho(false, false);
+    test::RigOptions o;
+    o.wiring = test::Wiring::Player;
+    o.scenes = test::SceneSource::Files;
+    o.dataDir = data;
+    rig = std::make_unique<test::GameRig>(o);
+    rt = rig->runtime;
     auto ads = std::make_unique<HouseAdverts>(&engine().log());
     house = ads.get();
     rt->setAdverts(std::move(ads));
-    rt->registerScenes();
     WindowConfig cfg;
     cfg.vsync = false;
     cfg.audio = false;
@@ -48,7 +52,7 @@ class MenuClickPath : public ::testing::Test {
   }
   void TearDown() override {
     client.reset();
-    rt.reset();
+    rig.reset();
     resetGameStatics();
     if (!data.empty()) std::filesystem::remove_all(data);
   }

@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "app/Options.h"
-#include "tests/support/GameRig.h"
 #include "frontend/LevelIconController.h"
 #include "frontend/Loadiing.h"
 #include "gameplay/GameManagerScript.h"
@@ -17,6 +16,7 @@
 #include "platform/Audio.h"
 #include "platform/Ui.h"
 #include "tests/engine/TempDir.h"
+#include "tests/support/GameRig.h"
 #include "vehicle/DrivingController.h"
 
 namespace sc {
