@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -556,6 +557,80 @@ TEST_F(Handling, TheTrucksDriveLikeTrucks) {
     EXPECT_GE(f.roll, minRoll) << "a hard turn leans the body";
     EXPECT_LT(f.roll, 20.0f) << "but does not tip it";
     EXPECT_GE(f.coastLoss, 6.0f) << "the engine holds it back";
+  }
+}
+
+// Street furniture stands still once it has settled (so it sleeps and the physics step passes it
+// by): nothing loose creeps between the fourth and the seventh second of the levels with signs.
+TEST_F(CityScene, LooseStreetFurnitureComesToRest) {
+  for (int level : {1, 6, 10}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    play(level);
+    frames(60 * 4);
+    std::map<std::string, Vec3> was;
+    auto loose = [&](std::function<void(GameObject&)> f) {
+      for (auto& o : engine().scene().objects())
+        if (o->activeInHierarchy() && o->getComponent<RigidBody>() && !o->getComponent<DrivingController>() &&
+            (o->name().find("Sign") != std::string::npos || o->name().find("Cone") != std::string::npos ||
+             o->name().find("Barrier") != std::string::npos))
+          f(*o);
+    };
+    loose([&](GameObject& o) { was[o.path()] = o.transform().position(); });
+    EXPECT_GE(was.size(), 14u);
+    frames(60 * 3);
+    loose([&](GameObject& o) {
+      EXPECT_LT(glm::length(o.transform().position() - was[o.path()]), 1e-4f) << o.path();
+      EXPECT_GT(o.transform().up().y, 0.999f) << o.path() << " leans";
+    });
+  }
+}
+
+// Street furniture gives way: a stop sign, a route sign and a traffic barrier, each stood in the
+// truck's path on a flat pad, are hit at 30 km/h. The truck keeps most of its speed and the thing
+// it hit is shoved or knocked over.
+TEST_F(Handling, ATruckAt30KnocksStreetFurnitureAsideAndKeepsMostOfItsSpeed) {
+  for (const char* what : {"City/Street Furniture/Stop Sign 0", "Levels/Level 6/Route/Sign Start",
+                           "City/Site A/Site A Pit Barrier 0"}) {
+    SCOPED_TRACE(what);
+    play(6);
+    frames(2);
+    for (const char* t : {"HUD/Drive/Timer", "HUD/Operator/Timer"}) object(t).getComponent<Timer>()->minutes = 60;
+    GameObject& pad = engine().scene().createObject("Test Pad");
+    pad.transform().setPosition({6000, -200.5f, 0});
+    pad.addComponent<BoxCollider>().size = {3000, 1, 3000};
+    GameObject& thing = object(what);
+    const Vec3 stand{6000, -200 + kGroundTop - 0.05f, -1150};
+    thing.transform().setPosition(stand);
+    thing.transform().setEulerAngles({0, 90, 0});  // broadside on (the barrier's board across the road)
+    object("Levels/Level 6").setActive(std::string(what).starts_with("Levels/Level 6"));
+    GameObject& v = object(kTruck);
+    DrivingController& c = *v.getComponent<DrivingController>();
+    v.transform().setPosition({6000, -200 + 1.6f, -1210});
+    v.transform().setRotation(Quat(1, 0, 0, 0));
+    c.externalInput = true;
+    c.steerInput = 0;
+    frames(60);
+    float before = 0, least = 1e9f;
+    for (int i = 0; i < 60 * 20 && v.transform().position().z < stand.z + 8; ++i) {
+      const float z = v.transform().position().z;
+      // Held at 30 km/h all the way: what it loses from 12 m short of the thing to 8 m past it
+      // is the hit's.
+      c.throttleInput = c.speedKmh() < 30 ? 1.0f : 0.0f;
+      if (z >= stand.z - 12) {
+        if (before == 0) before = c.speedKmh();
+        least = std::min(least, c.speedKmh());
+      }
+      frames(1);
+    }
+    ASSERT_GT(before, 27.0f);
+    EXPECT_GE(least, 0.75f * before) << "the truck was held up: " << least << " km/h from " << before;
+    EXPECT_GT(v.transform().position().z, stand.z + 7) << "the truck got past";
+    const Vec3 now = thing.transform().position();
+    const float tilt = std::acos(std::clamp(thing.transform().up().y, -1.0f, 1.0f)) * kRad2Deg;
+    EXPECT_TRUE(std::hypot(now.x - stand.x, now.z - stand.z) > 1.0f || tilt > 30)
+        << "it stood its ground: moved " << std::hypot(now.x - stand.x, now.z - stand.z) << " m, tilted " << tilt;
+    std::printf("%-40s %4.1f km/h before, %4.1f at least; moved %4.1f m, tilted %3.0f deg\n", what, before, least,
+                std::hypot(now.x - stand.x, now.z - stand.z), tilt);
   }
 }
 
