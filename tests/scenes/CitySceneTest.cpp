@@ -471,6 +471,7 @@ class Handling : public CityScene {
  protected:
   struct Figures {
     float top = 0, zeroTo50 = -1, brakeFrom = 0, brakeMetres = 0, circle = 0, roll = 0, coastLoss = 0;
+    float flatOutRoll = 0, upright = 0;
   };
   Figures measure(int level, const char* path) {
     play(level);
@@ -536,16 +537,25 @@ class Handling : public CityScene {
       f.roll = std::max(f.roll, std::abs(std::asin(std::clamp(v.transform().right().y, -1.0f, 1.0f))) * kRad2Deg);
     }
     f.circle = maxX - minX;
+    // Flat out, then full lock: it leans hard but stays on its wheels.
+    drive(1, 0, 0);
+    for (int i = 0; i < 60 * 20 && c.speedKmh() < f.top - 2; ++i) frames(1);
+    for (int i = 0; i < 60 * 6; ++i) {
+      drive(1, 0, 1);
+      frames(1);
+      f.flatOutRoll = std::max(f.flatOutRoll, std::abs(std::asin(std::clamp(v.transform().right().y, -1.0f, 1.0f))) * kRad2Deg);
+    }
+    f.upright = v.transform().up().y;
     std::printf("%-12s top %5.1f km/h  0-50 %4.1f s  brake %4.1f m from %4.1f km/h  turning circle %4.1f m  roll %4.1f deg"
-                "  coast -%4.1f km/h in 3 s\n",
-                path, f.top, f.zeroTo50, f.brakeMetres, f.brakeFrom, f.circle, f.roll, f.coastLoss);
+                "  coast -%4.1f km/h in 3 s  flat-out full lock roll %4.1f deg\n",
+                path, f.top, f.zeroTo50, f.brakeMetres, f.brakeFrom, f.circle, f.roll, f.coastLoss, f.flatOutRoll);
     return f;
   }
 };
 
 TEST_F(Handling, TheTrucksDriveLikeTrucks) {
-  // The long, heavy crane truck on its wide track leans less than the road truck.
-  for (auto [level, path, minRoll] : {std::tuple{6, kTruck, 4.0f}, std::tuple{2, kCrane, 1.5f}}) {
+  // Both lean visibly in a hard turn (the crane truck's tall body about as much as the truck).
+  for (auto [level, path, minRoll] : {std::tuple{6, kTruck, 4.0f}, std::tuple{2, kCrane, 4.0f}}) {
     SCOPED_TRACE(path);
     const Figures f = measure(level, path);
     EXPECT_GE(f.zeroTo50, 5.0f);
@@ -556,6 +566,8 @@ TEST_F(Handling, TheTrucksDriveLikeTrucks) {
     }
     EXPECT_GE(f.roll, minRoll) << "a hard turn leans the body";
     EXPECT_LT(f.roll, 20.0f) << "but does not tip it";
+    EXPECT_LT(f.flatOutRoll, 20.0f) << "nor does full lock at top speed";
+    EXPECT_GT(f.upright, 0.95f);
     EXPECT_GE(f.coastLoss, 6.0f) << "the engine holds it back";
   }
 }
