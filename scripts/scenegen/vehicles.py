@@ -315,10 +315,12 @@ def crane_truck():
     housing = mesh("Housing", "box", "CranePaint", (0, 0.85, -0.3), (2.2, 1.2, 2.8), children=[
         mesh("Window", "box", "CraneGlass", (-0.3, 0.12, 0.2), (0.42, 0.55, 0.64), shadows=False),
     ])
-    # Beside and above the boom, looking down on the hook (placed every frame by OperatorView).
+    # Off the boom's side and above it, looking down on the hook (placed every frame by
+    # OperatorView): the boom shows in profile with the hook, the load and its place below it,
+    # framed close to the hook so a load is more than a few pixels on a phone.
     op_camera = obj("Operator Camera", (-3.2, 7.2, -8.5), euler=(24, 6, 0), active=False,
                     comps=[{"type": "Camera", "fieldOfView": 60, "nearClip": 0.3, "farClip": 900},
-                           {"type": "OperatorView", "pivot": "..",
+                           {"type": "OperatorView", "pivot": "..", "side": 65, "elevation": 30, "focusShare": 0.85, "reachFactor": 0.7,
                             "hook": "../BoomMount/MainPipe/SlideFrame/InnerPipe/HeadFrame/PipeHead/Jack"}])
     turret = obj("Turret", TURRET_POS, comps=[renderer("CranePaint", "cylinder")],
                  children=[housing, boom_mount, op_camera])

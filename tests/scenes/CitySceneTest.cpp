@@ -15,12 +15,15 @@
 
 #include "app/Options.h"
 #include "app/Runtime.h"
+#include "app/Scenario.h"
+#include "app/Trace.h"
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
 #include "gameplay/Timer.h"
 #include "levels/LevelManager.h"
 #include "platform/Animation.h"
 #include "platform/Physics.h"
+#include "platform/Render.h"
 #include "platform/Ui.h"
 #include "tests/engine/TempDir.h"
 #include "vehicle/DriveControls.h"
@@ -264,6 +267,71 @@ TEST_F(CityScene, TheArmReachesSeveralMetresOutAndFromTheGroundUp) {
   EXPECT_NEAR(after.height, before.height, 0.05f);
   EXPECT_GT(glm::length(j1 - j0), 1.0f);
   EXPECT_EQ(logText(true), "");
+}
+
+// At the drop on the last two crane levels the operator's view shows the hook, the load and the
+// place it goes, clear of the pad's buttons, big enough to aim at and not behind the boom, on a
+// small phone (844 x 390).
+TEST_F(CityScene, TheOperatorSeesHookLoadAndTargetAtTheDrop) {
+  const std::string load = std::string(kJack) + "/Load";
+  struct Case {
+    int level;
+    const char *drive, *pickup, *target;
+  };
+  const Case cases[] = {
+      {11,
+       "drive_to 3.5 170 speed 25 within 4\ndrive_to -10 180 speed 10 within 3\ndrive_to -29 180 speed 15 within 2\n"
+       "drive_to -35 180 speed 5 within 1.5 timeout 20\n",
+       "Levels/Level 11/Pillar 1", "Levels/Level 11/Footing 1"},
+      {12,
+       "drive_to -116.5 50 speed 25 within 4\ndrive_to -130 60 speed 12 within 3\ndrive_to -157 63.5 speed 15 within 2\n"
+       "drive_to -163 64 speed 5 within 1.5 timeout 20\n",
+       "Levels/Level 12/Shelter 1", "Levels/Level 12/Roof Place 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    play(c.level);
+    const std::string text = std::string(c.drive) + "stop_vehicle\ntap HUD/Drive/Stand\nwait 3.5\narm_to \"" + c.pickup +
+                             "\"\nwait_until active \"" + c.target + "\" timeout 2\narm_to \"" + c.target +
+                             "\" bring \"" + load + "\"\n";
+    Script script;
+    std::vector<ScriptError> errors;
+    ASSERT_TRUE(parseScript(text, script, errors)) << errors.front().message;
+    Trace trace(engine());
+    ScenarioRunner runner(engine(), trace);
+    const RunOutcome out = runner.run(script);
+    ASSERT_TRUE(out.ok) << out.message;
+    frames(30);  // the view settles on the drop
+    GameObject& cam = object(std::string(kTurret) + "/Operator Camera");
+    ASSERT_TRUE(cam.activeInHierarchy());
+    const Transform& t = cam.transform();
+    const float w = 844, h = 390, focal = h * 0.5f / std::tan(cam.getComponent<Camera>()->fieldOfView * 0.5f * kDeg2Rad);
+    struct Shot {
+      float x, y, depth;
+    };
+    auto shoot = [&](Vec3 p) {
+      const Vec3 d = p - t.position();
+      const float z = glm::dot(d, t.forward());
+      return Shot{w * 0.5f + glm::dot(d, t.right()) / z * focal, h * 0.5f - glm::dot(d, t.up()) / z * focal, z};
+    };
+    const Vec3 boomFoot = object(std::string(kTurret) + "/BoomMount").transform().position();
+    const Vec3 boomHead = object(std::string(kJack)).transform().parent()->position();
+    for (const std::string& what : {std::string(kJack), load, std::string(c.target)}) {
+      const Shot at = shoot(object(what).transform().position());
+      ASSERT_GT(at.depth, 1.0f) << what << " is behind the camera";
+      // Between the pad's two clusters and under the timer and mission line, big enough to aim.
+      EXPECT_TRUE(at.x > 215 && at.x < 629 && at.y > 95 && at.y < h - 10) << what << " at " << at.x << ", " << at.y;
+      EXPECT_GT(focal / at.depth, 17.5f) << what << ": pixels a metre at its distance";
+      // The boom, from its foot to its head, drawn in front of it within a few pixels hides it.
+      float nearest = 1e9f;
+      for (int k = 0; k <= 40; ++k) {
+        const Vec3 b = boomFoot + (boomHead - boomFoot) * (static_cast<float>(k) / 40);
+        const Shot s = shoot(b);
+        if (s.depth < at.depth - 0.5f) nearest = std::min(nearest, std::hypot(s.x - at.x, s.y - at.y));
+      }
+      EXPECT_GT(nearest, 12.0f) << what << " is behind the boom";
+    }
+  }
 }
 
 // ---- hazards ----
