@@ -382,6 +382,13 @@ void Client::activateFocus() {
 
 void Client::keyDown(const SDL_KeyboardEvent& k) {
   const SDL_Keycode sym = k.keysym.sym;
+  // The keys panel waits for a key: it takes this one, Esc included, and the game gets none.
+  if (KeyBindings::listening && !(adverts_ && adverts_->interstitialOpen())) {
+    if (const KeyCode pressed = keyFromSdl(sym); pressed != KeyCode::None) {
+      KeyBindings::heard = pressed;
+      return;
+    }
+  }
   if (frozen() && sym != SDLK_ESCAPE && sym != SDLK_AC_BACK && sym != SDLK_F11) return;  // the level gets no keys
   if (sym == SDLK_F11) {
     toggleFullscreen();
@@ -404,7 +411,7 @@ void Client::keyDown(const SDL_KeyboardEvent& k) {
       s->setValue(value, true);
     }
   }
-  KeyCode code = keyFromSdl(sym);
+  KeyCode code = keyBindings(home_->prefs(), home_->log()).translate(keyFromSdl(sym));
   if (code != KeyCode::None) engine_->input().setKey(code, true, InputSource::Keyboard);
 }
 
@@ -444,7 +451,7 @@ void Client::handle(const SDL_Event& e) {
       if (!e.key.repeat) keyDown(e.key);
       break;
     case SDL_KEYUP: {
-      KeyCode code = keyFromSdl(e.key.keysym.sym);
+      KeyCode code = keyBindings(home_->prefs(), home_->log()).translate(keyFromSdl(e.key.keysym.sym));
       if (code != KeyCode::None) engine_->input().setKey(code, false, InputSource::Keyboard);
       break;
     }
@@ -606,6 +613,7 @@ bool Client::step(float delta, PixelImage* grab) {
   }
   engine_->input().beginFrame();
   layoutDirty_ = true;
+  keyBindings(home_->prefs(), home_->log());  // the pad shows the keys as the store has them now
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (demos_ && demos_->playing()) handleInDemo(e);

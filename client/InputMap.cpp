@@ -1,6 +1,33 @@
 #include "client/InputMap.h"
 
+#include "platform/Log.h"
+#include "platform/Prefs.h"
+
 namespace sc::client {
+
+namespace {
+struct ReadBindings {
+  KeyBindings keys;
+  const Prefs* from = nullptr;
+  int changes = -1;
+};
+ReadBindings& readBindings() {
+  static ReadBindings r;
+  return r;
+}
+}  // namespace
+
+const KeyBindings& keyBindings(const Prefs& prefs, Log& log) {
+  ReadBindings& r = readBindings();
+  if (r.from != &prefs || r.changes != KeyBindings::changes) {
+    r.keys.load(prefs, &log);
+    r.from = &prefs;
+    r.changes = KeyBindings::changes;
+  }
+  return r.keys;
+}
+
+std::string padKeyLabel(KeyCode code) { return KeyBindings::displayName(readBindings().keys.keyFor(code)); }
 
 KeyCode keyFromSdl(SDL_Keycode k) {
   if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));

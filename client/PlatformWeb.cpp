@@ -11,6 +11,7 @@
 #include "client/Platform.h"
 #include "engine/PrefsFile.h"
 #include "gameplay/GameManagerScript.h"
+#include "gameplay/KeyBindings.h"
 #include "gameplay/PrefKeys.h"
 #include "vehicle/DrivingController.h"
 
@@ -134,13 +135,15 @@ EMSCRIPTEN_KEEPALIVE const char* sc_status() {
     }
     s["panels"] = panels;
   }
+  s["keysListening"] = KeyBindings::listening;  // the keys panel waits for a key
   if (e) s["tilt"] = Json{{"available", e->input().tiltAvailable()}, {"x", e->input().acceleration().x}};
   if (platform::gPrefs) {
     s["unlocked"] = platform::gPrefs->getInt(PrefKeys::JeepLevelCompleted, PrefKeys::DefaultLevelCompleted);
     s["saved"] = platform::gPrefs->saved();
     s["prefs"] = Json{{"Controls", platform::gPrefs->getString(PrefKeys::Controls, "")},
                       {"Quality", platform::gPrefs->getString(PrefKeys::Quality, "")},
-                      {"Level", platform::gPrefs->getInt(PrefKeys::Level, 0)}};
+                      {"Level", platform::gPrefs->getInt(PrefKeys::Level, 0)},
+                      {"sc.bind.turnLeft", platform::gPrefs->getString(KeyBindings::prefKey(5), "")}};
   }
   Json controls = Json::array();
   if (platform::gClient && e && e->hasActiveScene()) {

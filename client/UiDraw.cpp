@@ -11,6 +11,7 @@
 
 #include "client/GlUtil.h"
 #include "client/HouseAdverts.h"
+#include "client/InputMap.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "vehicle/DriveControls.h"
@@ -565,7 +566,7 @@ void UiDraw::drawNode(ImDrawList* dl, const UiLayout& layout, const UiNode& n, c
       dl->AddRectFilled(tl(q), br(q), col(body), rounding);
       dl->AddRect(tl(q), br(q), IM_COL32(255, 255, 255, held ? 255 : 190), rounding, 0, 2.5f * s);
       std::string label = pad ? pad->label : (drive ? drive->label : std::string());
-      if (pad && label.empty()) label = std::string(keyName(pad->key));
+      if (pad && label.empty()) label = padKeyLabel(pad->key);
       if (drive && label.empty()) {
         switch (drive->role) {
           case DriveButton::Role::Throttle: label = "pedal"; break;
@@ -578,17 +579,18 @@ void UiDraw::drawNode(ImDrawList* dl, const UiLayout& layout, const UiNode& n, c
       if (!pad && !drive && label.empty()) label = w->typeName();
       ImVec2 ctr = v2(q.x + q.w * 0.5f, q.y + q.h * 0.5f);
       Color fg = held ? kDarkText : kLightText;
-      // The keyboard key that does the same, small in the corner (never under 12 px).
+      // The keyboard key that does the same (the player's binding), small in the corner (never
+      // under 12 px).
       auto drawKey = [&] {
-        if (!pad || pad->key == KeyCode::None || label == keyName(pad->key)) return;
+        if (!pad || pad->key == KeyCode::None || label == padKeyLabel(pad->key)) return;
         float ks = std::max(12.0f, minSide * 0.2f);
         Rect kr{q.x + q.w * 0.58f, q.y + q.h * 0.68f, q.w * 0.34f, ks * 1.1f};
-        text(dl, std::string(keyName(pad->key)), ks, true, kr, col(withAlpha(fg, 0.8f)), 1, false);
+        text(dl, padKeyLabel(pad->key), ks, true, kr, col(withAlpha(fg, 0.8f)), 1, false);
       };
       if (UiDraw::knownIcon(label) && drawIcon(dl, label, ctr, minSide * 0.58f, col(fg))) {
         drawKey();
       } else if (!textChild) {
-        if (pad && pad->key != KeyCode::None && label != keyName(pad->key)) {
+        if (pad && pad->key != KeyCode::None && label != padKeyLabel(pad->key)) {
           // A word on a key-bound button sits a little high, to leave its key room.
           text(dl, label, std::min(24 * s, q.h * 0.34f), true, {q.x + 4 * s, q.y + 4 * s, q.w - 8 * s, q.h * 0.62f},
                col(fg), 1, false);

@@ -1,3 +1,4 @@
+#include "frontend/KeyBindingPanel.h"
 #include "frontend/LevelIconController.h"
 #include "frontend/LevelStars.h"
 #include "frontend/LockedLevelTap.h"
@@ -23,6 +24,7 @@ void registerFrontendBehaviours(BehaviourRegistry& r) {
   r.add<Loadiing>();
   r.add<TypeWriterEffect>();
   r.add<PanelSwitch>();
+  r.add<KeyBindingPanel>();
 }
 
 void resetFrontendStatics() {

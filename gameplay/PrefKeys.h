@@ -24,6 +24,9 @@ inline constexpr const char* BrickCount = "BrickCount";
 inline constexpr const char* EffectsVolume = "sc.effectsVolume";
 // float: how fast the keyboard's arrows turn the wheel, steering travel per second.
 inline constexpr const char* KeySteerSpeed = "sc.keySteerSpeed";
+// string, a key's name ("W", "Space", "Alpha1"): the keyboard key of one action, under this
+// prefix and the action's id ("sc.bind.boomUp"). Absent means the action's default key.
+inline constexpr const char* KeyBindingPrefix = "sc.bind.";
 
 inline constexpr const char* ControlsArrows = "Arrows";
 inline constexpr const char* ControlsSteering = "Steering";

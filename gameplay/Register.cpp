@@ -1,4 +1,5 @@
 #include "gameplay/GameManagerScript.h"
+#include "gameplay/KeyBindings.h"
 #include "gameplay/GameRegistry.h"
 #include "gameplay/GameSettings.h"
 #include "gameplay/GoalPointer.h"
@@ -25,6 +26,7 @@ void registerGameplayBehaviours(BehaviourRegistry& r) {
 void resetGameplayStatics() {
   GameManagerScript::resetStatics();
   GameSettings::reset();
+  KeyBindings::resetStatics();
 }
 
 }  // namespace sc

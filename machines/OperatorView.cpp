@@ -14,6 +14,7 @@ void OperatorView::describe(Describe<OperatorView>& d) {
   d.field("elevation", &OperatorView::elevation);
   d.field("baseDistance", &OperatorView::baseDistance);
   d.field("reachFactor", &OperatorView::reachFactor);
+  d.field("focusShare", &OperatorView::focusShare);
   d.field("zoom", &OperatorView::zoom);
   d.field("minZoom", &OperatorView::minZoom);
   d.field("maxZoom", &OperatorView::maxZoom);
@@ -33,7 +34,7 @@ void OperatorView::wanted(Vec3& position, Vec3& focus) const {
   const Vec3 h = hook->position();
   const float reach = std::hypot(h.x - base.x, h.z - base.z);
   // Most of the way out to the hook, and between its height and the turret's.
-  focus = base + (h - base) * 0.65f;
+  focus = base + (h - base) * focusShare;
   // Behind the boom and off to its left, turning with the turret.
   Vec3 back = -p.forward();
   back.y = 0;

@@ -19,6 +19,7 @@ class OperatorView : public Behaviour {
   float elevation = 40;  // degrees above the horizon
   float baseDistance = 8;
   float reachFactor = 0.9f;  // metres further out per metre of reach
+  float focusShare = 0.65f;  // how far from the turret toward the hook the view centres
   float zoom = 1;
   float minZoom = 0.5f, maxZoom = 1.8f;
   float smoothing = 6;   // 1/s

@@ -64,6 +64,14 @@ LAKE = {"centre": (60.0, -206.0), "radii": (47.0, 15.0)}  # an ellipse; north sh
 
 # ---- prefabs -------------------------------------------------------------------------------
 
+def loose(size, mass, com_y, lift=GROUND_TOP):
+    """Street furniture a vehicle knocks aside: a light body of `mass` kg whose box of `size`
+    stands `lift` above the prefab's origin (signs are placed at y 0, on the ground collider's
+    top), its centre of mass `com_y` up. At rest it sleeps and costs the physics step nothing."""
+    return [box_collider(size, (0, lift + size[1] / 2, 0)),
+            {"type": "RigidBody", "mass": mass, "drag": 0.2, "angularDrag": 1.0, "centerOfMass": vec((0, com_y, 0))}]
+
+
 def _prefabs():
     p = {}
     # An office or flat block, scaled by its use to (width, height, depth); a unit box inside.
@@ -104,7 +112,7 @@ def _prefabs():
         ]))
     # A road sign: a blue plate facing +Z with a white arrow; turn "Arrow Pivot" about Z to point it
     # (0 ahead, 90 to the reader's right, -90 to the left).
-    p["route_sign"] = add_prefab("prefabs/RouteSign.json", obj("Route Sign", comps=[box_collider((0.3, 3.6, 0.3), (0, 1.8, 0))],
+    p["route_sign"] = add_prefab("prefabs/RouteSign.json", obj("Route Sign", comps=loose((0.5, 3.2, 0.5), 30, 0.5),
         children=[
             mesh("Post", "cylinder", "Pole", (0, 1.6, 0), (0.14, 3.2, 0.14)),
             mesh("Plate", "box", "SignBlue", (0, 3.0, 0.05), (1.6, 1.6, 0.08)),
@@ -112,29 +120,33 @@ def _prefabs():
                 mesh("Arrow", "arrow", "SignWhite", (0, 0, 0), (1.1, 0.15, 1.2), euler=(-90, 0, 0), shadows=False),
             ]),
         ]))
-    p["stop_sign"] = add_prefab("prefabs/StopSign.json", obj("Stop Sign", comps=[box_collider((0.3, 3, 0.3), (0, 1.5, 0))],
+    p["stop_sign"] = add_prefab("prefabs/StopSign.json", obj("Stop Sign", comps=loose((0.5, 2.9, 0.5), 20, 0.45),
         children=[
             mesh("Post", "cylinder", "Pole", (0, 1.3, 0), (0.12, 2.6, 0.12)),
             mesh("Plate", "cylinder", "SignRed", (0, 2.5, 0.05), (0.9, 0.06, 0.9), euler=(90, 0, 0)),
             mesh("Band", "box", "SignWhite", (0, 2.5, 0.09), (0.6, 0.14, 0.02), shadows=False),
         ]))
-    p["site_sign"] = add_prefab("prefabs/SiteSign.json", obj("Site Sign", comps=[box_collider((3.2, 3, 0.3), (0, 1.5, 0))],
+    p["site_sign"] = add_prefab("prefabs/SiteSign.json", obj("Site Sign", comps=loose((3.2, 2.9, 0.3), 45, 0.8),
         children=[
             mesh("Leg L", "box", "Pole", (-1.4, 1.2, 0), (0.12, 2.4, 0.12)),
             mesh("Leg R", "box", "Pole", (1.4, 1.2, 0), (0.12, 2.4, 0.12)),
             mesh("Board", "box", "SignYellow", (0, 2.2, 0.05), (3.2, 1.4, 0.08)),
             mesh("Stripe", "box", "Hazard", (0, 1.65, 0.1), (3.2, 0.25, 0.02), shadows=False),
         ]))
-    p["barrier"] = add_prefab("prefabs/TrafficBarrier.json", obj("Traffic Barrier", comps=[box_collider((3, 1.1, 0.4), (0, 0.55, 0))],
+    p["barrier"] = add_prefab("prefabs/TrafficBarrier.json", obj("Traffic Barrier", comps=loose((3, 1.0, 0.5), 25, 0.35),
         children=[
             mesh("Board", "box", "Hazard", (0, 0.85, 0), (3, 0.35, 0.06)),
             mesh("Leg L", "box", "SignWhite", (-1.3, 0.45, 0), (0.1, 0.9, 0.5)),
             mesh("Leg R", "box", "SignWhite", (1.3, 0.45, 0), (0.1, 0.9, 0.5)),
         ]))
-    p["cone"] = add_prefab("prefabs/Cone.json", obj("Cone", children=[
+    cone = [
         mesh("Body", "cone", "BarrelOrange", (0, 0.38, 0), (0.45, 0.75, 0.45)),
         mesh("Base", "box", "DarkSteel", (0, 0.02, 0), (0.5, 0.04, 0.5)),
-    ]))
+    ]
+    p["cone"] = add_prefab("prefabs/Cone.json", obj("Cone", comps=loose((0.5, 0.75, 0.5), 4, 0.25, lift=0),
+                                                    children=cone))
+    # The bay's corner cones are painted marks of the stand place: nothing to knock over.
+    p["bay_cone"] = add_prefab("prefabs/BayCone.json", obj("Bay Cone", children=[dict(c) for c in cone]))
     p["hut"] = add_prefab("prefabs/SiteHut.json", obj("Site Hut", comps=[box_collider((6, 2.7, 2.5), (0, 1.35, 0))],
         children=[
             mesh("Box", "box", "Hut", (0, 1.35, 0), (6, 2.6, 2.4)),

@@ -282,8 +282,14 @@ def settings_panel():
         row_label("Steering Label", "KEY STEERING", 4),
         pref_slider("Key Steering", KEY_STEER_KEY, 4.0, 1.5, 8, at([0, 1], [0, 1], [x0, y[4]], [inner, 90])),
     ]
+    keys_button = obj("Keys", [
+        with_rect(image(BLUE, 24), at([0, 1], [0, 1], [18, -10], [200, 90])),
+        {"type": "Button", "onClick": [{"target": ".", "handler": "Switch"}]},
+        {"type": "PanelSwitch", "hide": [f"{CANVAS}/Settings"], "show": [f"{CANVAS}/Keys"]},
+    ], children=[label("Label", "KEYS", stretch((8, 8)), 30, WHITE, bold=True)])
     body = card([width, height], [
         heading("SETTINGS"),
+        keys_button,
         round_button("Close", "MenuIconClose", RED, at([1, 1], [1, 1], [-18, -10], [90, 90]),
                      [on_click("CloseSettingPanel")]),
         row_label("Controls Label", "CONTROLS", 0),
@@ -297,6 +303,65 @@ def settings_panel():
     ])
     # The controller sets "PauseMenuOff" on this animator; the panel itself closes by deactivation.
     return obj("Settings", [{"type": "Animator"}], children=[shade(DEEP_SHADE), body], active=False)
+
+
+# The keyboard actions the player can move to other keys, in the order of gameplay/KeyBindings.cpp,
+# with their default keys: driving down the first column, the operator pad down the others.
+KEY_ACTIONS = [
+    ("ACCELERATE", "W"), ("BRAKE / REVERSE", "S"), ("STEER LEFT", "A"), ("STEER RIGHT", "D"), ("HANDBRAKE", "Space"),
+    ("TURN LEFT", "J"), ("TURN RIGHT", "L"), ("BOOM UP", "I"), ("BOOM DOWN", "K"), ("ARM OUT", "U"),
+    ("ARM IN", "O"), ("HOOK UP", "M"), ("HOOK DOWN", "N"),
+]
+KEYS_PANEL = f"{CANVAS}/Keys"
+
+
+def keys_panel():
+    """Each action a button showing its key: a tap waits for the next key pressed. Five rows of
+    three, each a thumb high, and Esc's fixed place last."""
+    width, height = 1180, 690
+    cols, rows, gap = 3, 5, 12
+    col_w = (width - 88 - (cols - 1) * 20) / cols
+    top = -118
+
+    def slot(i):
+        c, r = divmod(i, rows)
+        return at([0, 1], [0, 1], [44 + c * (col_w + 20), top - r * (90 + gap)], [col_w, 90])
+
+    def row(name, caption, key, rect, handler=None, arg=None, color=INK):
+        comps = [with_rect(image(color, 18), rect)]
+        if handler:
+            comps.append({"type": "Button", "onClick": [on_click(handler, KEYS_PANEL, arg)]})
+        return obj(name, comps, children=[
+            label("Caption", caption, {"anchorMin": [0, 0], "anchorMax": [0.7, 1], "position": [10, 0],
+                                       "size": [-20, -12]}, 24, WHITE, bold=True, align="left"),
+            label("Key", key, {"anchorMin": [0.7, 0], "anchorMax": [1, 1], "position": [-9, 0],
+                               "size": [-18, -12]}, 30, ORANGE, bold=True, align="right"),
+        ])
+
+    buttons = [row(f"Key {i}", caption, key, slot(i), "Listen", i) for i, (caption, key) in enumerate(KEY_ACTIONS)]
+    fixed = row("Pause Key", "PAUSE (FIXED)", "Esc", slot(len(KEY_ACTIONS)), color=MUTED)
+    reset = obj("Reset Keys", [
+        with_rect(image(RED, 24), at([1, 1], [1, 1], [-18, -10], [260, 90])),
+        {"type": "Button", "onClick": [on_click("ResetKeys", KEYS_PANEL)]},
+    ], children=[label("Label", "RESET KEYS", stretch((8, 8)), 28, WHITE, bold=True)])
+    back = round_button(
+        "Back", "MenuIconBack", BLUE, at([0, 1], [0, 1], [18, -10], [90, 90]),
+        [{"target": ".", "handler": "Switch"}],
+        [{"type": "PanelSwitch", "hide": [KEYS_PANEL], "show": [f"{CANVAS}/Settings"]}])
+    message = label("Message", "", at([0.5, 0], [0.5, 0], [0, 10], [width - 88, 40]), 24, INK, bold=True)
+    body = card([width, height], [
+        heading("KEYS"),
+        back,
+        reset,
+        obj("Actions", children=buttons + [fixed]),
+        message,
+    ])
+    panel = obj("Keys", [{
+        "type": "KeyBindingPanel",
+        "keys": [f"{KEYS_PANEL}/Card/Actions/Key {i}/Key" for i in range(len(KEY_ACTIONS))],
+        "message": f"{KEYS_PANEL}/Card/Message",
+    }], children=[shade(DEEP_SHADE), body], active=False)
+    return panel
 
 
 def level_button(n, position):
@@ -395,7 +460,7 @@ def loading_panel():
 
 def canvas():
     return obj(CANVAS, [{"type": "Canvas", "referenceSize": [1280, 720]}],
-               children=[main_panel(), level_panel(), settings_panel(), loading_panel()])
+               children=[main_panel(), level_panel(), settings_panel(), keys_panel(), loading_panel()])
 
 
 def menu_manager():

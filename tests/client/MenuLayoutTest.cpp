@@ -41,7 +41,7 @@ TEST(MenuLayout, EveryPanelFitsWideSquareAndTallWindows) {
     rt.engine().loadSceneNow("MainMenu");
     rt.engine().runFrames(1);
     Scene& scene = rt.engine().scene();
-    const std::vector<std::string> panels = {"Main Menu", "Level Selection", "Settings", "Loading"};
+    const std::vector<std::string> panels = {"Main Menu", "Level Selection", "Settings", "Keys", "Loading"};
 
     for (const std::string& panel : panels) {
       for (const std::string& p : panels) scene.find("Menu Canvas/" + p)->setActive(p == panel);
@@ -127,9 +127,9 @@ TEST(PhoneSizes, ControlsAThumbHighAndTextReadableOnASmallPhone) {
   };
   rt.engine().loadSceneNow("MainMenu");
   rt.engine().runFrames(1);
-  for (const char* panel : {"Main Menu", "Level Selection", "Settings", "Loading"}) {
+  for (const char* panel : {"Main Menu", "Level Selection", "Settings", "Keys", "Loading"}) {
     Scene& s = rt.engine().scene();
-    for (const char* p : {"Main Menu", "Level Selection", "Settings", "Loading"})
+    for (const char* p : {"Main Menu", "Level Selection", "Settings", "Keys", "Loading"})
       s.find(std::string("Menu Canvas/") + p)->setActive(std::string(p) == panel);
     check(panel);
   }

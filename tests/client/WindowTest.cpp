@@ -10,11 +10,13 @@
 #include "app/Options.h"
 #include "client/Client.h"
 #include "client/HouseAdverts.h"
+#include "client/InputMap.h"
 #include "client/Renderer.h"
 #include "engine/Paths.h"
 #include "engine/SceneFile.h"
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
+#include "gameplay/KeyBindings.h"
 #include "gameplay/Timer.h"
 #include "tests/client/Display.h"
 #include "tests/client/WidgetRig.h"
@@ -301,6 +303,48 @@ TEST_F(Window, KeysReachTheInputAndTabReturnWorkTheWidgets) {
   push(f);
   step();
   EXPECT_FALSE(h.engine.input().getKey(KeyCode::Space));
+}
+
+TEST_F(Window, TheKeysPanelTakesTheNextKeyAndTheGameThenGetsTheActionsCode) {
+  loadGameScene("MainMenu");
+  step(2);
+  auto find = [&](const std::string& p) -> GameObject& { return *h.engine.scene().find("Menu Canvas/" + p); };
+  tap(centreOf(find("Main Menu/Buttons/Settings")));
+  tap(centreOf(find("Settings/Card/Keys")));
+  ASSERT_TRUE(find("Keys").activeInHierarchy());
+  GameObject& turnLeft = find("Keys/Card/Actions/Key 5");
+  // Esc while the panel waits only cancels: the menu does not quit.
+  tap(centreOf(turnLeft));
+  EXPECT_TRUE(KeyBindings::listening);
+  key(true, SDLK_ESCAPE);
+  key(false, SDLK_ESCAPE);
+  step();
+  EXPECT_EQ(h.app.quits, 0);
+  EXPECT_FALSE(KeyBindings::listening);
+  tap(centreOf(turnLeft));
+  key(true, SDLK_q);
+  step();
+  key(false, SDLK_q);
+  step();
+  EXPECT_EQ(h.engine.prefs().getString("sc.bind.turnLeft"), "Q");
+  EXPECT_FALSE(h.engine.input().getKey(KeyCode::Q));
+  // The pad's turn-left button (code J) shows the key that now works it.
+  EXPECT_EQ(padKeyLabel(KeyCode::J), "Q");
+  EXPECT_EQ(padKeyLabel(KeyCode::L), "L");
+  key(true, SDLK_q);
+  step();
+  EXPECT_TRUE(h.engine.input().getKey(KeyCode::J));
+  EXPECT_FALSE(h.engine.input().getKey(KeyCode::Q));
+  key(false, SDLK_q);
+  key(true, SDLK_j);  // J moved away: it does nothing now
+  step();
+  EXPECT_FALSE(h.engine.input().getKey(KeyCode::J));
+  key(false, SDLK_j);
+  key(true, SDLK_UP);  // the arrows always drive
+  step();
+  EXPECT_TRUE(h.engine.input().getKey(KeyCode::UpArrow));
+  key(false, SDLK_UP);
+  step();
 }
 
 TEST_F(Window, AQualityLevelTakesEffectOnTheNextFrame) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,12 +14,15 @@
 #include <vector>
 
 #include "app/Options.h"
+#include "app/Scenario.h"
+#include "app/Trace.h"
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
 #include "gameplay/Timer.h"
 #include "levels/LevelManager.h"
 #include "platform/Animation.h"
 #include "platform/Physics.h"
+#include "platform/Render.h"
 #include "platform/Ui.h"
 #include "tests/engine/TempDir.h"
 #include "tests/support/GameRig.h"
@@ -263,6 +267,71 @@ TEST_F(CityScene, TheArmReachesSeveralMetresOutAndFromTheGroundUp) {
   EXPECT_EQ(logText(true), "");
 }
 
+// At the drop on the last two crane levels the operator's view shows the hook, the load and the
+// place it goes, clear of the pad's buttons, big enough to aim at and not behind the boom, on a
+// small phone (844 x 390).
+TEST_F(CityScene, TheOperatorSeesHookLoadAndTargetAtTheDrop) {
+  const std::string load = std::string(kJack) + "/Load";
+  struct Case {
+    int level;
+    const char *drive, *pickup, *target;
+  };
+  const Case cases[] = {
+      {11,
+       "drive_to 3.5 170 speed 25 within 4\ndrive_to -10 180 speed 10 within 3\ndrive_to -29 180 speed 15 within 2\n"
+       "drive_to -35 180 speed 5 within 1.5 timeout 20\n",
+       "Levels/Level 11/Pillar 1", "Levels/Level 11/Footing 1"},
+      {12,
+       "drive_to -116.5 50 speed 25 within 4\ndrive_to -130 60 speed 12 within 3\ndrive_to -157 63.5 speed 15 within 2\n"
+       "drive_to -163 64 speed 5 within 1.5 timeout 20\n",
+       "Levels/Level 12/Shelter 1", "Levels/Level 12/Roof Place 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    play(c.level);
+    const std::string text = std::string(c.drive) + "stop_vehicle\ntap HUD/Drive/Stand\nwait 3.5\narm_to \"" + c.pickup +
+                             "\"\nwait_until active \"" + c.target + "\" timeout 2\narm_to \"" + c.target +
+                             "\" bring \"" + load + "\"\n";
+    Script script;
+    std::vector<ScriptError> errors;
+    ASSERT_TRUE(parseScript(text, script, errors)) << errors.front().message;
+    Trace trace(engine());
+    ScenarioRunner runner(engine(), trace);
+    const RunOutcome out = runner.run(script);
+    ASSERT_TRUE(out.ok) << out.message;
+    frames(30);  // the view settles on the drop
+    GameObject& cam = object(std::string(kTurret) + "/Operator Camera");
+    ASSERT_TRUE(cam.activeInHierarchy());
+    const Transform& t = cam.transform();
+    const float w = 844, h = 390, focal = h * 0.5f / std::tan(cam.getComponent<Camera>()->fieldOfView * 0.5f * kDeg2Rad);
+    struct Shot {
+      float x, y, depth;
+    };
+    auto shoot = [&](Vec3 p) {
+      const Vec3 d = p - t.position();
+      const float z = glm::dot(d, t.forward());
+      return Shot{w * 0.5f + glm::dot(d, t.right()) / z * focal, h * 0.5f - glm::dot(d, t.up()) / z * focal, z};
+    };
+    const Vec3 boomFoot = object(std::string(kTurret) + "/BoomMount").transform().position();
+    const Vec3 boomHead = object(std::string(kJack)).transform().parent()->position();
+    for (const std::string& what : {std::string(kJack), load, std::string(c.target)}) {
+      const Shot at = shoot(object(what).transform().position());
+      ASSERT_GT(at.depth, 1.0f) << what << " is behind the camera";
+      // Between the pad's two clusters and under the timer and mission line, big enough to aim.
+      EXPECT_TRUE(at.x > 215 && at.x < 629 && at.y > 95 && at.y < h - 10) << what << " at " << at.x << ", " << at.y;
+      EXPECT_GT(focal / at.depth, 17.5f) << what << ": pixels a metre at its distance";
+      // The boom, from its foot to its head, drawn in front of it within a few pixels hides it.
+      float nearest = 1e9f;
+      for (int k = 0; k <= 40; ++k) {
+        const Vec3 b = boomFoot + (boomHead - boomFoot) * (static_cast<float>(k) / 40);
+        const Shot s = shoot(b);
+        if (s.depth < at.depth - 0.5f) nearest = std::min(nearest, std::hypot(s.x - at.x, s.y - at.y));
+      }
+      EXPECT_GT(nearest, 12.0f) << what << " is behind the boom";
+    }
+  }
+}
+
 // ---- hazards ----
 
 // Puts the current vehicle at (x, z) heading `yaw` and drives it straight on at `throttle`.
@@ -468,6 +537,7 @@ class Handling : public CityScene {
  protected:
   struct Figures {
     float top = 0, zeroTo50 = -1, brakeFrom = 0, brakeMetres = 0, circle = 0, roll = 0, coastLoss = 0;
+    float flatOutRoll = 0, upright = 0;
   };
   Figures measure(int level, const char* path) {
     play(level);
@@ -533,16 +603,25 @@ class Handling : public CityScene {
       f.roll = std::max(f.roll, std::abs(std::asin(std::clamp(v.transform().right().y, -1.0f, 1.0f))) * kRad2Deg);
     }
     f.circle = maxX - minX;
+    // Flat out, then full lock: it leans hard but stays on its wheels.
+    drive(1, 0, 0);
+    for (int i = 0; i < 60 * 20 && c.speedKmh() < f.top - 2; ++i) frames(1);
+    for (int i = 0; i < 60 * 6; ++i) {
+      drive(1, 0, 1);
+      frames(1);
+      f.flatOutRoll = std::max(f.flatOutRoll, std::abs(std::asin(std::clamp(v.transform().right().y, -1.0f, 1.0f))) * kRad2Deg);
+    }
+    f.upright = v.transform().up().y;
     std::printf("%-12s top %5.1f km/h  0-50 %4.1f s  brake %4.1f m from %4.1f km/h  turning circle %4.1f m  roll %4.1f deg"
-                "  coast -%4.1f km/h in 3 s\n",
-                path, f.top, f.zeroTo50, f.brakeMetres, f.brakeFrom, f.circle, f.roll, f.coastLoss);
+                "  coast -%4.1f km/h in 3 s  flat-out full lock roll %4.1f deg\n",
+                path, f.top, f.zeroTo50, f.brakeMetres, f.brakeFrom, f.circle, f.roll, f.coastLoss, f.flatOutRoll);
     return f;
   }
 };
 
 TEST_F(Handling, TheTrucksDriveLikeTrucks) {
-  // The long, heavy crane truck on its wide track leans less than the road truck.
-  for (auto [level, path, minRoll] : {std::tuple{6, kTruck, 4.0f}, std::tuple{2, kCrane, 1.5f}}) {
+  // Both lean visibly in a hard turn (the crane truck's tall body about as much as the truck).
+  for (auto [level, path, minRoll] : {std::tuple{6, kTruck, 4.0f}, std::tuple{2, kCrane, 4.0f}}) {
     SCOPED_TRACE(path);
     const Figures f = measure(level, path);
     EXPECT_GE(f.zeroTo50, 5.0f);
@@ -553,7 +632,83 @@ TEST_F(Handling, TheTrucksDriveLikeTrucks) {
     }
     EXPECT_GE(f.roll, minRoll) << "a hard turn leans the body";
     EXPECT_LT(f.roll, 20.0f) << "but does not tip it";
+    EXPECT_LT(f.flatOutRoll, 20.0f) << "nor does full lock at top speed";
+    EXPECT_GT(f.upright, 0.95f);
     EXPECT_GE(f.coastLoss, 6.0f) << "the engine holds it back";
+  }
+}
+
+// Street furniture stands still once it has settled (so it sleeps and the physics step passes it
+// by): nothing loose creeps between the fourth and the seventh second of the levels with signs.
+TEST_F(CityScene, LooseStreetFurnitureComesToRest) {
+  for (int level : {1, 6, 10}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    play(level);
+    frames(60 * 4);
+    std::map<std::string, Vec3> was;
+    auto loose = [&](std::function<void(GameObject&)> f) {
+      for (auto& o : engine().scene().objects())
+        if (o->activeInHierarchy() && o->getComponent<RigidBody>() && !o->getComponent<DrivingController>() &&
+            (o->name().find("Sign") != std::string::npos || o->name().find("Cone") != std::string::npos ||
+             o->name().find("Barrier") != std::string::npos))
+          f(*o);
+    };
+    loose([&](GameObject& o) { was[o.path()] = o.transform().position(); });
+    EXPECT_GE(was.size(), 14u);
+    frames(60 * 3);
+    loose([&](GameObject& o) {
+      EXPECT_LT(glm::length(o.transform().position() - was[o.path()]), 1e-4f) << o.path();
+      EXPECT_GT(o.transform().up().y, 0.999f) << o.path() << " leans";
+    });
+  }
+}
+
+// Street furniture gives way: a stop sign, a route sign and a traffic barrier, each stood in the
+// truck's path on a flat pad, are hit at 30 km/h. The truck keeps most of its speed and the thing
+// it hit is shoved or knocked over.
+TEST_F(Handling, ATruckAt30KnocksStreetFurnitureAsideAndKeepsMostOfItsSpeed) {
+  for (const char* what : {"City/Street Furniture/Stop Sign 0", "Levels/Level 6/Route/Sign Start",
+                           "City/Site A/Site A Pit Barrier 0"}) {
+    SCOPED_TRACE(what);
+    play(6);
+    frames(2);
+    for (const char* t : {"HUD/Drive/Timer", "HUD/Operator/Timer"}) object(t).getComponent<Timer>()->minutes = 60;
+    GameObject& pad = engine().scene().createObject("Test Pad");
+    pad.transform().setPosition({6000, -200.5f, 0});
+    pad.addComponent<BoxCollider>().size = {3000, 1, 3000};
+    GameObject& thing = object(what);
+    const Vec3 stand{6000, -200 + kGroundTop - 0.05f, -1150};
+    thing.transform().setPosition(stand);
+    thing.transform().setEulerAngles({0, 90, 0});  // broadside on (the barrier's board across the road)
+    object("Levels/Level 6").setActive(std::string(what).starts_with("Levels/Level 6"));
+    GameObject& v = object(kTruck);
+    DrivingController& c = *v.getComponent<DrivingController>();
+    v.transform().setPosition({6000, -200 + 1.6f, -1210});
+    v.transform().setRotation(Quat(1, 0, 0, 0));
+    c.externalInput = true;
+    c.steerInput = 0;
+    frames(60);
+    float before = 0, least = 1e9f;
+    for (int i = 0; i < 60 * 20 && v.transform().position().z < stand.z + 8; ++i) {
+      const float z = v.transform().position().z;
+      // Held at 30 km/h all the way: what it loses from 12 m short of the thing to 8 m past it
+      // is the hit's.
+      c.throttleInput = c.speedKmh() < 30 ? 1.0f : 0.0f;
+      if (z >= stand.z - 12) {
+        if (before == 0) before = c.speedKmh();
+        least = std::min(least, c.speedKmh());
+      }
+      frames(1);
+    }
+    ASSERT_GT(before, 27.0f);
+    EXPECT_GE(least, 0.75f * before) << "the truck was held up: " << least << " km/h from " << before;
+    EXPECT_GT(v.transform().position().z, stand.z + 7) << "the truck got past";
+    const Vec3 now = thing.transform().position();
+    const float tilt = std::acos(std::clamp(thing.transform().up().y, -1.0f, 1.0f)) * kRad2Deg;
+    EXPECT_TRUE(std::hypot(now.x - stand.x, now.z - stand.z) > 1.0f || tilt > 30)
+        << "it stood its ground: moved " << std::hypot(now.x - stand.x, now.z - stand.z) << " m, tilted " << tilt;
+    std::printf("%-40s %4.1f km/h before, %4.1f at least; moved %4.1f m, tilted %3.0f deg\n", what, before, least,
+                std::hypot(now.x - stand.x, now.z - stand.z), tilt);
   }
 }
 

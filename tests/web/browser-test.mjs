@@ -266,6 +266,23 @@ cases['returning player'] = async ({ browser, url }) => {
   s = await waitFor(page, 'the menu after a reload', menuShown);
   check(s.prefs.Controls === 'Steering', `the steering choice was lost in the reload (${JSON.stringify(before)} -> ${JSON.stringify(s.prefs)})`);
   check(s.unlocked === 3, `progress was lost after a settings change: ${s.unlocked}`);
+
+  // The keys panel takes a key from the page's keyboard and keeps it over a reload.
+  await tap(page, 'Settings');
+  await waitFor(page, 'the settings', (t) => t.controls.some((c) => c.name === 'Keys'));
+  await tap(page, 'Keys');
+  await waitFor(page, 'the keys panel', (t) => t.controls.some((c) => c.name === 'Key 5'));
+  await tap(page, 'Key 5');
+  await waitFor(page, 'the keys panel waiting for a key', (t) => t.keysListening);
+  // Keys go to the page in front, as they would to the tab a player types in.
+  await page.bringToFront();
+  await page.focus('#canvas');
+  await page.keyboard.press('KeyQ');
+  s = await waitFor(page, 'turn left moved to Q', (t) => t.prefs['sc.bind.turnLeft'] === 'Q' && !t.page.writing);
+  await shot(page, 'keys-bound');
+  await page.reload({ waitUntil: 'load' });
+  s = await waitFor(page, 'the menu after a reload', menuShown);
+  check(s.prefs['sc.bind.turnLeft'] === 'Q', `the key binding was lost in the reload (${JSON.stringify(s.prefs)})`);
   await page.close();
 };
 

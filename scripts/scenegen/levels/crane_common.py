@@ -139,7 +139,7 @@ def _prefabs():
     p["stand"] = add_prefab("prefabs/crane_StandMark.json", obj("Stand Mark", children=[
         mesh("Bay", "box", "MarkerYellow", (0, 0.09, 0), (5.0, 0.04, 10.5), shadows=False),
         mesh("Stop Line", "box", "SignWhite", (0, 0.115, 5.1), (5.0, 0.02, 0.3), shadows=False),
-    ] + [prefab(city.P["cone"], "Cone %d" % n, (x, 0, z)) for n, (x, z) in
+    ] + [prefab(city.P["bay_cone"], "Cone %d" % n, (x, 0, z)) for n, (x, z) in
          enumerate([(-2.9, -5.2), (2.9, -5.2), (-2.9, 5.2), (2.9, 5.2)])]))
     # A pallet of corrugated roof sheets.
     p["sheets"] = add_prefab("prefabs/crane_SheetStack.json", obj("Sheet Stack", comps=[
