@@ -171,6 +171,9 @@ struct BulletWorld::ColliderEntry {
   Vec3 pos{0, 0, 0};
   Quat rot{1, 0, 0, 0};
   Vec3 scale{1, 1, 1};
+  // The object of the body its events also go to (attachedRigidbody's), as of these versions.
+  GameObject* bodyObject = nullptr;
+  unsigned long bodyObjectTree = 0, bodyObjectBodies = 0;
 };
 
 struct BulletWorld::BodyEntry {
@@ -324,6 +327,7 @@ void BulletWorld::bodyChanged(RigidBody& rb, bool present) {
     rb.physicsHandle = b.get();
     bodies_[b->id] = std::move(b);
     bodiesChanged_ = true;
+    ++bodiesVersion_;
     markSubtree(rb.transform());
     structureDirty_ = true;
     return;
@@ -338,6 +342,7 @@ void BulletWorld::bodyChanged(RigidBody& rb, bool present) {
   rb.physicsHandle = nullptr;
   bodies_.erase(b->id);
   bodiesChanged_ = true;
+  ++bodiesVersion_;
   structureDirty_ = true;
 }
 
@@ -1085,16 +1090,23 @@ void BulletWorld::dispatchEvents() {
   // Callbacks may switch colliders off (which delivers their exits at once and drops their
   // pairs), so every event checks that its pair is still there.
   Engine& engine = scene_.engine();
+  auto deliver = [&](TriggerPhase phase, Collider& self, Collider& other) {
+    auto* e = static_cast<ColliderEntry*>(self.physicsHandle);
+    if (e) engine.dispatchTrigger(phase, self, bodyObjectOf(*e), other);
+    else engine.dispatchTrigger(phase, self, other);
+  };
   for (auto& ev : triggerEvents) {
-    Pair p = ev.pair;
+    Pair p;
     if (ev.phase != TriggerPhase::Exit) {
       auto it = triggerPairs_.find(ev.key);
       if (it == triggerPairs_.end()) continue;
       p = it->second;
+    } else {
+      p = std::move(ev.pair);
     }
-    if (p.a && p.b) engine.dispatchTrigger(ev.phase, *p.a, *p.b);
+    if (p.a && p.b) deliver(ev.phase, *p.a, *p.b);
     if (ev.phase != TriggerPhase::Exit && !triggerPairs_.count(ev.key)) continue;
-    if (p.a && p.b) engine.dispatchTrigger(ev.phase, *p.b, *p.a);
+    if (p.a && p.b) deliver(ev.phase, *p.b, *p.a);
   }
   auto velocityOf = [](const Collider& c) {
     if (auto rb = c.attachedRigidbody(); rb && rb->physicsHandle)
@@ -1116,9 +1128,21 @@ void BulletWorld::dispatchEvents() {
       col.contacts = bg.contacts;
       if (side == 1)
         for (auto& cp : col.contacts) cp.normal = -cp.normal;
-      engine.dispatchCollision(self, col);
+      if (auto* e = static_cast<ColliderEntry*>(self.physicsHandle)) engine.dispatchCollision(self, bodyObjectOf(*e), col);
+      else engine.dispatchCollision(self, col);
     }
   }
+}
+
+// What attachedRigidbody() would find, found again only when the tree or the bodies changed.
+GameObject* BulletWorld::bodyObjectOf(ColliderEntry& e) {
+  if (e.bodyObjectTree != scene_.hierarchyVersion() || e.bodyObjectBodies != bodiesVersion_) {
+    auto body = e.collider->attachedRigidbody();
+    e.bodyObject = body ? &body->gameObject() : nullptr;
+    e.bodyObjectTree = scene_.hierarchyVersion();
+    e.bodyObjectBodies = bodiesVersion_;
+  }
+  return e.bodyObject;
 }
 
 // ---- bodies ----

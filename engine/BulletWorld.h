@@ -127,6 +127,7 @@ class BulletWorld : public PhysicsWorld {
   BodyEntry* bodyAt(const Transform* t) const;
   void syncStatics(const std::vector<ColliderEntry*>& statics);
   void syncTriggers(BodyEntry& b);
+  GameObject* bodyObjectOf(ColliderEntry& e);
 
   Scene& scene_;
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -149,6 +150,9 @@ class BulletWorld : public PhysicsWorld {
   std::map<int, std::unique_ptr<VehicleEntry>> vehicles_;
   std::map<PairKey, Pair> triggerPairs_;
   std::map<PairKey, Pair> contactPairs_;
+  // Counts bodies coming and going: with the scene's hierarchy version it says when what a
+  // collider's events were last found to reach (its body's object) must be found again.
+  unsigned long bodiesVersion_ = 1;
   long nextId_ = 1;
   int nextVehicle_ = 1;
   long steps_ = 0;

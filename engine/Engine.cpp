@@ -229,14 +229,21 @@ namespace {
 
 // Behaviours added while this runs wait for the next pass; nothing is freed before the end of
 // the frame, so the pointers stay valid.
-// `skip`: behaviours known not to override this call are passed over.
+// `skip`: behaviours known not to override this call are passed over, and leave its list.
 template <class F>
 void Engine::forEachBehaviour(Scene& s, unsigned char skip, F&& f) {
-  const std::size_t n = s.behaviours_.size();
+  std::vector<Behaviour*>& list = s.perFrame_[skip == Behaviour::kNoUpdate ? 0 : skip == Behaviour::kNoFixedUpdate ? 1 : 2];
+  const std::size_t n = list.size();
+  bool noOps = false;
   for (std::size_t i = 0; i < n; ++i) {
-    Behaviour* b = s.behaviours_[i];
-    if (!(b->noOps_ & skip) && b->alive() && b->started() && b->isActiveAndEnabled()) f(*b);
+    Behaviour* b = list[i];
+    if (b->noOps_ & skip) {
+      noOps = true;
+    } else if (b->alive() && b->started() && b->isActiveAndEnabled()) {
+      f(*b);
+    }
   }
+  if (noOps) std::erase_if(list, [skip](const Behaviour* b) { return (b->noOps_ & skip) != 0; });
 }
 
 void Engine::physicsStep() {
@@ -457,40 +464,80 @@ void Engine::runPosted() {
 
 // ---- physics events ----
 
-namespace {
-void collectTargets(Collider& self, std::vector<Behaviour*>& out) {
+// The receivers of one event, without a heap allocation for the usual handful. Events nest (a
+// receiver that switches a collider off delivers that collider's exits at once), so each
+// delivery has its own.
+struct Engine::EventTargets {
+  static constexpr std::size_t kFixed = 8;
+  Behaviour* fixed[kFixed];
+  std::size_t n = 0;
+  std::vector<Behaviour*> more;
+  void add(Behaviour* b) {
+    if (n < kFixed) fixed[n++] = b;
+    else more.push_back(b);
+  }
+  template <class F>
+  void each(F&& f) {
+    for (std::size_t i = 0; i < n; ++i) f(fixed[i]);
+    for (Behaviour* b : more) f(b);
+  }
+};
+
+// Behaviours of self's object, then of its body's object; those that do not override the
+// event's callback (`skip`) are left out.
+void Engine::collectTargets(Collider& self, GameObject* selfBody, unsigned char skip, EventTargets& out) {
   auto add = [&](GameObject& o) {
-    for (auto& c : o.components())
-      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->alive() && b->isActiveAndEnabled()) out.push_back(b);
+    for (auto& c : o.components()) {
+      if (!c->isBehaviour_) continue;
+      auto* b = static_cast<Behaviour*>(c.get());
+      if (!(b->noOps_ & skip) && b->alive() && b->isActiveAndEnabled()) out.add(b);
+    }
   };
   add(self.gameObject());
-  if (auto body = self.attachedRigidbody(); body && &body->gameObject() != &self.gameObject())
-    add(body->gameObject());
+  if (selfBody && selfBody != &self.gameObject()) add(*selfBody);
+}
+
+namespace {
+GameObject* bodyObjectOf(const Collider& c) {
+  auto body = c.attachedRigidbody();
+  return body ? &body->gameObject() : nullptr;
 }
 }  // namespace
 
 void Engine::dispatchTrigger(TriggerPhase phase, Collider& self, Collider& other) {
-  std::vector<Behaviour*> targets;
-  collectTargets(self, targets);
+  dispatchTrigger(phase, self, bodyObjectOf(self), other);
+}
+
+void Engine::dispatchTrigger(TriggerPhase phase, Collider& self, GameObject* selfBody, Collider& other) {
+  const unsigned char skip = phase == TriggerPhase::Enter  ? Behaviour::kNoTriggerEnter
+                             : phase == TriggerPhase::Stay ? Behaviour::kNoTriggerStay
+                                                           : Behaviour::kNoTriggerExit;
+  EventTargets targets;
+  collectTargets(self, selfBody, skip, targets);
+  if (targets.n == 0) return;
   Ref<Collider> otherRef(&other);
-  for (Behaviour* b : targets) {
+  targets.each([&](Behaviour* b) {
     // An earlier receiver may have switched this one off.
-    if (!b->alive() || !b->isActiveAndEnabled() || !otherRef) continue;
+    if (!b->alive() || !b->isActiveAndEnabled() || !otherRef) return;
     switch (phase) {
       case TriggerPhase::Enter: guard(*b, "onTriggerEnter", [&] { b->onTriggerEnter(*otherRef); }); break;
       case TriggerPhase::Stay: guard(*b, "onTriggerStay", [&] { b->onTriggerStay(*otherRef); }); break;
       case TriggerPhase::Exit: guard(*b, "onTriggerExit", [&] { b->onTriggerExit(*otherRef); }); break;
     }
-  }
+  });
 }
 
 void Engine::dispatchCollision(Collider& self, Collision& collision) {
-  std::vector<Behaviour*> targets;
-  collectTargets(self, targets);
-  for (Behaviour* b : targets) {
-    if (!b->alive() || !b->isActiveAndEnabled()) continue;
+  dispatchCollision(self, bodyObjectOf(self), collision);
+}
+
+void Engine::dispatchCollision(Collider& self, GameObject* selfBody, Collision& collision) {
+  EventTargets targets;
+  collectTargets(self, selfBody, Behaviour::kNoCollisionEnter, targets);
+  targets.each([&](Behaviour* b) {
+    if (!b->alive() || !b->isActiveAndEnabled()) return;
     guard(*b, "onCollisionEnter", [&] { b->onCollisionEnter(collision); });
-  }
+  });
 }
 
 }  // namespace sc

@@ -114,6 +114,8 @@ void Transform::setParent(Transform* parent, bool worldStays) {
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  ++gameObject().scene().hierarchyVersion_;
+  gameObject().refreshActive();
   noteMoved();
   if (worldStays) {
     setPosition(wp);
@@ -183,16 +185,20 @@ Engine& GameObject::engine() const { return scene_->engine(); }
 
 void GameObject::setLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
 
-bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = transform_; t; t = t->parent())
-    if (!t->gameObject().activeSelf_) return false;
-  return true;
+void GameObject::refreshActive() {
+  const Transform* p = transform_->parent();
+  const bool on = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
+  // Below an object whose state did not change nothing changes either.
+  if (on == activeInHierarchy_) return;
+  activeInHierarchy_ = on;
+  for (Transform* c : transform_->children()) c->gameObject().refreshActive();
 }
 
 void GameObject::setActive(bool active) {
   if (activeSelf_ == active) return;
   bool before = activeInHierarchy();
   activeSelf_ = active;
+  refreshActive();
   bool after = activeInHierarchy();
   if (before != after && !scene_->building()) scene_->activationChanged(*this, after);
 }

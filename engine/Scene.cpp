@@ -40,6 +40,7 @@ GameObject& Scene::instantiate(const GameObject& original, Transform* parent) {
     dst.setTag(src.tag());
     dst.setLayer(src.layer());
     dst.activeSelf_ = src.activeSelf();
+    dst.refreshActive();
     Transform& t = dst.transform();
     t.setLocalPosition(src.transform().localPosition());
     t.setLocalRotation(src.transform().localRotation());
@@ -99,6 +100,7 @@ void Scene::componentAdded(Component& c) {
   if (auto* b = dynamic_cast<Behaviour*>(&c)) {
     for (auto& f : b->typeInfo().fields) f.stampName(*b);
     behaviours_.push_back(b);
+    for (auto& list : perFrame_) list.push_back(b);
   } else if (dynamic_cast<Animator*>(&c) || dynamic_cast<LegacyAnimation*>(&c)) {
     animated_.push_back(&c);
   } else if (dynamic_cast<TrailRenderer*>(&c)) {
@@ -151,6 +153,8 @@ void Scene::destroyNow(GameObject& o) {
   o.kill();
   if (Transform* p = o.transform().parent()) std::erase(p->children_, &o.transform());
   o.transform().parent_ = nullptr;
+  o.refreshActive();
+  ++hierarchyVersion_;
 }
 
 void Scene::collectGarbage() {
@@ -166,6 +170,7 @@ void Scene::collectGarbage() {
   }
   auto dead = [](const Component* c) { return !c->alive(); };
   std::erase_if(behaviours_, dead);
+  for (auto& list : perFrame_) std::erase_if(list, dead);
   std::erase_if(animated_, dead);
   std::erase_if(trails_, dead);
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->alive(); });

@@ -52,10 +52,15 @@ class Scene {
   // While a scene is being built no object wakes; the engine wakes them all afterwards.
   bool building() const { return building_; }
 
+  // Counts changes of the tree's shape (reparenting, destruction): what was found by walking
+  // up from an object is still right while this stays the same.
+  unsigned long hierarchyVersion() const { return hierarchyVersion_; }
+
  private:
   friend class Engine;
   friend class GameObject;
   friend class Component;
+  friend class Transform;
   void activationChanged(GameObject& root, bool nowActive);
   void componentAdded(Component& c);
   void destroyNow(GameObject& o);
@@ -65,13 +70,17 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects_;
   // Per-frame work without a search through every component: behaviours and the components
   // the late step advances, in the order they were added (scene order). Freed objects leave
-  // these lists in collectGarbage, before their memory goes.
+  // these lists in collectGarbage, before their memory goes. Each per-frame call has its own
+  // list of behaviours (update, fixedUpdate, lateUpdate), which a behaviour leaves once it is
+  // known not to override that call.
   std::vector<Behaviour*> behaviours_;
+  std::vector<Behaviour*> perFrame_[3];
   std::vector<Component*> animated_;
   std::vector<Component*> trails_;
   std::unique_ptr<PhysicsWorld> physics_;
   bool building_ = false;
   bool anyDestroyPending_ = false;
+  unsigned long hierarchyVersion_ = 1;
 };
 
 }  // namespace sc
