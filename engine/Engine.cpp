@@ -228,22 +228,39 @@ namespace {
 }  // namespace
 
 // Behaviours added while this runs wait for the next pass; nothing is freed before the end of
-// the frame, so the pointers stay valid.
+// the frame, so the pointers stay valid. The pass goes in scene order over the call's list
+// (see Scene::perFrame_); when a callback makes the lists stale they are made again and the
+// pass goes on after the behaviour it just called.
 // `skip`: behaviours known not to override this call are passed over, and leave its list.
 template <class F>
 void Engine::forEachBehaviour(Scene& s, unsigned char skip, F&& f) {
-  std::vector<Behaviour*>& list = s.perFrame_[skip == Behaviour::kNoUpdate ? 0 : skip == Behaviour::kNoFixedUpdate ? 1 : 2];
-  const std::size_t n = list.size();
-  bool noOps = false;
-  for (std::size_t i = 0; i < n; ++i) {
-    Behaviour* b = list[i];
-    if (b->noOps_ & skip) {
-      noOps = true;
-    } else if (b->alive() && b->started() && b->isActiveAndEnabled()) {
-      f(*b);
+  const int k = skip == Behaviour::kNoUpdate ? 0 : skip == Behaviour::kNoFixedUpdate ? 1 : 2;
+  if (s.perFrameStale_) s.refreshPerFrame();
+  const long limit = s.nextBehaviourOrder_;
+  bool drop = false;
+  for (std::size_t i = 0; i < s.perFrame_[k].size(); ++i) {
+    Behaviour* b = s.perFrame_[k][i];
+    if (b->order_ >= limit) break;
+    if ((b->noOps_ & skip) || !b->alive() || !b->isActiveAndEnabled()) {
+      drop = true;
+      continue;
+    }
+    if (!b->started()) continue;
+    f(*b);
+    if (s.perFrameStale_) {
+      const long done = b->order_;
+      s.refreshPerFrame();
+      const auto& list = s.perFrame_[k];
+      auto next = std::upper_bound(list.begin(), list.end(), done,
+                                   [](long order, const Behaviour* x) { return order < x->order_; });
+      i = static_cast<std::size_t>(next - list.begin()) - 1;  // the loop's ++i lands on next
+      drop = false;
     }
   }
-  if (noOps) std::erase_if(list, [skip](const Behaviour* b) { return (b->noOps_ & skip) != 0; });
+  if (drop)
+    std::erase_if(s.perFrame_[k], [skip](const Behaviour* b) {
+      return (b->noOps_ & skip) || !b->alive() || !b->isActiveAndEnabled();
+    });
 }
 
 void Engine::physicsStep() {

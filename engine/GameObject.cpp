@@ -17,6 +17,7 @@ Transform& Component::transform() const { return object_->transform(); }
 void Component::setEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  if (on && isBehaviour_ && object_) object_->scene().perFrameStale_ = true;
   onEnabledChanged();
   if (auto* b = dynamic_cast<Behaviour*>(this); b && object_ && object_->activeInHierarchy() &&
                                                 !object_->scene().building()) {
@@ -191,6 +192,7 @@ void GameObject::refreshActive() {
   // Below an object whose state did not change nothing changes either.
   if (on == activeInHierarchy_) return;
   activeInHierarchy_ = on;
+  if (on) scene_->perFrameStale_ = true;
   for (Transform* c : transform_->children()) c->gameObject().refreshActive();
 }
 

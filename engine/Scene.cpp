@@ -96,11 +96,22 @@ std::vector<GameObject*> Scene::roots() const {
   return out;
 }
 
+void Scene::refreshPerFrame() {
+  perFrameStale_ = false;
+  static constexpr unsigned char kBits[3] = {Behaviour::kNoUpdate, Behaviour::kNoFixedUpdate, Behaviour::kNoLateUpdate};
+  for (int k = 0; k < 3; ++k) {
+    perFrame_[k].clear();
+    for (Behaviour* b : behaviours_)
+      if (!(b->noOps_ & kBits[k]) && b->alive() && b->isActiveAndEnabled()) perFrame_[k].push_back(b);
+  }
+}
+
 void Scene::componentAdded(Component& c) {
   if (auto* b = dynamic_cast<Behaviour*>(&c)) {
     for (auto& f : b->typeInfo().fields) f.stampName(*b);
+    b->order_ = nextBehaviourOrder_++;
     behaviours_.push_back(b);
-    for (auto& list : perFrame_) list.push_back(b);
+    perFrameStale_ = true;
   } else if (dynamic_cast<Animator*>(&c) || dynamic_cast<LegacyAnimation*>(&c)) {
     animated_.push_back(&c);
   } else if (dynamic_cast<TrailRenderer*>(&c)) {

@@ -145,6 +145,7 @@ class Behaviour : public Component {
   bool started_ = false;
   bool enableSent_ = false;
   long wakeOrder_ = 0;
+  long order_ = 0;  // place in the scene's order of behaviours
 };
 
 namespace detail {

@@ -70,11 +70,17 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects_;
   // Per-frame work without a search through every component: behaviours and the components
   // the late step advances, in the order they were added (scene order). Freed objects leave
-  // these lists in collectGarbage, before their memory goes. Each per-frame call has its own
-  // list of behaviours (update, fixedUpdate, lateUpdate), which a behaviour leaves once it is
-  // known not to override that call.
+  // these lists in collectGarbage, before their memory goes.
   std::vector<Behaviour*> behaviours_;
+  // Each per-frame call (update, fixedUpdate, lateUpdate) walks its own list: the behaviours
+  // that were active and enabled when it was last made, less those known not to override the
+  // call. Anything that can make a behaviour active and enabled again (an object switched on
+  // or moved under an active parent, a behaviour enabled or added) marks the lists stale, and
+  // they are made again from behaviours_ before they are walked further.
+  void refreshPerFrame();
   std::vector<Behaviour*> perFrame_[3];
+  bool perFrameStale_ = true;
+  long nextBehaviourOrder_ = 0;
   std::vector<Component*> animated_;
   std::vector<Component*> trails_;
   std::unique_ptr<PhysicsWorld> physics_;
