@@ -837,16 +837,17 @@ void BulletWorld::takeMoves(std::vector<ColliderEntry*>& statics) {
     for (auto& [id, b] : bodies_) bodyTransforms_.emplace_back(&b->rb->transform(), b.get());
     std::sort(bodyTransforms_.begin(), bodyTransforms_.end());
   }
-  // Bodies below bodies are rare; without them a move below a body reaches nothing else. (Asked
-  // each time: a reparenting is a move too.)
-  int nestedKnown = -1;
+  // Bodies below bodies are rare; without them a move below a body reaches nothing else. (Found
+  // again when the bodies or the shape of the tree changed.)
   auto nested = [&] {
-    if (nestedKnown < 0) {
-      nestedKnown = 0;
+    if (nestedTree_ != scene_.hierarchyVersion() || nestedBodies_ != bodiesVersion_) {
+      nested_ = false;
       for (auto& [t, b] : bodyTransforms_)
-        for (const Transform* p = t->parent(); p && !nestedKnown; p = p->parent()) nestedKnown = bodyAt(p) != nullptr;
+        for (const Transform* p = t->parent(); p && !nested_; p = p->parent()) nested_ = bodyAt(p) != nullptr;
+      nestedTree_ = scene_.hierarchyVersion();
+      nestedBodies_ = bodiesVersion_;
     }
-    return nestedKnown == 1;
+    return nested_;
   };
   for (auto& ref : moved_)
     if (Transform* t = ref.tryGet()) {
@@ -981,8 +982,29 @@ struct Touch {
   BulletWorld::ColliderEntry* b;
   bool swapped;  // body0 of the manifold is b
   const btPersistentManifold* manifold;
+  int seq;  // place in manifold order, which orders the touches of one pair
 };
 }  // namespace
+
+// The lists one step's events are gathered in, kept from step to step so a step allocates
+// nothing once they have grown to the scene's size.
+struct BulletWorld::EventScratch {
+  struct TriggerEvent {
+    PairKey key;
+    TriggerPhase phase;
+    Pair pair;  // kept for exits only: the others read the pair as it is when they are delivered
+    int seq;    // orders the events of one pair: enter, stay, exit as they were found
+  };
+  struct Begin {
+    PairKey key;
+    Pair pair;
+    std::vector<ContactPoint> contacts;  // normals point toward pair.a
+  };
+  std::vector<Touch> touches;
+  std::vector<TriggerEvent> triggerEvents;
+  std::vector<Begin> begins;
+  std::vector<PairKey> seenTriggers, seenContacts;
+};
 
 void BulletWorld::dispatchEvents() {
   auto entryOf = [](const btCollisionObject* o, int index) -> ColliderEntry* {
@@ -993,7 +1015,10 @@ void BulletWorld::dispatchEvents() {
     return b->solids.size() == 1 ? b->solids[0] : nullptr;
   };
   // The touching pairs of every manifold, grouped by pair in id order (manifold order within).
-  std::vector<Touch> touches;
+  if (!scratch_) scratch_ = std::make_unique<EventScratch>();
+  EventScratch& sc = *scratch_;
+  std::vector<Touch>& touches = sc.touches;
+  touches.clear();
   const int manifolds = dispatcher_->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -1006,29 +1031,31 @@ void BulletWorld::dispatchEvents() {
       ColliderEntry* c1 = entryOf(m->getBody1(), pt.m_index1);
       if (!c0 || !c1 || c0 == c1 || !c0->ref || !c1->ref) continue;
       bool swapped = c0->id > c1->id;
-      Touch t{std::min(c0->id, c1->id), std::max(c0->id, c1->id), swapped ? c1 : c0, swapped ? c0 : c1, swapped, m};
+      Touch t{std::min(c0->id, c1->id), std::max(c0->id, c1->id), swapped ? c1 : c0, swapped ? c0 : c1, swapped, m,
+              static_cast<int>(touches.size())};
       bool known = false;
       for (std::size_t k = mine; k < touches.size() && !known; ++k) known = touches[k].lo == t.lo && touches[k].hi == t.hi;
       if (!known) touches.push_back(t);
     }
   }
-  std::stable_sort(touches.begin(), touches.end(),
-                   [](const Touch& x, const Touch& y) { return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi; });
+  std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
+    return x.lo != y.lo ? x.lo < y.lo : x.hi != y.hi ? x.hi < y.hi : x.seq < y.seq;
+  });
 
-  struct TriggerEvent {
-    PairKey key;
-    TriggerPhase phase;
-    Pair pair;  // kept for exits only: the others read the pair as it is when they are delivered
-  };
-  struct Begin {
-    PairKey key;
-    Pair pair;
-    std::vector<ContactPoint> contacts;  // normals point toward pair.a
-  };
-  std::vector<TriggerEvent> triggerEvents;
-  std::vector<Begin> begins;
+  using TriggerEvent = EventScratch::TriggerEvent;
+  using Begin = EventScratch::Begin;
+  std::vector<TriggerEvent>& triggerEvents = sc.triggerEvents;
+  std::vector<Begin>& begins = sc.begins;
   // The pairs of this step replace those of the last in place: pairs that go on keep their entry.
-  std::vector<PairKey> seenTriggers, seenContacts;
+  std::vector<PairKey>& seenTriggers = sc.seenTriggers;
+  std::vector<PairKey>& seenContacts = sc.seenContacts;
+  triggerEvents.clear();
+  begins.clear();
+  seenTriggers.clear();
+  seenContacts.clear();
+  auto event = [&triggerEvents](PairKey key, TriggerPhase phase, Pair pair) {
+    triggerEvents.push_back({key, phase, std::move(pair), static_cast<int>(triggerEvents.size())});
+  };
   for (std::size_t g = 0; g < touches.size();) {
     std::size_t end = g + 1;
     while (end < touches.size() && touches[end].lo == touches[g].lo && touches[end].hi == touches[g].hi) ++end;
@@ -1040,8 +1067,8 @@ void BulletWorld::dispatchEvents() {
     if (fresh) pairs.emplace_hint(at, key, Pair{first.a->ref, first.b->ref});
     if (&pairs == &triggerPairs_) {
       seenTriggers.push_back(key);
-      if (fresh) triggerEvents.push_back({key, TriggerPhase::Enter, {}});
-      triggerEvents.push_back({key, TriggerPhase::Stay, {}});
+      if (fresh) event(key, TriggerPhase::Enter, {});
+      event(key, TriggerPhase::Stay, {});
     } else {
       seenContacts.push_back(key);
       if (fresh) {
@@ -1082,10 +1109,11 @@ void BulletWorld::dispatchEvents() {
     }
   };
   endUnseen(triggerPairs_, seenTriggers,
-            [&](const PairKey& k, Pair& p) { triggerEvents.push_back({k, TriggerPhase::Exit, std::move(p)}); });
+            [&](const PairKey& k, Pair& p) { event(k, TriggerPhase::Exit, std::move(p)); });
   endUnseen(contactPairs_, seenContacts, [](const PairKey&, Pair&) {});
-  std::stable_sort(triggerEvents.begin(), triggerEvents.end(),
-                   [](const TriggerEvent& x, const TriggerEvent& y) { return x.key < y.key; });
+  std::sort(triggerEvents.begin(), triggerEvents.end(), [](const TriggerEvent& x, const TriggerEvent& y) {
+    return x.key != y.key ? x.key < y.key : x.seq < y.seq;
+  });
 
   // Callbacks may switch colliders off (which delivers their exits at once and drops their
   // pairs), so every event checks that its pair is still there.

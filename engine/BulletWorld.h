@@ -150,9 +150,14 @@ class BulletWorld : public PhysicsWorld {
   std::map<int, std::unique_ptr<VehicleEntry>> vehicles_;
   std::map<PairKey, Pair> triggerPairs_;
   std::map<PairKey, Pair> contactPairs_;
+  struct EventScratch;
+  std::unique_ptr<EventScratch> scratch_;
   // Counts bodies coming and going: with the scene's hierarchy version it says when what a
   // collider's events were last found to reach (its body's object) must be found again.
   unsigned long bodiesVersion_ = 1;
+  // Whether a body sits below another, as of these versions.
+  bool nested_ = false;
+  unsigned long nestedTree_ = 0, nestedBodies_ = 0;
   long nextId_ = 1;
   int nextVehicle_ = 1;
   long steps_ = 0;
