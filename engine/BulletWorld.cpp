@@ -171,6 +171,7 @@ struct BulletWorld::ColliderEntry {
   Vec3 pos{0, 0, 0};
   Quat rot{1, 0, 0, 0};
   Vec3 scale{1, 1, 1};
+  Vec3 center{0, 0, 0};  // the collider's centre the pose above was made with
   // The object of the body its events also go to (attachedRigidbody's), as of these versions.
   GameObject* bodyObject = nullptr;
   unsigned long bodyObjectTree = 0, bodyObjectBodies = 0;
@@ -194,6 +195,9 @@ struct BulletWorld::BodyEntry {
   bool posed = false;
   bool carriesVehicle = false;
   bool touched = false;        // a move reported since the last step reached it
+  bool partsMoved = false;     // ... and it reached the body's pose or a collider's place in it
+  bool reposed = false;        // its parts' poses have been made at least once
+  Vec3 com{0, 0, 0};           // the centre of mass they were made with
   bool writtenAsleep = false;  // its sleeping pose is on its transform
   float drag = 0, angularDrag = 0.05f;  // as last applied
   bool gravity = true;
@@ -304,6 +308,7 @@ void BulletWorld::colliderChanged(Collider& c, bool present) {
     e->kind = kindOf(c);
     c.physicsHandle = e.get();
     colliders_[e->id] = std::move(e);
+    ++colliderOwners_[&c.gameObject()];
     structureDirty_ = true;
     return;
   }
@@ -313,6 +318,8 @@ void BulletWorld::colliderChanged(Collider& c, bool present) {
   detach(*e);
   c.physicsHandle = nullptr;
   colliders_.erase(id);
+  if (auto it = colliderOwners_.find(&c.gameObject()); it != colliderOwners_.end() && --it->second <= 0)
+    colliderOwners_.erase(it);
   structureDirty_ = true;
   removePairsOf(id);
 }
@@ -526,6 +533,7 @@ void BulletWorld::attachToBody(ColliderEntry& e, BodyEntry& b) {
   e.pos = rel.p;
   e.rot = rel.r;
   e.scale = rel.s;
+  e.center = c.center;
   e.body = &b;
   if (!e.shape) return;
   if (!e.trigger) {
@@ -679,55 +687,13 @@ void BulletWorld::resolvePending() {
 
 void BulletWorld::sync() {
   resolvePending();
-  std::vector<ColliderEntry*> statics;
+  std::vector<ColliderEntry*>& statics = statics_;
+  statics.clear();
   takeMoves(statics);
-  // Bodies: shape changes, flags, poses moved by code, queued pushes. A body asleep that
-  // nothing touched is skipped; one that something did is woken.
-  for (auto& [id, bp] : bodies_) {
-    BodyEntry& b = *bp;
-    if (!b.ref || !b.body) continue;
+  // What every body gets once its poses are known (obj: its object's pose; null when nothing
+  // moved it or its parts since the last step).
+  auto finish = [this](BodyEntry& b, const Pose* obj) {
     RigidBody& rb = *b.rb;
-    const bool asleep = b.body->getActivationState() == ISLAND_SLEEPING;
-    if (asleep && !b.touched && b.pushes.empty() && !b.compoundDirty && rb.isKinematic() == b.kinematic &&
-        std::max(rb.mass, 1e-3f) == b.mass && rb.drag == b.drag && rb.angularDrag == b.angularDrag &&
-        rb.useGravity == b.gravity) {
-      b.preStepVelocity = Vec3(0);
-      continue;
-    }
-    b.touched = false;
-    b.drag = rb.drag;
-    b.angularDrag = rb.angularDrag;
-    b.gravity = rb.useGravity;
-    if (asleep) b.body->activate(true);
-    Pose obj = poseIn(rb.transform(), Vec3(0), nullptr);
-    if (obj.s != b.scale) {
-      b.scale = obj.s;
-      for (ColliderEntry* s : std::vector<ColliderEntry*>(b.solids)) invalidate(*s);
-      for (ColliderEntry* t : std::vector<ColliderEntry*>(b.triggers)) invalidate(*t);
-    }
-    bool childMoved = false;
-    for (ColliderEntry* s : std::vector<ColliderEntry*>(b.solids)) {
-      Collider& c = *s->collider;
-      Pose rel = poseInBody(c, rb.transform(), b.scale, rb.centerOfMass);
-      if (rel.s != s->scale || paramsOf(c, s->kind) != s->params) {
-        invalidate(*s);
-        continue;
-      }
-      if (rel.p != s->pos || rel.r != s->rot) {
-        s->pos = rel.p;
-        s->rot = rel.r;
-        childMoved = true;
-      }
-    }
-    resolvePending();  // shapes that changed are rebuilt before the compound is
-    if (b.compoundDirty) {
-      rebuildCompound(b);
-    } else if (childMoved) {
-      for (int i = 0; i < static_cast<int>(b.solids.size()); ++i)
-        b.compound->updateChildTransform(i, frame(b.solids[i]->pos, b.solids[i]->rot), false);
-      b.compound->recalculateLocalAabb();
-    }
-    if (rb.isKinematic() != b.kinematic) applyKinematic(b);
     if (std::max(rb.mass, 1e-3f) != b.mass && !b.kinematic) {
       float scale = std::max(rb.mass, 1e-3f) / b.mass;
       b.mass *= scale;
@@ -746,15 +712,18 @@ void BulletWorld::sync() {
     }
     // Kinematic bodies follow their transform (Bullet derives their velocity from the move);
     // a dynamic body whose transform was moved by code is teleported, keeping its velocity.
-    Vec3 comWorld = obj.p + obj.r * (b.scale * rb.centerOfMass);
-    if (b.kinematic) {
-      b.body->setWorldTransform(frame(comWorld, obj.r));
-    } else if (obj.p != b.objPos || obj.r != b.objRot) {
-      b.body->setWorldTransform(frame(comWorld, obj.r));
-      b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+    // Unmoved (no pose), a kinematic body stays where it is and a dynamic one where it went.
+    if (obj) {
+      Vec3 comWorld = obj->p + obj->r * (b.scale * rb.centerOfMass);
+      if (b.kinematic) {
+        b.body->setWorldTransform(frame(comWorld, obj->r));
+      } else if (obj->p != b.objPos || obj->r != b.objRot) {
+        b.body->setWorldTransform(frame(comWorld, obj->r));
+        b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+      }
+      b.objPos = obj->p;
+      b.objRot = obj->r;
     }
-    b.objPos = obj.p;
-    b.objRot = obj.r;
     b.preStepVelocity = vec(b.body->getLinearVelocity());
     if (!b.pushes.empty()) {
       if (!b.kinematic) {
@@ -771,7 +740,72 @@ void BulletWorld::sync() {
       }
       b.pushes.clear();
     }
-    syncTriggers(b);
+    syncTriggers(b, obj == nullptr);
+  };
+  // Bodies: shape changes, flags, poses moved by code, queued pushes. A body asleep that
+  // nothing touched is skipped; one that something did is woken.
+  for (auto& [id, bp] : bodies_) {
+    BodyEntry& b = *bp;
+    if (!b.ref || !b.body) continue;
+    RigidBody& rb = *b.rb;
+    const bool asleep = b.body->getActivationState() == ISLAND_SLEEPING;
+    if (asleep && !b.touched && b.pushes.empty() && !b.compoundDirty && rb.isKinematic() == b.kinematic &&
+        std::max(rb.mass, 1e-3f) == b.mass && rb.drag == b.drag && rb.angularDrag == b.angularDrag &&
+        rb.useGravity == b.gravity) {
+      b.preStepVelocity = Vec3(0);
+      continue;
+    }
+    b.touched = false;
+    b.drag = rb.drag;
+    b.angularDrag = rb.angularDrag;
+    b.gravity = rb.useGravity;
+    if (asleep) b.body->activate(true);
+    // Nothing moved the body or its colliders since their poses were made (the write-back's
+    // poses are the body's own): the poses stand, unless code changed a collider's size or centre.
+    const bool samePoses = !b.partsMoved && b.reposed && !b.compoundDirty && rb.centerOfMass == b.com &&
+                           rb.isKinematic() == b.kinematic && partsAsMade(b);
+    b.partsMoved = false;
+    if (samePoses) {
+      resolvePending();
+      finish(b, nullptr);
+      continue;
+    }
+    b.reposed = true;
+    b.com = rb.centerOfMass;
+    Pose obj = poseIn(rb.transform(), Vec3(0), nullptr);
+    if (obj.s != b.scale) {
+      b.scale = obj.s;
+      for (ColliderEntry* s : std::vector<ColliderEntry*>(b.solids)) invalidate(*s);
+      for (ColliderEntry* t : std::vector<ColliderEntry*>(b.triggers)) invalidate(*t);
+    }
+    bool childMoved = false;
+    for (ColliderEntry* s : std::vector<ColliderEntry*>(b.solids)) {
+      Collider& c = *s->collider;
+      Pose rel = poseInBody(c, rb.transform(), b.scale, rb.centerOfMass);
+      if (rel.s != s->scale || paramsOf(c, s->kind) != s->params) {
+        invalidate(*s);
+        continue;
+      }
+      s->center = c.center;
+      if (rel.p != s->pos || rel.r != s->rot) {
+        s->pos = rel.p;
+        s->rot = rel.r;
+        childMoved = true;
+      }
+    }
+    resolvePending();  // shapes that changed are rebuilt before the compound is
+    if (b.compoundDirty) {
+      rebuildCompound(b);
+    } else if (childMoved) {
+      for (int i = 0; i < static_cast<int>(b.solids.size()); ++i)
+        b.compound->updateChildTransform(i, frame(b.solids[i]->pos, b.solids[i]->rot), false);
+      b.compound->recalculateLocalAabb();
+    }
+    if (rb.isKinematic() != b.kinematic) {
+      applyKinematic(b);
+      b.reposed = false;  // a body made kinematic follows its transform from this step on
+    }
+    finish(b, &obj);
   }
   syncStatics(statics);
   resolvePending();
@@ -781,12 +815,19 @@ void BulletWorld::sync() {
 }
 
 // Triggers riding a body follow it as objects of their own.
-void BulletWorld::syncTriggers(BodyEntry& b) {
+void BulletWorld::syncTriggers(BodyEntry& b, bool samePoses) {
   RigidBody& rb = *b.rb;
+  if (samePoses) {  // their places on the body stand (partsAsMade checked their sizes)
+    for (ColliderEntry* e : b.triggers)
+      if (e->ref && e->resolved && e->object)
+        e->object->setWorldTransform(b.body->getWorldTransform() * frame(e->pos, e->rot));
+    return;
+  }
   for (ColliderEntry* ep : std::vector<ColliderEntry*>(b.triggers)) {
     ColliderEntry& e = *ep;
     if (!e.ref || !e.resolved || !e.object) continue;
     Collider& c = *e.collider;
+    e.center = c.center;
     Pose rel = poseInBody(c, rb.transform(), b.scale, rb.centerOfMass);
     if (rel.s != e.scale || paramsOf(c, e.kind) != e.params) {
       invalidate(e);
@@ -796,6 +837,20 @@ void BulletWorld::syncTriggers(BodyEntry& b) {
     e.rot = rel.r;
     e.object->setWorldTransform(b.body->getWorldTransform() * frame(rel.p, rel.r));
   }
+}
+
+// Every collider of the body has the size and centre its pose in the body was made with.
+bool BulletWorld::partsAsMade(const BodyEntry& b) const {
+  auto same = [](const ColliderEntry* e) {
+    return !e->ref || (paramsOf(*e->collider, e->kind) == e->params && e->collider->center == e->center);
+  };
+  return std::all_of(b.solids.begin(), b.solids.end(), same) && std::all_of(b.triggers.begin(), b.triggers.end(), same);
+}
+
+// Whether a collider sits at or below t (a move elsewhere below a body leaves its shape alone).
+bool BulletWorld::holdsColliders(const Transform& t) const {
+  if (colliderOwners_.count(&t.gameObject())) return true;
+  return std::any_of(t.children().begin(), t.children().end(), [this](const Transform* c) { return holdsColliders(*c); });
 }
 
 void BulletWorld::transformMoved(Transform& t) {
@@ -816,6 +871,7 @@ BulletWorld::BodyEntry* BulletWorld::bodyAt(const Transform* t) const {
 void BulletWorld::collectMoved(const Transform& t, bool scenery, std::vector<ColliderEntry*>& out) const {
   if (BodyEntry* b = bodyAt(&t)) {
     b->touched = true;
+    b->partsMoved = true;
     scenery = false;
   }
   if (scenery && sceneryOwners_.count(&t.gameObject()))
@@ -853,13 +909,19 @@ void BulletWorld::takeMoves(std::vector<ColliderEntry*>& statics) {
     if (Transform* t = ref.tryGet()) {
       t->moveReported = false;
       bool underBody = false;
+      int parts = -1;  // whether colliders sit at or below t, found when first needed
       for (const Transform* p = t->parent(); p; p = p->parent())
         if (BodyEntry* b = bodyAt(p)) {
           b->touched = true;  // a part of it moved
+          if (parts < 0) parts = holdsColliders(*t) ? 1 : 0;
+          if (parts) b->partsMoved = true;
           underBody = true;
         }
       if (underBody && !nested()) {
-        if (BodyEntry* b = bodyAt(t)) b->touched = true;
+        if (BodyEntry* b = bodyAt(t)) {
+          b->touched = true;
+          b->partsMoved = true;
+        }
         continue;
       }
       collectMoved(*t, !underBody, statics);

@@ -126,7 +126,9 @@ class BulletWorld : public PhysicsWorld {
   void collectMoved(const Transform& t, bool scenery, std::vector<ColliderEntry*>& out) const;
   BodyEntry* bodyAt(const Transform* t) const;
   void syncStatics(const std::vector<ColliderEntry*>& statics);
-  void syncTriggers(BodyEntry& b);
+  void syncTriggers(BodyEntry& b, bool samePoses);
+  bool partsAsMade(const BodyEntry& b) const;
+  bool holdsColliders(const Transform& t) const;
   GameObject* bodyObjectOf(ColliderEntry& e);
 
   Scene& scene_;
@@ -143,6 +145,9 @@ class BulletWorld : public PhysicsWorld {
   bool writingBack_ = false;
   // Objects holding static colliders, with how many: a move elsewhere needs no component search.
   std::unordered_map<const GameObject*, int> sceneryOwners_;
+  // Objects holding colliders of any kind, with how many.
+  std::unordered_map<const GameObject*, int> colliderOwners_;
+  std::vector<ColliderEntry*> statics_;  // sync's list of moved scenery, kept from step to step
   // Every body's transform, sorted; rebuilt when bodies come or go.
   std::vector<std::pair<const Transform*, BodyEntry*>> bodyTransforms_;
   bool bodiesChanged_ = true;
