@@ -80,23 +80,27 @@ bool decodeBase64(std::string_view in, std::vector<unsigned char>& out) {
   if (in.empty() || in.size() % 4 != 0) return false;
   std::size_t pad = 0;
   while (pad < 2 && in[in.size() - 1 - pad] == '=') ++pad;
-  out.clear();
-  out.reserve(in.size() / 4 * 3);
-  for (std::size_t i = 0; i < in.size(); i += 4) {
-    unsigned v = 0;
-    const bool last = i + 4 == in.size();
-    const std::size_t n = last ? 4 - pad : 4;
-    for (std::size_t k = 0; k < 4; ++k) {
-      int d = 0;
-      if (k < n) {
-        d = table[static_cast<unsigned char>(in[i + k])];
-        if (d < 0) return false;
-      }
-      v = v << 6 | static_cast<unsigned>(d);
-    }
-    out.push_back(static_cast<unsigned char>(v >> 16));
-    if (n > 2) out.push_back(static_cast<unsigned char>(v >> 8 & 0xff));
-    if (n > 3) out.push_back(static_cast<unsigned char>(v & 0xff));
+  out.resize(in.size() / 4 * 3 - pad);
+  unsigned char* o = out.data();
+  const std::size_t whole = pad ? in.size() - 4 : in.size();  // quads without padding
+  for (std::size_t i = 0; i < whole; i += 4) {
+    const int a = table[static_cast<unsigned char>(in[i])], b = table[static_cast<unsigned char>(in[i + 1])],
+              c = table[static_cast<unsigned char>(in[i + 2])], d = table[static_cast<unsigned char>(in[i + 3])];
+    if ((a | b | c | d) < 0) return false;
+    const unsigned v = static_cast<unsigned>(a) << 18 | static_cast<unsigned>(b) << 12 | static_cast<unsigned>(c) << 6 |
+                       static_cast<unsigned>(d);
+    *o++ = static_cast<unsigned char>(v >> 16);
+    *o++ = static_cast<unsigned char>(v >> 8 & 0xff);
+    *o++ = static_cast<unsigned char>(v & 0xff);
+  }
+  if (pad) {
+    const std::size_t i = whole;
+    const int a = table[static_cast<unsigned char>(in[i])], b = table[static_cast<unsigned char>(in[i + 1])];
+    const int c = pad == 1 ? table[static_cast<unsigned char>(in[i + 2])] : 0;
+    if ((a | b | c) < 0) return false;
+    const unsigned v = static_cast<unsigned>(a) << 18 | static_cast<unsigned>(b) << 12 | static_cast<unsigned>(c) << 6;
+    *o++ = static_cast<unsigned char>(v >> 16);
+    if (pad == 1) *o++ = static_cast<unsigned char>(v >> 8 & 0xff);
   }
   return !out.empty();
 }
