@@ -1086,9 +1086,11 @@ void BulletWorld::dispatchEvents() {
     btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
     const int n = m->getNumContacts();
     const std::size_t mine = touches.size();
+    int last0 = -2, last1 = -2;  // the child indices of the last point taken: its pair is known
     for (int j = 0; j < n; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       if (pt.getDistance() > kTouch) continue;
+      if (pt.m_index0 == last0 && pt.m_index1 == last1) continue;
       ColliderEntry* c0 = entryOf(m->getBody0(), pt.m_index0);
       ColliderEntry* c1 = entryOf(m->getBody1(), pt.m_index1);
       if (!c0 || !c1 || c0 == c1 || !c0->ref || !c1->ref) continue;
@@ -1098,6 +1100,8 @@ void BulletWorld::dispatchEvents() {
       bool known = false;
       for (std::size_t k = mine; k < touches.size() && !known; ++k) known = touches[k].lo == t.lo && touches[k].hi == t.hi;
       if (!known) touches.push_back(t);
+      last0 = pt.m_index0;
+      last1 = pt.m_index1;
     }
   }
   std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
