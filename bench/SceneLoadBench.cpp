@@ -3,7 +3,8 @@
 // Each iteration times both, one after the other, so they share the machine's load:
 //   load   read, parse and check assets.json, City_Scene.json and every prefab it uses, then
 //          build the scene and wake it (what the game does from start-up to the first frame)
-//   bare   read and parse the same files with nlohmann::json, nothing else
+//   bare   read and parse the same files with nlohmann::json, nothing else (the models the
+//          asset file names are among them: the load reads those too)
 // The counters are medians (ms) and their ratio:
 //
 //   build/release/bench/bench_SceneLoadBench --benchmark_counters_tabular=true
@@ -50,7 +51,8 @@ std::string readFile(const fs::path& p) {
   return s.str();
 }
 
-// The files the city scene is made from, as found by compiling it once.
+// The files the city scene is made from, as found by compiling it once, and the models the asset
+// file names.
 std::vector<fs::path> cityFiles() {
   Engine engine;
   engine.log().setEcho(false, false);
@@ -61,6 +63,11 @@ std::vector<fs::path> cityFiles() {
   files.loadAssets("assets.json", problems);
   auto t = files.compileScene("scenes/City_Scene.json", problems);
   std::vector<fs::path> out{fs::path(assetsDir()) / "assets.json"};
+  auto assets = nlohmann::json::parse(readFile(out[0]), nullptr, false, true);
+  if (assets.is_object() && assets.contains("models") && assets["models"].is_object())
+    for (auto& [name, m] : assets["models"].items())
+      if (m.is_object() && m.contains("file") && m["file"].is_string())
+        out.push_back(fs::path(assetsDir()) / m["file"].get<std::string>());
   if (t)
     for (auto& f : t->files) out.push_back(f);  // display names: the assets folder joined with the path
   return out;

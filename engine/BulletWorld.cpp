@@ -171,6 +171,10 @@ struct BulletWorld::ColliderEntry {
   Vec3 pos{0, 0, 0};
   Quat rot{1, 0, 0, 0};
   Vec3 scale{1, 1, 1};
+  Vec3 center{0, 0, 0};  // the collider's centre the pose above was made with
+  // The object of the body its events also go to (attachedRigidbody's), as of these versions.
+  GameObject* bodyObject = nullptr;
+  unsigned long bodyObjectTree = 0, bodyObjectBodies = 0;
 };
 
 struct BulletWorld::BodyEntry {
@@ -191,6 +195,9 @@ struct BulletWorld::BodyEntry {
   bool posed = false;
   bool carriesVehicle = false;
   bool touched = false;        // a move reported since the last step reached it
+  bool partsMoved = false;     // ... and it reached the body's pose or a collider's place in it
+  bool reposed = false;        // its parts' poses have been made at least once
+  Vec3 com{0, 0, 0};           // the centre of mass they were made with
   bool writtenAsleep = false;  // its sleeping pose is on its transform
   float drag = 0, angularDrag = 0.05f;  // as last applied
   bool gravity = true;
@@ -301,6 +308,7 @@ void BulletWorld::colliderChanged(Collider& c, bool present) {
     e->kind = kindOf(c);
     c.physicsHandle = e.get();
     colliders_[e->id] = std::move(e);
+    ++colliderOwners_[&c.gameObject()];
     structureDirty_ = true;
     return;
   }
@@ -310,6 +318,8 @@ void BulletWorld::colliderChanged(Collider& c, bool present) {
   detach(*e);
   c.physicsHandle = nullptr;
   colliders_.erase(id);
+  if (auto it = colliderOwners_.find(&c.gameObject()); it != colliderOwners_.end() && --it->second <= 0)
+    colliderOwners_.erase(it);
   structureDirty_ = true;
   removePairsOf(id);
 }
@@ -324,6 +334,7 @@ void BulletWorld::bodyChanged(RigidBody& rb, bool present) {
     rb.physicsHandle = b.get();
     bodies_[b->id] = std::move(b);
     bodiesChanged_ = true;
+    ++bodiesVersion_;
     markSubtree(rb.transform());
     structureDirty_ = true;
     return;
@@ -338,6 +349,7 @@ void BulletWorld::bodyChanged(RigidBody& rb, bool present) {
   rb.physicsHandle = nullptr;
   bodies_.erase(b->id);
   bodiesChanged_ = true;
+  ++bodiesVersion_;
   structureDirty_ = true;
 }
 
@@ -521,6 +533,7 @@ void BulletWorld::attachToBody(ColliderEntry& e, BodyEntry& b) {
   e.pos = rel.p;
   e.rot = rel.r;
   e.scale = rel.s;
+  e.center = c.center;
   e.body = &b;
   if (!e.shape) return;
   if (!e.trigger) {
@@ -674,55 +687,13 @@ void BulletWorld::resolvePending() {
 
 void BulletWorld::sync() {
   resolvePending();
-  std::vector<ColliderEntry*> statics;
+  std::vector<ColliderEntry*>& statics = statics_;
+  statics.clear();
   takeMoves(statics);
-  // Bodies: shape changes, flags, poses moved by code, queued pushes. A body asleep that
-  // nothing touched is skipped; one that something did is woken.
-  for (auto& [id, bp] : bodies_) {
-    BodyEntry& b = *bp;
-    if (!b.ref || !b.body) continue;
+  // What every body gets once its poses are known (obj: its object's pose; null when nothing
+  // moved it or its parts since the last step).
+  auto finish = [this](BodyEntry& b, const Pose* obj) {
     RigidBody& rb = *b.rb;
-    const bool asleep = b.body->getActivationState() == ISLAND_SLEEPING;
-    if (asleep && !b.touched && b.pushes.empty() && !b.compoundDirty && rb.isKinematic() == b.kinematic &&
-        std::max(rb.mass, 1e-3f) == b.mass && rb.drag == b.drag && rb.angularDrag == b.angularDrag &&
-        rb.useGravity == b.gravity) {
-      b.preStepVelocity = Vec3(0);
-      continue;
-    }
-    b.touched = false;
-    b.drag = rb.drag;
-    b.angularDrag = rb.angularDrag;
-    b.gravity = rb.useGravity;
-    if (asleep) b.body->activate(true);
-    Pose obj = poseIn(rb.transform(), Vec3(0), nullptr);
-    if (obj.s != b.scale) {
-      b.scale = obj.s;
-      for (ColliderEntry* s : std::vector<ColliderEntry*>(b.solids)) invalidate(*s);
-      for (ColliderEntry* t : std::vector<ColliderEntry*>(b.triggers)) invalidate(*t);
-    }
-    bool childMoved = false;
-    for (ColliderEntry* s : std::vector<ColliderEntry*>(b.solids)) {
-      Collider& c = *s->collider;
-      Pose rel = poseInBody(c, rb.transform(), b.scale, rb.centerOfMass);
-      if (rel.s != s->scale || paramsOf(c, s->kind) != s->params) {
-        invalidate(*s);
-        continue;
-      }
-      if (rel.p != s->pos || rel.r != s->rot) {
-        s->pos = rel.p;
-        s->rot = rel.r;
-        childMoved = true;
-      }
-    }
-    resolvePending();  // shapes that changed are rebuilt before the compound is
-    if (b.compoundDirty) {
-      rebuildCompound(b);
-    } else if (childMoved) {
-      for (int i = 0; i < static_cast<int>(b.solids.size()); ++i)
-        b.compound->updateChildTransform(i, frame(b.solids[i]->pos, b.solids[i]->rot), false);
-      b.compound->recalculateLocalAabb();
-    }
-    if (rb.isKinematic() != b.kinematic) applyKinematic(b);
     if (std::max(rb.mass, 1e-3f) != b.mass && !b.kinematic) {
       float scale = std::max(rb.mass, 1e-3f) / b.mass;
       b.mass *= scale;
@@ -741,15 +712,18 @@ void BulletWorld::sync() {
     }
     // Kinematic bodies follow their transform (Bullet derives their velocity from the move);
     // a dynamic body whose transform was moved by code is teleported, keeping its velocity.
-    Vec3 comWorld = obj.p + obj.r * (b.scale * rb.centerOfMass);
-    if (b.kinematic) {
-      b.body->setWorldTransform(frame(comWorld, obj.r));
-    } else if (obj.p != b.objPos || obj.r != b.objRot) {
-      b.body->setWorldTransform(frame(comWorld, obj.r));
-      b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+    // Unmoved (no pose), a kinematic body stays where it is and a dynamic one where it went.
+    if (obj) {
+      Vec3 comWorld = obj->p + obj->r * (b.scale * rb.centerOfMass);
+      if (b.kinematic) {
+        b.body->setWorldTransform(frame(comWorld, obj->r));
+      } else if (obj->p != b.objPos || obj->r != b.objRot) {
+        b.body->setWorldTransform(frame(comWorld, obj->r));
+        b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+      }
+      b.objPos = obj->p;
+      b.objRot = obj->r;
     }
-    b.objPos = obj.p;
-    b.objRot = obj.r;
     b.preStepVelocity = vec(b.body->getLinearVelocity());
     if (!b.pushes.empty()) {
       if (!b.kinematic) {
@@ -766,7 +740,72 @@ void BulletWorld::sync() {
       }
       b.pushes.clear();
     }
-    syncTriggers(b);
+    syncTriggers(b, obj == nullptr);
+  };
+  // Bodies: shape changes, flags, poses moved by code, queued pushes. A body asleep that
+  // nothing touched is skipped; one that something did is woken.
+  for (auto& [id, bp] : bodies_) {
+    BodyEntry& b = *bp;
+    if (!b.ref || !b.body) continue;
+    RigidBody& rb = *b.rb;
+    const bool asleep = b.body->getActivationState() == ISLAND_SLEEPING;
+    if (asleep && !b.touched && b.pushes.empty() && !b.compoundDirty && rb.isKinematic() == b.kinematic &&
+        std::max(rb.mass, 1e-3f) == b.mass && rb.drag == b.drag && rb.angularDrag == b.angularDrag &&
+        rb.useGravity == b.gravity) {
+      b.preStepVelocity = Vec3(0);
+      continue;
+    }
+    b.touched = false;
+    b.drag = rb.drag;
+    b.angularDrag = rb.angularDrag;
+    b.gravity = rb.useGravity;
+    if (asleep) b.body->activate(true);
+    // Nothing moved the body or its colliders since their poses were made (the write-back's
+    // poses are the body's own): the poses stand, unless code changed a collider's size or centre.
+    const bool samePoses = !b.partsMoved && b.reposed && !b.compoundDirty && rb.centerOfMass == b.com &&
+                           rb.isKinematic() == b.kinematic && partsAsMade(b);
+    b.partsMoved = false;
+    if (samePoses) {
+      resolvePending();
+      finish(b, nullptr);
+      continue;
+    }
+    b.reposed = true;
+    b.com = rb.centerOfMass;
+    Pose obj = poseIn(rb.transform(), Vec3(0), nullptr);
+    if (obj.s != b.scale) {
+      b.scale = obj.s;
+      for (ColliderEntry* s : std::vector<ColliderEntry*>(b.solids)) invalidate(*s);
+      for (ColliderEntry* t : std::vector<ColliderEntry*>(b.triggers)) invalidate(*t);
+    }
+    bool childMoved = false;
+    for (ColliderEntry* s : std::vector<ColliderEntry*>(b.solids)) {
+      Collider& c = *s->collider;
+      Pose rel = poseInBody(c, rb.transform(), b.scale, rb.centerOfMass);
+      if (rel.s != s->scale || paramsOf(c, s->kind) != s->params) {
+        invalidate(*s);
+        continue;
+      }
+      s->center = c.center;
+      if (rel.p != s->pos || rel.r != s->rot) {
+        s->pos = rel.p;
+        s->rot = rel.r;
+        childMoved = true;
+      }
+    }
+    resolvePending();  // shapes that changed are rebuilt before the compound is
+    if (b.compoundDirty) {
+      rebuildCompound(b);
+    } else if (childMoved) {
+      for (int i = 0; i < static_cast<int>(b.solids.size()); ++i)
+        b.compound->updateChildTransform(i, frame(b.solids[i]->pos, b.solids[i]->rot), false);
+      b.compound->recalculateLocalAabb();
+    }
+    if (rb.isKinematic() != b.kinematic) {
+      applyKinematic(b);
+      b.reposed = false;  // a body made kinematic follows its transform from this step on
+    }
+    finish(b, &obj);
   }
   syncStatics(statics);
   resolvePending();
@@ -776,12 +815,19 @@ void BulletWorld::sync() {
 }
 
 // Triggers riding a body follow it as objects of their own.
-void BulletWorld::syncTriggers(BodyEntry& b) {
+void BulletWorld::syncTriggers(BodyEntry& b, bool samePoses) {
   RigidBody& rb = *b.rb;
+  if (samePoses) {  // their places on the body stand (partsAsMade checked their sizes)
+    for (ColliderEntry* e : b.triggers)
+      if (e->ref && e->resolved && e->object)
+        e->object->setWorldTransform(b.body->getWorldTransform() * frame(e->pos, e->rot));
+    return;
+  }
   for (ColliderEntry* ep : std::vector<ColliderEntry*>(b.triggers)) {
     ColliderEntry& e = *ep;
     if (!e.ref || !e.resolved || !e.object) continue;
     Collider& c = *e.collider;
+    e.center = c.center;
     Pose rel = poseInBody(c, rb.transform(), b.scale, rb.centerOfMass);
     if (rel.s != e.scale || paramsOf(c, e.kind) != e.params) {
       invalidate(e);
@@ -791,6 +837,20 @@ void BulletWorld::syncTriggers(BodyEntry& b) {
     e.rot = rel.r;
     e.object->setWorldTransform(b.body->getWorldTransform() * frame(rel.p, rel.r));
   }
+}
+
+// Every collider of the body has the size and centre its pose in the body was made with.
+bool BulletWorld::partsAsMade(const BodyEntry& b) const {
+  auto same = [](const ColliderEntry* e) {
+    return !e->ref || (paramsOf(*e->collider, e->kind) == e->params && e->collider->center == e->center);
+  };
+  return std::all_of(b.solids.begin(), b.solids.end(), same) && std::all_of(b.triggers.begin(), b.triggers.end(), same);
+}
+
+// Whether a collider sits at or below t (a move elsewhere below a body leaves its shape alone).
+bool BulletWorld::holdsColliders(const Transform& t) const {
+  if (colliderOwners_.count(&t.gameObject())) return true;
+  return std::any_of(t.children().begin(), t.children().end(), [this](const Transform* c) { return holdsColliders(*c); });
 }
 
 void BulletWorld::transformMoved(Transform& t) {
@@ -811,6 +871,7 @@ BulletWorld::BodyEntry* BulletWorld::bodyAt(const Transform* t) const {
 void BulletWorld::collectMoved(const Transform& t, bool scenery, std::vector<ColliderEntry*>& out) const {
   if (BodyEntry* b = bodyAt(&t)) {
     b->touched = true;
+    b->partsMoved = true;
     scenery = false;
   }
   if (scenery && sceneryOwners_.count(&t.gameObject()))
@@ -832,28 +893,35 @@ void BulletWorld::takeMoves(std::vector<ColliderEntry*>& statics) {
     for (auto& [id, b] : bodies_) bodyTransforms_.emplace_back(&b->rb->transform(), b.get());
     std::sort(bodyTransforms_.begin(), bodyTransforms_.end());
   }
-  // Bodies below bodies are rare; without them a move below a body reaches nothing else. (Asked
-  // each time: a reparenting is a move too.)
-  int nestedKnown = -1;
+  // Bodies below bodies are rare; without them a move below a body reaches nothing else. (Found
+  // again when the bodies or the shape of the tree changed.)
   auto nested = [&] {
-    if (nestedKnown < 0) {
-      nestedKnown = 0;
+    if (nestedTree_ != scene_.hierarchyVersion() || nestedBodies_ != bodiesVersion_) {
+      nested_ = false;
       for (auto& [t, b] : bodyTransforms_)
-        for (const Transform* p = t->parent(); p && !nestedKnown; p = p->parent()) nestedKnown = bodyAt(p) != nullptr;
+        for (const Transform* p = t->parent(); p && !nested_; p = p->parent()) nested_ = bodyAt(p) != nullptr;
+      nestedTree_ = scene_.hierarchyVersion();
+      nestedBodies_ = bodiesVersion_;
     }
-    return nestedKnown == 1;
+    return nested_;
   };
   for (auto& ref : moved_)
     if (Transform* t = ref.tryGet()) {
       t->moveReported = false;
       bool underBody = false;
+      int parts = -1;  // whether colliders sit at or below t, found when first needed
       for (const Transform* p = t->parent(); p; p = p->parent())
         if (BodyEntry* b = bodyAt(p)) {
           b->touched = true;  // a part of it moved
+          if (parts < 0) parts = holdsColliders(*t) ? 1 : 0;
+          if (parts) b->partsMoved = true;
           underBody = true;
         }
       if (underBody && !nested()) {
-        if (BodyEntry* b = bodyAt(t)) b->touched = true;
+        if (BodyEntry* b = bodyAt(t)) {
+          b->touched = true;
+          b->partsMoved = true;
+        }
         continue;
       }
       collectMoved(*t, !underBody, statics);
@@ -976,8 +1044,29 @@ struct Touch {
   BulletWorld::ColliderEntry* b;
   bool swapped;  // body0 of the manifold is b
   const btPersistentManifold* manifold;
+  int seq;  // place in manifold order, which orders the touches of one pair
 };
 }  // namespace
+
+// The lists one step's events are gathered in, kept from step to step so a step allocates
+// nothing once they have grown to the scene's size.
+struct BulletWorld::EventScratch {
+  struct TriggerEvent {
+    PairKey key;
+    TriggerPhase phase;
+    Pair pair;  // kept for exits only: the others read the pair as it is when they are delivered
+    int seq;    // orders the events of one pair: enter, stay, exit as they were found
+  };
+  struct Begin {
+    PairKey key;
+    Pair pair;
+    std::vector<ContactPoint> contacts;  // normals point toward pair.a
+  };
+  std::vector<Touch> touches;
+  std::vector<TriggerEvent> triggerEvents;
+  std::vector<Begin> begins;
+  std::vector<PairKey> seenTriggers, seenContacts;
+};
 
 void BulletWorld::dispatchEvents() {
   auto entryOf = [](const btCollisionObject* o, int index) -> ColliderEntry* {
@@ -988,42 +1077,51 @@ void BulletWorld::dispatchEvents() {
     return b->solids.size() == 1 ? b->solids[0] : nullptr;
   };
   // The touching pairs of every manifold, grouped by pair in id order (manifold order within).
-  std::vector<Touch> touches;
+  if (!scratch_) scratch_ = std::make_unique<EventScratch>();
+  EventScratch& sc = *scratch_;
+  std::vector<Touch>& touches = sc.touches;
+  touches.clear();
   const int manifolds = dispatcher_->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
     const int n = m->getNumContacts();
     const std::size_t mine = touches.size();
+    int last0 = -2, last1 = -2;  // the child indices of the last point taken: its pair is known
     for (int j = 0; j < n; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       if (pt.getDistance() > kTouch) continue;
+      if (pt.m_index0 == last0 && pt.m_index1 == last1) continue;
       ColliderEntry* c0 = entryOf(m->getBody0(), pt.m_index0);
       ColliderEntry* c1 = entryOf(m->getBody1(), pt.m_index1);
       if (!c0 || !c1 || c0 == c1 || !c0->ref || !c1->ref) continue;
       bool swapped = c0->id > c1->id;
-      Touch t{std::min(c0->id, c1->id), std::max(c0->id, c1->id), swapped ? c1 : c0, swapped ? c0 : c1, swapped, m};
+      Touch t{std::min(c0->id, c1->id), std::max(c0->id, c1->id), swapped ? c1 : c0, swapped ? c0 : c1, swapped, m,
+              static_cast<int>(touches.size())};
       bool known = false;
       for (std::size_t k = mine; k < touches.size() && !known; ++k) known = touches[k].lo == t.lo && touches[k].hi == t.hi;
       if (!known) touches.push_back(t);
+      last0 = pt.m_index0;
+      last1 = pt.m_index1;
     }
   }
-  std::stable_sort(touches.begin(), touches.end(),
-                   [](const Touch& x, const Touch& y) { return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi; });
+  std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
+    return x.lo != y.lo ? x.lo < y.lo : x.hi != y.hi ? x.hi < y.hi : x.seq < y.seq;
+  });
 
-  struct TriggerEvent {
-    PairKey key;
-    TriggerPhase phase;
-    Pair pair;  // kept for exits only: the others read the pair as it is when they are delivered
-  };
-  struct Begin {
-    PairKey key;
-    Pair pair;
-    std::vector<ContactPoint> contacts;  // normals point toward pair.a
-  };
-  std::vector<TriggerEvent> triggerEvents;
-  std::vector<Begin> begins;
+  using TriggerEvent = EventScratch::TriggerEvent;
+  using Begin = EventScratch::Begin;
+  std::vector<TriggerEvent>& triggerEvents = sc.triggerEvents;
+  std::vector<Begin>& begins = sc.begins;
   // The pairs of this step replace those of the last in place: pairs that go on keep their entry.
-  std::vector<PairKey> seenTriggers, seenContacts;
+  std::vector<PairKey>& seenTriggers = sc.seenTriggers;
+  std::vector<PairKey>& seenContacts = sc.seenContacts;
+  triggerEvents.clear();
+  begins.clear();
+  seenTriggers.clear();
+  seenContacts.clear();
+  auto event = [&triggerEvents](PairKey key, TriggerPhase phase, Pair pair) {
+    triggerEvents.push_back({key, phase, std::move(pair), static_cast<int>(triggerEvents.size())});
+  };
   for (std::size_t g = 0; g < touches.size();) {
     std::size_t end = g + 1;
     while (end < touches.size() && touches[end].lo == touches[g].lo && touches[end].hi == touches[g].hi) ++end;
@@ -1035,8 +1133,8 @@ void BulletWorld::dispatchEvents() {
     if (fresh) pairs.emplace_hint(at, key, Pair{first.a->ref, first.b->ref});
     if (&pairs == &triggerPairs_) {
       seenTriggers.push_back(key);
-      if (fresh) triggerEvents.push_back({key, TriggerPhase::Enter, {}});
-      triggerEvents.push_back({key, TriggerPhase::Stay, {}});
+      if (fresh) event(key, TriggerPhase::Enter, {});
+      event(key, TriggerPhase::Stay, {});
     } else {
       seenContacts.push_back(key);
       if (fresh) {
@@ -1077,24 +1175,32 @@ void BulletWorld::dispatchEvents() {
     }
   };
   endUnseen(triggerPairs_, seenTriggers,
-            [&](const PairKey& k, Pair& p) { triggerEvents.push_back({k, TriggerPhase::Exit, std::move(p)}); });
+            [&](const PairKey& k, Pair& p) { event(k, TriggerPhase::Exit, std::move(p)); });
   endUnseen(contactPairs_, seenContacts, [](const PairKey&, Pair&) {});
-  std::stable_sort(triggerEvents.begin(), triggerEvents.end(),
-                   [](const TriggerEvent& x, const TriggerEvent& y) { return x.key < y.key; });
+  std::sort(triggerEvents.begin(), triggerEvents.end(), [](const TriggerEvent& x, const TriggerEvent& y) {
+    return x.key != y.key ? x.key < y.key : x.seq < y.seq;
+  });
 
   // Callbacks may switch colliders off (which delivers their exits at once and drops their
   // pairs), so every event checks that its pair is still there.
   Engine& engine = scene_.engine();
+  auto deliver = [&](TriggerPhase phase, Collider& self, Collider& other) {
+    auto* e = static_cast<ColliderEntry*>(self.physicsHandle);
+    if (e) engine.dispatchTrigger(phase, self, bodyObjectOf(*e), other);
+    else engine.dispatchTrigger(phase, self, other);
+  };
   for (auto& ev : triggerEvents) {
-    Pair p = ev.pair;
+    Pair p;
     if (ev.phase != TriggerPhase::Exit) {
       auto it = triggerPairs_.find(ev.key);
       if (it == triggerPairs_.end()) continue;
       p = it->second;
+    } else {
+      p = std::move(ev.pair);
     }
-    if (p.a && p.b) engine.dispatchTrigger(ev.phase, *p.a, *p.b);
+    if (p.a && p.b) deliver(ev.phase, *p.a, *p.b);
     if (ev.phase != TriggerPhase::Exit && !triggerPairs_.count(ev.key)) continue;
-    if (p.a && p.b) engine.dispatchTrigger(ev.phase, *p.b, *p.a);
+    if (p.a && p.b) deliver(ev.phase, *p.b, *p.a);
   }
   auto velocityOf = [](const Collider& c) {
     if (auto rb = c.attachedRigidbody(); rb && rb->physicsHandle)
@@ -1116,9 +1222,21 @@ void BulletWorld::dispatchEvents() {
       col.contacts = bg.contacts;
       if (side == 1)
         for (auto& cp : col.contacts) cp.normal = -cp.normal;
-      engine.dispatchCollision(self, col);
+      if (auto* e = static_cast<ColliderEntry*>(self.physicsHandle)) engine.dispatchCollision(self, bodyObjectOf(*e), col);
+      else engine.dispatchCollision(self, col);
     }
   }
+}
+
+// What attachedRigidbody() would find, found again only when the tree or the bodies changed.
+GameObject* BulletWorld::bodyObjectOf(ColliderEntry& e) {
+  if (e.bodyObjectTree != scene_.hierarchyVersion() || e.bodyObjectBodies != bodiesVersion_) {
+    auto body = e.collider->attachedRigidbody();
+    e.bodyObject = body ? &body->gameObject() : nullptr;
+    e.bodyObjectTree = scene_.hierarchyVersion();
+    e.bodyObjectBodies = bodiesVersion_;
+  }
+  return e.bodyObject;
 }
 
 // ---- bodies ----

@@ -126,7 +126,10 @@ class BulletWorld : public PhysicsWorld {
   void collectMoved(const Transform& t, bool scenery, std::vector<ColliderEntry*>& out) const;
   BodyEntry* bodyAt(const Transform* t) const;
   void syncStatics(const std::vector<ColliderEntry*>& statics);
-  void syncTriggers(BodyEntry& b);
+  void syncTriggers(BodyEntry& b, bool samePoses);
+  bool partsAsMade(const BodyEntry& b) const;
+  bool holdsColliders(const Transform& t) const;
+  GameObject* bodyObjectOf(ColliderEntry& e);
 
   Scene& scene_;
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -142,6 +145,9 @@ class BulletWorld : public PhysicsWorld {
   bool writingBack_ = false;
   // Objects holding static colliders, with how many: a move elsewhere needs no component search.
   std::unordered_map<const GameObject*, int> sceneryOwners_;
+  // Objects holding colliders of any kind, with how many.
+  std::unordered_map<const GameObject*, int> colliderOwners_;
+  std::vector<ColliderEntry*> statics_;  // sync's list of moved scenery, kept from step to step
   // Every body's transform, sorted; rebuilt when bodies come or go.
   std::vector<std::pair<const Transform*, BodyEntry*>> bodyTransforms_;
   bool bodiesChanged_ = true;
@@ -149,6 +155,14 @@ class BulletWorld : public PhysicsWorld {
   std::map<int, std::unique_ptr<VehicleEntry>> vehicles_;
   std::map<PairKey, Pair> triggerPairs_;
   std::map<PairKey, Pair> contactPairs_;
+  struct EventScratch;
+  std::unique_ptr<EventScratch> scratch_;
+  // Counts bodies coming and going: with the scene's hierarchy version it says when what a
+  // collider's events were last found to reach (its body's object) must be found again.
+  unsigned long bodiesVersion_ = 1;
+  // Whether a body sits below another, as of these versions.
+  bool nested_ = false;
+  unsigned long nestedTree_ = 0, nestedBodies_ = 0;
   long nextId_ = 1;
   int nextVehicle_ = 1;
   long steps_ = 0;

@@ -228,15 +228,39 @@ namespace {
 }  // namespace
 
 // Behaviours added while this runs wait for the next pass; nothing is freed before the end of
-// the frame, so the pointers stay valid.
-// `skip`: behaviours known not to override this call are passed over.
+// the frame, so the pointers stay valid. The pass goes in scene order over the call's list
+// (see Scene::perFrame_); when a callback makes the lists stale they are made again and the
+// pass goes on after the behaviour it just called.
+// `skip`: behaviours known not to override this call are passed over, and leave its list.
 template <class F>
 void Engine::forEachBehaviour(Scene& s, unsigned char skip, F&& f) {
-  const std::size_t n = s.behaviours_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Behaviour* b = s.behaviours_[i];
-    if (!(b->noOps_ & skip) && b->alive() && b->started() && b->isActiveAndEnabled()) f(*b);
+  const int k = skip == Behaviour::kNoUpdate ? 0 : skip == Behaviour::kNoFixedUpdate ? 1 : 2;
+  if (s.perFrameStale_) s.refreshPerFrame();
+  const long limit = s.nextBehaviourOrder_;
+  bool drop = false;
+  for (std::size_t i = 0; i < s.perFrame_[k].size(); ++i) {
+    Behaviour* b = s.perFrame_[k][i];
+    if (b->order_ >= limit) break;
+    if ((b->noOps_ & skip) || !b->alive() || !b->isActiveAndEnabled()) {
+      drop = true;
+      continue;
+    }
+    if (!b->started()) continue;
+    f(*b);
+    if (s.perFrameStale_) {
+      const long done = b->order_;
+      s.refreshPerFrame();
+      const auto& list = s.perFrame_[k];
+      auto next = std::upper_bound(list.begin(), list.end(), done,
+                                   [](long order, const Behaviour* x) { return order < x->order_; });
+      i = static_cast<std::size_t>(next - list.begin()) - 1;  // the loop's ++i lands on next
+      drop = false;
+    }
   }
+  if (drop)
+    std::erase_if(s.perFrame_[k], [skip](const Behaviour* b) {
+      return (b->noOps_ & skip) || !b->alive() || !b->isActiveAndEnabled();
+    });
 }
 
 void Engine::physicsStep() {
@@ -457,40 +481,80 @@ void Engine::runPosted() {
 
 // ---- physics events ----
 
-namespace {
-void collectTargets(Collider& self, std::vector<Behaviour*>& out) {
+// The receivers of one event, without a heap allocation for the usual handful. Events nest (a
+// receiver that switches a collider off delivers that collider's exits at once), so each
+// delivery has its own.
+struct Engine::EventTargets {
+  static constexpr std::size_t kFixed = 8;
+  Behaviour* fixed[kFixed];
+  std::size_t n = 0;
+  std::vector<Behaviour*> more;
+  void add(Behaviour* b) {
+    if (n < kFixed) fixed[n++] = b;
+    else more.push_back(b);
+  }
+  template <class F>
+  void each(F&& f) {
+    for (std::size_t i = 0; i < n; ++i) f(fixed[i]);
+    for (Behaviour* b : more) f(b);
+  }
+};
+
+// Behaviours of self's object, then of its body's object; those that do not override the
+// event's callback (`skip`) are left out.
+void Engine::collectTargets(Collider& self, GameObject* selfBody, unsigned char skip, EventTargets& out) {
   auto add = [&](GameObject& o) {
-    for (auto& c : o.components())
-      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->alive() && b->isActiveAndEnabled()) out.push_back(b);
+    for (auto& c : o.components()) {
+      if (!c->isBehaviour_) continue;
+      auto* b = static_cast<Behaviour*>(c.get());
+      if (!(b->noOps_ & skip) && b->alive() && b->isActiveAndEnabled()) out.add(b);
+    }
   };
   add(self.gameObject());
-  if (auto body = self.attachedRigidbody(); body && &body->gameObject() != &self.gameObject())
-    add(body->gameObject());
+  if (selfBody && selfBody != &self.gameObject()) add(*selfBody);
+}
+
+namespace {
+GameObject* bodyObjectOf(const Collider& c) {
+  auto body = c.attachedRigidbody();
+  return body ? &body->gameObject() : nullptr;
 }
 }  // namespace
 
 void Engine::dispatchTrigger(TriggerPhase phase, Collider& self, Collider& other) {
-  std::vector<Behaviour*> targets;
-  collectTargets(self, targets);
+  dispatchTrigger(phase, self, bodyObjectOf(self), other);
+}
+
+void Engine::dispatchTrigger(TriggerPhase phase, Collider& self, GameObject* selfBody, Collider& other) {
+  const unsigned char skip = phase == TriggerPhase::Enter  ? Behaviour::kNoTriggerEnter
+                             : phase == TriggerPhase::Stay ? Behaviour::kNoTriggerStay
+                                                           : Behaviour::kNoTriggerExit;
+  EventTargets targets;
+  collectTargets(self, selfBody, skip, targets);
+  if (targets.n == 0) return;
   Ref<Collider> otherRef(&other);
-  for (Behaviour* b : targets) {
+  targets.each([&](Behaviour* b) {
     // An earlier receiver may have switched this one off.
-    if (!b->alive() || !b->isActiveAndEnabled() || !otherRef) continue;
+    if (!b->alive() || !b->isActiveAndEnabled() || !otherRef) return;
     switch (phase) {
       case TriggerPhase::Enter: guard(*b, "onTriggerEnter", [&] { b->onTriggerEnter(*otherRef); }); break;
       case TriggerPhase::Stay: guard(*b, "onTriggerStay", [&] { b->onTriggerStay(*otherRef); }); break;
       case TriggerPhase::Exit: guard(*b, "onTriggerExit", [&] { b->onTriggerExit(*otherRef); }); break;
     }
-  }
+  });
 }
 
 void Engine::dispatchCollision(Collider& self, Collision& collision) {
-  std::vector<Behaviour*> targets;
-  collectTargets(self, targets);
-  for (Behaviour* b : targets) {
-    if (!b->alive() || !b->isActiveAndEnabled()) continue;
+  dispatchCollision(self, bodyObjectOf(self), collision);
+}
+
+void Engine::dispatchCollision(Collider& self, GameObject* selfBody, Collision& collision) {
+  EventTargets targets;
+  collectTargets(self, selfBody, Behaviour::kNoCollisionEnter, targets);
+  targets.each([&](Behaviour* b) {
+    if (!b->alive() || !b->isActiveAndEnabled()) return;
     guard(*b, "onCollisionEnter", [&] { b->onCollisionEnter(collision); });
-  }
+  });
 }
 
 }  // namespace sc

@@ -17,6 +17,7 @@ Transform& Component::transform() const { return object_->transform(); }
 void Component::setEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  if (on && isBehaviour_ && object_) object_->scene().perFrameStale_ = true;
   onEnabledChanged();
   if (auto* b = dynamic_cast<Behaviour*>(this); b && object_ && object_->activeInHierarchy() &&
                                                 !object_->scene().building()) {
@@ -114,6 +115,8 @@ void Transform::setParent(Transform* parent, bool worldStays) {
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  ++gameObject().scene().hierarchyVersion_;
+  gameObject().refreshActive();
   noteMoved();
   if (worldStays) {
     setPosition(wp);
@@ -183,16 +186,21 @@ Engine& GameObject::engine() const { return scene_->engine(); }
 
 void GameObject::setLayer(int layer) { layer_ = std::clamp(layer, 0, 31); }
 
-bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = transform_; t; t = t->parent())
-    if (!t->gameObject().activeSelf_) return false;
-  return true;
+void GameObject::refreshActive() {
+  const Transform* p = transform_->parent();
+  const bool on = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
+  // Below an object whose state did not change nothing changes either.
+  if (on == activeInHierarchy_) return;
+  activeInHierarchy_ = on;
+  if (on) scene_->perFrameStale_ = true;
+  for (Transform* c : transform_->children()) c->gameObject().refreshActive();
 }
 
 void GameObject::setActive(bool active) {
   if (activeSelf_ == active) return;
   bool before = activeInHierarchy();
   activeSelf_ = active;
+  refreshActive();
   bool after = activeInHierarchy();
   if (before != after && !scene_->building()) scene_->activationChanged(*this, after);
 }

@@ -1,10 +1,13 @@
 #include "engine/ModelFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>  // the library's writer needs it even without its file access
+#include <map>
 #include <set>
+#include <string_view>
 
 // The library's own code is built here, without image decoding (the game reads no model
 // textures) and without its file access: every file goes through the caller's reader.
@@ -24,6 +27,8 @@ namespace {
 struct Io {
   const ModelFileReader* read;
   std::string lastError;
+  // Buffers that were embedded in the file, decoded here, by the name they were given.
+  std::map<std::string, std::vector<unsigned char>> embedded;
 };
 
 // A buffer beside the model: a plain relative path inside the model's folder tree.
@@ -31,12 +36,17 @@ bool safePath(const std::string& p) { return isAssetRelativePath(p); }
 
 bool fileExists(const std::string& path, void* user) {
   auto* io = static_cast<Io*>(user);
+  if (io->embedded.count(path)) return true;
   std::string ignored;
   return safePath(path) && *io->read && (*io->read)(path, ignored);
 }
 std::string expand(const std::string& path, void*) { return path; }
 bool readWhole(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user) {
   auto* io = static_cast<Io*>(user);
+  if (auto it = io->embedded.find(path); it != io->embedded.end()) {
+    *out = it->second;
+    return true;
+  }
   std::string text;
   if (!safePath(path)) {
     if (err) *err += "'" + path + "' is not a path inside the model's folder\n";
@@ -56,6 +66,90 @@ bool noWrite(std::string* err, const std::string&, const std::vector<unsigned ch
 // Images are not used: accept them unread.
 bool skipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int, void*) {
   return true;
+}
+
+// Strict base64 (padding only at the end); false for anything else, which the library then reads.
+bool decodeBase64(std::string_view in, std::vector<unsigned char>& out) {
+  static const auto table = [] {
+    std::array<signed char, 256> t{};
+    t.fill(-1);
+    const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(abc[i])] = static_cast<signed char>(i);
+    return t;
+  }();
+  if (in.empty() || in.size() % 4 != 0) return false;
+  std::size_t pad = 0;
+  while (pad < 2 && in[in.size() - 1 - pad] == '=') ++pad;
+  out.resize(in.size() / 4 * 3 - pad);
+  unsigned char* o = out.data();
+  const std::size_t whole = pad ? in.size() - 4 : in.size();  // quads without padding
+  for (std::size_t i = 0; i < whole; i += 4) {
+    const int a = table[static_cast<unsigned char>(in[i])], b = table[static_cast<unsigned char>(in[i + 1])],
+              c = table[static_cast<unsigned char>(in[i + 2])], d = table[static_cast<unsigned char>(in[i + 3])];
+    if ((a | b | c | d) < 0) return false;
+    const unsigned v = static_cast<unsigned>(a) << 18 | static_cast<unsigned>(b) << 12 | static_cast<unsigned>(c) << 6 |
+                       static_cast<unsigned>(d);
+    *o++ = static_cast<unsigned char>(v >> 16);
+    *o++ = static_cast<unsigned char>(v >> 8 & 0xff);
+    *o++ = static_cast<unsigned char>(v & 0xff);
+  }
+  if (pad) {
+    const std::size_t i = whole;
+    const int a = table[static_cast<unsigned char>(in[i])], b = table[static_cast<unsigned char>(in[i + 1])];
+    const int c = pad == 1 ? table[static_cast<unsigned char>(in[i + 2])] : 0;
+    if ((a | b | c) < 0) return false;
+    const unsigned v = static_cast<unsigned>(a) << 18 | static_cast<unsigned>(b) << 12 | static_cast<unsigned>(c) << 6;
+    *o++ = static_cast<unsigned char>(v >> 16);
+    if (pad == 1) *o++ = static_cast<unsigned char>(v >> 8 & 0xff);
+  }
+  return !out.empty();
+}
+
+// The library decodes embedded buffers ("uri": "data:...;base64,...") a character at a time,
+// which is most of the time a model takes to read. They are decoded here instead and handed to
+// it as files of their own; the text it parses keeps only their names. A buffer this cannot
+// decode stays in the text, for the library to read or refuse.
+std::string liftEmbeddedBuffers(const std::string& text, std::map<std::string, std::vector<unsigned char>>& out) {
+  static constexpr std::string_view kHeads[] = {"data:application/octet-stream;base64,",
+                                                "data:application/gltf-buffer;base64,"};
+  std::string result;
+  std::size_t copied = 0, at = 0;
+  auto space = [&](std::size_t i) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+    return i;
+  };
+  while ((at = text.find("\"uri\"", at)) != std::string::npos) {
+    std::size_t key = at;
+    at += 5;
+    std::size_t slashes = 0;  // a quote after an odd number of backslashes is inside a string
+    while (slashes < key && text[key - 1 - slashes] == '\\') ++slashes;
+    if (slashes % 2) continue;
+    std::size_t i = space(at);
+    if (i >= text.size() || text[i] != ':') continue;
+    i = space(i + 1);
+    if (i >= text.size() || text[i] != '"') continue;
+    const std::size_t begin = i + 1, end = text.find('"', begin);
+    if (end == std::string::npos) break;
+    std::string_view value(text.data() + begin, end - begin);
+    std::string_view data;
+    for (auto head : kHeads)
+      if (value.substr(0, head.size()) == head) data = value.substr(head.size());
+    std::vector<unsigned char> bytes;
+    if (data.empty() || !decodeBase64(data, bytes)) continue;
+    std::string name;
+    for (int n = static_cast<int>(out.size());; ++n) {
+      name = "embedded-buffer-" + std::to_string(n) + ".bin";
+      if (text.find(name) == std::string::npos && !out.count(name)) break;
+    }
+    result.append(text, copied, begin - copied);
+    result += name;
+    copied = end;
+    at = end + 1;
+    out.emplace(std::move(name), std::move(bytes));
+  }
+  if (out.empty()) return text;
+  result.append(text, copied, std::string::npos);
+  return result;
 }
 
 std::string trimmed(std::string s) {
@@ -190,7 +284,17 @@ bool readModel(const std::string& text, const ModelFileReader& readFile, Model& 
   loader.SetImageLoader(&skipImage, nullptr);
   tinygltf::Model g;
   std::string err, warn;
-  if (!loader.LoadASCIIFromString(&g, &err, &warn, text.data(), static_cast<unsigned int>(text.size()), "")) {
+  const std::string lifted = liftEmbeddedBuffers(text, io.embedded);
+  bool loaded = loader.LoadASCIIFromString(&g, &err, &warn, lifted.data(), static_cast<unsigned int>(lifted.size()), "");
+  if (!loaded && !io.embedded.empty()) {
+    // A file the library refuses is refused in its own words, about the file as written.
+    io.embedded.clear();
+    g = tinygltf::Model();
+    err.clear();
+    warn.clear();
+    loaded = loader.LoadASCIIFromString(&g, &err, &warn, text.data(), static_cast<unsigned int>(text.size()), "");
+  }
+  if (!loaded) {
     error = "not a usable glTF 2.0 file: " + trimmed(err.empty() ? warn : err);
     return false;
   }

@@ -40,6 +40,7 @@ GameObject& Scene::instantiate(const GameObject& original, Transform* parent) {
     dst.setTag(src.tag());
     dst.setLayer(src.layer());
     dst.activeSelf_ = src.activeSelf();
+    dst.refreshActive();
     Transform& t = dst.transform();
     t.setLocalPosition(src.transform().localPosition());
     t.setLocalRotation(src.transform().localRotation());
@@ -95,10 +96,22 @@ std::vector<GameObject*> Scene::roots() const {
   return out;
 }
 
+void Scene::refreshPerFrame() {
+  perFrameStale_ = false;
+  static constexpr unsigned char kBits[3] = {Behaviour::kNoUpdate, Behaviour::kNoFixedUpdate, Behaviour::kNoLateUpdate};
+  for (int k = 0; k < 3; ++k) {
+    perFrame_[k].clear();
+    for (Behaviour* b : behaviours_)
+      if (!(b->noOps_ & kBits[k]) && b->alive() && b->isActiveAndEnabled()) perFrame_[k].push_back(b);
+  }
+}
+
 void Scene::componentAdded(Component& c) {
   if (auto* b = dynamic_cast<Behaviour*>(&c)) {
     for (auto& f : b->typeInfo().fields) f.stampName(*b);
+    b->order_ = nextBehaviourOrder_++;
     behaviours_.push_back(b);
+    perFrameStale_ = true;
   } else if (dynamic_cast<Animator*>(&c) || dynamic_cast<LegacyAnimation*>(&c)) {
     animated_.push_back(&c);
   } else if (dynamic_cast<TrailRenderer*>(&c)) {
@@ -151,6 +164,8 @@ void Scene::destroyNow(GameObject& o) {
   o.kill();
   if (Transform* p = o.transform().parent()) std::erase(p->children_, &o.transform());
   o.transform().parent_ = nullptr;
+  o.refreshActive();
+  ++hierarchyVersion_;
 }
 
 void Scene::collectGarbage() {
@@ -166,6 +181,7 @@ void Scene::collectGarbage() {
   }
   auto dead = [](const Component* c) { return !c->alive(); };
   std::erase_if(behaviours_, dead);
+  for (auto& list : perFrame_) std::erase_if(list, dead);
   std::erase_if(animated_, dead);
   std::erase_if(trails_, dead);
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->alive(); });

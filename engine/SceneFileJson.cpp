@@ -4,7 +4,8 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
-#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace sc::json {
 
@@ -23,23 +24,43 @@ std::string child(const std::string& ptr, std::size_t index) { return ptr + "/" 
 
 namespace {
 
-// Where the parser is, so a duplicate key can be reported with its pointer.
+// Where the parser is, so a duplicate key can be reported with its pointer. An object's keys
+// are kept in order, each with its place among all the keys of the file; the object the parser
+// builds keeps one entry per key, so having fewer entries than keys is how a duplicate shows
+// (no lookup per key).
 struct Frame {
   bool array = false;
   std::size_t index = 0;
-  std::string key;
-  std::unordered_set<std::string> seen;
+  std::vector<std::pair<std::string, long>> keys;
 };
 
 std::string framePointer(const std::vector<Frame>& frames) {
   std::string p;
   for (std::size_t i = 0; i + 1 < frames.size(); ++i)
-    p = frames[i].array ? child(p, frames[i].index) : child(p, frames[i].key);
+    p = frames[i].array ? child(p, frames[i].index) : child(p, frames[i].keys.empty() ? std::string() : frames[i].keys.back().first);
   return p;
 }
 
 void stepArray(std::vector<Frame>& frames) {
   if (!frames.empty() && frames.back().array) ++frames.back().index;
+}
+
+// A problem found while parsing, with the place in the file that orders it among the others.
+struct Found {
+  long at;
+  std::string pointer, message;
+};
+
+// The keys of the innermost object given a second time, each where it is given again.
+void duplicates(const std::vector<Frame>& frames, std::vector<Found>& out) {
+  const Frame& f = frames.back();
+  const std::string ptr = framePointer(frames);
+  for (std::size_t i = 1; i < f.keys.size(); ++i)
+    for (std::size_t k = 0; k < i; ++k)
+      if (f.keys[k].first == f.keys[i].first) {
+        out.push_back({f.keys[i].second, child(ptr, f.keys[i].first), "key '" + f.keys[i].first + "' is given twice in this object"});
+        break;
+      }
 }
 
 }  // namespace
@@ -52,27 +73,28 @@ struct TooDeep {};
 
 std::optional<Value> parse(const std::string& text, Diag& diag) {
   std::vector<Frame> frames;
+  std::vector<Found> found;
+  long keys = 0;
   using E = nlohmann::detail::parse_event_t;
   auto cb = [&](int, E event, Value& parsed) -> bool {
     switch (event) {
       case E::object_start:
       case E::array_start:
         if (frames.size() >= kMaxNesting) {
-          diag.error(framePointer(frames), "lists and objects are nested deeper than " + std::to_string(kMaxNesting));
+          found.push_back({keys, framePointer(frames), "lists and objects are nested deeper than " + std::to_string(kMaxNesting)});
           throw TooDeep{};
         }
-        frames.push_back(Frame{event == E::array_start, 0, {}, {}});
+        frames.push_back(Frame{event == E::array_start, 0, {}});
         break;
-      case E::key: {
-        Frame& f = frames.back();
-        f.key = parsed.get<std::string>();
-        if (!f.seen.insert(f.key).second)
-          diag.error(child(framePointer(frames), f.key), "key '" + f.key + "' is given twice in this object");
+      case E::key:
+        frames.back().keys.emplace_back(parsed.get_ref<const std::string&>(), keys++);
         break;
-      }
       case E::object_end:
       case E::array_end:
-        if (!frames.empty()) frames.pop_back();
+        if (!frames.empty()) {
+          if (!frames.back().array && parsed.size() < frames.back().keys.size()) duplicates(frames, found);
+          frames.pop_back();
+        }
         stepArray(frames);
         break;
       case E::value:
@@ -81,9 +103,25 @@ std::optional<Value> parse(const std::string& text, Diag& diag) {
     }
     return true;
   };
+  // Problems go out in file order, the parse's own last.
+  auto flush = [&] {
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.at < b.at; });
+    for (auto& f : found) diag.error(f.pointer, std::move(f.message));
+  };
+  // Objects left open when the parse stops have their duplicates too.
+  auto openObjects = [&] {
+    while (!frames.empty()) {
+      if (!frames.back().array) duplicates(frames, found);
+      frames.pop_back();
+    }
+  };
   try {
-    return Value::parse(text, cb, true, true);
+    std::optional<Value> v = Value::parse(text, cb, true, true);
+    flush();
+    return v;
   } catch (const nlohmann::json::exception& e) {
+    openObjects();
+    flush();
     std::string what = e.what();
     if (!what.empty() && what[0] == '[') {
       auto close = what.find("] ");
@@ -91,6 +129,8 @@ std::optional<Value> parse(const std::string& text, Diag& diag) {
     }
     diag.error("", "bad JSON: " + what);
   } catch (const TooDeep&) {
+    openObjects();
+    flush();
   }
   return std::nullopt;
 }

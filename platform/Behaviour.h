@@ -79,6 +79,7 @@ struct WaitSeconds {
 
 class Behaviour : public Component {
  public:
+  Behaviour() { isBehaviour_ = true; }
   // The class name used in scene files and logs, and the reflection of the class.
   virtual const TypeInfo& typeInfo() const = 0;
   std::string typeName() const override { return typeInfo().name; }
@@ -93,10 +94,11 @@ class Behaviour : public Component {
   virtual void lateUpdate() { noOps_ |= kNoLateUpdate; }
   virtual void onDisable() {}
   virtual void onDestroy() {}
-  virtual void onTriggerEnter(Collider& /*other*/) {}
-  virtual void onTriggerStay(Collider& /*other*/) {}
-  virtual void onTriggerExit(Collider& /*other*/) {}
-  virtual void onCollisionEnter(Collision& /*collision*/) {}
+  // Physics events a class does not override are, likewise, no longer delivered to it.
+  virtual void onTriggerEnter(Collider& /*other*/) { noOps_ |= kNoTriggerEnter; }
+  virtual void onTriggerStay(Collider& /*other*/) { noOps_ |= kNoTriggerStay; }
+  virtual void onTriggerExit(Collider& /*other*/) { noOps_ |= kNoTriggerExit; }
+  virtual void onCollisionEnter(Collision& /*collision*/) { noOps_ |= kNoCollisionEnter; }
 
   bool awoken() const { return awoken_; }
   bool started() const { return started_; }
@@ -129,12 +131,21 @@ class Behaviour : public Component {
   friend class Engine;
   friend class Scene;
   void schedule(const char* name, float delay, std::function<void()> fn);
-  enum : unsigned char { kNoUpdate = 1, kNoFixedUpdate = 2, kNoLateUpdate = 4 };
+  enum : unsigned char {
+    kNoUpdate = 1,
+    kNoFixedUpdate = 2,
+    kNoLateUpdate = 4,
+    kNoTriggerEnter = 8,
+    kNoTriggerStay = 16,
+    kNoTriggerExit = 32,
+    kNoCollisionEnter = 64
+  };
   unsigned char noOps_ = 0;
   bool awoken_ = false;
   bool started_ = false;
   bool enableSent_ = false;
   long wakeOrder_ = 0;
+  long order_ = 0;  // place in the scene's order of behaviours
 };
 
 namespace detail {

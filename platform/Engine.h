@@ -101,6 +101,10 @@ class Engine {
   // with a body on another object, on the body's object too.
   void dispatchTrigger(TriggerPhase phase, Collider& self, Collider& other);
   void dispatchCollision(Collider& self, Collision& collision);
+  // The same, for a caller that knows the object of self's body (null: it has none), as the
+  // physics world does, so no walk up the tree is needed.
+  void dispatchTrigger(TriggerPhase phase, Collider& self, GameObject* selfBody, Collider& other);
+  void dispatchCollision(Collider& self, GameObject* selfBody, Collision& collision);
 
   // Runs fn guarded for component c; returns false when it threw.
   bool guard(Component& c, const char* callback, const std::function<void()>& fn);
@@ -142,6 +146,8 @@ class Engine {
   void runPosted();
   template <class F>
   void forEachBehaviour(Scene& s, unsigned char skip, F&& f);
+  struct EventTargets;
+  static void collectTargets(Collider& self, GameObject* selfBody, unsigned char skip, EventTargets& out);
   void runStarts();
   void physicsStep();
   void runUpdates();

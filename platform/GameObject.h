@@ -55,6 +55,9 @@ class Component : public Object {
   GameObject* object_ = nullptr;
   bool enabled_ = true;
   bool activationSent_ = false;
+  // Set by Behaviour: the engine finds an object's behaviours without a cast per component.
+  bool isBehaviour_ = false;
+  friend class Behaviour;
 };
 
 enum class Space { Self, World };
@@ -145,7 +148,9 @@ class GameObject : public Object {
   void setLayer(int layer);
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  // Active itself and every parent too; kept up to date by setActive and reparenting, so asking
+  // costs no walk up the tree (the frame asks for every behaviour it calls).
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   void setActive(bool active);
 
   Transform& transform() { return *transform_; }
@@ -191,12 +196,16 @@ class GameObject : public Object {
 
  private:
   friend class Scene;
+  friend class Transform;
   Component& attach(std::unique_ptr<Component> c);
+  // Recomputes the active-in-hierarchy flag of this object and of everything below it.
+  void refreshActive();
   Scene* scene_;
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
   bool destroyPending_ = false;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;

@@ -52,10 +52,15 @@ class Scene {
   // While a scene is being built no object wakes; the engine wakes them all afterwards.
   bool building() const { return building_; }
 
+  // Counts changes of the tree's shape (reparenting, destruction): what was found by walking
+  // up from an object is still right while this stays the same.
+  unsigned long hierarchyVersion() const { return hierarchyVersion_; }
+
  private:
   friend class Engine;
   friend class GameObject;
   friend class Component;
+  friend class Transform;
   void activationChanged(GameObject& root, bool nowActive);
   void componentAdded(Component& c);
   void destroyNow(GameObject& o);
@@ -67,11 +72,21 @@ class Scene {
   // the late step advances, in the order they were added (scene order). Freed objects leave
   // these lists in collectGarbage, before their memory goes.
   std::vector<Behaviour*> behaviours_;
+  // Each per-frame call (update, fixedUpdate, lateUpdate) walks its own list: the behaviours
+  // that were active and enabled when it was last made, less those known not to override the
+  // call. Anything that can make a behaviour active and enabled again (an object switched on
+  // or moved under an active parent, a behaviour enabled or added) marks the lists stale, and
+  // they are made again from behaviours_ before they are walked further.
+  void refreshPerFrame();
+  std::vector<Behaviour*> perFrame_[3];
+  bool perFrameStale_ = true;
+  long nextBehaviourOrder_ = 0;
   std::vector<Component*> animated_;
   std::vector<Component*> trails_;
   std::unique_ptr<PhysicsWorld> physics_;
   bool building_ = false;
   bool anyDestroyPending_ = false;
+  unsigned long hierarchyVersion_ = 1;
 };
 
 }  // namespace sc

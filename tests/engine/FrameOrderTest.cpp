@@ -90,6 +90,44 @@ TEST_F(FrameOrder, ObjectActivatedDuringUpdateWakesAtOnceAndStartsNextFrame) {
   EXPECT_EQ(record(), (Strings{"late.start", "a.update", "late.update", "b.update"}));
 }
 
+// A started behaviour switched back on during the update pass is updated in that pass when it
+// comes later in scene order, and from the next frame when it came earlier; so is one moved out
+// from under an inactive parent, which sends no callback at all.
+TEST_F(FrameOrder, BehavioursSwitchedBackOnDuringAPassAreUpdatedWhenTheirTurnComes) {
+  h.load("S", [](Scene& s) {
+    probe(s, "early");
+    Probe& a = probe(s, "a");
+    probe(s, "late");
+    probe(s, "off", nullptr, false);
+    probe(s, "moved");
+    a.onUpdate = [](Probe& p) {
+      Scene& sc = p.gameObject().scene();
+      switch (p.time().frameCount()) {
+        case 2:
+          sc.find("early")->setActive(false);
+          sc.find("late")->getComponent<Probe>()->setEnabled(false);
+          sc.find("moved")->transform().setParent(&sc.find("off")->transform());
+          break;
+        case 3:
+          sc.find("early")->setActive(true);
+          sc.find("late")->getComponent<Probe>()->setEnabled(true);
+          sc.find("off/moved")->transform().setParent(nullptr);
+          break;
+      }
+    };
+  });
+  h.frames(1);
+  record().clear();
+  h.frames(1);
+  EXPECT_EQ(only(record(), ".update"), (Strings{"early.update", "a.update"}));
+  record().clear();
+  h.frames(1);
+  EXPECT_EQ(only(record(), ".update"), (Strings{"a.update", "late.update", "moved.update"}));
+  record().clear();
+  h.frames(1);
+  EXPECT_EQ(only(record(), ".update"), (Strings{"early.update", "a.update", "late.update", "moved.update"}));
+}
+
 TEST_F(FrameOrder, ObjectActivatedByPhysicsEventStartsBeforeThatFramesUpdate) {
   FakeWorld* world = nullptr;
   h.engine.setPhysicsFactory([&world](Scene&) {

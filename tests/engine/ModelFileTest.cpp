@@ -130,6 +130,38 @@ TEST(ModelFile, ABufferBesideTheModelIsReadThroughTheCallerOnlyFromInsideItsFold
   }
 }
 
+// Embedded buffers are decoded by the reader itself; every way of writing one reads the same
+// triangle, and one the library refuses is refused in its words.
+TEST(ModelFile, AnEmbeddedBufferReadsTheSameHoweverItIsWritten) {
+  const std::string data = base64(triangleBuffer());
+  std::string escaped = data;  // JSON may escape a slash
+  for (std::size_t i = 0; (i = escaped.find('/', i)) != std::string::npos; i += 2) escaped.insert(i, "\\");
+  const std::string longer = base64(triangleBuffer() + "ab");  // two bytes more: padded with "=="
+  for (const std::string& uri : {"data:application/octet-stream;base64," + data,
+                                 "data:application/gltf-buffer;base64," + data,
+                                 "data:application/octet-stream;base64," + escaped,
+                                 "data:application/octet-stream;base64," + longer}) {
+    SCOPED_TRACE(uri);
+    Gltf g;
+    g.uri = uri;
+    std::string text = g.text();
+    if (uri.find(longer) != std::string::npos) text.replace(text.find("\"byteLength\": 80"), 16, "\"byteLength\": 82");
+    Model m("M");
+    std::string err;
+    ASSERT_TRUE(read(text, m, err)) << err;
+    EXPECT_EQ(m.find("Cab")->primitives[0].positions[1], Vec3(-1, 0, 0));
+    EXPECT_EQ(m.find("Cab")->primitives[0].indices.size(), 3u);
+  }
+  // A byte length the data does not have: the library's refusal of the buffer as written.
+  std::string text = Gltf().text();
+  const std::string length = "\"byteLength\": 80";
+  text.replace(text.find(length), length.size(), "\"byteLength\": 81");
+  Model m("M");
+  std::string err;
+  EXPECT_FALSE(read(text, m, err));
+  EXPECT_NE(err.find("Failed to decode 'uri'"), std::string::npos) << err;
+}
+
 TEST(ModelFile, BadFilesAreRefusedWithWhatIsWrong) {
   const std::string prim = R"("attributes": {"POSITION": 0}, "indices": 2)";
   struct Case {

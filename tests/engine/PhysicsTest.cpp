@@ -421,6 +421,31 @@ TEST(Physics, ChildCollidersJoinTheirBodyAndBothObjectsHearEvents) {
   EXPECT_EQ(w.physics().bodyCount(), 1);
 }
 
+// What an event reaches beyond the collider's own object (its body's object) is found again
+// when the tree changes: a sensor moved under another body is heard there from the next event.
+TEST(Physics, ASensorMovedUnderAnotherBodyIsHeardByThatBody) {
+  World w;
+  w.open([](Scene& s) {
+    box(s, "Zone", {0, 0, 0}, {10, 10, 10}, true);
+    for (const char* name : {"CartA", "CartB"}) {
+      auto& cart = s.createObject(name);
+      body(cart, 1, false).setKinematic(true);
+      cart.addComponent<Ear>();
+    }
+    auto& sensor = box(s, "Sensor", {0, 0, 0}, {1, 1, 1}, true);
+    sensor.transform().setParent(&s.find("CartA")->transform());
+  });
+  w.steps(5);
+  const int staysA = ear(w.obj("CartA")).count("stay");
+  EXPECT_GE(staysA, 4);
+  EXPECT_EQ(ear(w.obj("CartB")).count("stay"), 0);
+  w.engine.scene().find("CartA/Sensor")->transform().setParent(&w.obj("CartB").transform());
+  w.steps(5);
+  EXPECT_EQ(ear(w.obj("CartA")).count("stay"), staysA);
+  EXPECT_GE(ear(w.obj("CartB")).count("stay"), 4);
+  EXPECT_GE(ear(*w.engine.scene().find("CartB/Sensor")).count("stay"), 9);  // its own object throughout
+}
+
 TEST(Physics, KinematicBodiesMeetAsCollisionsAndBodiesAddedLaterTakeTheirColliders) {
   World w;
   w.open([](Scene& s) {

@@ -521,6 +521,35 @@ TEST(SceneFile, BadFilesAreRejectedWithPointerAndMessage) {
   }
 }
 
+// Keys given twice are each reported where they are given again, in file order, also in an
+// object the parse never closes.
+TEST(SceneFile, DuplicateKeysAreReportedInFileOrder) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> problems;
+  };
+  const std::vector<Case> cases = {
+      {R"({"a": 1, "b": {"c": 1, "c": 2}, "a": 3})",
+       {"F:/b/c: key 'c' is given twice in this object", "F:/a: key 'a' is given twice in this object"}},
+      {R"({"k": 1, "k": 2, "k": 3, "l": [{"m": 0, "m": 1}]})",
+       {"F:/k: key 'k' is given twice in this object", "F:/k: key 'k' is given twice in this object",
+        "F:/l/0/m: key 'm' is given twice in this object"}},
+      {R"({"x": {"y": 1, "y": 2, )", {"F:/x/y: key 'y' is given twice in this object"}},
+      {R"({"a": 1, "b": 2})", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<FileProblem> found;
+    json::Diag d("F", found);
+    auto v = json::parse(c.text, d);
+    std::vector<std::string> texts;
+    for (auto& p : found)
+      if (p.message.rfind("bad JSON", 0) != 0) texts.push_back(p.text());
+    EXPECT_EQ(texts, c.problems);
+    EXPECT_EQ(v.has_value(), c.text.back() == '}');
+  }
+}
+
 TEST(SceneFile, EveryProblemOfAFileIsReportedAndNothingIsRegistered) {
   Files f;
   EXPECT_EQ(f.load("Bad", R"({"objects": [

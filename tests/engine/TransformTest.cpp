@@ -31,6 +31,31 @@ class TransformMath : public ::testing::Test {
   }
 };
 
+// Active in the hierarchy follows every parent, through switching and reparenting alike.
+TEST_F(TransformMath, ActiveInHierarchyFollowsParentsThroughSwitchesAndMoves) {
+  Transform& a = make("A");
+  Transform& b = make("B", &a);
+  Transform& c = make("C", &b);
+  Transform& off = make("Off");
+  off.gameObject().setActive(false);
+  auto active = [](Transform& t) { return t.gameObject().activeInHierarchy(); };
+  EXPECT_TRUE(active(c));
+  a.gameObject().setActive(false);
+  EXPECT_FALSE(active(b));
+  EXPECT_FALSE(active(c));
+  c.gameObject().setActive(false);
+  a.gameObject().setActive(true);
+  EXPECT_TRUE(active(b));
+  EXPECT_FALSE(active(c));  // itself off
+  c.gameObject().setActive(true);
+  b.setParent(&off);
+  EXPECT_FALSE(active(b));
+  EXPECT_FALSE(active(c));
+  EXPECT_TRUE(active(a));
+  b.setParent(nullptr);
+  EXPECT_TRUE(active(c));
+}
+
 TEST_F(TransformMath, WorldAndLocalPosesRoundTripUnderRotatedScaledParents) {
   Transform& root = make("root");
   root.setLocalPosition({10, -2, 3});

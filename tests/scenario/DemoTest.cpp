@@ -124,10 +124,12 @@ TEST_F(Demo, FromTheGameOverCardItPlaysToItsEndAndLeavesThePlayersGameAsItWas) {
   EXPECT_EQ(GameManagerScript::Instance.tryGet(), gm);
   EXPECT_EQ(GameManagerScript::ad_gameOver, adGameOver);
 
-  // The same level is ready to play again.
+  // The same level is ready to play again, in a scene built anew (the new one may well be
+  // allocated where the old one was, so the old one's objects tell).
+  Ref<GameObject> card(&object("HUD/Drive/GameOver"));
   click("HUD/Drive/GameOver/Restart");
   frames(2);
-  EXPECT_NE(&e().scene(), scene);
+  EXPECT_FALSE(card) << "the scene was not rebuilt";
   EXPECT_EQ(e().scene().name(), "City_Scene");
   EXPECT_EQ(e().time().timeScale(), 1.0f);
   EXPECT_EQ(e().prefs().getInt("Level"), 12);
