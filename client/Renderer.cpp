@@ -237,7 +237,7 @@ bool usable(const Component* c) {
 
 }  // namespace
 
-Renderer::Renderer(Log& log) : log_(log) {
+Renderer::Renderer(Log& log, int level) : log_(log) {
   // The scene program's variants are built when a frame first needs them (mainProgram): a
   // quality level uses few of them, and a software GL compiles each for a long while.
   shadowProgram_ = buildProgram("shadow", kShadowVs, kShadowFs);
@@ -291,7 +291,7 @@ Renderer::Renderer(Log& log) : log_(log) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  setQuality(3);
+  setQuality(level);
 }
 
 Renderer::~Renderer() {
@@ -705,85 +705,108 @@ void Renderer::render(Scene& scene, int width, int height) {
   stats_ = {};
   if (width <= 0 || height <= 0) return;
   index_.refresh(scene);
+  Frame f = frameView(width, height);
+  frameSun(f);
+  placeShadowBox(f);
+  gather();
+  buildBatches();
+  drawShadowPass(f);
+  beginScenePass(f);
+  uploadBatches();
+  drawOpaque();
+  drawSky(f);
+  drawTransparent();
+  present(f);
+}
 
-  // Camera: the first active one in scene order.
+// ---- frame stages ----
+
+Renderer::Frame Renderer::frameView(int width, int height) {
+  // Camera: the first active one in scene order; without one, the defaults a camera starts with,
+  // looking down at the middle of the city.
+  static const Camera kDefaultCamera;
   Camera* cam = nullptr;
   for (const auto& c : index_.cameras())
     if (Camera* p = c.tryGet(); usable(p)) {
       cam = p;
       break;
     }
-  Vec3 eye(0, 40, -80), fwd = glm::normalize(Vec3(0, -0.4f, 1)), up(0, 1, 0);
-  float fov = 60, nearClip = 0.3f, farClip = 1500;
-  Color background{0.55f, 0.72f, 0.9f, 1};
+  Frame f;
+  f.width = width;
+  f.height = height;
+  f.eye = Vec3(0, 40, -80);
+  f.fwd = glm::normalize(Vec3(0, -0.4f, 1));
+  f.up = Vec3(0, 1, 0);
+  const Camera& c = cam ? *cam : kDefaultCamera;
+  float fov = std::clamp(c.fieldOfView, 5.0f, 150.0f);
+  const float nearClip = std::max(0.01f, c.nearClip);
+  float farClip = std::max(nearClip + 1.0f, c.farClip);
+  f.background = c.background;
   if (cam) {
     Transform& t = cam->transform();
-    eye = t.position();
-    fwd = t.forward();
-    up = t.up();
-    fov = std::clamp(cam->fieldOfView, 5.0f, 150.0f);
-    nearClip = std::max(0.01f, cam->nearClip);
-    farClip = std::max(nearClip + 1.0f, cam->farClip);
-    background = cam->background;
+    f.eye = t.position();
+    f.fwd = t.forward();
+    f.up = t.up();
   }
   farClip = std::min(farClip, settings_.drawDistance + 50.0f);
   const float aspect = static_cast<float>(width) / static_cast<float>(height);
-  const float renderScale = settings_.msaaSamples > 0 ? 1.0f : std::clamp(settings_.renderScale, 0.25f, 1.0f);
-  const Mat4 view = glm::lookAtLH(eye, eye + fwd, up);
+  f.renderScale = settings_.msaaSamples > 0 ? 1.0f : std::clamp(settings_.renderScale, 0.25f, 1.0f);
+  const Mat4 view = glm::lookAtLH(f.eye, f.eye + f.fwd, f.up);
   const Mat4 proj = glm::perspectiveLH_NO(fov * kDeg2Rad, aspect, nearClip, farClip);
   viewProj_ = proj * view;
-  pixelsPerRadian_ = static_cast<float>(height) * renderScale * 0.5f / std::tan(fov * kDeg2Rad * 0.5f);
-  eye_ = eye;
+  pixelsPerRadian_ = static_cast<float>(height) * f.renderScale * 0.5f / std::tan(fov * kDeg2Rad * 0.5f);
+  eye_ = f.eye;
   frustum_ = frustumPlanes(viewProj_);
+  return f;
+}
 
-  // Sun: the first active light, or a default one.
+void Renderer::frameSun(Frame& f) {
+  // Sun: the first active light, or the defaults a light starts with, from high on one side.
+  static const Light kDefaultLight;
   Light* light = nullptr;
   for (const auto& l : index_.lights())
     if (Light* p = l.tryGet(); usable(p)) {
       light = p;
       break;
     }
-  Vec3 sunForward = glm::normalize(Vec3(-0.45f, -0.75f, 0.5f));
-  Color sunColor{1, 0.97f, 0.9f, 1}, ambient{0.45f, 0.48f, 0.55f, 1}, fog{0.7f, 0.78f, 0.86f, 1};
-  float intensity = 1, fogDensity = 0.002f;
-  if (light) {
-    sunForward = light->transform().forward();
-    sunColor = light->color;
-    ambient = light->ambient;
-    fog = light->fog;
-    intensity = light->intensity;
-    fogDensity = light->fogDensity;
-  }
-  const Vec3 toSun = -glm::normalize(sunForward);
+  const Light& l = light ? *light : kDefaultLight;
+  const Vec3 sunForward = light ? light->transform().forward() : glm::normalize(Vec3(-0.45f, -0.75f, 0.5f));
+  f.toSun = -glm::normalize(sunForward);
+  f.sun = rgb(l.color) * l.intensity;
+  f.ambient = rgb(l.ambient);
+  f.fog = rgb(l.fog);
+  f.fogDensity = l.fogDensity;
+}
 
+void Renderer::placeShadowBox(Frame& f) {
   // Shadows: an ortho box of the light around what the camera looks at.
-  const bool shadows = settings_.shadowMapSize > 0 && toSun.y > 0.05f;
+  const bool shadows = settings_.shadowMapSize > 0 && f.toSun.y > 0.05f;
   ensureShadowMap(shadows ? settings_.shadowMapSize : 0);
-  Mat4 lightViewProj(1);
+  f.lightViewProj = Mat4(1);
   shadowRadius_ = 0;
-  if (shadows && shadowTex_) {
-    shadowRadius_ = settings_.shadowDistance * 0.5f;
-    Vec3 flat = Vec3(fwd.x, 0, fwd.z);
-    flat = glm::length(flat) > 1e-3f ? glm::normalize(flat) : Vec3(0, 0, 1);
-    Vec3 centre = eye + flat * (shadowRadius_ * 0.8f);
-    centre.y = std::max(0.0f, eye.y - 20.0f);
-    const Vec3 lup = std::abs(toSun.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-    Mat4 lview = glm::lookAtLH(Vec3(0), -toSun, lup);
-    // Snap the centre to whole shadow texels so the edges do not crawl as the camera moves.
-    Vec3 lc = Vec3(lview * Vec4(centre, 1));
-    const float texel = 2 * shadowRadius_ / static_cast<float>(settings_.shadowMapSize);
-    lc.x = std::floor(lc.x / texel) * texel;
-    lc.y = std::floor(lc.y / texel) * texel;
-    centre = Vec3(glm::inverse(lview) * Vec4(lc, 1));
-    shadowCentre_ = centre;
-    const float depth = 400;
-    lview = glm::lookAtLH(centre + toSun * (depth * 0.5f), centre, lup);
-    Mat4 lproj = glm::orthoLH_NO(-shadowRadius_, shadowRadius_, -shadowRadius_, shadowRadius_, 0.0f, depth);
-    lightViewProj = lproj * lview;
-  }
+  if (!shadows || !shadowTex_) return;
+  const Vec3 toSun = f.toSun;
+  shadowRadius_ = settings_.shadowDistance * 0.5f;
+  Vec3 flat = Vec3(f.fwd.x, 0, f.fwd.z);
+  flat = glm::length(flat) > 1e-3f ? glm::normalize(flat) : Vec3(0, 0, 1);
+  Vec3 centre = f.eye + flat * (shadowRadius_ * 0.8f);
+  centre.y = std::max(0.0f, f.eye.y - 20.0f);
+  const Vec3 lup = std::abs(toSun.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  Mat4 lview = glm::lookAtLH(Vec3(0), -toSun, lup);
+  // Snap the centre to whole shadow texels so the edges do not crawl as the camera moves.
+  Vec3 lc = Vec3(lview * Vec4(centre, 1));
+  const float texel = 2 * shadowRadius_ / static_cast<float>(settings_.shadowMapSize);
+  lc.x = std::floor(lc.x / texel) * texel;
+  lc.y = std::floor(lc.y / texel) * texel;
+  centre = Vec3(glm::inverse(lview) * Vec4(lc, 1));
+  shadowCentre_ = centre;
+  const float depth = 400;
+  lview = glm::lookAtLH(centre + toSun * (depth * 0.5f), centre, lup);
+  const Mat4 lproj = glm::orthoLH_NO(-shadowRadius_, shadowRadius_, -shadowRadius_, shadowRadius_, 0.0f, depth);
+  f.lightViewProj = lproj * lview;
+}
 
-  gather();
-
+void Renderer::buildBatches() {
   // The frame's geometry: opaque by texture (plain first), the trails, then the transparent
   // ones far to near in runs of one texture.
   vertices_.clear();
@@ -810,43 +833,44 @@ void Renderer::render(Scene& scene, int width, int height) {
   }
   stats_.vertices = static_cast<long>(vertices_.size() + shadowVertices_.size());
   stats_.triangles = static_cast<long>((indices_.size() + shadowIndices_.size()) / 3);
+}
 
-  // Shadow pass.
-  if (shadowRadius_ > 0) {
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, shadowSize_, shadowSize_);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LESS);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);
-    if (!shadowIndices_.empty()) {
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glPolygonOffset(1.5f, 3.0f);
-      glUseProgram(shadowProgram_);
-      glUniformMatrix4fv(glGetUniformLocation(shadowProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-      glBindVertexArray(shadowVao_);
-      glBindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowVertices_.size() * sizeof(Vec3)), shadowVertices_.data(),
-                   GL_STREAM_DRAW);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowIndices_.size() * sizeof(std::uint32_t)),
-                   shadowIndices_.data(), GL_STREAM_DRAW);
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(shadowIndices_.size()), GL_UNSIGNED_INT, nullptr);
-      ++stats_.drawCalls;
-      ++stats_.shadowDrawCalls;
-      glDisable(GL_POLYGON_OFFSET_FILL);
-    }
-  }
+void Renderer::drawShadowPass(const Frame& f) {
+  if (shadowRadius_ <= 0) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, shadowSize_, shadowSize_);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_CULL_FACE);
+  if (shadowIndices_.empty()) return;
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 3.0f);
+  glUseProgram(shadowProgram_);
+  glUniformMatrix4fv(glGetUniformLocation(shadowProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.lightViewProj));
+  glBindVertexArray(shadowVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowVertices_.size() * sizeof(Vec3)), shadowVertices_.data(),
+               GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowIndices_.size() * sizeof(std::uint32_t)),
+               shadowIndices_.data(), GL_STREAM_DRAW);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(shadowIndices_.size()), GL_UNSIGNED_INT, nullptr);
+  ++stats_.drawCalls;
+  ++stats_.shadowDrawCalls;
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
 
-  // Scene pass: into the window, or an off-screen target when multisampled or scaled down.
-  const int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * renderScale)));
-  const int rh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * renderScale)));
-  ensureTarget(rw, rh, settings_.msaaSamples > 0 ? settings_.msaaSamples : (renderScale < 1 ? 0 : -1));
-  stats_.renderWidth = targetFbo_ ? rw : width;
-  stats_.renderHeight = targetFbo_ ? rh : height;
+void Renderer::beginScenePass(const Frame& f) {
+  // Into the window, or an off-screen target when multisampled or scaled down.
+  const int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(f.width) * f.renderScale)));
+  const int rh = std::max(1, static_cast<int>(std::lround(static_cast<float>(f.height) * f.renderScale)));
+  ensureTarget(rw, rh, settings_.msaaSamples > 0 ? settings_.msaaSamples : (f.renderScale < 1 ? 0 : -1));
+  stats_.renderWidth = targetFbo_ ? rw : f.width;
+  stats_.renderHeight = targetFbo_ ? rh : f.height;
   glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
   glViewport(0, 0, stats_.renderWidth, stats_.renderHeight);
-  glClearColor(fog.r, fog.g, fog.b, 1);
+  glClearColor(f.fog.x, f.fog.y, f.fog.z, 1);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
@@ -857,80 +881,90 @@ void Renderer::render(Scene& scene, int width, int height) {
   glDisable(GL_BLEND);
 
   const int taps = shadowRadius_ <= 0 ? 0 : !settings_.softShadows ? 1 : settings_.wideShadows ? 3 : 2;
-  const GLuint programs[2] = {mainProgram(taps, false, settings_.skyLight, settings_.grade),
-                              mainProgram(taps, true, settings_.skyLight, settings_.grade)};
-  const GLuint skyProgram_ = skyProgram(settings_.grade);
+  scenePrograms_ = {mainProgram(taps, false, settings_.skyLight, settings_.grade),
+                    mainProgram(taps, true, settings_.skyLight, settings_.grade)};
   const Vec2 viewport(static_cast<float>(stats_.renderWidth), static_cast<float>(stats_.renderHeight));
-  const Vec3 sun = rgb(sunColor) * intensity, amb = rgb(ambient), fogc = rgb(fog);
-  for (GLuint p : programs) {
+  for (GLuint p : scenePrograms_) {
     glUseProgram(p);
     auto loc = [&](const char* n) { return glGetUniformLocation(p, n); };
     glUniformMatrix4fv(loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
-    glUniformMatrix4fv(loc("uShadowMat"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    glUniformMatrix4fv(loc("uShadowMat"), 1, GL_FALSE, glm::value_ptr(f.lightViewProj));
     glUniform1i(loc("uTex"), 0);
     glUniform1i(loc("uShadow"), 1);
     glUniform1f(loc("uShadowTexel"), shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
-    glUniform3fv(loc("uSunDir"), 1, glm::value_ptr(toSun));
-    glUniform3fv(loc("uSunColor"), 1, glm::value_ptr(sun));
-    glUniform3fv(loc("uAmbient"), 1, glm::value_ptr(amb));
-    glUniform3fv(loc("uFogColor"), 1, glm::value_ptr(fogc));
-    glUniform1f(loc("uFogDensity"), fogDensity);
-    glUniform3fv(loc("uEye"), 1, glm::value_ptr(eye));
+    glUniform3fv(loc("uSunDir"), 1, glm::value_ptr(f.toSun));
+    glUniform3fv(loc("uSunColor"), 1, glm::value_ptr(f.sun));
+    glUniform3fv(loc("uAmbient"), 1, glm::value_ptr(f.ambient));
+    glUniform3fv(loc("uFogColor"), 1, glm::value_ptr(f.fog));
+    glUniform1f(loc("uFogDensity"), f.fogDensity);
+    glUniform3fv(loc("uEye"), 1, glm::value_ptr(f.eye));
     glUniform1f(loc("uDrawDistance"), settings_.drawDistance);
     glUniform2fv(loc("uViewport"), 1, glm::value_ptr(viewport));
   }
+  currentProgram_ = 0;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glActiveTexture(GL_TEXTURE0);
+}
 
+void Renderer::uploadBatches() {
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<std::size_t>(1, vertices_.size()) * sizeof(GpuVertex)),
                vertices_.empty() ? nullptr : vertices_.data(), GL_STREAM_DRAW);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<std::size_t>(1, indices_.size()) * sizeof(std::uint32_t)),
                indices_.empty() ? nullptr : indices_.data(), GL_STREAM_DRAW);
-  GLuint current = 0;
-  auto draw = [&](const Segment& g) {
-    GLuint p = programs[g.tex != whiteTex_ ? 1 : 0];
-    if (p != current) {
-      glUseProgram(p);
-      current = p;
-    }
-    glBindTexture(GL_TEXTURE_2D, g.tex);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(g.count), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(g.first * sizeof(std::uint32_t)));
-    ++stats_.drawCalls;
-  };
+}
+
+void Renderer::drawSegment(const Segment& g) {
+  const GLuint p = scenePrograms_[g.tex != whiteTex_ ? 1 : 0];
+  if (p != currentProgram_) {
+    glUseProgram(p);
+    currentProgram_ = p;
+  }
+  glBindTexture(GL_TEXTURE_2D, g.tex);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(g.count), GL_UNSIGNED_INT,
+                 reinterpret_cast<const void*>(g.first * sizeof(std::uint32_t)));
+  ++stats_.drawCalls;
+}
+
+void Renderer::drawOpaque() {
   for (const Segment& g : segments_) {
     if (g.transparent) continue;
     if (g.trail) {
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(-1, -2);
     }
-    draw(g);
+    drawSegment(g);
     if (g.trail) glDisable(GL_POLYGON_OFFSET_FILL);
   }
+}
 
-  // Sky where nothing was drawn.
-  glUseProgram(skyProgram_);
-  current = skyProgram_;
+void Renderer::drawSky(const Frame& f) {
+  // Where nothing was drawn: after the opaque pass, so the depth test spares the covered pixels.
+  const GLuint sky = skyProgram(settings_.grade);
+  glUseProgram(sky);
+  currentProgram_ = sky;
   const Mat4 inv = glm::inverse(viewProj_);
-  glUniformMatrix4fv(glGetUniformLocation(skyProgram_, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
-  glUniform3fv(glGetUniformLocation(skyProgram_, "uEye"), 1, glm::value_ptr(eye));
-  const Vec3 zenith = rgb(background);
-  glUniform3fv(glGetUniformLocation(skyProgram_, "uZenith"), 1, glm::value_ptr(zenith));
-  glUniform3fv(glGetUniformLocation(skyProgram_, "uHorizon"), 1, glm::value_ptr(fogc));
-  glUniform3fv(glGetUniformLocation(skyProgram_, "uSunDir"), 1, glm::value_ptr(toSun));
-  glUniform3fv(glGetUniformLocation(skyProgram_, "uSunColor"), 1, glm::value_ptr(sun));
-  glUniform2fv(glGetUniformLocation(skyProgram_, "uViewport"), 1, glm::value_ptr(viewport));
+  const Vec3 zenith = rgb(f.background);
+  const Vec2 viewport(static_cast<float>(stats_.renderWidth), static_cast<float>(stats_.renderHeight));
+  glUniformMatrix4fv(glGetUniformLocation(sky, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+  glUniform3fv(glGetUniformLocation(sky, "uEye"), 1, glm::value_ptr(f.eye));
+  glUniform3fv(glGetUniformLocation(sky, "uZenith"), 1, glm::value_ptr(zenith));
+  glUniform3fv(glGetUniformLocation(sky, "uHorizon"), 1, glm::value_ptr(f.fog));
+  glUniform3fv(glGetUniformLocation(sky, "uSunDir"), 1, glm::value_ptr(f.toSun));
+  glUniform3fv(glGetUniformLocation(sky, "uSunColor"), 1, glm::value_ptr(f.sun));
+  glUniform2fv(glGetUniformLocation(sky, "uViewport"), 1, glm::value_ptr(viewport));
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.drawCalls;
   glDepthFunc(GL_LESS);
+}
 
-  // Transparent things over it all, without writing depth.
+void Renderer::drawTransparent() {
+  // Over it all, far to near, without writing depth.
   bool blending = false;
   glBindVertexArray(vao_);
   for (const Segment& g : segments_) {
@@ -940,16 +974,19 @@ void Renderer::render(Scene& scene, int width, int height) {
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       blending = true;
     }
-    draw(g);
+    drawSegment(g);
   }
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
+}
 
+void Renderer::present(const Frame& f) {
+  // A scaled view is drawn up to the window's size; a multisampled one is resolved into it.
   if (targetFbo_ && targetTex_) {
     if (!upscaleProgram_) upscaleProgram_ = buildProgram("upscale", kUpscaleVs, kUpscaleFs);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, f.width, f.height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
@@ -964,8 +1001,8 @@ void Renderer::render(Scene& scene, int width, int height) {
   } else if (targetFbo_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, stats_.renderWidth, stats_.renderHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                      stats_.renderWidth == width ? GL_NEAREST : GL_LINEAR);
+    glBlitFramebuffer(0, 0, stats_.renderWidth, stats_.renderHeight, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT,
+                      stats_.renderWidth == f.width ? GL_NEAREST : GL_LINEAR);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDisable(GL_CULL_FACE);

@@ -38,7 +38,8 @@ struct RenderStats {
 
 class Renderer {
  public:
-  explicit Renderer(Log& log);
+  // Starts at quality `level` (see setQuality).
+  Renderer(Log& log, int level);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -92,7 +93,33 @@ class Renderer {
     bool transparent, trail;
   };
 
+  // What one frame is drawn with, worked out before anything is drawn.
+  struct Frame {
+    int width = 0, height = 0;  // of the window
+    float renderScale = 1;
+    Vec3 eye{0}, fwd{0, 0, 1}, up{0, 1, 0};
+    Color background;
+    Vec3 toSun{0, 1, 0};
+    Vec3 sun{1}, ambient{0.5f}, fog{0.7f};
+    float fogDensity = 0;
+    Mat4 lightViewProj{1};
+  };
+
+  // The stages of a frame, in the order render runs them.
+  Frame frameView(int width, int height);
+  void frameSun(Frame& f);
+  void placeShadowBox(Frame& f);
   void gather();
+  void buildBatches();
+  void drawShadowPass(const Frame& f);
+  void beginScenePass(const Frame& f);
+  void uploadBatches();
+  void drawOpaque();
+  void drawSky(const Frame& f);
+  void drawTransparent();
+  void present(const Frame& f);
+  void drawSegment(const Segment& g);
+
   void addRenderer(const MeshRenderer& r, const Mat4& world);
   // A renderer that draws a model's mesh: one item a primitive.
   void addModel(const MeshRenderer& r, const ModelMesh& mesh, const Mat4& world);
@@ -122,6 +149,8 @@ class Renderer {
   float maxAnisotropy_ = 1;
   bool software_ = false;  // a rasteriser on the processor (llvmpipe...)
   GLuint shadowProgram_ = 0;
+  std::array<GLuint, 2> scenePrograms_{};  // this frame's: plain, textured
+  GLuint currentProgram_ = 0;
   GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
   GLuint shadowVao_ = 0, shadowVbo_ = 0, shadowIbo_ = 0;
   GLuint skyVao_ = 0;
