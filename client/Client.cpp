@@ -685,6 +685,7 @@ bool Client::step(float delta, PixelImage* grab) {
   }
   ui_->draw(layout(), look, showDemo ? nullptr : adverts_, dt > 0 ? dt : 1.0f / 60, showDemo ? &overlay : nullptr);
   if (grab) *grab = readFramebuffer(fbWidth_, fbHeight_);  // the back buffer, before it is shown
+  if (renderer_->profiling()) glFinish();  // the UI's drawing in its own time
   double t4 = clock();
   SDL_GL_SwapWindow(window_);
   double t5 = clock();

@@ -1,6 +1,7 @@
 #include "client/Renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
@@ -41,6 +42,8 @@ out vec3 vShadow;
 out float vAccent;
 out vec3 vWorld;
 out vec3 vFogGlow;
+out vec3 vNormal;
+out float vFog;
 void main() {
   float ndl = max(dot(aNormal, uSunDir), 0.0);
 #if DETAIL
@@ -68,11 +71,17 @@ void main() {
   // The fog takes the sky's glow round the sun, so far things melt into the sky behind them.
   float s = max(dot(normalize(aPos - uEye), uSunDir), 0.0);
   vFogGlow = uSunColor * (pow(s, 24.0) * 0.18);
+#if !PIXEL_FOG
+  vFog = fogAt(length(aPos - uEye));
+#endif
+#if GLOSS
+  vNormal = aNormal;
+#endif
   gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
 
-// SHADOWS is 0 (none), 1 (one tap), 2 (four taps) or 3 (eight over a wider disc), TEXTURED 0 or
+// SHADOWS is 0 (none), 1 (one tap), 2 (four taps) or 3 (four over a wider disc), TEXTURED 0 or
 // 1, DETAIL 0 or 1 (sky light). A software rasteriser runs both sides of a branch, so these are
 // chosen when the shader is built, not by uniforms.
 const char* kMainFs = R"(
@@ -85,13 +94,15 @@ in vec3 vShadow;
 in float vAccent;
 in vec3 vWorld;
 in vec3 vFogGlow;
+in vec3 vNormal;
+in float vFog;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadow;
 uniform float uShadowTexel;
 uniform vec3 uFogColor;
 uniform vec3 uEye;
-uniform float uFogDensity;
-uniform float uDrawDistance;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
 out vec4 oColor;
 float shadowAt(vec3 sc) {
 #if SHADOWS == 0
@@ -106,11 +117,10 @@ float shadowAt(vec3 sc) {
   float s = 0.25 * (texture(uShadow, sc + vec3(-t, -t, 0.0)) + texture(uShadow, sc + vec3(t, -t, 0.0)) +
                     texture(uShadow, sc + vec3(-t, t, 0.0)) + texture(uShadow, sc + vec3(t, t, 0.0)));
 #else
-  float t = uShadowTexel;
-  float s = 0.125 * (texture(uShadow, sc + vec3(-1.5 * t, -0.5 * t, 0.0)) + texture(uShadow, sc + vec3(1.5 * t, 0.5 * t, 0.0)) +
-                     texture(uShadow, sc + vec3(-0.5 * t, 1.5 * t, 0.0)) + texture(uShadow, sc + vec3(0.5 * t, -1.5 * t, 0.0)) +
-                     texture(uShadow, sc + vec3(-2.5 * t, 1.5 * t, 0.0)) + texture(uShadow, sc + vec3(2.5 * t, -1.5 * t, 0.0)) +
-                     texture(uShadow, sc + vec3(1.5 * t, 2.5 * t, 0.0)) + texture(uShadow, sc + vec3(-1.5 * t, -2.5 * t, 0.0)));
+  // Four filtered taps over a wider square: a softer edge for the price of the narrow one.
+  float t = uShadowTexel * 1.75;
+  float s = 0.25 * (texture(uShadow, sc + vec3(-t, -0.35 * t, 0.0)) + texture(uShadow, sc + vec3(t, 0.35 * t, 0.0)) +
+                    texture(uShadow, sc + vec3(-0.35 * t, t, 0.0)) + texture(uShadow, sc + vec3(0.35 * t, -t, 0.0)));
 #endif
   return mix(1.0, s, inside);
 #endif
@@ -122,12 +132,34 @@ void main() {
   vec4 base = vColor;
 #endif
   base.rgb = mix(base.rgb, vec3(0.80, 0.82, 0.85), vAccent);
-  vec3 lit = base.rgb * (vAmbient + vSun * shadowAt(vShadow)) + vEmission;
-  // Fog thickens with distance and takes everything near the draw distance.
-  float d = length(vWorld - uEye);
-  float fd = d * uFogDensity;
-  float fog = max(1.0 - exp(-fd * fd), clamp((d - uDrawDistance * 0.7) / (uDrawDistance * 0.3), 0.0, 1.0));
+  float shadow = shadowAt(vShadow);
+  vec3 lit = base.rgb * (vAmbient + vSun * shadow) + vEmission;
+#if GLOSS
+  // A glint where the sun's reflection meets the eye, and the sky's sheen on faces seen at a
+  // slant (roads and glass far ahead, the sides of the vehicles).
+  vec3 n = normalize(vNormal);
+  vec3 v = normalize(uEye - vWorld);
+  float spec = pow(max(dot(n, normalize(v + uSunDir)), 0.0), 24.0);
+  float sheen = pow(1.0 - max(dot(n, v), 0.0), 3.0);
+  lit = mix(lit, uFogColor, sheen * 0.45) + uSunColor * (spec * 0.5 * shadow);
+#endif
+#if PIXEL_FOG
+  float fog = fogAt(length(vWorld - uEye));
+#else
+  float fog = vFog;
+#endif
   oColor = vec4(grade(mix(lit, uFogColor + vFogGlow, fog)), base.a);
+}
+)";
+
+// Fog thickens with distance and takes everything near the draw distance. PIXEL_FOG 1 works it
+// out for each pixel, 0 for each vertex (a large face then fogs a little unevenly).
+const char* kFog = R"(
+uniform float uFogDensity;
+uniform float uDrawDistance;
+float fogAt(float d) {
+  float fd = d * uFogDensity;
+  return max(1.0 - exp(-fd * fd), clamp((d - uDrawDistance * 0.7) / (uDrawDistance * 0.3), 0.0, 1.0));
 }
 )";
 
@@ -211,6 +243,9 @@ void main() {
   oColor = vec4(grade(c), 1.0);
 }
 )";
+
+// Metres of the light's box along the light, centred on the ground it shades.
+constexpr float kShadowDepth = 400;
 
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
@@ -311,7 +346,7 @@ Renderer::~Renderer() {
   if (targetDepth_) glDeleteRenderbuffers(1, &targetDepth_);
   if (targetTex_) glDeleteTextures(1, &targetTex_);
   if (upscaleProgram_) glDeleteProgram(upscaleProgram_);
-  for (GLuint p : mainPrograms_)
+  for (auto& [k, p] : mainPrograms_)
     if (p) glDeleteProgram(p);
   glDeleteProgram(shadowProgram_);
   for (GLuint p : skyPrograms_)
@@ -332,17 +367,17 @@ void Renderer::setQuality(int level) {
             std::to_string(static_cast<int>(settings_.drawDistance)) + " m, render scale " +
             std::to_string(static_cast<int>(settings_.renderScale * 100)) + "%");
 }
-GLuint Renderer::mainProgram(int shadowTaps, bool textured, bool skyLight, int grade) {
-  grade = std::clamp(grade, 0, 2);
-  const std::size_t k =
-      static_cast<std::size_t>(((shadowTaps * 2 + (textured ? 1 : 0)) * 2 + (skyLight ? 1 : 0)) * 3 + grade);
+GLuint Renderer::mainProgram(int shadowTaps, bool textured) {
+  const int grade = std::clamp(settings_.grade, 0, 2);
+  const unsigned k = static_cast<unsigned>(shadowTaps) | (textured ? 4u : 0u) | (settings_.skyLight ? 8u : 0u) |
+                     (settings_.pixelFog ? 16u : 0u) | (settings_.gloss ? 32u : 0u) | static_cast<unsigned>(grade) << 6;
   GLuint& p = mainPrograms_[k];
   // Built when a quality level first needs it, so starting the game compiles only what it draws with.
   if (!p) {
-    const std::string defs = "#define SHADOWS " + std::to_string(shadowTaps) + "\n#define TEXTURED " +
-                             std::to_string(textured ? 1 : 0) + "\n#define DETAIL " + std::to_string(skyLight ? 1 : 0) +
-                             "\n#define GRADE " + std::to_string(grade) + "\n";
-    p = buildProgram("scene", defs + kMainVs, defs + kGrade + kMainFs);
+    auto def = [](const char* name, int v) { return std::string("#define ") + name + " " + std::to_string(v) + "\n"; };
+    const std::string defs = def("SHADOWS", shadowTaps) + def("TEXTURED", textured) + def("DETAIL", settings_.skyLight) +
+                             def("GRADE", grade) + def("PIXEL_FOG", settings_.pixelFog) + def("GLOSS", settings_.gloss);
+    p = buildProgram("scene", defs + kFog + kMainVs, defs + kGrade + kFog + kMainFs);
   }
   return p;
 }
@@ -359,12 +394,18 @@ GLuint Renderer::skyProgram(int grade) {
 
 void Renderer::setFilter(TextureEntry& e) {
   glBindTexture(GL_TEXTURE_2D, e.tex);
-  const GLint minFilter = !settings_.mipmaps ? GL_LINEAR : settings_.trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
+  // The nearest texel costs a software rasteriser a quarter of a filtered one.
+  const bool b = settings_.bilinear;
+  const GLint minFilter = !settings_.mipmaps ? (b ? GL_LINEAR : GL_NEAREST)
+                          : settings_.trilinear ? GL_LINEAR_MIPMAP_LINEAR
+                          : b ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, b ? GL_LINEAR : GL_NEAREST);
   // Slanted roads and facades stay sharp instead of blurring (an extension nearly everywhere, WebGL 2 too).
   if (maxAnisotropy_ > 1) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, settings_.trilinear ? std::min(4.0f, maxAnisotropy_) : 1.0f);
   e.mipmapped = settings_.mipmaps;
   e.trilinear = settings_.trilinear;
+  e.bilinear = settings_.bilinear;
 }
 const Renderer::TextureEntry* Renderer::textureFor(const Texture* t) {
   if (!t) return nullptr;
@@ -375,7 +416,8 @@ const Renderer::TextureEntry* Renderer::textureFor(const Texture* t) {
     // A texture freed and another made at the same address, or the pattern edited: make it anew.
     if (e.ref.valid() && e.pattern == t->pattern && e.a == t->colorA && e.b == t->colorB) {
       e.scale = t->scale > 0.01f ? t->scale : 1.0f;
-      if (e.mipmapped != settings_.mipmaps || e.trilinear != settings_.trilinear) setFilter(e);
+      if (e.mipmapped != settings_.mipmaps || e.trilinear != settings_.trilinear || e.bilinear != settings_.bilinear)
+        setFilter(e);
       return &e;
     }
     glDeleteTextures(1, &e.tex);
@@ -396,7 +438,6 @@ const Renderer::TextureEntry* Renderer::textureFor(const Texture* t) {
   glGenTextures(1, &e.tex);
   glBindTexture(GL_TEXTURE_2D, e.tex);
   uploadMipmappedRgba(px.data(), kPatternSize);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   setFilter(e);
@@ -519,7 +560,7 @@ void Renderer::addModel(const MeshRenderer& r, const ModelMesh& mesh, const Mat4
   const float dist = glm::length(centre - eye_);
   const float pixels = radius * pixelsPerRadian_ / std::max(dist, 0.01f);
 
-  if (r.castShadows && shadowRadius_ > 0 && glm::length(centre - shadowCentre_) - radius < shadowRadius_ * 1.5f) {
+  if (r.castShadows && castsIntoShadowMap(centre, radius)) {
     for (const ModelPrimitive& p : mesh.primitives) {
       if (p.transparent) continue;
       const auto base = static_cast<std::uint32_t>(shadowVertices_.size());
@@ -589,7 +630,7 @@ void Renderer::addRenderer(const MeshRenderer& r, const Mat4& world) {
   // Size on screen: under a pixel it is not drawn, under a few dozen the coarse mesh will do.
   const float pixels = radius * pixelsPerRadian_ / std::max(dist, 0.01f);
 
-  if (r.castShadows && shadowRadius_ > 0 && glm::length(centre - shadowCentre_) - radius < shadowRadius_ * 1.5f) {
+  if (r.castShadows && castsIntoShadowMap(centre, radius)) {
     // Into the shadow map as bare positions, coarse meshes: shadows are soft enough.
     const MeshData& m = meshes_[s][0];
     const auto base = static_cast<std::uint32_t>(shadowVertices_.size());
@@ -704,19 +745,50 @@ void Renderer::addSegment(GLuint tex, std::size_t first, bool transparent, bool 
 void Renderer::render(Scene& scene, int width, int height) {
   stats_ = {};
   if (width <= 0 || height <= 0) return;
+  StageClock clock(*this);
   index_.refresh(scene);
   Frame f = frameView(width, height);
   frameSun(f);
   placeShadowBox(f);
+  clock.lap(RenderStage::Setup);
   gather();
+  clock.lap(RenderStage::Gather);
   buildBatches();
+  clock.lap(RenderStage::Batches);
   drawShadowPass(f);
+  clock.lap(RenderStage::Shadow);
   beginScenePass(f);
   uploadBatches();
+  clock.lap(RenderStage::Clear);
   drawOpaque();
+  clock.lap(RenderStage::Opaque);
   drawSky(f);
+  clock.lap(RenderStage::Sky);
   drawTransparent();
+  clock.lap(RenderStage::Transparent);
   present(f);
+  clock.lap(RenderStage::Present);
+}
+
+const char* renderStageName(RenderStage s) {
+  static const char* const kNames[kRenderStageCount] = {"setup", "gather", "batches", "shadow", "clear+upload",
+                                                        "opaque", "sky", "transparent", "present"};
+  return kNames[static_cast<int>(s)];
+}
+
+Renderer::StageClock::StageClock(Renderer& r) : r_(r) {
+  if (!r_.profiling_) return;
+  glFinish();
+  last_ = std::chrono::steady_clock::now();
+}
+
+void Renderer::StageClock::lap(RenderStage s) {
+  if (!r_.profiling_) return;
+  // Waiting for the GL puts each stage's drawing in its own time, at the price of the overlap.
+  glFinish();
+  const auto now = std::chrono::steady_clock::now();
+  r_.stats_.stageMs[static_cast<int>(s)] = std::chrono::duration<float, std::milli>(now - last_).count();
+  last_ = now;
 }
 
 // ---- frame stages ----
@@ -799,11 +871,18 @@ void Renderer::placeShadowBox(Frame& f) {
   lc.x = std::floor(lc.x / texel) * texel;
   lc.y = std::floor(lc.y / texel) * texel;
   centre = Vec3(glm::inverse(lview) * Vec4(lc, 1));
-  shadowCentre_ = centre;
-  const float depth = 400;
-  lview = glm::lookAtLH(centre + toSun * (depth * 0.5f), centre, lup);
-  const Mat4 lproj = glm::orthoLH_NO(-shadowRadius_, shadowRadius_, -shadowRadius_, shadowRadius_, 0.0f, depth);
+  lview = glm::lookAtLH(centre + toSun * (kShadowDepth * 0.5f), centre, lup);
+  const Mat4 lproj = glm::orthoLH_NO(-shadowRadius_, shadowRadius_, -shadowRadius_, shadowRadius_, 0.0f, kShadowDepth);
   f.lightViewProj = lproj * lview;
+  shadowView_ = lview;
+}
+
+bool Renderer::castsIntoShadowMap(const Vec3& centre, float radius) const {
+  // Whatever the light's box holds, seen along the light: its square, and as deep as the box.
+  if (shadowRadius_ <= 0) return false;
+  const Vec3 c = Vec3(shadowView_ * Vec4(centre, 1));
+  const float reach = shadowRadius_ + radius;
+  return std::abs(c.x) < reach && std::abs(c.y) < reach && c.z > -radius && c.z < kShadowDepth + radius;
 }
 
 void Renderer::buildBatches() {
@@ -881,8 +960,7 @@ void Renderer::beginScenePass(const Frame& f) {
   glDisable(GL_BLEND);
 
   const int taps = shadowRadius_ <= 0 ? 0 : !settings_.softShadows ? 1 : settings_.wideShadows ? 3 : 2;
-  scenePrograms_ = {mainProgram(taps, false, settings_.skyLight, settings_.grade),
-                    mainProgram(taps, true, settings_.skyLight, settings_.grade)};
+  scenePrograms_ = {mainProgram(taps, false), mainProgram(taps, true)};
   const Vec2 viewport(static_cast<float>(stats_.renderWidth), static_cast<float>(stats_.renderHeight));
   for (GLuint p : scenePrograms_) {
     glUseProgram(p);

@@ -9,6 +9,7 @@
 #include "client/Gl.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +26,11 @@ class Log;
 
 namespace sc::client {
 
+// The stages of a frame, for timing them one by one.
+enum class RenderStage { Setup, Gather, Batches, Shadow, Clear, Opaque, Sky, Transparent, Present };
+inline constexpr int kRenderStageCount = 9;
+const char* renderStageName(RenderStage s);
+
 struct RenderStats {
   int drawCalls = 0;        // every draw call of the last frame: shadow, scene and sky
   int shadowDrawCalls = 0;  // of which in the shadow pass
@@ -34,6 +40,8 @@ struct RenderStats {
   long triangles = 0;       // all passes
   long vertices = 0;        // all passes
   int renderWidth = 0, renderHeight = 0;  // of the 3D view, before scaling to the window
+  // Milliseconds of each stage, GL work included; only while profiling.
+  std::array<float, kRenderStageCount> stageMs{};
 };
 
 class Renderer {
@@ -53,6 +61,9 @@ class Renderer {
   // active, enabled camera in scene order, lit by the first such light (or a default sun).
   void render(Scene& scene, int width, int height);
   const RenderStats& stats() const { return stats_; }
+  // Times each stage of the frame (into stats), waiting for the GL after each: slower, for profiles.
+  void setProfiling(bool on) { profiling_ = on; }
+  bool profiling() const { return profiling_; }
 
   // Where the last frame was seen from.
   const Vec3& eye() const { return eye_; }
@@ -76,6 +87,7 @@ class Renderer {
     Color average{1, 1, 1, 1};  // what the pattern looks like from afar
     bool mipmapped = false;
     bool trilinear = false;
+    bool bilinear = false;
   };
   // A renderer to draw this frame.
   struct Item {
@@ -92,6 +104,17 @@ class Renderer {
     std::size_t first, count;
     bool transparent, trail;
   };
+
+  class StageClock {
+   public:
+    explicit StageClock(Renderer& r);
+    void lap(RenderStage s);
+
+   private:
+    Renderer& r_;
+    std::chrono::steady_clock::time_point last_;
+  };
+  bool profiling_ = false;
 
   // What one frame is drawn with, worked out before anything is drawn.
   struct Frame {
@@ -119,6 +142,8 @@ class Renderer {
   void drawTransparent();
   void present(const Frame& f);
   void drawSegment(const Segment& g);
+  // A caster whose bounding sphere reaches into this frame's shadow box.
+  bool castsIntoShadowMap(const Vec3& centre, float radius) const;
 
   void addRenderer(const MeshRenderer& r, const Mat4& world);
   // A renderer that draws a model's mesh: one item a primitive.
@@ -141,10 +166,12 @@ class Renderer {
   RenderStats stats_;
   std::array<std::array<MeshData, 2>, kMeshShapeCount> meshes_;  // [shape][coarse, fine]
   std::array<float, kMeshShapeCount> radius_{};                   // bounding sphere of each unit shape
-  // By shadow taps (none, one, four, eight), plain or textured, flat or sky light, grade 0..2.
-  std::array<GLuint, 48> mainPrograms_{};
+  // The scene program's variants, by what they switch on (see mainProgram), built on first use.
+  std::unordered_map<unsigned, GLuint> mainPrograms_;
   std::array<GLuint, 3> skyPrograms_{};
-  GLuint mainProgram(int shadowTaps, bool textured, bool skyLight, int grade);
+  // With shadowTaps 0 (none), 1, 2 (four) or 3 (four, wider), plain or textured; the rest of what the
+  // program does comes from the quality settings.
+  GLuint mainProgram(int shadowTaps, bool textured);
   GLuint skyProgram(int grade);
   float maxAnisotropy_ = 1;
   bool software_ = false;  // a rasteriser on the processor (llvmpipe...)
@@ -181,7 +208,7 @@ class Renderer {
   Vec3 eye_{0};
   std::array<Vec4, 6> frustum_{};
   float pixelsPerRadian_ = 1;  // projected size of one unit at one metre, in pixels
-  Vec3 shadowCentre_{0};
+  Mat4 shadowView_{1};  // the light's view of this frame's shadow box
   float shadowRadius_ = 0;
   Mat4 viewProj_{1};
 };
