@@ -768,6 +768,7 @@ void Renderer::render(Scene& scene, int width, int height) {
   clock.lap(RenderStage::Transparent);
   present(f);
   clock.lap(RenderStage::Present);
+  ++framesDrawn_;
 }
 
 const char* renderStageName(RenderStage s) {
@@ -822,7 +823,10 @@ Renderer::Frame Renderer::frameView(int width, int height) {
   }
   farClip = std::min(farClip, settings_.drawDistance + 50.0f);
   const float aspect = static_cast<float>(width) / static_cast<float>(height);
-  f.renderScale = settings_.msaaSamples > 0 ? 1.0f : std::clamp(settings_.renderScale, 0.25f, 1.0f);
+  // The first frame goes straight to the window: it is shown sooner without a multisampled
+  // target to make and resolve, and one frame's edges do not show.
+  f.samples = framesDrawn_ > 0 ? settings_.msaaSamples : 0;
+  f.renderScale = f.samples > 0 ? 1.0f : std::clamp(settings_.renderScale, 0.25f, 1.0f);
   const Mat4 view = glm::lookAtLH(f.eye, f.eye + f.fwd, f.up);
   const Mat4 proj = glm::perspectiveLH_NO(fov * kDeg2Rad, aspect, nearClip, farClip);
   viewProj_ = proj * view;
@@ -944,7 +948,7 @@ void Renderer::beginScenePass(const Frame& f) {
   // Into the window, or an off-screen target when multisampled or scaled down.
   const int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(f.width) * f.renderScale)));
   const int rh = std::max(1, static_cast<int>(std::lround(static_cast<float>(f.height) * f.renderScale)));
-  ensureTarget(rw, rh, settings_.msaaSamples > 0 ? settings_.msaaSamples : (f.renderScale < 1 ? 0 : -1));
+  ensureTarget(rw, rh, f.samples > 0 ? f.samples : (f.renderScale < 1 ? 0 : -1));
   stats_.renderWidth = targetFbo_ ? rw : f.width;
   stats_.renderHeight = targetFbo_ ? rh : f.height;
   glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);

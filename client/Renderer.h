@@ -115,11 +115,13 @@ class Renderer {
     std::chrono::steady_clock::time_point last_;
   };
   bool profiling_ = false;
+  long framesDrawn_ = 0;
 
   // What one frame is drawn with, worked out before anything is drawn.
   struct Frame {
     int width = 0, height = 0;  // of the window
     float renderScale = 1;
+    int samples = 0;  // multisampling of this frame's target
     Vec3 eye{0}, fwd{0, 0, 1}, up{0, 1, 0};
     Color background;
     Vec3 toSun{0, 1, 0};

@@ -260,7 +260,9 @@ UiDraw::UiDraw(Log& log) : log_(log) {
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
   glyphs_.assign(0x10000, false);
-  for (unsigned c = 0x20; c <= 0xFF; ++c) glyphs_[c] = true;
+  // ASCII to begin with: the first frame bakes half the glyphs, and any other character joins the
+  // atlas when a text first shows it.
+  for (unsigned c = 0x20; c < 0x7F; ++c) glyphs_[c] = true;
   bakeFonts();
   ImGui_ImplOpenGL3_Init(glIsEs() ? "#version 300 es" : "#version 330 core");
 }

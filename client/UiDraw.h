@@ -81,7 +81,7 @@ class UiDraw {
   void wantGlyphs(const std::string& s);
 
   Log& log_;
-  // Characters the atlas holds: Latin-1 at first, then every other one a text has shown. A new
+  // Characters the atlas holds: ASCII at first, then every other one a text has shown. A new
   // one has the atlas baked again before the frame is drawn.
   std::vector<bool> glyphs_;
   std::vector<unsigned short> ranges_;  // the atlas's glyph ranges, kept while it lives
