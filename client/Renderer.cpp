@@ -964,7 +964,11 @@ void Renderer::beginScenePass(const Frame& f) {
   glDisable(GL_BLEND);
 
   const int taps = shadowRadius_ <= 0 ? 0 : !settings_.softShadows ? 1 : settings_.wideShadows ? 3 : 2;
-  scenePrograms_ = {mainProgram(taps, false), mainProgram(taps, true)};
+  // The first frame draws plain surfaces with the textured program too (over the white texture,
+  // the same colours): a software GL compiles a program on its first draw, and the window shows
+  // sooner with one fewer. The plain program, cheaper per pixel, follows from the second.
+  const GLuint textured = mainProgram(taps, true);
+  scenePrograms_ = {framesDrawn_ > 0 ? mainProgram(taps, false) : textured, textured};
   const Vec2 viewport(static_cast<float>(stats_.renderWidth), static_cast<float>(stats_.renderHeight));
   for (GLuint p : scenePrograms_) {
     glUseProgram(p);
