@@ -753,10 +753,13 @@ void Renderer::render(Scene& scene, int width, int height) {
   clock.lap(RenderStage::Setup);
   gather();
   clock.lap(RenderStage::Gather);
+  // A software GL starts drawing what it was given at a flush: the shadow map is drawn on its
+  // threads while this one builds the frame's batches, and the scene while the UI is laid out.
+  drawShadowPass(f);
+  if (shadowRadius_ > 0) glFlush();
+  clock.lap(RenderStage::Shadow);
   buildBatches();
   clock.lap(RenderStage::Batches);
-  drawShadowPass(f);
-  clock.lap(RenderStage::Shadow);
   beginScenePass(f);
   uploadBatches();
   clock.lap(RenderStage::Clear);
@@ -767,12 +770,13 @@ void Renderer::render(Scene& scene, int width, int height) {
   drawTransparent();
   clock.lap(RenderStage::Transparent);
   present(f);
+  glFlush();
   clock.lap(RenderStage::Present);
   ++framesDrawn_;
 }
 
 const char* renderStageName(RenderStage s) {
-  static const char* const kNames[kRenderStageCount] = {"setup", "gather", "batches", "shadow", "clear+upload",
+  static const char* const kNames[kRenderStageCount] = {"setup", "gather", "shadow", "batches", "clear+upload",
                                                         "opaque", "sky", "transparent", "present"};
   return kNames[static_cast<int>(s)];
 }

@@ -27,7 +27,7 @@ class Log;
 namespace sc::client {
 
 // The stages of a frame, for timing them one by one.
-enum class RenderStage { Setup, Gather, Batches, Shadow, Clear, Opaque, Sky, Transparent, Present };
+enum class RenderStage { Setup, Gather, Shadow, Batches, Clear, Opaque, Sky, Transparent, Present };
 inline constexpr int kRenderStageCount = 9;
 const char* renderStageName(RenderStage s);
 
