@@ -753,8 +753,9 @@ void Renderer::render(Scene& scene, int width, int height) {
   clock.lap(RenderStage::Setup);
   gather();
   clock.lap(RenderStage::Gather);
-  // A software GL starts drawing what it was given at a flush: the shadow map is drawn on its
-  // threads while this one builds the frame's batches, and the scene while the UI is laid out.
+  // A software GL starts drawing what it was given at a flush, and the first draw that samples
+  // the shadow map waits for it: flushed here, the map is drawn on its threads while this one
+  // builds the frame's batches. (A flush after the scene, before the UI, measured no faster.)
   drawShadowPass(f);
   if (shadowRadius_ > 0) glFlush();
   clock.lap(RenderStage::Shadow);
@@ -770,7 +771,6 @@ void Renderer::render(Scene& scene, int width, int height) {
   drawTransparent();
   clock.lap(RenderStage::Transparent);
   present(f);
-  glFlush();
   clock.lap(RenderStage::Present);
   ++framesDrawn_;
 }
