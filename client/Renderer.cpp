@@ -33,6 +33,7 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uEye;
+uniform vec3 uFogColor;
 out vec4 vColor;
 out vec3 vEmission;
 out vec3 vAmbient;
@@ -59,6 +60,10 @@ void main() {
   vAmbient = uAmbient * (0.78 + 0.22 * aNormal.y);
 #endif
   vSun = uSunColor * ndl;
+#if SHADOWS == 0
+  // Nothing shades the sun: one light a vertex, one fewer value to carry to every pixel.
+  vAmbient += vSun;
+#endif
   vUV = aUV;
   vColor = aColor;
   vEmission = aEmission.rgb;
@@ -72,7 +77,10 @@ void main() {
   float s = max(dot(normalize(aPos - uEye), uSunDir), 0.0);
   vFogGlow = uSunColor * (pow(s, 24.0) * 0.18);
 #if !PIXEL_FOG
-  vFog = fogAt(length(aPos - uEye));
+  // Kept as what is left of the colour and what the fog adds: a multiply and an add a pixel.
+  float fog = fogAt(length(aPos - uEye));
+  vFog = 1.0 - fog;
+  vFogGlow = (uFogColor + vFogGlow) * fog;
 #endif
 #if GLOSS
   vNormal = aNormal;
@@ -133,7 +141,11 @@ void main() {
 #endif
   base.rgb = mix(base.rgb, vec3(0.80, 0.82, 0.85), vAccent);
   float shadow = shadowAt(vShadow);
+#if SHADOWS == 0
+  vec3 lit = base.rgb * vAmbient + vEmission;
+#else
   vec3 lit = base.rgb * (vAmbient + vSun * shadow) + vEmission;
+#endif
 #if GLOSS
   // A glint where the sun's reflection meets the eye, and the sky's sheen on faces seen at a
   // slant (roads and glass far ahead, the sides of the vehicles).
@@ -145,10 +157,10 @@ void main() {
 #endif
 #if PIXEL_FOG
   float fog = fogAt(length(vWorld - uEye));
-#else
-  float fog = vFog;
-#endif
   oColor = vec4(grade(mix(lit, uFogColor + vFogGlow, fog)), base.a);
+#else
+  oColor = vec4(grade(lit * vFog + vFogGlow), base.a);
+#endif
 }
 )";
 
