@@ -76,7 +76,7 @@ Client::Client(Engine& engine, const WindowConfig& config) : engine_(&engine), h
   engine_->log().info(std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
                      reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   try {
-    renderer_ = std::make_unique<Renderer>(engine_->log());
+    renderer_ = std::make_unique<Renderer>(engine_->log(), engine_->qualityLevel());
     ui_ = std::make_unique<UiDraw>(engine_->log());
   } catch (const std::exception& e) {
     ui_.reset();
@@ -97,7 +97,6 @@ Client::Client(Engine& engine, const WindowConfig& config) : engine_(&engine), h
     renderer_->setQuality(level);
     if (previousQualityObserver_) previousQualityObserver_(level);
   };
-  renderer_->setQuality(engine_->qualityLevel());
   glRenderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   lastTicks_ = SDL_GetPerformanceCounter();
 }
@@ -694,6 +693,7 @@ bool Client::step(float delta, PixelImage* grab) {
   }
   ui_->draw(layout(), look, showDemo ? nullptr : adverts_, dt > 0 ? dt : 1.0f / 60, showDemo ? &overlay : nullptr);
   if (grab) *grab = readFramebuffer(fbWidth_, fbHeight_);  // the back buffer, before it is shown
+  if (renderer_->profiling()) glFinish();  // the UI's drawing in its own time
   double t4 = clock();
   SDL_GL_SwapWindow(window_);
   double t5 = clock();

@@ -1,11 +1,13 @@
 // sitecrew-demo: the demo city in a window at a chosen quality and size, timed.
 //   sitecrew-demo [--quality N] [--frames N] [--size WxH] [--screenshot FILE] [--no-hud] [--vsync]
-//                [--view 0|1|2] [--scene NAME [--level N]] [--bare]
+//                [--view 0|1|2] [--scene NAME [--level N]] [--bare] [--profile]
 // Prints frames per second, draw calls a frame and the peak memory of the process. --bare then
 // draws the same number of triangles a frame with the plainest shader, for the ratio of the two.
+// --profile times each stage of the frame, waiting for the GL after each (so fps drop a little).
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -30,7 +32,7 @@ using namespace sc::client;
 
 int main(int argc, char** argv) {
   int quality = 3, frames = 300, w = 1280, h = 720, view = 0;
-  bool vsync = false, bare = false;
+  bool vsync = false, bare = false, profile = false;
   std::string shot, sceneName, level;
   DemoOptions demo;
   for (int i = 1; i < argc; ++i) {
@@ -57,9 +59,10 @@ int main(int argc, char** argv) {
     else if (a == "--level") level = value();
     else if (a == "--vsync") vsync = true;
     else if (a == "--bare") bare = true;
+    else if (a == "--profile") profile = true;
     else {
       std::cerr << "sitecrew-demo: unknown option " << a << "\n"
-                << "usage: sitecrew-demo [--quality N] [--frames N] [--size WxH] [--screenshot FILE] [--no-hud] [--vsync] [--view N] [--scene NAME [--level N]] [--bare]\n";
+                << "usage: sitecrew-demo [--quality N] [--frames N] [--size WxH] [--screenshot FILE] [--no-hud] [--vsync] [--view N] [--scene NAME [--level N]] [--bare] [--profile]\n";
       return 2;
     }
   }
@@ -108,6 +111,8 @@ int main(int argc, char** argv) {
     if (auto hud = engine.scene().findObjectOfType<DemoHud>(); hud && view > 0)
       for (int i = 0; i < view; ++i) hud->CameraView();
     for (int i = 0; i < 10; ++i) client.step(1.0f / 60);  // warm up: textures, buffers
+    client.renderer().setProfiling(profile);
+    std::array<double, kRenderStageCount> stageMs{};
     long drawCalls = 0, uiCalls = 0, shadowCalls = 0, instances = 0, triangles = 0, vertices = 0;
     auto cpu = [] {
       rusage r{};
@@ -126,6 +131,7 @@ int main(int argc, char** argv) {
       triangles += client.renderer().stats().triangles;
       vertices += client.renderer().stats().vertices;
       uiCalls += client.uiDrawCalls();
+      for (int s = 0; s < kRenderStageCount; ++s) stageMs[static_cast<std::size_t>(s)] += client.renderer().stats().stageMs[static_cast<std::size_t>(s)];
       const auto& t = client.timings();
       sum.events += t.events;
       sum.frame += t.frame;
@@ -147,6 +153,12 @@ int main(int argc, char** argv) {
                 shadowCalls / frames, uiCalls / frames, instances / frames);
     std::printf("triangles a frame: %ld, vertices %ld\n", triangles / frames, vertices / frames);
     std::printf("peak memory: %.1f MiB\n", static_cast<double>(ru.ru_maxrss) / 1024.0);
+    if (profile) {
+      std::printf("stages a frame (ms):");
+      for (int s = 0; s < kRenderStageCount; ++s)
+        std::printf(" %s %.2f", renderStageName(static_cast<RenderStage>(s)), stageMs[static_cast<std::size_t>(s)] / frames);
+      std::printf("\n");
+    }
     if (bare) {
       // The same triangles a frame, one draw, no lighting, no textures: what the frame costs
       // beyond moving that many triangles through the rasteriser.

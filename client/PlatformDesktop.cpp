@@ -11,12 +11,19 @@
 namespace sc::client::platform {
 
 void requestGlContext() {
+  // SC_GLES=1 draws with OpenGL ES 3.0, the browser's path, so its shaders can be tried here.
+  if (std::getenv("SC_GLES")) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    return;
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
 }
 
-const char* glContextName() { return "OpenGL 3.3 core"; }
+const char* glContextName() { return std::getenv("SC_GLES") ? "OpenGL ES 3.0" : "OpenGL 3.3 core"; }
 
 bool glIsEs() { return !epoxy_is_desktop_gl(); }
 

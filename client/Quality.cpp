@@ -6,22 +6,30 @@ namespace sc::client {
 
 QualitySettings qualitySettings(int level) {
   // Mipmaps at every level: without them ribbed and striped surfaces shimmer as they move.
-  static const QualitySettings kLevels[6] = {
-      {0, 0, 220, 0, false, 0.6f, true, 12},                           // Fastest
-      {1024, 0, 320, 70, false, 0.8f, true, 9},                        // Fast
-      {1024, 0, 420, 90, false, 1.0f, true, 7, true},                  // (no menu choice names it, still a level)
-      {2048, 2, 550, 110, true, 1.0f, true, 5, true, false, false, 1},  // Good
-      {2048, 2, 750, 150, true, 1.0f, true, 4, true, true, true, 1},    // Beautiful
-      {2048, 4, 1000, 190, true, 1.0f, true, 3, true, true, true, 2},   // Fantastic
-  };
   // Small and far things: the higher the level, the smaller what still shows.
-  static const float kMinPixels[6] = {2.5f, 2.0f, 1.5f, 1.2f, 0.9f, 0.5f};
-  static const float kFinePixels[6] = {60, 50, 40, 36, 30, 20};
-  const int l = std::clamp(level, 0, 5);
-  QualitySettings q = kLevels[l];
-  q.minPixels = kMinPixels[l];
-  q.finePixels = kFinePixels[l];
-  return q;
+  static const QualitySettings kLevels[kQualityLevels] = {
+      // Fastest
+      {.drawDistance = 220, .renderScale = 0.5f, .texturePixels = 12, .minPixels = 2.5f, .finePixels = 60,
+       .pixelFog = false, .bilinear = false},
+      // Fast
+      {.shadowMapSize = 1024, .drawDistance = 320, .shadowDistance = 70, .texturePixels = 9,
+       .minPixels = 2.0f, .finePixels = 50, .pixelFog = false},
+      // (no menu choice names it, still a level)
+      {.shadowMapSize = 1024, .drawDistance = 420, .shadowDistance = 90, .texturePixels = 7, .skyLight = true,
+       .minPixels = 1.5f, .finePixels = 40},
+      // Good
+      {.shadowMapSize = 2048, .msaaSamples = 2, .drawDistance = 550, .shadowDistance = 110, .softShadows = true,
+       .texturePixels = 5, .skyLight = true, .grade = 1, .minPixels = 1.2f, .finePixels = 36},
+      // Beautiful
+      {.shadowMapSize = 2048, .msaaSamples = 2, .drawDistance = 750, .shadowDistance = 150, .softShadows = true,
+       .texturePixels = 4, .skyLight = true, .wideShadows = true, .trilinear = true, .grade = 1, .minPixels = 0.9f,
+       .finePixels = 30, .gloss = true},
+      // Fantastic
+      {.shadowMapSize = 2048, .msaaSamples = 4, .drawDistance = 1000, .shadowDistance = 190, .softShadows = true,
+       .texturePixels = 3, .skyLight = true, .wideShadows = true, .trilinear = true, .grade = 2, .minPixels = 0.5f,
+       .finePixels = 20, .gloss = true},
+  };
+  return kLevels[std::clamp(level, 0, kQualityLevels - 1)];
 }
 
 bool softwareRenderer(const std::string& glRenderer) {

@@ -1,6 +1,7 @@
 #include "client/Renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
@@ -32,6 +33,7 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uEye;
+uniform vec3 uFogColor;
 out vec4 vColor;
 out vec3 vEmission;
 out vec3 vAmbient;
@@ -41,6 +43,8 @@ out vec3 vShadow;
 out float vAccent;
 out vec3 vWorld;
 out vec3 vFogGlow;
+out vec3 vNormal;
+out float vFog;
 void main() {
   float ndl = max(dot(aNormal, uSunDir), 0.0);
 #if DETAIL
@@ -56,6 +60,10 @@ void main() {
   vAmbient = uAmbient * (0.78 + 0.22 * aNormal.y);
 #endif
   vSun = uSunColor * ndl;
+#if SHADOWS == 0
+  // Nothing shades the sun: one light a vertex, one fewer value to carry to every pixel.
+  vAmbient += vSun;
+#endif
   vUV = aUV;
   vColor = aColor;
   vEmission = aEmission.rgb;
@@ -68,11 +76,20 @@ void main() {
   // The fog takes the sky's glow round the sun, so far things melt into the sky behind them.
   float s = max(dot(normalize(aPos - uEye), uSunDir), 0.0);
   vFogGlow = uSunColor * (pow(s, 24.0) * 0.18);
+#if !PIXEL_FOG
+  // Kept as what is left of the colour and what the fog adds: a multiply and an add a pixel.
+  float fog = fogAt(length(aPos - uEye));
+  vFog = 1.0 - fog;
+  vFogGlow = (uFogColor + vFogGlow) * fog;
+#endif
+#if GLOSS
+  vNormal = aNormal;
+#endif
   gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
 
-// SHADOWS is 0 (none), 1 (one tap), 2 (four taps) or 3 (eight over a wider disc), TEXTURED 0 or
+// SHADOWS is 0 (none), 1 (one tap), 2 (four taps) or 3 (four over a wider disc), TEXTURED 0 or
 // 1, DETAIL 0 or 1 (sky light). A software rasteriser runs both sides of a branch, so these are
 // chosen when the shader is built, not by uniforms.
 const char* kMainFs = R"(
@@ -85,13 +102,15 @@ in vec3 vShadow;
 in float vAccent;
 in vec3 vWorld;
 in vec3 vFogGlow;
+in vec3 vNormal;
+in float vFog;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadow;
 uniform float uShadowTexel;
 uniform vec3 uFogColor;
 uniform vec3 uEye;
-uniform float uFogDensity;
-uniform float uDrawDistance;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
 out vec4 oColor;
 float shadowAt(vec3 sc) {
 #if SHADOWS == 0
@@ -106,11 +125,10 @@ float shadowAt(vec3 sc) {
   float s = 0.25 * (texture(uShadow, sc + vec3(-t, -t, 0.0)) + texture(uShadow, sc + vec3(t, -t, 0.0)) +
                     texture(uShadow, sc + vec3(-t, t, 0.0)) + texture(uShadow, sc + vec3(t, t, 0.0)));
 #else
-  float t = uShadowTexel;
-  float s = 0.125 * (texture(uShadow, sc + vec3(-1.5 * t, -0.5 * t, 0.0)) + texture(uShadow, sc + vec3(1.5 * t, 0.5 * t, 0.0)) +
-                     texture(uShadow, sc + vec3(-0.5 * t, 1.5 * t, 0.0)) + texture(uShadow, sc + vec3(0.5 * t, -1.5 * t, 0.0)) +
-                     texture(uShadow, sc + vec3(-2.5 * t, 1.5 * t, 0.0)) + texture(uShadow, sc + vec3(2.5 * t, -1.5 * t, 0.0)) +
-                     texture(uShadow, sc + vec3(1.5 * t, 2.5 * t, 0.0)) + texture(uShadow, sc + vec3(-1.5 * t, -2.5 * t, 0.0)));
+  // Four filtered taps over a wider square: a softer edge for the price of the narrow one.
+  float t = uShadowTexel * 1.75;
+  float s = 0.25 * (texture(uShadow, sc + vec3(-t, -0.35 * t, 0.0)) + texture(uShadow, sc + vec3(t, 0.35 * t, 0.0)) +
+                    texture(uShadow, sc + vec3(-0.35 * t, t, 0.0)) + texture(uShadow, sc + vec3(0.35 * t, -t, 0.0)));
 #endif
   return mix(1.0, s, inside);
 #endif
@@ -122,12 +140,38 @@ void main() {
   vec4 base = vColor;
 #endif
   base.rgb = mix(base.rgb, vec3(0.80, 0.82, 0.85), vAccent);
-  vec3 lit = base.rgb * (vAmbient + vSun * shadowAt(vShadow)) + vEmission;
-  // Fog thickens with distance and takes everything near the draw distance.
-  float d = length(vWorld - uEye);
-  float fd = d * uFogDensity;
-  float fog = max(1.0 - exp(-fd * fd), clamp((d - uDrawDistance * 0.7) / (uDrawDistance * 0.3), 0.0, 1.0));
+  float shadow = shadowAt(vShadow);
+#if SHADOWS == 0
+  vec3 lit = base.rgb * vAmbient + vEmission;
+#else
+  vec3 lit = base.rgb * (vAmbient + vSun * shadow) + vEmission;
+#endif
+#if GLOSS
+  // A glint where the sun's reflection meets the eye, and the sky's sheen on faces seen at a
+  // slant (roads and glass far ahead, the sides of the vehicles).
+  vec3 n = normalize(vNormal);
+  vec3 v = normalize(uEye - vWorld);
+  float spec = pow(max(dot(n, normalize(v + uSunDir)), 0.0), 24.0);
+  float sheen = pow(1.0 - max(dot(n, v), 0.0), 3.0);
+  lit = mix(lit, uFogColor, sheen * 0.45) + uSunColor * (spec * 0.5 * shadow);
+#endif
+#if PIXEL_FOG
+  float fog = fogAt(length(vWorld - uEye));
   oColor = vec4(grade(mix(lit, uFogColor + vFogGlow, fog)), base.a);
+#else
+  oColor = vec4(grade(lit * vFog + vFogGlow), base.a);
+#endif
+}
+)";
+
+// Fog thickens with distance and takes everything near the draw distance. PIXEL_FOG 1 works it
+// out for each pixel, 0 for each vertex (a large face then fogs a little unevenly).
+const char* kFog = R"(
+uniform float uFogDensity;
+uniform float uDrawDistance;
+float fogAt(float d) {
+  float fd = d * uFogDensity;
+  return max(1.0 - exp(-fd * fd), clamp((d - uDrawDistance * 0.7) / (uDrawDistance * 0.3), 0.0, 1.0));
 }
 )";
 
@@ -212,6 +256,9 @@ void main() {
 }
 )";
 
+// Metres of the light's box along the light, centred on the ground it shades.
+constexpr float kShadowDepth = 400;
+
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
 std::uint8_t unorm(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
@@ -237,7 +284,7 @@ bool usable(const Component* c) {
 
 }  // namespace
 
-Renderer::Renderer(Log& log) : log_(log) {
+Renderer::Renderer(Log& log, int level) : log_(log) {
   // The scene program's variants are built when a frame first needs them (mainProgram): a
   // quality level uses few of them, and a software GL compiles each for a long while.
   shadowProgram_ = buildProgram("shadow", kShadowVs, kShadowFs);
@@ -291,7 +338,7 @@ Renderer::Renderer(Log& log) : log_(log) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  setQuality(3);
+  setQuality(level);
 }
 
 Renderer::~Renderer() {
@@ -311,7 +358,7 @@ Renderer::~Renderer() {
   if (targetDepth_) glDeleteRenderbuffers(1, &targetDepth_);
   if (targetTex_) glDeleteTextures(1, &targetTex_);
   if (upscaleProgram_) glDeleteProgram(upscaleProgram_);
-  for (GLuint p : mainPrograms_)
+  for (auto& [k, p] : mainPrograms_)
     if (p) glDeleteProgram(p);
   glDeleteProgram(shadowProgram_);
   for (GLuint p : skyPrograms_)
@@ -332,17 +379,17 @@ void Renderer::setQuality(int level) {
             std::to_string(static_cast<int>(settings_.drawDistance)) + " m, render scale " +
             std::to_string(static_cast<int>(settings_.renderScale * 100)) + "%");
 }
-GLuint Renderer::mainProgram(int shadowTaps, bool textured, bool skyLight, int grade) {
-  grade = std::clamp(grade, 0, 2);
-  const std::size_t k =
-      static_cast<std::size_t>(((shadowTaps * 2 + (textured ? 1 : 0)) * 2 + (skyLight ? 1 : 0)) * 3 + grade);
+GLuint Renderer::mainProgram(int shadowTaps, bool textured) {
+  const int grade = std::clamp(settings_.grade, 0, 2);
+  const unsigned k = static_cast<unsigned>(shadowTaps) | (textured ? 4u : 0u) | (settings_.skyLight ? 8u : 0u) |
+                     (settings_.pixelFog ? 16u : 0u) | (settings_.gloss ? 32u : 0u) | static_cast<unsigned>(grade) << 6;
   GLuint& p = mainPrograms_[k];
   // Built when a quality level first needs it, so starting the game compiles only what it draws with.
   if (!p) {
-    const std::string defs = "#define SHADOWS " + std::to_string(shadowTaps) + "\n#define TEXTURED " +
-                             std::to_string(textured ? 1 : 0) + "\n#define DETAIL " + std::to_string(skyLight ? 1 : 0) +
-                             "\n#define GRADE " + std::to_string(grade) + "\n";
-    p = buildProgram("scene", defs + kMainVs, defs + kGrade + kMainFs);
+    auto def = [](const char* name, int v) { return std::string("#define ") + name + " " + std::to_string(v) + "\n"; };
+    const std::string defs = def("SHADOWS", shadowTaps) + def("TEXTURED", textured) + def("DETAIL", settings_.skyLight) +
+                             def("GRADE", grade) + def("PIXEL_FOG", settings_.pixelFog) + def("GLOSS", settings_.gloss);
+    p = buildProgram("scene", defs + kFog + kMainVs, defs + kGrade + kFog + kMainFs);
   }
   return p;
 }
@@ -359,12 +406,18 @@ GLuint Renderer::skyProgram(int grade) {
 
 void Renderer::setFilter(TextureEntry& e) {
   glBindTexture(GL_TEXTURE_2D, e.tex);
-  const GLint minFilter = !settings_.mipmaps ? GL_LINEAR : settings_.trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
+  // The nearest texel costs a software rasteriser a quarter of a filtered one.
+  const bool b = settings_.bilinear;
+  const GLint minFilter = !settings_.mipmaps ? (b ? GL_LINEAR : GL_NEAREST)
+                          : settings_.trilinear ? GL_LINEAR_MIPMAP_LINEAR
+                          : b ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, b ? GL_LINEAR : GL_NEAREST);
   // Slanted roads and facades stay sharp instead of blurring (an extension nearly everywhere, WebGL 2 too).
   if (maxAnisotropy_ > 1) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, settings_.trilinear ? std::min(4.0f, maxAnisotropy_) : 1.0f);
   e.mipmapped = settings_.mipmaps;
   e.trilinear = settings_.trilinear;
+  e.bilinear = settings_.bilinear;
 }
 const Renderer::TextureEntry* Renderer::textureFor(const Texture* t) {
   if (!t) return nullptr;
@@ -375,7 +428,8 @@ const Renderer::TextureEntry* Renderer::textureFor(const Texture* t) {
     // A texture freed and another made at the same address, or the pattern edited: make it anew.
     if (e.ref.valid() && e.pattern == t->pattern && e.a == t->colorA && e.b == t->colorB) {
       e.scale = t->scale > 0.01f ? t->scale : 1.0f;
-      if (e.mipmapped != settings_.mipmaps || e.trilinear != settings_.trilinear) setFilter(e);
+      if (e.mipmapped != settings_.mipmaps || e.trilinear != settings_.trilinear || e.bilinear != settings_.bilinear)
+        setFilter(e);
       return &e;
     }
     glDeleteTextures(1, &e.tex);
@@ -396,7 +450,6 @@ const Renderer::TextureEntry* Renderer::textureFor(const Texture* t) {
   glGenTextures(1, &e.tex);
   glBindTexture(GL_TEXTURE_2D, e.tex);
   uploadMipmappedRgba(px.data(), kPatternSize);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   setFilter(e);
@@ -519,7 +572,7 @@ void Renderer::addModel(const MeshRenderer& r, const ModelMesh& mesh, const Mat4
   const float dist = glm::length(centre - eye_);
   const float pixels = radius * pixelsPerRadian_ / std::max(dist, 0.01f);
 
-  if (r.castShadows && shadowRadius_ > 0 && glm::length(centre - shadowCentre_) - radius < shadowRadius_ * 1.5f) {
+  if (r.castShadows && castsIntoShadowMap(centre, radius)) {
     for (const ModelPrimitive& p : mesh.primitives) {
       if (p.transparent) continue;
       const auto base = static_cast<std::uint32_t>(shadowVertices_.size());
@@ -589,7 +642,7 @@ void Renderer::addRenderer(const MeshRenderer& r, const Mat4& world) {
   // Size on screen: under a pixel it is not drawn, under a few dozen the coarse mesh will do.
   const float pixels = radius * pixelsPerRadian_ / std::max(dist, 0.01f);
 
-  if (r.castShadows && shadowRadius_ > 0 && glm::length(centre - shadowCentre_) - radius < shadowRadius_ * 1.5f) {
+  if (r.castShadows && castsIntoShadowMap(centre, radius)) {
     // Into the shadow map as bare positions, coarse meshes: shadows are soft enough.
     const MeshData& m = meshes_[s][0];
     const auto base = static_cast<std::uint32_t>(shadowVertices_.size());
@@ -704,86 +757,155 @@ void Renderer::addSegment(GLuint tex, std::size_t first, bool transparent, bool 
 void Renderer::render(Scene& scene, int width, int height) {
   stats_ = {};
   if (width <= 0 || height <= 0) return;
+  StageClock clock(*this);
   index_.refresh(scene);
+  Frame f = frameView(width, height);
+  frameSun(f);
+  placeShadowBox(f);
+  clock.lap(RenderStage::Setup);
+  gather();
+  clock.lap(RenderStage::Gather);
+  // A software GL starts drawing what it was given at a flush, and the first draw that samples
+  // the shadow map waits for it: flushed here, the map is drawn on its threads while this one
+  // builds the frame's batches. (A flush after the scene, before the UI, measured no faster.)
+  drawShadowPass(f);
+  if (shadowRadius_ > 0) glFlush();
+  clock.lap(RenderStage::Shadow);
+  buildBatches();
+  clock.lap(RenderStage::Batches);
+  beginScenePass(f);
+  uploadBatches();
+  clock.lap(RenderStage::Clear);
+  drawOpaque();
+  clock.lap(RenderStage::Opaque);
+  drawSky(f);
+  clock.lap(RenderStage::Sky);
+  drawTransparent();
+  clock.lap(RenderStage::Transparent);
+  present(f);
+  clock.lap(RenderStage::Present);
+  ++framesDrawn_;
+}
 
-  // Camera: the first active one in scene order.
+const char* renderStageName(RenderStage s) {
+  static const char* const kNames[kRenderStageCount] = {"setup", "gather", "shadow", "batches", "clear+upload",
+                                                        "opaque", "sky", "transparent", "present"};
+  return kNames[static_cast<int>(s)];
+}
+
+Renderer::StageClock::StageClock(Renderer& r) : r_(r) {
+  if (!r_.profiling_) return;
+  glFinish();
+  last_ = std::chrono::steady_clock::now();
+}
+
+void Renderer::StageClock::lap(RenderStage s) {
+  if (!r_.profiling_) return;
+  // Waiting for the GL puts each stage's drawing in its own time, at the price of the overlap.
+  glFinish();
+  const auto now = std::chrono::steady_clock::now();
+  r_.stats_.stageMs[static_cast<int>(s)] = std::chrono::duration<float, std::milli>(now - last_).count();
+  last_ = now;
+}
+
+// ---- frame stages ----
+
+Renderer::Frame Renderer::frameView(int width, int height) {
+  // Camera: the first active one in scene order; without one, the defaults a camera starts with,
+  // looking down at the middle of the city.
+  static const Camera kDefaultCamera;
   Camera* cam = nullptr;
   for (const auto& c : index_.cameras())
     if (Camera* p = c.tryGet(); usable(p)) {
       cam = p;
       break;
     }
-  Vec3 eye(0, 40, -80), fwd = glm::normalize(Vec3(0, -0.4f, 1)), up(0, 1, 0);
-  float fov = 60, nearClip = 0.3f, farClip = 1500;
-  Color background{0.55f, 0.72f, 0.9f, 1};
+  Frame f;
+  f.width = width;
+  f.height = height;
+  f.eye = Vec3(0, 40, -80);
+  f.fwd = glm::normalize(Vec3(0, -0.4f, 1));
+  f.up = Vec3(0, 1, 0);
+  const Camera& c = cam ? *cam : kDefaultCamera;
+  float fov = std::clamp(c.fieldOfView, 5.0f, 150.0f);
+  const float nearClip = std::max(0.01f, c.nearClip);
+  float farClip = std::max(nearClip + 1.0f, c.farClip);
+  f.background = c.background;
   if (cam) {
     Transform& t = cam->transform();
-    eye = t.position();
-    fwd = t.forward();
-    up = t.up();
-    fov = std::clamp(cam->fieldOfView, 5.0f, 150.0f);
-    nearClip = std::max(0.01f, cam->nearClip);
-    farClip = std::max(nearClip + 1.0f, cam->farClip);
-    background = cam->background;
+    f.eye = t.position();
+    f.fwd = t.forward();
+    f.up = t.up();
   }
   farClip = std::min(farClip, settings_.drawDistance + 50.0f);
   const float aspect = static_cast<float>(width) / static_cast<float>(height);
-  const float renderScale = settings_.msaaSamples > 0 ? 1.0f : std::clamp(settings_.renderScale, 0.25f, 1.0f);
-  const Mat4 view = glm::lookAtLH(eye, eye + fwd, up);
+  // The first frame goes straight to the window: it is shown sooner without a multisampled
+  // target to make and resolve, and one frame's edges do not show.
+  f.samples = framesDrawn_ > 0 ? settings_.msaaSamples : 0;
+  f.renderScale = f.samples > 0 ? 1.0f : std::clamp(settings_.renderScale, 0.25f, 1.0f);
+  const Mat4 view = glm::lookAtLH(f.eye, f.eye + f.fwd, f.up);
   const Mat4 proj = glm::perspectiveLH_NO(fov * kDeg2Rad, aspect, nearClip, farClip);
   viewProj_ = proj * view;
-  pixelsPerRadian_ = static_cast<float>(height) * renderScale * 0.5f / std::tan(fov * kDeg2Rad * 0.5f);
-  eye_ = eye;
+  pixelsPerRadian_ = static_cast<float>(height) * f.renderScale * 0.5f / std::tan(fov * kDeg2Rad * 0.5f);
+  eye_ = f.eye;
   frustum_ = frustumPlanes(viewProj_);
+  return f;
+}
 
-  // Sun: the first active light, or a default one.
+void Renderer::frameSun(Frame& f) {
+  // Sun: the first active light, or the defaults a light starts with, from high on one side.
+  static const Light kDefaultLight;
   Light* light = nullptr;
   for (const auto& l : index_.lights())
     if (Light* p = l.tryGet(); usable(p)) {
       light = p;
       break;
     }
-  Vec3 sunForward = glm::normalize(Vec3(-0.45f, -0.75f, 0.5f));
-  Color sunColor{1, 0.97f, 0.9f, 1}, ambient{0.45f, 0.48f, 0.55f, 1}, fog{0.7f, 0.78f, 0.86f, 1};
-  float intensity = 1, fogDensity = 0.002f;
-  if (light) {
-    sunForward = light->transform().forward();
-    sunColor = light->color;
-    ambient = light->ambient;
-    fog = light->fog;
-    intensity = light->intensity;
-    fogDensity = light->fogDensity;
-  }
-  const Vec3 toSun = -glm::normalize(sunForward);
+  const Light& l = light ? *light : kDefaultLight;
+  const Vec3 sunForward = light ? light->transform().forward() : glm::normalize(Vec3(-0.45f, -0.75f, 0.5f));
+  f.toSun = -glm::normalize(sunForward);
+  f.sun = rgb(l.color) * l.intensity;
+  f.ambient = rgb(l.ambient);
+  f.fog = rgb(l.fog);
+  f.fogDensity = l.fogDensity;
+}
 
+void Renderer::placeShadowBox(Frame& f) {
   // Shadows: an ortho box of the light around what the camera looks at.
-  const bool shadows = settings_.shadowMapSize > 0 && toSun.y > 0.05f;
+  const bool shadows = settings_.shadowMapSize > 0 && f.toSun.y > 0.05f;
   ensureShadowMap(shadows ? settings_.shadowMapSize : 0);
-  Mat4 lightViewProj(1);
+  f.lightViewProj = Mat4(1);
   shadowRadius_ = 0;
-  if (shadows && shadowTex_) {
-    shadowRadius_ = settings_.shadowDistance * 0.5f;
-    Vec3 flat = Vec3(fwd.x, 0, fwd.z);
-    flat = glm::length(flat) > 1e-3f ? glm::normalize(flat) : Vec3(0, 0, 1);
-    Vec3 centre = eye + flat * (shadowRadius_ * 0.8f);
-    centre.y = std::max(0.0f, eye.y - 20.0f);
-    const Vec3 lup = std::abs(toSun.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-    Mat4 lview = glm::lookAtLH(Vec3(0), -toSun, lup);
-    // Snap the centre to whole shadow texels so the edges do not crawl as the camera moves.
-    Vec3 lc = Vec3(lview * Vec4(centre, 1));
-    const float texel = 2 * shadowRadius_ / static_cast<float>(settings_.shadowMapSize);
-    lc.x = std::floor(lc.x / texel) * texel;
-    lc.y = std::floor(lc.y / texel) * texel;
-    centre = Vec3(glm::inverse(lview) * Vec4(lc, 1));
-    shadowCentre_ = centre;
-    const float depth = 400;
-    lview = glm::lookAtLH(centre + toSun * (depth * 0.5f), centre, lup);
-    Mat4 lproj = glm::orthoLH_NO(-shadowRadius_, shadowRadius_, -shadowRadius_, shadowRadius_, 0.0f, depth);
-    lightViewProj = lproj * lview;
-  }
+  if (!shadows || !shadowTex_) return;
+  const Vec3 toSun = f.toSun;
+  shadowRadius_ = settings_.shadowDistance * 0.5f;
+  Vec3 flat = Vec3(f.fwd.x, 0, f.fwd.z);
+  flat = glm::length(flat) > 1e-3f ? glm::normalize(flat) : Vec3(0, 0, 1);
+  Vec3 centre = f.eye + flat * (shadowRadius_ * 0.8f);
+  centre.y = std::max(0.0f, f.eye.y - 20.0f);
+  const Vec3 lup = std::abs(toSun.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  Mat4 lview = glm::lookAtLH(Vec3(0), -toSun, lup);
+  // Snap the centre to whole shadow texels so the edges do not crawl as the camera moves.
+  Vec3 lc = Vec3(lview * Vec4(centre, 1));
+  const float texel = 2 * shadowRadius_ / static_cast<float>(settings_.shadowMapSize);
+  lc.x = std::floor(lc.x / texel) * texel;
+  lc.y = std::floor(lc.y / texel) * texel;
+  centre = Vec3(glm::inverse(lview) * Vec4(lc, 1));
+  lview = glm::lookAtLH(centre + toSun * (kShadowDepth * 0.5f), centre, lup);
+  const Mat4 lproj = glm::orthoLH_NO(-shadowRadius_, shadowRadius_, -shadowRadius_, shadowRadius_, 0.0f, kShadowDepth);
+  f.lightViewProj = lproj * lview;
+  shadowView_ = lview;
+}
 
-  gather();
+bool Renderer::castsIntoShadowMap(const Vec3& centre, float radius) const {
+  // Whatever the light's box holds, seen along the light: its square, and as deep as the box.
+  if (shadowRadius_ <= 0) return false;
+  const Vec3 c = Vec3(shadowView_ * Vec4(centre, 1));
+  const float reach = shadowRadius_ + radius;
+  return std::abs(c.x) < reach && std::abs(c.y) < reach && c.z > -radius && c.z < kShadowDepth + radius;
+}
 
+void Renderer::buildBatches() {
   // The frame's geometry: opaque by texture (plain first), the trails, then the transparent
   // ones far to near in runs of one texture.
   vertices_.clear();
@@ -810,43 +932,44 @@ void Renderer::render(Scene& scene, int width, int height) {
   }
   stats_.vertices = static_cast<long>(vertices_.size() + shadowVertices_.size());
   stats_.triangles = static_cast<long>((indices_.size() + shadowIndices_.size()) / 3);
+}
 
-  // Shadow pass.
-  if (shadowRadius_ > 0) {
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, shadowSize_, shadowSize_);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LESS);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);
-    if (!shadowIndices_.empty()) {
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glPolygonOffset(1.5f, 3.0f);
-      glUseProgram(shadowProgram_);
-      glUniformMatrix4fv(glGetUniformLocation(shadowProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-      glBindVertexArray(shadowVao_);
-      glBindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowVertices_.size() * sizeof(Vec3)), shadowVertices_.data(),
-                   GL_STREAM_DRAW);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowIndices_.size() * sizeof(std::uint32_t)),
-                   shadowIndices_.data(), GL_STREAM_DRAW);
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(shadowIndices_.size()), GL_UNSIGNED_INT, nullptr);
-      ++stats_.drawCalls;
-      ++stats_.shadowDrawCalls;
-      glDisable(GL_POLYGON_OFFSET_FILL);
-    }
-  }
+void Renderer::drawShadowPass(const Frame& f) {
+  if (shadowRadius_ <= 0) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, shadowSize_, shadowSize_);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LESS);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_CULL_FACE);
+  if (shadowIndices_.empty()) return;
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 3.0f);
+  glUseProgram(shadowProgram_);
+  glUniformMatrix4fv(glGetUniformLocation(shadowProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.lightViewProj));
+  glBindVertexArray(shadowVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowVertices_.size() * sizeof(Vec3)), shadowVertices_.data(),
+               GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowIndices_.size() * sizeof(std::uint32_t)),
+               shadowIndices_.data(), GL_STREAM_DRAW);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(shadowIndices_.size()), GL_UNSIGNED_INT, nullptr);
+  ++stats_.drawCalls;
+  ++stats_.shadowDrawCalls;
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
 
-  // Scene pass: into the window, or an off-screen target when multisampled or scaled down.
-  const int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * renderScale)));
-  const int rh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * renderScale)));
-  ensureTarget(rw, rh, settings_.msaaSamples > 0 ? settings_.msaaSamples : (renderScale < 1 ? 0 : -1));
-  stats_.renderWidth = targetFbo_ ? rw : width;
-  stats_.renderHeight = targetFbo_ ? rh : height;
+void Renderer::beginScenePass(const Frame& f) {
+  // Into the window, or an off-screen target when multisampled or scaled down.
+  const int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(f.width) * f.renderScale)));
+  const int rh = std::max(1, static_cast<int>(std::lround(static_cast<float>(f.height) * f.renderScale)));
+  ensureTarget(rw, rh, f.samples > 0 ? f.samples : (f.renderScale < 1 ? 0 : -1));
+  stats_.renderWidth = targetFbo_ ? rw : f.width;
+  stats_.renderHeight = targetFbo_ ? rh : f.height;
   glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
   glViewport(0, 0, stats_.renderWidth, stats_.renderHeight);
-  glClearColor(fog.r, fog.g, fog.b, 1);
+  glClearColor(f.fog.x, f.fog.y, f.fog.z, 1);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
@@ -857,80 +980,93 @@ void Renderer::render(Scene& scene, int width, int height) {
   glDisable(GL_BLEND);
 
   const int taps = shadowRadius_ <= 0 ? 0 : !settings_.softShadows ? 1 : settings_.wideShadows ? 3 : 2;
-  const GLuint programs[2] = {mainProgram(taps, false, settings_.skyLight, settings_.grade),
-                              mainProgram(taps, true, settings_.skyLight, settings_.grade)};
-  const GLuint skyProgram_ = skyProgram(settings_.grade);
+  // The first frame draws plain surfaces with the textured program too (over the white texture,
+  // the same colours): a software GL compiles a program on its first draw, and the window shows
+  // sooner with one fewer. The plain program, cheaper per pixel, follows from the second.
+  const GLuint textured = mainProgram(taps, true);
+  scenePrograms_ = {framesDrawn_ > 0 ? mainProgram(taps, false) : textured, textured};
   const Vec2 viewport(static_cast<float>(stats_.renderWidth), static_cast<float>(stats_.renderHeight));
-  const Vec3 sun = rgb(sunColor) * intensity, amb = rgb(ambient), fogc = rgb(fog);
-  for (GLuint p : programs) {
+  for (GLuint p : scenePrograms_) {
     glUseProgram(p);
     auto loc = [&](const char* n) { return glGetUniformLocation(p, n); };
     glUniformMatrix4fv(loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
-    glUniformMatrix4fv(loc("uShadowMat"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    glUniformMatrix4fv(loc("uShadowMat"), 1, GL_FALSE, glm::value_ptr(f.lightViewProj));
     glUniform1i(loc("uTex"), 0);
     glUniform1i(loc("uShadow"), 1);
     glUniform1f(loc("uShadowTexel"), shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
-    glUniform3fv(loc("uSunDir"), 1, glm::value_ptr(toSun));
-    glUniform3fv(loc("uSunColor"), 1, glm::value_ptr(sun));
-    glUniform3fv(loc("uAmbient"), 1, glm::value_ptr(amb));
-    glUniform3fv(loc("uFogColor"), 1, glm::value_ptr(fogc));
-    glUniform1f(loc("uFogDensity"), fogDensity);
-    glUniform3fv(loc("uEye"), 1, glm::value_ptr(eye));
+    glUniform3fv(loc("uSunDir"), 1, glm::value_ptr(f.toSun));
+    glUniform3fv(loc("uSunColor"), 1, glm::value_ptr(f.sun));
+    glUniform3fv(loc("uAmbient"), 1, glm::value_ptr(f.ambient));
+    glUniform3fv(loc("uFogColor"), 1, glm::value_ptr(f.fog));
+    glUniform1f(loc("uFogDensity"), f.fogDensity);
+    glUniform3fv(loc("uEye"), 1, glm::value_ptr(f.eye));
     glUniform1f(loc("uDrawDistance"), settings_.drawDistance);
     glUniform2fv(loc("uViewport"), 1, glm::value_ptr(viewport));
   }
+  currentProgram_ = 0;
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glActiveTexture(GL_TEXTURE0);
+}
 
+void Renderer::uploadBatches() {
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<std::size_t>(1, vertices_.size()) * sizeof(GpuVertex)),
                vertices_.empty() ? nullptr : vertices_.data(), GL_STREAM_DRAW);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<std::size_t>(1, indices_.size()) * sizeof(std::uint32_t)),
                indices_.empty() ? nullptr : indices_.data(), GL_STREAM_DRAW);
-  GLuint current = 0;
-  auto draw = [&](const Segment& g) {
-    GLuint p = programs[g.tex != whiteTex_ ? 1 : 0];
-    if (p != current) {
-      glUseProgram(p);
-      current = p;
-    }
-    glBindTexture(GL_TEXTURE_2D, g.tex);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(g.count), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(g.first * sizeof(std::uint32_t)));
-    ++stats_.drawCalls;
-  };
+}
+
+void Renderer::drawSegment(const Segment& g) {
+  const GLuint p = scenePrograms_[g.tex != whiteTex_ ? 1 : 0];
+  if (p != currentProgram_) {
+    glUseProgram(p);
+    currentProgram_ = p;
+  }
+  glBindTexture(GL_TEXTURE_2D, g.tex);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(g.count), GL_UNSIGNED_INT,
+                 reinterpret_cast<const void*>(g.first * sizeof(std::uint32_t)));
+  ++stats_.drawCalls;
+}
+
+void Renderer::drawOpaque() {
   for (const Segment& g : segments_) {
     if (g.transparent) continue;
     if (g.trail) {
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(-1, -2);
     }
-    draw(g);
+    drawSegment(g);
     if (g.trail) glDisable(GL_POLYGON_OFFSET_FILL);
   }
+}
 
-  // Sky where nothing was drawn.
-  glUseProgram(skyProgram_);
-  current = skyProgram_;
+void Renderer::drawSky(const Frame& f) {
+  // Where nothing was drawn: after the opaque pass, so the depth test spares the covered pixels.
+  const GLuint sky = skyProgram(settings_.grade);
+  glUseProgram(sky);
+  currentProgram_ = sky;
   const Mat4 inv = glm::inverse(viewProj_);
-  glUniformMatrix4fv(glGetUniformLocation(skyProgram_, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
-  glUniform3fv(glGetUniformLocation(skyProgram_, "uEye"), 1, glm::value_ptr(eye));
-  const Vec3 zenith = rgb(background);
-  glUniform3fv(glGetUniformLocation(skyProgram_, "uZenith"), 1, glm::value_ptr(zenith));
-  glUniform3fv(glGetUniformLocation(skyProgram_, "uHorizon"), 1, glm::value_ptr(fogc));
-  glUniform3fv(glGetUniformLocation(skyProgram_, "uSunDir"), 1, glm::value_ptr(toSun));
-  glUniform3fv(glGetUniformLocation(skyProgram_, "uSunColor"), 1, glm::value_ptr(sun));
-  glUniform2fv(glGetUniformLocation(skyProgram_, "uViewport"), 1, glm::value_ptr(viewport));
+  const Vec3 zenith = rgb(f.background);
+  const Vec2 viewport(static_cast<float>(stats_.renderWidth), static_cast<float>(stats_.renderHeight));
+  glUniformMatrix4fv(glGetUniformLocation(sky, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+  glUniform3fv(glGetUniformLocation(sky, "uEye"), 1, glm::value_ptr(f.eye));
+  glUniform3fv(glGetUniformLocation(sky, "uZenith"), 1, glm::value_ptr(zenith));
+  glUniform3fv(glGetUniformLocation(sky, "uHorizon"), 1, glm::value_ptr(f.fog));
+  glUniform3fv(glGetUniformLocation(sky, "uSunDir"), 1, glm::value_ptr(f.toSun));
+  glUniform3fv(glGetUniformLocation(sky, "uSunColor"), 1, glm::value_ptr(f.sun));
+  glUniform2fv(glGetUniformLocation(sky, "uViewport"), 1, glm::value_ptr(viewport));
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.drawCalls;
   glDepthFunc(GL_LESS);
+}
 
-  // Transparent things over it all, without writing depth.
+void Renderer::drawTransparent() {
+  // Over it all, far to near, without writing depth.
   bool blending = false;
   glBindVertexArray(vao_);
   for (const Segment& g : segments_) {
@@ -940,16 +1076,19 @@ void Renderer::render(Scene& scene, int width, int height) {
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       blending = true;
     }
-    draw(g);
+    drawSegment(g);
   }
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
+}
 
+void Renderer::present(const Frame& f) {
+  // A scaled view is drawn up to the window's size; a multisampled one is resolved into it.
   if (targetFbo_ && targetTex_) {
     if (!upscaleProgram_) upscaleProgram_ = buildProgram("upscale", kUpscaleVs, kUpscaleFs);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, f.width, f.height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
@@ -964,8 +1103,8 @@ void Renderer::render(Scene& scene, int width, int height) {
   } else if (targetFbo_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, stats_.renderWidth, stats_.renderHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                      stats_.renderWidth == width ? GL_NEAREST : GL_LINEAR);
+    glBlitFramebuffer(0, 0, stats_.renderWidth, stats_.renderHeight, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT,
+                      stats_.renderWidth == f.width ? GL_NEAREST : GL_LINEAR);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDisable(GL_CULL_FACE);

@@ -9,6 +9,7 @@
 #include "client/Gl.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +26,11 @@ class Log;
 
 namespace sc::client {
 
+// The stages of a frame, for timing them one by one.
+enum class RenderStage { Setup, Gather, Shadow, Batches, Clear, Opaque, Sky, Transparent, Present };
+inline constexpr int kRenderStageCount = 9;
+const char* renderStageName(RenderStage s);
+
 struct RenderStats {
   int drawCalls = 0;        // every draw call of the last frame: shadow, scene and sky
   int shadowDrawCalls = 0;  // of which in the shadow pass
@@ -34,11 +40,14 @@ struct RenderStats {
   long triangles = 0;       // all passes
   long vertices = 0;        // all passes
   int renderWidth = 0, renderHeight = 0;  // of the 3D view, before scaling to the window
+  // Milliseconds of each stage, GL work included; only while profiling.
+  std::array<float, kRenderStageCount> stageMs{};
 };
 
 class Renderer {
  public:
-  explicit Renderer(Log& log);
+  // Starts at quality `level` (see setQuality).
+  Renderer(Log& log, int level);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -52,6 +61,9 @@ class Renderer {
   // active, enabled camera in scene order, lit by the first such light (or a default sun).
   void render(Scene& scene, int width, int height);
   const RenderStats& stats() const { return stats_; }
+  // Times each stage of the frame (into stats), waiting for the GL after each: slower, for profiles.
+  void setProfiling(bool on) { profiling_ = on; }
+  bool profiling() const { return profiling_; }
 
   // Where the last frame was seen from.
   const Vec3& eye() const { return eye_; }
@@ -75,6 +87,7 @@ class Renderer {
     Color average{1, 1, 1, 1};  // what the pattern looks like from afar
     bool mipmapped = false;
     bool trilinear = false;
+    bool bilinear = false;
   };
   // A renderer to draw this frame.
   struct Item {
@@ -92,7 +105,48 @@ class Renderer {
     bool transparent, trail;
   };
 
+  class StageClock {
+   public:
+    explicit StageClock(Renderer& r);
+    void lap(RenderStage s);
+
+   private:
+    Renderer& r_;
+    std::chrono::steady_clock::time_point last_;
+  };
+  bool profiling_ = false;
+  long framesDrawn_ = 0;
+
+  // What one frame is drawn with, worked out before anything is drawn.
+  struct Frame {
+    int width = 0, height = 0;  // of the window
+    float renderScale = 1;
+    int samples = 0;  // multisampling of this frame's target
+    Vec3 eye{0}, fwd{0, 0, 1}, up{0, 1, 0};
+    Color background;
+    Vec3 toSun{0, 1, 0};
+    Vec3 sun{1}, ambient{0.5f}, fog{0.7f};
+    float fogDensity = 0;
+    Mat4 lightViewProj{1};
+  };
+
+  // The stages of a frame, in the order render runs them.
+  Frame frameView(int width, int height);
+  void frameSun(Frame& f);
+  void placeShadowBox(Frame& f);
   void gather();
+  void buildBatches();
+  void drawShadowPass(const Frame& f);
+  void beginScenePass(const Frame& f);
+  void uploadBatches();
+  void drawOpaque();
+  void drawSky(const Frame& f);
+  void drawTransparent();
+  void present(const Frame& f);
+  void drawSegment(const Segment& g);
+  // A caster whose bounding sphere reaches into this frame's shadow box.
+  bool castsIntoShadowMap(const Vec3& centre, float radius) const;
+
   void addRenderer(const MeshRenderer& r, const Mat4& world);
   // A renderer that draws a model's mesh: one item a primitive.
   void addModel(const MeshRenderer& r, const ModelMesh& mesh, const Mat4& world);
@@ -114,14 +168,18 @@ class Renderer {
   RenderStats stats_;
   std::array<std::array<MeshData, 2>, kMeshShapeCount> meshes_;  // [shape][coarse, fine]
   std::array<float, kMeshShapeCount> radius_{};                   // bounding sphere of each unit shape
-  // By shadow taps (none, one, four, eight), plain or textured, flat or sky light, grade 0..2.
-  std::array<GLuint, 48> mainPrograms_{};
+  // The scene program's variants, by what they switch on (see mainProgram), built on first use.
+  std::unordered_map<unsigned, GLuint> mainPrograms_;
   std::array<GLuint, 3> skyPrograms_{};
-  GLuint mainProgram(int shadowTaps, bool textured, bool skyLight, int grade);
+  // With shadowTaps 0 (none), 1, 2 (four) or 3 (four, wider), plain or textured; the rest of what the
+  // program does comes from the quality settings.
+  GLuint mainProgram(int shadowTaps, bool textured);
   GLuint skyProgram(int grade);
   float maxAnisotropy_ = 1;
   bool software_ = false;  // a rasteriser on the processor (llvmpipe...)
   GLuint shadowProgram_ = 0;
+  std::array<GLuint, 2> scenePrograms_{};  // this frame's: plain, textured
+  GLuint currentProgram_ = 0;
   GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
   GLuint shadowVao_ = 0, shadowVbo_ = 0, shadowIbo_ = 0;
   GLuint skyVao_ = 0;
@@ -152,7 +210,7 @@ class Renderer {
   Vec3 eye_{0};
   std::array<Vec4, 6> frustum_{};
   float pixelsPerRadian_ = 1;  // projected size of one unit at one metre, in pixels
-  Vec3 shadowCentre_{0};
+  Mat4 shadowView_{1};  // the light's view of this frame's shadow box
   float shadowRadius_ = 0;
   Mat4 viewProj_{1};
 };

@@ -261,7 +261,9 @@ UiDraw::UiDraw(Log& log) : log_(log) {
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
   glyphs_.assign(0x10000, false);
-  for (unsigned c = 0x20; c <= 0xFF; ++c) glyphs_[c] = true;
+  // ASCII to begin with: the first frame bakes half the glyphs, and any other character joins the
+  // atlas when a text first shows it.
+  for (unsigned c = 0x20; c < 0x7F; ++c) glyphs_[c] = true;
   bakeFonts();
   ImGui_ImplOpenGL3_Init(glIsEs() ? "#version 300 es" : "#version 330 core");
 }
@@ -380,230 +382,277 @@ void UiDraw::text(ImDrawList* dl, const std::string& s, float size, bool bold, c
   }
 }
 
+// What every part of one node's drawing needs: where it is, how big, and what it is made of.
+struct UiDraw::NodeDraw {
+  ImDrawList* dl;
+  const UiLayout& layout;
+  const UiLook& look;
+  Rect r;                           // moved down while a raised button is pressed
+  float s = 1, minSide = 0;         // the node's scale and its shorter side
+  const Image* image = nullptr;     // the node's own image, if any
+  const Widget* control = nullptr;  // the first widget that takes input
+  bool pressed = false, textChild = false;
+};
+
 void UiDraw::drawNode(ImDrawList* dl, const UiLayout& layout, const UiNode& n, const UiLook& look) {
   const auto widgets = UiLayout::widgetsOf(*n.object);
   if (widgets.empty() || n.parent < 0) return;
-  const float s = n.scale;
-  Rect r = n.rect;
-  if (r.w <= 0 || r.h <= 0) return;
-
-  const Image* image = nullptr;
-  const Widget* control = nullptr;
+  if (n.rect.w <= 0 || n.rect.h <= 0) return;
+  NodeDraw d{dl, layout, look, n.rect};
+  d.s = n.scale;
   for (Widget* w : widgets) {
-    if (!image) image = dynamic_cast<const Image*>(w);
-    if (!control && UiLayout::isControl(*w)) control = w;
+    if (!d.image) d.image = dynamic_cast<const Image*>(w);
+    if (!d.control && UiLayout::isControl(*w)) d.control = w;
   }
-  const bool pressed = control && look.pressed.count(control);
-  const bool textChild = hasTextChild(*n.object);
-  const float minSide = std::min(r.w, r.h);
+  d.pressed = d.control && look.pressed.count(d.control);
+  d.textChild = hasTextChild(*n.object);
+  d.minSide = std::min(d.r.w, d.r.h);
 
   // A button made of an image: shadow under it, pushed down while pressed.
-  const bool raised = dynamic_cast<const Button*>(control) && image;
-  if (raised) {
-    float rounding = std::min(image->cornerRadius * s, minSide * 0.5f);
-    if (!pressed) softShadow(dl, r, rounding, s);
-    else r = offset(r, 0, 2 * s);
+  if (dynamic_cast<const Button*>(d.control) && d.image) {
+    const float rounding = std::min(d.image->cornerRadius * d.s, d.minSide * 0.5f);
+    if (!d.pressed) softShadow(dl, d.r, rounding, d.s);
+    else d.r = offset(d.r, 0, 2 * d.s);
   }
 
   for (Widget* w : widgets) {
     if (dynamic_cast<Canvas*>(w)) continue;
-    if (auto* img = dynamic_cast<Image*>(w)) {
-      Color c = img->color;
-      std::string icon;
-      if (img->sprite) {
-        c = mul(c, img->sprite->color);
-        icon = img->sprite->icon;
+    if (auto* img = dynamic_cast<Image*>(w)) drawImage(d, *img);
+    else if (auto* t = dynamic_cast<Text*>(w)) drawText(d, *t);
+    else if (auto* b = dynamic_cast<Button*>(w)) drawButton(d, *b);
+    else if (auto* tg = dynamic_cast<Toggle*>(w)) drawToggle(d, *tg);
+    else if (auto* sl = dynamic_cast<Slider*>(w)) drawSlider(d, *sl);
+    else if (auto* wheel = dynamic_cast<SteeringWheel*>(w)) drawWheel(d, *wheel);
+    else drawTouchKey(d, *w);
+  }
+  if (d.control && look.focus == d.control) {
+    Rect fr = shrink(n.rect, -4 * d.s);
+    dl->AddRect(tl(fr), br(fr), col(kAccent), std::min(16 * d.s, std::min(fr.w, fr.h) * 0.5f), 0, 3 * d.s);
+  }
+}
+
+void UiDraw::drawImage(NodeDraw& d, const Image& img) {
+  ImDrawList* dl = d.dl;
+  const Rect& r = d.r;
+  const float s = d.s, minSide = d.minSide;
+  Color c = img.color;
+  std::string icon;
+  if (img.sprite) {
+    c = mul(c, img.sprite->color);
+    icon = img.sprite->icon;
+  }
+  float rounding = std::min(img.cornerRadius * s, minSide * 0.5f);
+  // Opaque rounded cards and panels smaller than the window stand off what is under them.
+  bool card = !d.control && c.a > 0.95f && img.fill == Image::Fill::None && rounding > 0 &&
+              r.w * r.h < 0.6f * d.layout.width() * d.layout.height();
+  if (card) softShadow(dl, r, rounding, s * 0.7f);
+  const float f = img.fillAmount();
+  switch (img.fill) {
+    case Image::Fill::None: dl->AddRectFilled(tl(r), br(r), col(c), rounding); break;
+    case Image::Fill::Horizontal:
+      if (f > 0) {
+        dl->PushClipRect(tl(r), v2(r.x + r.w * f, r.y + r.h), true);
+        dl->AddRectFilled(tl(r), br(r), col(c), rounding);
+        // A gloss line along the top of a bar.
+        dl->AddRectFilled(v2(r.x + rounding * 0.5f, r.y + r.h * 0.12f), v2(r.x + r.w - rounding * 0.5f, r.y + r.h * 0.3f),
+                          IM_COL32(255, 255, 255, 50), r.h * 0.1f);
+        dl->PopClipRect();
       }
-      float rounding = std::min(img->cornerRadius * s, minSide * 0.5f);
-      // Opaque rounded cards and panels smaller than the window stand off what is under them.
-      bool card = !control && c.a > 0.95f && img->fill == Image::Fill::None && rounding > 0 &&
-                  r.w * r.h < 0.6f * layout.width() * layout.height();
-      if (card) softShadow(dl, r, rounding, s * 0.7f);
-      const float f = img->fillAmount();
-      switch (img->fill) {
-        case Image::Fill::None: dl->AddRectFilled(tl(r), br(r), col(c), rounding); break;
-        case Image::Fill::Horizontal:
-          if (f > 0) {
-            dl->PushClipRect(tl(r), v2(r.x + r.w * f, r.y + r.h), true);
-            dl->AddRectFilled(tl(r), br(r), col(c), rounding);
-            // A gloss line along the top of a bar.
-            dl->AddRectFilled(v2(r.x + rounding * 0.5f, r.y + r.h * 0.12f), v2(r.x + r.w - rounding * 0.5f, r.y + r.h * 0.3f),
-                              IM_COL32(255, 255, 255, 50), r.h * 0.1f);
-            dl->PopClipRect();
-          }
-          break;
-        case Image::Fill::Vertical:
-          if (f > 0) {
-            dl->PushClipRect(v2(r.x, r.y + r.h * (1 - f)), br(r), true);
-            dl->AddRectFilled(tl(r), br(r), col(c), rounding);
-            dl->PopClipRect();
-          }
-          break;
-        case Image::Fill::Radial: {
-          // Clockwise from the top.
-          ImVec2 ctr = v2(r.x + r.w * 0.5f, r.y + r.h * 0.5f);
-          float rad = minSide * 0.5f;
-          int segs = std::max(2, static_cast<int>(64 * f));
-          for (int i = 0; i < segs; ++i) {
-            float a0 = -kPiF / 2 + 2 * kPiF * f * static_cast<float>(i) / static_cast<float>(segs);
-            float a1 = -kPiF / 2 + 2 * kPiF * f * static_cast<float>(i + 1) / static_cast<float>(segs);
-            dl->AddTriangleFilled(ctr, v2(ctr.x + std::cos(a0) * rad, ctr.y + std::sin(a0) * rad),
-                                  v2(ctr.x + std::cos(a1) * rad, ctr.y + std::sin(a1) * rad), col(c));
-          }
-          break;
-        }
+      break;
+    case Image::Fill::Vertical:
+      if (f > 0) {
+        dl->PushClipRect(v2(r.x, r.y + r.h * (1 - f)), br(r), true);
+        dl->AddRectFilled(tl(r), br(r), col(c), rounding);
+        dl->PopClipRect();
       }
-      if (!icon.empty()) {
-        ImVec2 ctr = v2(r.x + r.w * 0.5f, r.y + r.h * 0.5f);
-        if (!drawIcon(dl, icon, ctr, minSide * 0.62f, col(contrast(c))) && unknownIcons_.insert(icon).second)
-          log_.warn("sprite icon '" + icon + "' is not one the UI can draw");
+      break;
+    case Image::Fill::Radial: {
+      // Clockwise from the top.
+      ImVec2 ctr = v2(r.x + r.w * 0.5f, r.y + r.h * 0.5f);
+      float rad = minSide * 0.5f;
+      int segs = std::max(2, static_cast<int>(64 * f));
+      for (int i = 0; i < segs; ++i) {
+        float a0 = -kPiF / 2 + 2 * kPiF * f * static_cast<float>(i) / static_cast<float>(segs);
+        float a1 = -kPiF / 2 + 2 * kPiF * f * static_cast<float>(i + 1) / static_cast<float>(segs);
+        dl->AddTriangleFilled(ctr, v2(ctr.x + std::cos(a0) * rad, ctr.y + std::sin(a0) * rad),
+                              v2(ctr.x + std::cos(a1) * rad, ctr.y + std::sin(a1) * rad), col(c));
       }
-    } else if (auto* t = dynamic_cast<Text*>(w)) {
-      int align = t->align == Text::Align::Left ? 0 : (t->align == Text::Align::Right ? 2 : 1);
-      text(dl, t->text, t->fontSize * s, t->bold, r, col(t->color), align, luminance(t->color) > 0.6f && t->color.a > 0.5f);
-    } else if (auto* b = dynamic_cast<Button*>(w)) {
-      float rounding = std::min(14 * s, minSide * 0.5f);
-      Color body = b->color;
-      if (!image) {
-        Rect q = pressed ? offset(r, 0, 2 * s) : r;
-        if (!pressed) {
-          softShadow(dl, r, rounding, s);
-          dl->AddRectFilled(tl(offset(r, 0, 4 * s)), br(offset(r, 0, 4 * s)), col(shade(body, 0.62f)), rounding);
-        }
-        dl->AddRectFilled(tl(q), br(q), col(pressed ? shade(body, 0.88f) : body), rounding);
-        dl->AddRectFilled(v2(q.x + rounding * 0.4f, q.y + 3 * s), v2(q.x + q.w - rounding * 0.4f, q.y + q.h * 0.45f),
-                          IM_COL32(255, 255, 255, 38), rounding * 0.8f);
-        r = q;
-      } else if (pressed) {
-        float ir = std::min(image->cornerRadius * s, minSide * 0.5f);
-        dl->AddRectFilled(tl(r), br(r), IM_COL32(0, 0, 0, 50), ir);
-      }
-      if (!b->interactable) {
-        float ir = image ? std::min(image->cornerRadius * s, minSide * 0.5f) : rounding;
-        dl->AddRectFilled(tl(r), br(r), IM_COL32(120, 120, 120, 130), ir);
-      }
-      if (!textChild && !b->label.empty()) {
-        Color under = image ? mul(image->color, image->sprite ? image->sprite->color : Color{}) : body;
-        if (UiDraw::knownIcon(b->label))
-          drawIcon(dl, b->label, v2(r.x + r.w * 0.5f, r.y + r.h * 0.5f), minSide * 0.6f, col(contrast(under)));
-        else
-          text(dl, b->label, std::min(30 * s, r.h * 0.5f), true, shrink(r, 6 * s), col(contrast(under)), 1, false);
-      }
-    } else if (auto* tg = dynamic_cast<Toggle*>(w)) {
-      const bool on = tg->isOn();
-      float rounding = std::min(12 * s, minSide * 0.5f);
-      Color body = tg->color;
-      if (!image) {
-        softShadow(dl, r, rounding, s * 0.6f);
-        dl->AddRectFilled(tl(r), br(r), col(body), rounding);
-        if (on) dl->AddRect(tl(r), br(r), col(kAccent), rounding, 0, 3 * s);
-      }
-      // The mark keeps to a thumb's size on a tall toggle, leaving its width to the label.
-      float box = std::min({r.h * 0.56f, r.w * 0.5f, 36 * s});
-      float pad = std::min(r.h * 0.2f, 12 * s);
-      ImVec2 bc = v2(r.x + pad + box * 0.5f, r.y + r.h * 0.5f);
-      if (!tg->group.empty()) {
-        dl->AddCircleFilled(bc, box * 0.5f, IM_COL32(255, 255, 255, 235), 24);
-        dl->AddCircle(bc, box * 0.5f, col(on ? kAccent : Color{0.55f, 0.57f, 0.6f, 1}), 24, 2.5f * s);
-        if (on) dl->AddCircleFilled(bc, box * 0.28f, col(kAccent), 20);
-      } else {
-        Rect bx{bc.x - box * 0.5f, bc.y - box * 0.5f, box, box};
-        dl->AddRectFilled(tl(bx), br(bx), on ? col(kAccent) : IM_COL32(255, 255, 255, 235), box * 0.2f);
-        dl->AddRect(tl(bx), br(bx), col(on ? shade(kAccent, 0.8f) : Color{0.55f, 0.57f, 0.6f, 1}), box * 0.2f, 0, 2 * s);
-        if (on) drawIcon(dl, "check", bc, box, IM_COL32(255, 255, 255, 255));
-      }
-      if (!textChild && !tg->label.empty()) {
-        Rect lr{bc.x + box * 0.5f + pad, r.y, 0, r.h};
-        lr.w = std::max(0.0f, r.x + r.w - lr.x - pad * 0.75f);
-        text(dl, tg->label, std::min(24 * s, r.h * 0.48f), true, lr, col(contrast(image ? image->color : body)), 0, false);
-      }
-      if (!tg->interactable) dl->AddRectFilled(tl(r), br(r), IM_COL32(120, 120, 120, 120), rounding);
-    } else if (auto* sl = dynamic_cast<Slider*>(w)) {
-      float range = sl->maxValue() - sl->minValue();
-      float f = range > 0 ? (sl->value() - sl->minValue()) / range : 0;
-      // A slider no finger can take is a gauge: a bar, no knob.
-      const bool gauge = !sl->raycastTarget;
-      float knob = gauge ? 0 : std::min(r.h * 0.46f, r.w * 0.2f);
-      float th = gauge ? std::max(6 * s, r.h * 0.6f) : std::max(6 * s, r.h * 0.26f);
-      Rect track{r.x + knob, r.y + (r.h - th) * 0.5f, std::max(0.0f, r.w - 2 * knob), th};
-      dl->AddRectFilled(tl(track), br(track), IM_COL32(20, 24, 30, 120), th * 0.5f);
-      Color fill = isWhite(sl->color) ? kAccent : sl->color;
-      float kx = track.x + track.w * f;
-      if (f > 0) dl->AddRectFilled(tl(track), v2(kx, track.y + th), col(fill), th * 0.5f);
-      if (!gauge) {
-        ImVec2 kc = v2(kx, r.y + r.h * 0.5f);
-        dl->AddCircleFilled(v2(kc.x, kc.y + 2.5f * s), knob, IM_COL32(0, 0, 0, 60), 28);
-        dl->AddCircleFilled(kc, knob, IM_COL32(255, 255, 255, 255), 28);
-        dl->AddCircle(kc, knob * 0.55f, col(fill), 24, 3 * s);
-      }
-      if (!sl->interactable) dl->AddRectFilled(tl(r), br(r), IM_COL32(120, 120, 120, 110), th);
-    } else if (auto* wheel = dynamic_cast<SteeringWheel*>(w)) {
-      // A steering wheel turned to its angle: rim, three spokes, hub and a mark at the top.
-      ImVec2 c = v2(r.x + r.w * 0.5f, r.y + r.h * 0.5f);
-      float rad = minSide * 0.46f, t = std::max(4.0f, rad * 0.16f);
-      float a = wheel->angle() * kPiF / 180.0f - kPiF / 2;  // 0 is straight up
-      ImU32 rim = wheel->grabbed() ? col(kAccent) : IM_COL32(40, 42, 48, 235);
-      dl->AddCircleFilled(v2(c.x, c.y + 3 * s), rad + t * 0.5f, IM_COL32(0, 0, 0, 60), 48);
-      dl->AddCircle(c, rad, rim, 48, t);
-      for (float k : {kPiF / 2, kPiF * 7 / 6, -kPiF / 6}) {
-        float b = a + k + kPiF / 2;
-        dl->AddLine(c, v2(c.x + std::cos(b) * rad, c.y + std::sin(b) * rad), IM_COL32(60, 62, 70, 235), t * 0.8f);
-      }
-      dl->AddCircleFilled(c, rad * 0.26f, IM_COL32(70, 72, 80, 245), 28);
-      dl->AddCircleFilled(c, rad * 0.12f, col(kAccent), 20);
-      dl->AddCircleFilled(v2(c.x + std::cos(a) * rad, c.y + std::sin(a) * rad), t * 0.7f, IM_COL32(255, 255, 255, 255), 16);
-    } else {
-      // Pad buttons and the driving package's buttons: round, glassy touch keys.
-      const auto* pad = dynamic_cast<const PadButton*>(w);
-      const auto* drive = dynamic_cast<const DriveButton*>(w);
-      const bool held = look.pressed.count(w) > 0;
-      bool round = std::abs(r.w - r.h) < 0.2f * std::max(r.w, r.h);
-      float rounding = round ? minSide * 0.5f : std::min(18 * s, minSide * 0.4f);
-      Color body = isWhite(w->color) ? Color{0.1f, 0.12f, 0.15f, 0.55f} : w->color;
-      if (held) body = withAlpha(kAccent, 0.92f);
-      Rect q = held ? shrink(r, minSide * 0.03f) : r;
-      dl->AddRectFilled(tl(offset(q, 0, 3 * s)), br(offset(q, 0, 3 * s)), IM_COL32(0, 0, 0, 60), rounding);
-      dl->AddRectFilled(tl(q), br(q), col(body), rounding);
-      dl->AddRect(tl(q), br(q), IM_COL32(255, 255, 255, held ? 255 : 190), rounding, 0, 2.5f * s);
-      std::string label = pad ? pad->label : (drive ? drive->label : std::string());
-      if (pad && label.empty()) label = padKeyLabel(pad->key);
-      if (drive && label.empty()) {
-        switch (drive->role) {
-          case DriveButton::Role::Throttle: label = "pedal"; break;
-          case DriveButton::Role::Brake: label = "brake"; break;
-          case DriveButton::Role::Left: label = "left"; break;
-          case DriveButton::Role::Right: label = "right"; break;
-          case DriveButton::Role::Handbrake: label = "handbrake"; break;
-        }
-      }
-      if (!pad && !drive && label.empty()) label = w->typeName();
-      ImVec2 ctr = v2(q.x + q.w * 0.5f, q.y + q.h * 0.5f);
-      Color fg = held ? kDarkText : kLightText;
-      // The keyboard key that does the same (the player's binding), small in the corner (never
-      // under 12 px).
-      auto drawKey = [&] {
-        if (!pad || pad->key == KeyCode::None || label == padKeyLabel(pad->key)) return;
-        float ks = std::max(12.0f, minSide * 0.2f);
-        Rect kr{q.x + q.w * 0.58f, q.y + q.h * 0.68f, q.w * 0.34f, ks * 1.1f};
-        text(dl, padKeyLabel(pad->key), ks, true, kr, col(withAlpha(fg, 0.8f)), 1, false);
-      };
-      if (UiDraw::knownIcon(label) && drawIcon(dl, label, ctr, minSide * 0.58f, col(fg))) {
-        drawKey();
-      } else if (!textChild) {
-        if (pad && pad->key != KeyCode::None && label != padKeyLabel(pad->key)) {
-          // A word on a key-bound button sits a little high, to leave its key room.
-          text(dl, label, std::min(24 * s, q.h * 0.34f), true, {q.x + 4 * s, q.y + 4 * s, q.w - 8 * s, q.h * 0.62f},
-               col(fg), 1, false);
-          drawKey();
-        } else {
-          text(dl, label, std::min(24 * s, q.h * 0.4f), true, shrink(q, 4 * s), col(fg), 1, false);
-        }
-      }
+      break;
     }
   }
-  if (control && look.focus == control) {
-    Rect fr = shrink(n.rect, -4 * s);
-    dl->AddRect(tl(fr), br(fr), col(kAccent), std::min(16 * s, std::min(fr.w, fr.h) * 0.5f), 0, 3 * s);
+  if (!icon.empty()) {
+    ImVec2 ctr = v2(r.x + r.w * 0.5f, r.y + r.h * 0.5f);
+    if (!drawIcon(dl, icon, ctr, minSide * 0.62f, col(contrast(c))) && unknownIcons_.insert(icon).second)
+      log_.warn("sprite icon '" + icon + "' is not one the UI can draw");
+  }
+}
+
+void UiDraw::drawText(NodeDraw& d, const Text& t) {
+  int align = t.align == Text::Align::Left ? 0 : (t.align == Text::Align::Right ? 2 : 1);
+  text(d.dl, t.text, t.fontSize * d.s, t.bold, d.r, col(t.color), align, luminance(t.color) > 0.6f && t.color.a > 0.5f);
+}
+
+void UiDraw::drawButton(NodeDraw& d, const Button& b) {
+  ImDrawList* dl = d.dl;
+  Rect& r = d.r;
+  const float s = d.s, minSide = d.minSide;
+  const Image* image = d.image;
+  float rounding = std::min(14 * s, minSide * 0.5f);
+  Color body = b.color;
+  if (!image) {
+    Rect q = d.pressed ? offset(r, 0, 2 * s) : r;
+    if (!d.pressed) {
+      softShadow(dl, r, rounding, s);
+      dl->AddRectFilled(tl(offset(r, 0, 4 * s)), br(offset(r, 0, 4 * s)), col(shade(body, 0.62f)), rounding);
+    }
+    dl->AddRectFilled(tl(q), br(q), col(d.pressed ? shade(body, 0.88f) : body), rounding);
+    dl->AddRectFilled(v2(q.x + rounding * 0.4f, q.y + 3 * s), v2(q.x + q.w - rounding * 0.4f, q.y + q.h * 0.45f),
+                      IM_COL32(255, 255, 255, 38), rounding * 0.8f);
+    r = q;
+  } else if (d.pressed) {
+    float ir = std::min(image->cornerRadius * s, minSide * 0.5f);
+    dl->AddRectFilled(tl(r), br(r), IM_COL32(0, 0, 0, 50), ir);
+  }
+  if (!b.interactable) {
+    float ir = image ? std::min(image->cornerRadius * s, minSide * 0.5f) : rounding;
+    dl->AddRectFilled(tl(r), br(r), IM_COL32(120, 120, 120, 130), ir);
+  }
+  if (!d.textChild && !b.label.empty()) {
+    Color under = image ? mul(image->color, image->sprite ? image->sprite->color : Color{}) : body;
+    if (UiDraw::knownIcon(b.label))
+      drawIcon(dl, b.label, v2(r.x + r.w * 0.5f, r.y + r.h * 0.5f), minSide * 0.6f, col(contrast(under)));
+    else
+      text(dl, b.label, std::min(30 * s, r.h * 0.5f), true, shrink(r, 6 * s), col(contrast(under)), 1, false);
+  }
+}
+
+void UiDraw::drawToggle(NodeDraw& d, const Toggle& tg) {
+  ImDrawList* dl = d.dl;
+  const Rect& r = d.r;
+  const float s = d.s, minSide = d.minSide;
+  const bool on = tg.isOn();
+  float rounding = std::min(12 * s, minSide * 0.5f);
+  Color body = tg.color;
+  if (!d.image) {
+    softShadow(dl, r, rounding, s * 0.6f);
+    dl->AddRectFilled(tl(r), br(r), col(body), rounding);
+    if (on) dl->AddRect(tl(r), br(r), col(kAccent), rounding, 0, 3 * s);
+  }
+  // The mark keeps to a thumb's size on a tall toggle, leaving its width to the label.
+  float box = std::min({r.h * 0.56f, r.w * 0.5f, 36 * s});
+  float pad = std::min(r.h * 0.2f, 12 * s);
+  ImVec2 bc = v2(r.x + pad + box * 0.5f, r.y + r.h * 0.5f);
+  if (!tg.group.empty()) {
+    dl->AddCircleFilled(bc, box * 0.5f, IM_COL32(255, 255, 255, 235), 24);
+    dl->AddCircle(bc, box * 0.5f, col(on ? kAccent : Color{0.55f, 0.57f, 0.6f, 1}), 24, 2.5f * s);
+    if (on) dl->AddCircleFilled(bc, box * 0.28f, col(kAccent), 20);
+  } else {
+    Rect bx{bc.x - box * 0.5f, bc.y - box * 0.5f, box, box};
+    dl->AddRectFilled(tl(bx), br(bx), on ? col(kAccent) : IM_COL32(255, 255, 255, 235), box * 0.2f);
+    dl->AddRect(tl(bx), br(bx), col(on ? shade(kAccent, 0.8f) : Color{0.55f, 0.57f, 0.6f, 1}), box * 0.2f, 0, 2 * s);
+    if (on) drawIcon(dl, "check", bc, box, IM_COL32(255, 255, 255, 255));
+  }
+  if (!d.textChild && !tg.label.empty()) {
+    Rect lr{bc.x + box * 0.5f + pad, r.y, 0, r.h};
+    lr.w = std::max(0.0f, r.x + r.w - lr.x - pad * 0.75f);
+    text(dl, tg.label, std::min(24 * s, r.h * 0.48f), true, lr, col(contrast(d.image ? d.image->color : body)), 0, false);
+  }
+  if (!tg.interactable) dl->AddRectFilled(tl(r), br(r), IM_COL32(120, 120, 120, 120), rounding);
+}
+
+void UiDraw::drawSlider(NodeDraw& d, const Slider& sl) {
+  ImDrawList* dl = d.dl;
+  const Rect& r = d.r;
+  const float s = d.s;
+  float range = sl.maxValue() - sl.minValue();
+  float f = range > 0 ? (sl.value() - sl.minValue()) / range : 0;
+  // A slider no finger can take is a gauge: a bar, no knob.
+  const bool gauge = !sl.raycastTarget;
+  float knob = gauge ? 0 : std::min(r.h * 0.46f, r.w * 0.2f);
+  float th = gauge ? std::max(6 * s, r.h * 0.6f) : std::max(6 * s, r.h * 0.26f);
+  Rect track{r.x + knob, r.y + (r.h - th) * 0.5f, std::max(0.0f, r.w - 2 * knob), th};
+  dl->AddRectFilled(tl(track), br(track), IM_COL32(20, 24, 30, 120), th * 0.5f);
+  Color fill = isWhite(sl.color) ? kAccent : sl.color;
+  float kx = track.x + track.w * f;
+  if (f > 0) dl->AddRectFilled(tl(track), v2(kx, track.y + th), col(fill), th * 0.5f);
+  if (!gauge) {
+    ImVec2 kc = v2(kx, r.y + r.h * 0.5f);
+    dl->AddCircleFilled(v2(kc.x, kc.y + 2.5f * s), knob, IM_COL32(0, 0, 0, 60), 28);
+    dl->AddCircleFilled(kc, knob, IM_COL32(255, 255, 255, 255), 28);
+    dl->AddCircle(kc, knob * 0.55f, col(fill), 24, 3 * s);
+  }
+  if (!sl.interactable) dl->AddRectFilled(tl(r), br(r), IM_COL32(120, 120, 120, 110), th);
+}
+
+void UiDraw::drawWheel(NodeDraw& d, const SteeringWheel& wheel) {
+  ImDrawList* dl = d.dl;
+  const Rect& r = d.r;
+  const float s = d.s, minSide = d.minSide;
+  // A steering wheel turned to its angle: rim, three spokes, hub and a mark at the top.
+  ImVec2 c = v2(r.x + r.w * 0.5f, r.y + r.h * 0.5f);
+  float rad = minSide * 0.46f, t = std::max(4.0f, rad * 0.16f);
+  float a = wheel.angle() * kPiF / 180.0f - kPiF / 2;  // 0 is straight up
+  ImU32 rim = wheel.grabbed() ? col(kAccent) : IM_COL32(40, 42, 48, 235);
+  dl->AddCircleFilled(v2(c.x, c.y + 3 * s), rad + t * 0.5f, IM_COL32(0, 0, 0, 60), 48);
+  dl->AddCircle(c, rad, rim, 48, t);
+  for (float k : {kPiF / 2, kPiF * 7 / 6, -kPiF / 6}) {
+    float b = a + k + kPiF / 2;
+    dl->AddLine(c, v2(c.x + std::cos(b) * rad, c.y + std::sin(b) * rad), IM_COL32(60, 62, 70, 235), t * 0.8f);
+  }
+  dl->AddCircleFilled(c, rad * 0.26f, IM_COL32(70, 72, 80, 245), 28);
+  dl->AddCircleFilled(c, rad * 0.12f, col(kAccent), 20);
+  dl->AddCircleFilled(v2(c.x + std::cos(a) * rad, c.y + std::sin(a) * rad), t * 0.7f, IM_COL32(255, 255, 255, 255), 16);
+}
+
+// Pad buttons and the driving package's buttons: round, glassy touch keys.
+void UiDraw::drawTouchKey(NodeDraw& d, const Widget& w) {
+  ImDrawList* dl = d.dl;
+  const Rect& r = d.r;
+  const float s = d.s, minSide = d.minSide;
+  const auto* pad = dynamic_cast<const PadButton*>(&w);
+  const auto* drive = dynamic_cast<const DriveButton*>(&w);
+  const bool held = d.look.pressed.count(&w) > 0;
+  bool round = std::abs(r.w - r.h) < 0.2f * std::max(r.w, r.h);
+  float rounding = round ? minSide * 0.5f : std::min(18 * s, minSide * 0.4f);
+  Color body = isWhite(w.color) ? Color{0.1f, 0.12f, 0.15f, 0.55f} : w.color;
+  if (held) body = withAlpha(kAccent, 0.92f);
+  Rect q = held ? shrink(r, minSide * 0.03f) : r;
+  dl->AddRectFilled(tl(offset(q, 0, 3 * s)), br(offset(q, 0, 3 * s)), IM_COL32(0, 0, 0, 60), rounding);
+  dl->AddRectFilled(tl(q), br(q), col(body), rounding);
+  dl->AddRect(tl(q), br(q), IM_COL32(255, 255, 255, held ? 255 : 190), rounding, 0, 2.5f * s);
+  std::string label = pad ? pad->label : (drive ? drive->label : std::string());
+  if (pad && label.empty()) label = padKeyLabel(pad->key);
+  if (drive && label.empty()) {
+    switch (drive->role) {
+      case DriveButton::Role::Throttle: label = "pedal"; break;
+      case DriveButton::Role::Brake: label = "brake"; break;
+      case DriveButton::Role::Left: label = "left"; break;
+      case DriveButton::Role::Right: label = "right"; break;
+      case DriveButton::Role::Handbrake: label = "handbrake"; break;
+    }
+  }
+  if (!pad && !drive && label.empty()) label = w.typeName();
+  ImVec2 ctr = v2(q.x + q.w * 0.5f, q.y + q.h * 0.5f);
+  Color fg = held ? kDarkText : kLightText;
+  // The keyboard key that does the same (the player's binding), small in the corner (never
+  // under 12 px).
+  auto drawKey = [&] {
+    if (!pad || pad->key == KeyCode::None || label == padKeyLabel(pad->key)) return;
+    float ks = std::max(12.0f, minSide * 0.2f);
+    Rect kr{q.x + q.w * 0.58f, q.y + q.h * 0.68f, q.w * 0.34f, ks * 1.1f};
+    text(dl, padKeyLabel(pad->key), ks, true, kr, col(withAlpha(fg, 0.8f)), 1, false);
+  };
+  if (UiDraw::knownIcon(label) && drawIcon(dl, label, ctr, minSide * 0.58f, col(fg))) {
+    drawKey();
+  } else if (!d.textChild) {
+    if (pad && pad->key != KeyCode::None && label != padKeyLabel(pad->key)) {
+      // A word on a key-bound button sits a little high, to leave its key room.
+      text(dl, label, std::min(24 * s, q.h * 0.34f), true, {q.x + 4 * s, q.y + 4 * s, q.w - 8 * s, q.h * 0.62f},
+           col(fg), 1, false);
+      drawKey();
+    } else {
+      text(dl, label, std::min(24 * s, q.h * 0.4f), true, shrink(q, 4 * s), col(fg), 1, false);
+    }
   }
 }
 

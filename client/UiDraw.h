@@ -13,6 +13,7 @@ struct ImDrawList;
 
 namespace sc {
 class Log;
+class SteeringWheel;
 }
 
 namespace sc::client {
@@ -62,6 +63,15 @@ class UiDraw {
 
  private:
   void drawNode(ImDrawList* dl, const UiLayout& layout, const UiNode& n, const UiLook& look);
+  // One widget of a node, by kind.
+  struct NodeDraw;
+  void drawImage(NodeDraw& d, const Image& img);
+  void drawText(NodeDraw& d, const Text& t);
+  void drawButton(NodeDraw& d, const Button& b);
+  void drawToggle(NodeDraw& d, const Toggle& tg);
+  void drawSlider(NodeDraw& d, const Slider& sl);
+  void drawWheel(NodeDraw& d, const SteeringWheel& wheel);
+  void drawTouchKey(NodeDraw& d, const Widget& w);
   void drawAdverts(ImDrawList* dl, const HouseAdverts& ads, float w, float h);
   void drawDemo(ImDrawList* dl, const DemoOverlay& demo, float w, float h);
   void text(ImDrawList* dl, const std::string& s, float size, bool bold, const Rect& r, unsigned col, int align,
@@ -71,7 +81,7 @@ class UiDraw {
   void wantGlyphs(const std::string& s);
 
   Log& log_;
-  // Characters the atlas holds: Latin-1 at first, then every other one a text has shown. A new
+  // Characters the atlas holds: ASCII at first, then every other one a text has shown. A new
   // one has the atlas baked again before the frame is drawn.
   std::vector<bool> glyphs_;
   std::vector<unsigned short> ranges_;  // the atlas's glyph ranges, kept while it lives

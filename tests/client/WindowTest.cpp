@@ -363,6 +363,30 @@ TEST_F(Window, AQualityLevelTakesEffectOnTheNextFrame) {
   EXPECT_GT(client->renderer().stats().instances, nearLimit);  // it sees farther
 }
 
+// Each quality level looks different from the one below it: a side by side of the same frame
+// shows the step (more than a tenth of the pixels change visibly), not only a figure in a table.
+TEST_F(Window, EveryQualityStepShowsInTheSameFrame) {
+  loadGameScene("City_Scene");
+  step(3);
+  std::vector<PixelImage> shots(6);
+  for (int q = 0; q < 6; ++q) {
+    h.engine.setQualityLevel(q, true);
+    client->step(0, &shots[static_cast<std::size_t>(q)]);  // no time passes: the same frame
+  }
+  for (std::size_t q = 1; q < shots.size(); ++q) {
+    SCOPED_TRACE(q);
+    const PixelImage &a = shots[q - 1], &b = shots[q];
+    ASSERT_EQ(a.rgb.size(), b.rgb.size());
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i + 2 < a.rgb.size(); i += 3) {
+      int d = 0;
+      for (std::size_t c = 0; c < 3; ++c) d = std::max(d, std::abs(int(a.rgb[i + c]) - int(b.rgb[i + c])));
+      if (d > 8) ++changed;
+    }
+    EXPECT_GT(static_cast<double>(changed), 0.1 * static_cast<double>(a.rgb.size() / 3));
+  }
+}
+
 // A box over the ground with the sun at 45 degrees: the ground beyond it, as far as it is high,
 // is in its shadow once shadows are on, and lit at the lowest quality.
 TEST_F(Window, ShadowsFallWhereTheSunIsBlocked) {
