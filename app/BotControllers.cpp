@@ -17,9 +17,7 @@ float wrap180(float deg) {
   return w;
 }
 
-float horizontal(Vec3 v) {
-  return std::sqrt(v.x * v.x + v.z * v.z);
-}
+float horizontal(Vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 
 void rest(DrivingController& c) {
   c.throttleInput = 0;
@@ -44,9 +42,7 @@ float headingError(Vec3 from, Vec3 forward, Vec3 to) {
   return std::atan2(cross, dot) * kRad2Deg;
 }
 
-float kmhOf(const DrivingController& c) {
-  return c.speed() / 3.0f * 3.6f;
-}
+float kmhOf(const DrivingController& c) { return c.speed() / 3.0f * 3.6f; }
 
 // ---- driving ----
 
@@ -145,9 +141,7 @@ Vec3 localCenter(const Collider& c) {
 
 }  // namespace
 
-Vec3 colliderCenter(const Collider& c) {
-  return c.transform().transformPoint(localCenter(c));
-}
+Vec3 colliderCenter(const Collider& c) { return c.transform().transformPoint(localCenter(c)); }
 
 Vec3 colliderHalfExtents(const Collider& c) {
   const Transform& t = c.transform();
@@ -196,8 +190,7 @@ constexpr float kNoise[3] = {1e-4f, 1e-5f, 1e-5f};
 constexpr float kStill = 1e-6f;  // movement of the point that counts as none
 }  // namespace
 
-ArmController::ArmController(Keys keys, Transform& pivot, GameObject& target, Collider& volume,
-                             Transform& point)
+ArmController::ArmController(Keys keys, Transform& pivot, GameObject& target, Collider& volume, Transform& point)
     : keys_(keys), pivot_(pivot), target_(target), volume_(volume), point_(point) {
   // Aim for the centre and count an axis as done well inside the volume, so that all three
   // done puts the point inside.
@@ -275,10 +268,8 @@ ArmController::State ArmController::update(KeyCode& hold) {
         float before = last_.e[axis_], now = m.e[axis_];
         bool crossed = (before < 0) != (now < 0) && std::abs(effect_[p][s][axis_]) < 90;
         if (crossed) {
-          if (std::abs(now) <= tol_[axis_])
-            crossedDone = true;  // as close as this pair's steps get
-          else if (++crossings_[axis_][p] >= 2)
-            handedOver_[axis_][p] = true;  // its steps are too coarse
+          if (std::abs(now) <= tol_[axis_]) crossedDone = true;                // as close as this pair's steps get
+          else if (++crossings_[axis_][p] >= 2) handedOver_[axis_][p] = true;  // its steps are too coarse
         }
       }
     }
@@ -338,8 +329,8 @@ ArmController::State ArmController::update(KeyCode& hold) {
 
 std::string ArmController::errors() const {
   char buf[120];
-  std::snprintf(buf, sizeof buf, "bearing %.2f deg, reach %.3f m, height %.3f m", last_.e[Bearing],
-                last_.e[Reach], last_.e[Height]);
+  std::snprintf(buf, sizeof buf, "bearing %.2f deg, reach %.3f m, height %.3f m", last_.e[Bearing], last_.e[Reach],
+                last_.e[Height]);
   return buf;
 }
 

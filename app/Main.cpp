@@ -21,8 +21,8 @@ int runHeadless(const Options& options, const std::string& dataDir, std::ostream
   if (options.level == 0 && options.frames < 0) return runBots(options, out, err);
   // Nothing here may open a browser window on a build machine.
   Runtime rt(options, dataDir, SystemApp::logOnly);
-  for (const auto& [flag, given] : {std::pair{"--screenshot", !options.screenshot.empty()},
-                                    std::pair{"--trace", !options.trace.empty()}})
+  for (const auto& [flag, given] :
+       {std::pair{"--screenshot", !options.screenshot.empty()}, std::pair{"--trace", !options.trace.empty()}})
     if (given) err << "sitecrew: " << flag << " is not supported in headless runs yet; ignored\n";
   if (rt.registerScenes() == 0) {
     out << "sitecrew: no scenes are registered yet; nothing to run\n";

@@ -52,16 +52,20 @@ const std::vector<OptionDef>& optionDefs() {
   static const std::vector<OptionDef> s = {
       {"--help", nullptr, "show this help and exit", flag(&Options::help)},
       {"--headless", nullptr, "run without a window (tests, bots)", flag(&Options::headless)},
-      {"--data-dir", "DIR", "folder for saved progress, settings and analytics\n                        (default $XDG_DATA_HOME/sitecrew or ~/.local/share/sitecrew)",
+      {"--data-dir", "DIR",
+       "folder for saved progress, settings and analytics\n                        (default $XDG_DATA_HOME/sitecrew or "
+       "~/.local/share/sitecrew)",
        text(&Options::dataDir)},
       {"--level", "N", "start level N (1 to 12) at once", intIn(&Options::level, 1, 12)},
       {"--verbose", nullptr, "print every log line", flag(&Options::verbose)},
-      {"--frames", "N", "stop after N frames (headless runs stop after 600 by default)", intIn(&Options::frames, 1, 100000000)},
+      {"--frames", "N", "stop after N frames (headless runs stop after 600 by default)",
+       intIn(&Options::frames, 1, 100000000)},
       {"--screenshot", "FILE", "save the last frame as a PNG image", text(&Options::screenshot)},
       {"--script", "FILE", "play the input script FILE", text(&Options::script)},
       {"--trace", "FILE", "write a trace of the run to FILE", text(&Options::trace)},
-      {"--record", "FILE", "write what the player does in the window to FILE, a script that\n"
-                           "                        replays it frame for frame (frames of a fixed 1/60 s)",
+      {"--record", "FILE",
+       "write what the player does in the window to FILE, a script that\n"
+       "                        replays it frame for frame (frames of a fixed 1/60 s)",
        text(&Options::record)},
       {"--ads", "on|off", "show the house adverts (default on)",
        [](Options& o, const std::string& v, std::string& why) {
@@ -75,7 +79,9 @@ const std::vector<OptionDef>& optionDefs() {
       {"--width", "W", "window width in pixels (default 1280)", intIn(&Options::width, 64, 16384)},
       {"--height", "H", "window height in pixels (default 720)", intIn(&Options::height, 64, 16384)},
       {"--fullscreen", nullptr, "fill the screen", flag(&Options::fullscreen)},
-      {"--attract", "SECONDS", "seconds an untouched main menu waits before it plays a demo\n                        (0: never; default from the game settings)",
+      {"--attract", "SECONDS",
+       "seconds an untouched main menu waits before it plays a demo\n                        (0: never; default from "
+       "the game settings)",
        intIn(&Options::attract, 0, 86400)},
   };
   return s;

@@ -133,10 +133,9 @@ std::string SessionRecorder::text() const {
   auto flush = [&] {
     if (run == 0) return;
     if (runDrive.on)
-      out += "drive " + number(runDrive.throttle) + " " + number(runDrive.brake) + " " + number(runDrive.steer) +
-             " " + number(runDrive.handbrake) + " for " + seconds(run) + "\n";
-    else
-      out += "wait " + seconds(run) + "\n";
+      out += "drive " + number(runDrive.throttle) + " " + number(runDrive.brake) + " " + number(runDrive.steer) + " " +
+             number(runDrive.handbrake) + " for " + seconds(run) + "\n";
+    else out += "wait " + seconds(run) + "\n";
     run = 0;
   };
   for (auto& f : frames_) {
@@ -150,8 +149,8 @@ std::string SessionRecorder::text() const {
   flush();
   // Where it ended: the scene, and the vehicle to the millimetre.
   if (engine_.hasActiveScene()) out += "expect scene " + word(engine_.scene().name()) + "\n";
-  if (DrivingController* d = DrivingController::current().tryGet(); d && engine_.hasActiveScene() &&
-                                                                    &d->gameObject().scene() == &engine_.scene()) {
+  if (DrivingController* d = DrivingController::current().tryGet();
+      d && engine_.hasActiveScene() && &d->gameObject().scene() == &engine_.scene()) {
     Vec3 p = d->transform().position();
     out += "expect near " + pathOf(d->gameObject()) + " " + number(p.x) + " " + number(p.y) + " " + number(p.z) +
            " within 0.001\n";

@@ -12,8 +12,7 @@
 
 namespace sc {
 
-Runtime::Runtime(const Options& options, const std::string& dataDir, SystemApp::Launcher launcher)
-    : options_(options) {
+Runtime::Runtime(const Options& options, const std::string& dataDir, SystemApp::Launcher launcher) : options_(options) {
   engine_.log().setEcho(true, options.verbose);
   auto prefs = std::make_unique<PrefsFile>(dataDir, &engine_.log());
   adverts_ = std::make_unique<NullAdverts>(engine_.log());

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "app/Options.h"
-#include "platform/BehaviourRegistry.h"
 #include "engine/JsonLinesAnalytics.h"
 #include "engine/PrefsFile.h"
 #include "engine/SystemApp.h"
+#include "platform/BehaviourRegistry.h"
 #include "platform/Engine.h"
 
 namespace sc {

@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
-#include <exception>
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -287,8 +287,8 @@ class LineParser {
   }
   bool count(std::string& err, std::size_t n, const char* usage) const {
     if (t_.size() == n) return true;
-    err = std::string(t_.size() < n ? "missing words" : "unexpected '" + t_[n].text + "'") + ": expected '" +
-          usage + "'";
+    err =
+        std::string(t_.size() < n ? "missing words" : "unexpected '" + t_[n].text + "'") + ": expected '" + usage + "'";
     return false;
   }
   bool path(std::size_t i, std::string& out, std::string& err) const {
@@ -376,8 +376,7 @@ class LineParser {
     if (w.is("pref")) {
       c.kind = K::Pref;
       if (!exactly(4, "pref KEY OP VALUE") || !path(i + 1, c.name, err)) return false;
-      if (!parseOp(t_[i + 2], c.op))
-        return fail(err, "bad comparison '" + t_[i + 2].text + "' (== != < <= > >=)");
+      if (!parseOp(t_[i + 2], c.op)) return fail(err, "bad comparison '" + t_[i + 2].text + "' (== != < <= > >=)");
       c.pref = literalOf(t_[i + 3]);
       if (std::holds_alternative<std::string>(c.pref) && c.op != CompareOp::Eq && c.op != CompareOp::Ne)
         return fail(err, "text compares only with == or !=");
@@ -399,30 +398,25 @@ class LineParser {
       c.kind = K::Near;
       if (!exactly(7, "near PATH X Y Z within METRES") || !t_[i + 5].is("within"))
         return fail(err, "expected 'near PATH X Y Z within METRES'");
-      return path(i + 1, c.path, err) && number(i + 2, "x", c.point.x, err) &&
-             number(i + 3, "y", c.point.y, err) && number(i + 4, "z", c.point.z, err) &&
-             positive(i + 6, "within", c.radius, err);
+      return path(i + 1, c.path, err) && number(i + 2, "x", c.point.x, err) && number(i + 3, "y", c.point.y, err) &&
+             number(i + 4, "z", c.point.z, err) && positive(i + 6, "within", c.radius, err);
     }
     if (w.is("speed")) {
       c.kind = K::Speed;
       if (!exactly(3, "speed OP KMH")) return false;
-      if (!parseOp(t_[i + 1], c.op))
-        return fail(err, "bad comparison '" + t_[i + 1].text + "' (== != < <= > >=)");
+      if (!parseOp(t_[i + 1], c.op)) return fail(err, "bad comparison '" + t_[i + 1].text + "' (== != < <= > >=)");
       return number(i + 2, "speed", c.number, err);
     }
     c.kind = K::Property;
     if (rest != 4)
-      return fail(
-          err, "unknown condition '" + w.text +
-                   "' (active, inactive, scene, pref, result, log, near, speed, or PATH PROPERTY OP NUMBER)");
+      return fail(err, "unknown condition '" + w.text +
+                           "' (active, inactive, scene, pref, result, log, near, speed, or PATH PROPERTY OP NUMBER)");
     if (!path(i, c.path, err)) return false;
     c.name = t_[i + 1].text;
-    if (std::find_if(std::begin(kProperties), std::end(kProperties),
-                     [&](const char* p) { return c.name == p; }) == std::end(kProperties))
-      return fail(
-          err, "unknown property '" + c.name + "' (position.x, localPosition.y, euler.z, localEuler.x, ...)");
-    if (!parseOp(t_[i + 2], c.op))
-      return fail(err, "bad comparison '" + t_[i + 2].text + "' (== != < <= > >=)");
+    if (std::find_if(std::begin(kProperties), std::end(kProperties), [&](const char* p) { return c.name == p; }) ==
+        std::end(kProperties))
+      return fail(err, "unknown property '" + c.name + "' (position.x, localPosition.y, euler.z, localEuler.x, ...)");
+    if (!parseOp(t_[i + 2], c.op)) return fail(err, "bad comparison '" + t_[i + 2].text + "' (== != < <= > >=)");
     return number(i + 3, "the value", c.number, err);
   }
 
@@ -450,8 +444,7 @@ bool parseScript(std::string_view text, Script& out, std::vector<ScriptError>& e
   std::size_t pos = 0;
   while (pos <= text.size()) {
     std::size_t nl = text.find('\n', pos);
-    std::string_view line =
-        text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
     pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
     ++lineNo;
     std::vector<Tok> toks;
@@ -475,7 +468,8 @@ bool parseScript(std::string_view text, Script& out, std::vector<ScriptError>& e
     if (c.kind == Command::Kind::LevelStart) {
       if (out.levelStart >= 0) {
         errors.push_back({lineNo, "a second level_start (the first is line " +
-                                      std::to_string(out.commands[static_cast<std::size_t>(out.levelStart)].line) + ")"});
+                                      std::to_string(out.commands[static_cast<std::size_t>(out.levelStart)].line) +
+                                      ")"});
         continue;
       }
       out.levelStart = static_cast<int>(out.commands.size());
@@ -494,18 +488,12 @@ namespace {
 template <class T>
 bool compare(T a, CompareOp op, T b) {
   switch (op) {
-    case CompareOp::Eq:
-      return a == b;
-    case CompareOp::Ne:
-      return a != b;
-    case CompareOp::Lt:
-      return a < b;
-    case CompareOp::Le:
-      return a <= b;
-    case CompareOp::Gt:
-      return a > b;
-    case CompareOp::Ge:
-      return a >= b;
+    case CompareOp::Eq: return a == b;
+    case CompareOp::Ne: return a != b;
+    case CompareOp::Lt: return a < b;
+    case CompareOp::Le: return a <= b;
+    case CompareOp::Gt: return a > b;
+    case CompareOp::Ge: return a >= b;
   }
   return false;
 }
@@ -515,18 +503,12 @@ bool compareNumber(float a, CompareOp op, float b) {
   constexpr float kEps = 1e-4f;
   bool same = std::abs(a - b) <= kEps;
   switch (op) {
-    case CompareOp::Eq:
-      return same;
-    case CompareOp::Ne:
-      return !same;
-    case CompareOp::Lt:
-      return a < b && !same;
-    case CompareOp::Le:
-      return a < b || same;
-    case CompareOp::Gt:
-      return a > b && !same;
-    case CompareOp::Ge:
-      return a > b || same;
+    case CompareOp::Eq: return same;
+    case CompareOp::Ne: return !same;
+    case CompareOp::Lt: return a < b && !same;
+    case CompareOp::Le: return a < b || same;
+    case CompareOp::Gt: return a > b && !same;
+    case CompareOp::Ge: return a > b || same;
   }
   return false;
 }
@@ -537,9 +519,7 @@ std::string num(double v) {
   return buf;
 }
 
-std::string q(const std::string& s) {
-  return "'" + s + "'";
-}
+std::string q(const std::string& s) { return "'" + s + "'"; }
 
 float propertyOf(const Transform& t, const std::string& name) {
   const std::string base = name.substr(0, name.size() - 2);
@@ -690,10 +670,8 @@ struct ScenarioRunner::Impl {
   void applyPending(Input& in) {
     for (auto& p : pending) {
       if (p.source == InputSource::Pad) {
-        if (p.down)
-          OperatorPad::press(in, p.key);
-        else
-          OperatorPad::release(in, p.key);
+        if (p.down) OperatorPad::press(in, p.key);
+        else OperatorPad::release(in, p.key);
       } else {
         in.setKey(p.key, p.down, p.source);
       }
@@ -732,16 +710,13 @@ struct ScenarioRunner::Impl {
         state = "scene is " + q(now) + (e.pendingScene().empty() ? "" : ", loading " + q(e.pendingScene()));
         return now == c.name && e.pendingScene().empty();
       }
-      case K::Pref:
-        return prefHolds(c, state);
+      case K::Pref: return prefHolds(c, state);
       case K::Result: {
         std::string r = trace.result();
         state = "result is " + (r.empty() ? std::string("none") : r);
         return r == (c.name == "none" ? std::string() : c.name);
       }
-      case K::Log:
-        state = "no log line contains " + q(c.name);
-        return trace.logContains(c.name);
+      case K::Log: state = "no log line contains " + q(c.name); return trace.logContains(c.name);
       case K::Near: {
         Ref<GameObject> o = object(c.path);
         if (!o) {
@@ -795,8 +770,8 @@ struct ScenarioRunner::Impl {
       state = "pref " + q(k) + " is " + q(v);
       return compare(v, c.op, *s);
     }
-    float want = std::holds_alternative<int>(c.pref) ? static_cast<float>(std::get<int>(c.pref))
-                                                     : std::get<float>(c.pref);
+    float want =
+        std::holds_alternative<int>(c.pref) ? static_cast<float>(std::get<int>(c.pref)) : std::get<float>(c.pref);
     if (isInt) {
       int v = p.getInt(k);
       state = "pref " + q(k) + " is " + std::to_string(v);
@@ -876,11 +851,9 @@ struct ScenarioRunner::Impl {
         for (long i = framesFor(c.seconds); i > 0 && !quit(); --i) co_await frame();
         co_return true;
       }
-      case K::Tap:
-        co_return co_await tap(c, why);
+      case K::Tap: co_return co_await tap(c, why);
       case K::Click:
-      case K::Slide:
-        co_return post(c, why);
+      case K::Slide: co_return post(c, why);
       case K::Pause:
         e.postToMainThread([this] {
           if (GameManagerScript* gm = GameManagerScript::of(e)) e.guard(*gm, "PauseKey", [gm] { gm->PauseKey(); });
@@ -903,20 +876,15 @@ struct ScenarioRunner::Impl {
         cond.name = c.path;
         co_return co_await waitFor(cond, c.timeout, why);
       }
-      case K::WaitUntil:
-        co_return co_await waitFor(c.condition, c.timeout, why);
+      case K::WaitUntil: co_return co_await waitFor(c.condition, c.timeout, why);
       case K::Expect: {
         std::string state;
         if (holds(c.condition, state)) co_return true;
         why = state;
         co_return false;
       }
-      case K::Key:
-        queueKey(c.key, c.down, InputSource::Script);
-        co_return true;
-      case K::Pad:
-        queueKey(c.key, c.down, InputSource::Pad);
-        co_return true;
+      case K::Key: queueKey(c.key, c.down, InputSource::Script); co_return true;
+      case K::Pad: queueKey(c.key, c.down, InputSource::Pad); co_return true;
       case K::Hold:
       case K::PadHold: {
         InputSource src = c.kind == K::Hold ? InputSource::Script : InputSource::Pad;
@@ -960,8 +928,7 @@ struct ScenarioRunner::Impl {
         if (gone) co_return (why = kVehicleGone), false;
         if (!ok && !quit())
           why = "did not get within " + num(c.within) + " m of (" + num(c.x) + ", " + num(c.z) + ") in " +
-                num(c.timeout) + " s: " + num(f.distance()) + " m away, heading off by " + num(f.heading()) +
-                " deg";
+                num(c.timeout) + " s: " + num(f.distance()) + " m away, heading off by " + num(f.heading()) + " deg";
         co_return ok || quit();
       }
       case K::StopVehicle: {
@@ -981,16 +948,12 @@ struct ScenarioRunner::Impl {
         }
         co_return ok || quit();
       }
-      case K::ArmTo:
-        co_return co_await armTo(c, why);
+      case K::ArmTo: co_return co_await armTo(c, why);
       case K::SetPref: {
         Prefs& p = e.prefs();
-        if (auto* i = std::get_if<int>(&c.value))
-          p.setInt(c.path, *i);
-        else if (auto* f = std::get_if<float>(&c.value))
-          p.setFloat(c.path, *f);
-        else
-          p.setString(c.path, std::get<std::string>(c.value));
+        if (auto* i = std::get_if<int>(&c.value)) p.setInt(c.path, *i);
+        else if (auto* f = std::get_if<float>(&c.value)) p.setFloat(c.path, *f);
+        else p.setString(c.path, std::get<std::string>(c.value));
         co_return true;
       }
       case K::Screenshot:
@@ -1035,8 +998,7 @@ struct ScenarioRunner::Impl {
     Ref<Button> b = o->getComponent<Button>();
     Ref<Toggle> t = o->getComponent<Toggle>();
     if (!b && !t) co_return (why = q(c.path) + " has no button or toggle"), false;
-    if (b ? !b->enabled() : !t->enabled())
-      co_return (why = "the widget of " + q(c.path) + " is disabled"), false;
+    if (b ? !b->enabled() : !t->enabled()) co_return (why = "the widget of " + q(c.path) + " is disabled"), false;
     if (b ? !b->interactable : !t->interactable) co_return (why = q(c.path) + " is not interactable"), false;
     // A tap is input: it lands at the start of the next frame, where loads and destruction are safe.
     if (b)
@@ -1083,8 +1045,7 @@ struct ScenarioRunner::Impl {
     if (!volume) co_return (why = "target " + q(c.path) + " has no collider"), false;
     GameManagerScript* gm = GameManagerScript::of(e);
     if (!gm)
-      co_return (why = "no game manager has started in this scene (GameManagerScript.Instance is not set)"),
-             false;
+      co_return (why = "no game manager has started in this scene (GameManagerScript.Instance is not set)"), false;
     GameObject* pivot = gm->cockPit.tryGet();
     GameObject* head = gm->pipeHead.tryGet();
     if (!pivot || !head) co_return (why = "the game manager has no cockPit or pipeHead"), false;
@@ -1133,8 +1094,7 @@ struct ScenarioRunner::Impl {
     if (lost) co_return (why = "the target or the arm went away"), false;
     if (quit()) co_return true;
     if (!ok) co_return (why = timedOut(c.timeout, arm.errors())), false;
-    if (state == ArmController::State::Stuck)
-      co_return (why = "the arm cannot get any closer: " + arm.errors()), false;
+    if (state == ArmController::State::Stuck) co_return (why = "the arm cannot get any closer: " + arm.errors()), false;
     co_return true;
   }
 
@@ -1155,8 +1115,7 @@ struct ScenarioRunner::Impl {
       const Command& c = script.commands[k];
       // From the level's start, what comes before the marker is the way there: only the
       // preferences it sets are kept, as the level reads them.
-      if (fromLevelStart && k <= marker && c.kind != Command::Kind::SetPref && c.kind != Command::Kind::Fresh)
-        continue;
+      if (fromLevelStart && k <= marker && c.kind != Command::Kind::SetPref && c.kind != Command::Kind::Fresh) continue;
       if (quit()) {
         out.ok = false;
         out.line = c.line;
@@ -1188,8 +1147,7 @@ struct ScenarioRunner::Impl {
     out.frames = frames;
     out.gameTime = e.time().time();
     double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
-    trace.write("end",
-                Trace::Json{{"ok", out.ok}, {"frames", frames}, {"wall_ms", std::round(wall * 10) / 10}});
+    trace.write("end", Trace::Json{{"ok", out.ok}, {"frames", frames}, {"wall_ms", std::round(wall * 10) / 10}});
     return out;
   }
 };
@@ -1331,8 +1289,8 @@ struct Played {
   double wallSeconds = 0;
 };
 
-Played play(const Script& script, const Options& options, const std::string& dataDir,
-            std::ostream* traceOut, const ScriptHost& host = nullptr) {
+Played play(const Script& script, const Options& options, const std::string& dataDir, std::ostream* traceOut,
+            const ScriptHost& host = nullptr) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   // `fresh` starts the store over: the files go, and a new store takes the writes from then on,
@@ -1394,8 +1352,7 @@ bool loadScript(const std::string& file, const std::string& name, Script& script
 
 }  // namespace
 
-int runScriptHeadless(const Options& options, const std::string& dataDir, std::ostream& out,
-                      std::ostream& err) {
+int runScriptHeadless(const Options& options, const std::string& dataDir, std::ostream& out, std::ostream& err) {
   return runScript(options, dataDir, out, err, nullptr);
 }
 
@@ -1432,8 +1389,8 @@ int runScript(const Options& options, const std::string& dataDir, std::ostream& 
     return 1;
   }
   char buf[160];
-  std::snprintf(buf, sizeof buf, "sitecrew: %s passed: %ld frames, %.2f s of game time\n",
-                script.name.c_str(), p.outcome.frames, p.outcome.gameTime);
+  std::snprintf(buf, sizeof buf, "sitecrew: %s passed: %ld frames, %.2f s of game time\n", script.name.c_str(),
+                p.outcome.frames, p.outcome.gameTime);
   out << buf;
   return 0;
 }
@@ -1487,10 +1444,8 @@ int runBots(const Options& options, std::ostream& out, std::ostream& err) {
     if (row.level == 0) {  // "level07.scn" plays level 7
       std::string digits;
       for (char ch : row.file)
-        if (ch >= '0' && ch <= '9')
-          digits += ch;
-        else if (!digits.empty())
-          break;
+        if (ch >= '0' && ch <= '9') digits += ch;
+        else if (!digits.empty()) break;
       if (!digits.empty() && digits.size() < 4) row.level = std::stoi(digits);
     }
     resetGameStatics();  // every bot starts as a new process would
@@ -1521,10 +1476,8 @@ int runBots(const Options& options, std::ostream& out, std::ostream& err) {
     if (v) {
       double used = (v->result.empty() ? p.outcome.gameTime : v->resultAt) - v->loadedAt;
       char buf[64];
-      if (v->countdown)
-        std::snprintf(buf, sizeof buf, "%.1f / %.0f s", used, *v->countdown);
-      else
-        std::snprintf(buf, sizeof buf, "%.1f s", used);
+      if (v->countdown) std::snprintf(buf, sizeof buf, "%.1f / %.0f s", used, *v->countdown);
+      else std::snprintf(buf, sizeof buf, "%.1f s", used);
       row.used = buf;
     } else {
       row.used = "-";
@@ -1536,16 +1489,16 @@ int runBots(const Options& options, std::ostream& out, std::ostream& err) {
   std::size_t width = 4;
   for (auto& r : rows) width = std::max(width, r.file.size());
   char line[400];
-  std::snprintf(line, sizeof line, "%5s  %-*s  %-6s  %-8s  %-15s  %9s  %8s\n", "level",
-                static_cast<int>(width), "bot", "status", "result", "time used", "frames", "wall");
+  std::snprintf(line, sizeof line, "%5s  %-*s  %-6s  %-8s  %-15s  %9s  %8s\n", "level", static_cast<int>(width), "bot",
+                "status", "result", "time used", "frames", "wall");
   out << line;
   int failed = 0;
   for (auto& r : rows) {
     failed += !r.ok;
     std::string level = r.level > 0 ? std::to_string(r.level) : "-";
     std::snprintf(line, sizeof line, "%5s  %-*s  %-6s  %-8s  %-15s  %9ld  %6.2f s\n", level.c_str(),
-                  static_cast<int>(width), r.file.c_str(), r.ok ? "pass" : "FAIL", r.result.c_str(),
-                  r.used.c_str(), r.frames, r.wall);
+                  static_cast<int>(width), r.file.c_str(), r.ok ? "pass" : "FAIL", r.result.c_str(), r.used.c_str(),
+                  r.frames, r.wall);
     out << line;
   }
   for (auto& r : rows)

@@ -47,8 +47,28 @@ struct Condition {
 
 struct Command {
   enum class Kind {
-    Wait, Tap, Load, WaitScene, WaitUntil, Key, Hold, Pad, PadHold, Drive, DriveTo, StopVehicle,
-    HoldUntil, ArmTo, Expect, SetPref, Fresh, Screenshot, LevelStart, Click, Slide, Pause
+    Wait,
+    Tap,
+    Load,
+    WaitScene,
+    WaitUntil,
+    Key,
+    Hold,
+    Pad,
+    PadHold,
+    Drive,
+    DriveTo,
+    StopVehicle,
+    HoldUntil,
+    ArmTo,
+    Expect,
+    SetPref,
+    Fresh,
+    Screenshot,
+    LevelStart,
+    Click,
+    Slide,
+    Pause
   };
   Kind kind = Kind::Wait;
   int line = 0;
@@ -170,15 +190,13 @@ class ScenarioStepper {
 
 // sitecrew --headless --script FILE [--trace FILE]: exit status 0 when the script ran to its end,
 // 1 when a command failed, 2 when the script (or the trace file) cannot be used.
-int runScriptHeadless(const Options& options, const std::string& dataDir, std::ostream& out,
-                      std::ostream& err);
+int runScriptHeadless(const Options& options, const std::string& dataDir, std::ostream& out, std::ostream& err);
 
 class Runtime;
 // A backend that shows a scripted run (a window): set up once the runtime exists, before the
 // first command. It returns what it made (the window), which the run drops before the runtime
 // goes; null with a message when it cannot.
-using ScriptHost =
-    std::function<std::shared_ptr<void>(Runtime& runtime, ScenarioRunner& runner, std::string& error)>;
+using ScriptHost = std::function<std::shared_ptr<void>(Runtime& runtime, ScenarioRunner& runner, std::string& error)>;
 // The same run with a host: the host drives the frames (ScenarioRunner::frameDriver).
 int runScript(const Options& options, const std::string& dataDir, std::ostream& out, std::ostream& err,
               const ScriptHost& host);

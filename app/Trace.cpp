@@ -14,9 +14,7 @@ namespace sc {
 namespace {
 
 // Microseconds are plenty, and keep 1/60 s steps readable.
-double stampOf(double seconds) {
-  return std::round(seconds * 1e6) / 1e6;
-}
+double stampOf(double seconds) { return std::round(seconds * 1e6) / 1e6; }
 
 // A float as the shortest decimal that reads back as the same float (0.1f is 0.1, not
 // 0.100000001490116).
@@ -30,12 +28,9 @@ Trace::Json floatJson(float v) {
 
 const char* levelName(LogLevel l) {
   switch (l) {
-    case LogLevel::Info:
-      return "info";
-    case LogLevel::Warning:
-      return "warning";
-    case LogLevel::Error:
-      return "error";
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
   }
   return "info";
 }
@@ -158,9 +153,8 @@ void TracingAdverts::initialize(bool userConsent) {
 }
 
 void TracingAdverts::showBanner(int placement, const BannerView& banner) {
-  trace_.write("advert", Trace::Json{{"call", "show_banner"},
-                                     {"placement", placement},
-                                     {"banner", trace_.bannerNumber(banner)}});
+  trace_.write("advert",
+               Trace::Json{{"call", "show_banner"}, {"placement", placement}, {"banner", trace_.bannerNumber(banner)}});
   inner_.showBanner(placement, banner);
 }
 
@@ -179,8 +173,7 @@ void TracingAnalytics::checkDependencies(std::function<void(int status)> done) {
   inner_.checkDependencies(std::move(done));
 }
 
-void TracingAnalytics::logEvent(const std::string& name, const std::string& parameter,
-                                const std::string& value) {
+void TracingAnalytics::logEvent(const std::string& name, const std::string& parameter, const std::string& value) {
   trace_.write("analytics", Trace::Json{{"event", name}, {"params", Trace::Json{{parameter, value}}}});
   inner_.logEvent(name, parameter, value);
 }

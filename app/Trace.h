@@ -115,8 +115,7 @@ class TracingAnalytics : public Analytics {
   void checkDependencies(std::function<void(int status)> done) override;
   AnalyticsApp defaultApp() override { return inner_.defaultApp(); }
   void logEvent(const std::string& name, const std::string& parameter, const std::string& value) override;
-  void logEvent(const std::string& name,
-                const std::vector<std::pair<std::string, std::int64_t>>& parameters) override;
+  void logEvent(const std::string& name, const std::vector<std::pair<std::string, std::int64_t>>& parameters) override;
 
  private:
   Analytics& inner_;

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "bench/BenchGame.h"
-#include "platform/BehaviourRegistry.h"
 #include "engine/BulletWorld.h"
 #include "engine/MemoryPrefs.h"
 #include "engine/Paths.h"
 #include "engine/SceneFile.h"
 #include "gameplay/GameRegistry.h"
+#include "platform/BehaviourRegistry.h"
 #include "platform/Engine.h"
 #include "vehicle/DrivingController.h"
 

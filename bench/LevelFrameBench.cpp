@@ -24,12 +24,12 @@
 #include <vector>
 
 #include "bench/BenchGame.h"
-#include "platform/BehaviourRegistry.h"
 #include "engine/BulletWorld.h"
 #include "engine/MemoryPrefs.h"
 #include "engine/Paths.h"
 #include "engine/SceneFile.h"
 #include "gameplay/GameRegistry.h"
+#include "platform/BehaviourRegistry.h"
 #include "platform/Engine.h"
 #include "platform/Physics.h"
 #include "vehicle/DrivingController.h"
@@ -62,7 +62,8 @@ class SkipChassisRaycaster : public btVehicleRaycaster {
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
     struct Ray : btCollisionWorld::ClosestRayResultCallback {
       const btCollisionObject* skip;
-      Ray(const btVector3& a, const btVector3& b, const btCollisionObject* s) : ClosestRayResultCallback(a, b), skip(s) {
+      Ray(const btVector3& a, const btVector3& b, const btCollisionObject* s)
+          : ClosestRayResultCallback(a, b), skip(s) {
         // The game's rays: solids only, with the precise cast.
         m_collisionFilterGroup = 16;
         m_collisionFilterMask = 1 | 4;
@@ -286,8 +287,8 @@ void BM_CityScale(benchmark::State& state) {
   for (auto& obj : scene.objects()) {
     if (!obj->activeInHierarchy()) continue;
     for (auto& comp : obj->components())
-      if (auto* c = dynamic_cast<const Collider*>(comp.get()); c && c->enabled() && !c->isTrigger &&
-                                                                 !c->attachedRigidbody() && w.holds(*c))
+      if (auto* c = dynamic_cast<const Collider*>(comp.get());
+          c && c->enabled() && !c->isTrigger && !c->attachedRigidbody() && w.holds(*c))
         scenery.push_back(c);
   }
   const int copies = static_cast<int>(state.range(0));

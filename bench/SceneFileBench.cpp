@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/BehaviourRegistry.h"
 #include "engine/SceneFile.h"
+#include "platform/BehaviourRegistry.h"
 #include "platform/Engine.h"
 
 namespace {

@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/BehaviourRegistry.h"
 #include "engine/BulletWorld.h"
 #include "engine/MemoryPrefs.h"
 #include "engine/Paths.h"
 #include "engine/SceneFile.h"
 #include "engine/SceneFileInternal.h"
 #include "gameplay/GameRegistry.h"
+#include "platform/BehaviourRegistry.h"
 #include "platform/Engine.h"
 
 namespace sc {

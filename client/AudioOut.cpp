@@ -18,7 +18,7 @@
 namespace sc::client {
 
 namespace {
-constexpr int kOneShotsPerSound = 3;  // layered copies of one sound on one source
+constexpr int kOneShotsPerSound = 3;    // layered copies of one sound on one source
 constexpr float kNear = 8, kFar = 120;  // metres: a spatial source's full and silent distances
 
 // A synthesized sound as the mixer's interleaved 16-bit stereo.
@@ -94,7 +94,8 @@ Mix_Chunk* AudioOut::chunk(const std::string& sound) {
     c->pcm = stereo(sound, rate_);
   }
   if (!c->pcm.empty())
-    c->chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c->pcm.data()), static_cast<Uint32>(c->pcm.size() * sizeof(Sint16)));
+    c->chunk =
+        Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c->pcm.data()), static_cast<Uint32>(c->pcm.size() * sizeof(Sint16)));
   Mix_Chunk* out = c->chunk;
   chunks_[sound] = std::move(c);
   return out;
@@ -183,16 +184,16 @@ void AudioOut::update(Engine& engine, const Vec3* listener) {
             break;
           }
           int ch = start(sound, src->loop);
-          if (ch >= 0) voices_.push_back({src, ch, sound, 1, true, false, 0, src->loop && startPitched(ch, sound, *src)});
+          if (ch >= 0)
+            voices_.push_back({src, ch, sound, 1, true, false, 0, src->loop && startPitched(ch, sound, *src)});
           break;
         }
         case AudioEvent::Kind::OneShot: {
           if (e.clip.empty()) break;
           Ref<AudioClip> clip = engine.assets().get<AudioClip>(e.clip);
           std::string sound = soundForClip(e.clip, clip && clip->music);
-          int layered = static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [&](const Voice& v) {
-            return mine(v) && !v.main && v.sound == sound;
-          }));
+          int layered = static_cast<int>(std::count_if(
+              voices_.begin(), voices_.end(), [&](const Voice& v) { return mine(v) && !v.main && v.sound == sound; }));
           if (layered >= kOneShotsPerSound) break;
           int ch = start(sound, false);
           if (ch >= 0) voices_.push_back({src, ch, sound, e.volumeScale, false, false, 0});
@@ -285,7 +286,8 @@ float AudioOut::pitchOf(const AudioSource* src) const {
 }
 
 int AudioOut::voicesOf(const AudioSource* src) const {
-  return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.src.tryGet() == src; }));
+  return static_cast<int>(
+      std::count_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.src.tryGet() == src; }));
 }
 
 int AudioOut::lastVolumeOf(const AudioSource* src) const {

@@ -65,8 +65,8 @@ class AudioOut {
     int channel = -1;
     std::string sound;
     float scale = 1;
-    bool main = false;     // the source's own clip, not a one-shot
-    bool ui = false;       // an interface sound, with no source
+    bool main = false;  // the source's own clip, not a one-shot
+    bool ui = false;    // an interface sound, with no source
     int volume = 0;
     bool pitched = false;  // a vehicle's engine loop, played at a rate that follows the vehicle
   };

@@ -74,7 +74,7 @@ Client::Client(Engine& engine, const WindowConfig& config) : engine_(&engine), h
   SDL_GL_MakeCurrent(window_, gl_);
   if (SDL_GL_SetSwapInterval(config.vsync ? 1 : 0) != 0 && config.vsync) SDL_GL_SetSwapInterval(0);
   engine_->log().info(std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
-                     reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+                      reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   try {
     renderer_ = std::make_unique<Renderer>(engine_->log(), engine_->qualityLevel());
     ui_ = std::make_unique<UiDraw>(engine_->log());
@@ -455,10 +455,12 @@ void Client::handle(const SDL_Event& e) {
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
-      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) pointerDown(0, toPixels(e.button.x, e.button.y));
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        pointerDown(0, toPixels(e.button.x, e.button.y));
       break;
     case SDL_MOUSEBUTTONUP:
-      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) pointerUp(0, toPixels(e.button.x, e.button.y));
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        pointerUp(0, toPixels(e.button.x, e.button.y));
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which != SDL_TOUCH_MOUSEID) pointerMove(0, toPixels(e.motion.x, e.motion.y));
@@ -513,8 +515,10 @@ void Client::handle(const SDL_Event& e) {
     case SDL_CONTROLLERAXISMOTION: {
       Input& in = engine_->input();
       if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) in.gamepadSteer = axis(e.caxis.value, 0.15f);
-      else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) in.gamepadThrottle = std::max(0.0f, axis(e.caxis.value, 0.05f));
-      else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) in.gamepadBrake = std::max(0.0f, axis(e.caxis.value, 0.05f));
+      else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
+        in.gamepadThrottle = std::max(0.0f, axis(e.caxis.value, 0.05f));
+      else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT)
+        in.gamepadBrake = std::max(0.0f, axis(e.caxis.value, 0.05f));
       break;
     }
     default: break;
@@ -573,14 +577,16 @@ void Client::handleInDemo(const SDL_Event& e) {
       else if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) demos_->stop();
       break;
     case SDL_MOUSEBUTTONDOWN:
-      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) demoTap(toPixels(e.button.x, e.button.y));
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        demoTap(toPixels(e.button.x, e.button.y));
       break;
     case SDL_FINGERDOWN:
       demoTap({e.tfinger.x * static_cast<float>(fbWidth_), e.tfinger.y * static_cast<float>(fbHeight_)});
       break;
     case SDL_CONTROLLERBUTTONDOWN:
       if (attract) demos_->noteInput();
-      else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START || e.cbutton.button == SDL_CONTROLLER_BUTTON_B) demos_->stop();
+      else if (e.cbutton.button == SDL_CONTROLLER_BUTTON_START || e.cbutton.button == SDL_CONTROLLER_BUTTON_B)
+        demos_->stop();
       break;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED: handle(e); break;
@@ -603,7 +609,9 @@ bool Client::step(float delta, PixelImage* grab) {
     audio_ = std::make_unique<AudioOut>(engine_->log());
   }
   ++stepsDone_;
-  auto clock = [] { return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency()); };
+  auto clock = [] {
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+  };
   double t0 = clock();
   // A demo asked for in the last frame (or the idle menu's) starts here, outside any frame.
   if (demos_) {
@@ -656,8 +664,7 @@ bool Client::step(float delta, PixelImage* grab) {
     const float fx = home_->prefs().getFloat(PrefKeys::EffectsVolume, 1.0f);
     audio_->effectsVolume = std::isfinite(fx) ? fx : 1.0f;
     audio_->update(*home_, &renderer_->eye());
-  }
-  else home_->audioEvents().clear();
+  } else home_->audioEvents().clear();
   double t2 = clock();
 
   layoutDirty_ = true;
@@ -665,7 +672,8 @@ bool Client::step(float delta, PixelImage* grab) {
   UiLook look;
   look.focus = focus_.tryGet();
   for (auto& [id, c] : pointers_)
-    if (Widget* w = c.widget.tryGet(); w && c.down && !c.onAdvert && layout().controlAt(c.pos) == w) look.pressed.insert(w);
+    if (Widget* w = c.widget.tryGet(); w && c.down && !c.onAdvert && layout().controlAt(c.pos) == w)
+      look.pressed.insert(w);
   for (auto& n : layout().nodes())
     for (Widget* w : UiLayout::widgetsOf(*n.object)) {
       if (auto* pad = dynamic_cast<PadButton*>(w); pad && padHeld_.count(pad->key)) look.pressed.insert(w);
@@ -693,7 +701,7 @@ bool Client::step(float delta, PixelImage* grab) {
   }
   ui_->draw(layout(), look, showDemo ? nullptr : adverts_, dt > 0 ? dt : 1.0f / 60, showDemo ? &overlay : nullptr);
   if (grab) *grab = readFramebuffer(fbWidth_, fbHeight_);  // the back buffer, before it is shown
-  if (renderer_->profiling()) glFinish();  // the UI's drawing in its own time
+  if (renderer_->profiling()) glFinish();                  // the UI's drawing in its own time
   double t4 = clock();
   SDL_GL_SwapWindow(window_);
   double t5 = clock();
@@ -817,7 +825,8 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   rt.registerScenes();
   // Before the first scene, so its "Watch how" buttons find the demos there.
   run->demos = std::make_unique<DemoDirector>(rt, options);
-  if (rt.prefs().hasKey(PrefKeys::Quality)) engine.setQualityLevel(PrefKeys::qualityLevelOf(rt.prefs().getString(PrefKeys::Quality)), true);
+  if (rt.prefs().hasKey(PrefKeys::Quality))
+    engine.setQualityLevel(PrefKeys::qualityLevelOf(rt.prefs().getString(PrefKeys::Quality)), true);
   if (options.level > 0) rt.prefs().setInt(PrefKeys::Level, options.level);
 
   const bool shooting = !options.screenshot.empty();

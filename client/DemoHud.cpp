@@ -54,7 +54,8 @@ void DemoHud::Music() {
 void DemoHud::CameraView() {
   ++cameraPresses;
   // Eye and the point looked at: the site, the city from above, the truck close up.
-  static const Vec3 kViews[][2] = {{{-26, 17, -34}, {2, 2, 2}}, {{60, 90, -140}, {0, 0, 20}}, {{-9, 4, -12}, {0, 2, -1}}};
+  static const Vec3 kViews[][2] = {
+      {{-26, 17, -34}, {2, 2, 2}}, {{60, 90, -140}, {0, 0, 20}}, {{-9, 4, -12}, {0, 2, -1}}};
   view_ = (view_ + 1) % 3;
   Transform& t = cameraObject->transform();
   t.setPosition(kViews[view_][0]);

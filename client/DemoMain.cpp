@@ -10,11 +10,11 @@
 #include <array>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <memory>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
     else if (a == "--profile") profile = true;
     else {
       std::cerr << "sitecrew-demo: unknown option " << a << "\n"
-                << "usage: sitecrew-demo [--quality N] [--frames N] [--size WxH] [--screenshot FILE] [--no-hud] [--vsync] [--view N] [--scene NAME [--level N]] [--bare] [--profile]\n";
+                << "usage: sitecrew-demo [--quality N] [--frames N] [--size WxH] [--screenshot FILE] [--no-hud] "
+                   "[--vsync] [--view N] [--scene NAME [--level N]] [--bare] [--profile]\n";
       return 2;
     }
   }
@@ -117,7 +118,8 @@ int main(int argc, char** argv) {
     auto cpu = [] {
       rusage r{};
       getrusage(RUSAGE_SELF, &r);
-      return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + 1e-6 * static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec);
+      return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+             1e-6 * static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec);
     };
     const double cpu0 = cpu();
     auto t0 = std::chrono::steady_clock::now();
@@ -131,7 +133,8 @@ int main(int argc, char** argv) {
       triangles += client.renderer().stats().triangles;
       vertices += client.renderer().stats().vertices;
       uiCalls += client.uiDrawCalls();
-      for (int s = 0; s < kRenderStageCount; ++s) stageMs[static_cast<std::size_t>(s)] += client.renderer().stats().stageMs[static_cast<std::size_t>(s)];
+      for (int s = 0; s < kRenderStageCount; ++s)
+        stageMs[static_cast<std::size_t>(s)] += client.renderer().stats().stageMs[static_cast<std::size_t>(s)];
       const auto& t = client.timings();
       sum.events += t.events;
       sum.frame += t.frame;
@@ -147,8 +150,8 @@ int main(int argc, char** argv) {
                 frames, frames / secs, 1000 * secs / frames);
     std::printf("processor time a frame, all threads: %.2f ms\n", 1000 * cpuSecs / frames);
     std::printf("main thread a frame: input %.2f ms, game %.2f ms, scene drawing %.2f ms, UI %.2f ms, swap %.2f ms\n",
-                1000 * sum.events / frames, 1000 * sum.frame / frames, 1000 * sum.render / frames, 1000 * sum.ui / frames,
-                1000 * sum.swap / frames);
+                1000 * sum.events / frames, 1000 * sum.frame / frames, 1000 * sum.render / frames,
+                1000 * sum.ui / frames, 1000 * sum.swap / frames);
     std::printf("draw calls a frame: %ld scene (%ld of them shadow), %ld UI; %ld objects drawn\n", drawCalls / frames,
                 shadowCalls / frames, uiCalls / frames, instances / frames);
     std::printf("triangles a frame: %ld, vertices %ld\n", triangles / frames, vertices / frames);
@@ -156,7 +159,8 @@ int main(int argc, char** argv) {
     if (profile) {
       std::printf("stages a frame (ms):");
       for (int s = 0; s < kRenderStageCount; ++s)
-        std::printf(" %s %.2f", renderStageName(static_cast<RenderStage>(s)), stageMs[static_cast<std::size_t>(s)] / frames);
+        std::printf(" %s %.2f", renderStageName(static_cast<RenderStage>(s)),
+                    stageMs[static_cast<std::size_t>(s)] / frames);
       std::printf("\n");
     }
     if (bare) {
@@ -171,7 +175,8 @@ int main(int argc, char** argv) {
       const int side = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(tris) / 2))));
       for (long t = 0; t < tris; ++t) {
         const int cell = static_cast<int>(t / 2), cx = cell % side, cy = (cell / side) % side;
-        const float x0 = -1 + 2.0f * static_cast<float>(cx) / static_cast<float>(side), y0 = -1 + 2.0f * static_cast<float>(cy) / static_cast<float>(side);
+        const float x0 = -1 + 2.0f * static_cast<float>(cx) / static_cast<float>(side),
+                    y0 = -1 + 2.0f * static_cast<float>(cy) / static_cast<float>(side);
         const float d = 2.0f / static_cast<float>(side);
         if (t % 2 == 0) v.insert(v.end(), {x0, y0, x0 + d, y0, x0 + d, y0 + d});
         else v.insert(v.end(), {x0, y0, x0 + d, y0 + d, x0, y0 + d});

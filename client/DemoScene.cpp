@@ -117,10 +117,12 @@ void buildCity(Kit& k, const DemoOptions& opt) {
     walls.push_back(k.material("demo.wall" + std::to_string(i), {1, 1, 1, 1}, tex));
   }
   auto roof = k.material("demo.roof", {0.36f, 0.37f, 0.4f, 1});
-  auto walk = k.material("demo.sidewalk", {1, 1, 1, 1},
-                         k.texture("demo.paving", Texture::Pattern::Panels, {0.78f, 0.77f, 0.74f, 1}, {0.6f, 0.6f, 0.58f, 1}, 2));
-  auto road = k.material("demo.road", {1, 1, 1, 1},
-                         k.texture("demo.asphalt", Texture::Pattern::Asphalt, {0.25f, 0.26f, 0.28f, 1}, {0.6f, 0.6f, 0.6f, 1}, 6));
+  auto walk = k.material(
+      "demo.sidewalk", {1, 1, 1, 1},
+      k.texture("demo.paving", Texture::Pattern::Panels, {0.78f, 0.77f, 0.74f, 1}, {0.6f, 0.6f, 0.58f, 1}, 2));
+  auto road = k.material(
+      "demo.road", {1, 1, 1, 1},
+      k.texture("demo.asphalt", Texture::Pattern::Asphalt, {0.25f, 0.26f, 0.28f, 1}, {0.6f, 0.6f, 0.6f, 1}, 6));
   auto line = k.material("demo.line", {0.95f, 0.93f, 0.85f, 1});
   auto trunk = k.material("demo.trunk", {0.4f, 0.28f, 0.18f, 1});
   auto leaves = k.material("demo.leaves", {0.32f, 0.55f, 0.25f, 1});
@@ -134,8 +136,10 @@ void buildCity(Kit& k, const DemoOptions& opt) {
   // Roads: one strip along each grid line, with dashes down the middle.
   for (int i = 0; i <= n; ++i) {
     float c = -half + static_cast<float>(i) * pitch - roadW * 0.5f;
-    k.prim("Road X " + std::to_string(i), MeshShape::Plane, {0, 0.02f, c}, {2 * half, 1, roadW}, road, &city.transform(), {}, false);
-    k.prim("Road Z " + std::to_string(i), MeshShape::Plane, {c, 0.03f, 0}, {roadW, 1, 2 * half}, road, &city.transform(), {}, false);
+    k.prim("Road X " + std::to_string(i), MeshShape::Plane, {0, 0.02f, c}, {2 * half, 1, roadW}, road,
+           &city.transform(), {}, false);
+    k.prim("Road Z " + std::to_string(i), MeshShape::Plane, {c, 0.03f, 0}, {roadW, 1, 2 * half}, road,
+           &city.transform(), {}, false);
     for (float d = -half + 6; d < half; d += 12) {
       k.prim("Dash", MeshShape::Box, {d, 0.05f, c}, {4, 0.02f, 0.3f}, line, &city.transform(), {}, false);
       k.prim("Dash", MeshShape::Box, {c, 0.05f, d}, {0.3f, 0.02f, 4}, line, &city.transform(), {}, false);
@@ -160,7 +164,8 @@ void buildCity(Kit& k, const DemoOptions& opt) {
         k.prim("Roof", MeshShape::Box, {lx, 0.3f + h + 0.3f, lz}, {w + 0.4f, 0.6f, d + 0.4f}, roof, &b.transform());
         if (rng.next() < 0.35f) {
           float h2 = rng.range(6, 14);
-          k.prim("Tower", MeshShape::Box, {lx, 0.3f + h + h2 * 0.5f, lz}, {w * 0.6f, h2, d * 0.6f}, wall, &b.transform());
+          k.prim("Tower", MeshShape::Box, {lx, 0.3f + h + h2 * 0.5f, lz}, {w * 0.6f, h2, d * 0.6f}, wall,
+                 &b.transform());
         }
       }
       // Trees and lamps along the kerb.
@@ -180,43 +185,55 @@ void buildCity(Kit& k, const DemoOptions& opt) {
 }
 
 void buildSite(Kit& k) {
-  auto dirt = k.material("demo.dirt", {1, 1, 1, 1},
-                         k.texture("demo.dirtTex", Texture::Pattern::Noise, {0.62f, 0.5f, 0.36f, 1}, {0.48f, 0.38f, 0.27f, 1}, 8));
-  auto grass = k.material("demo.grass", {1, 1, 1, 1},
-                          k.texture("demo.grassTex", Texture::Pattern::Grass, {0.36f, 0.55f, 0.27f, 1}, {0.28f, 0.45f, 0.2f, 1}, 5));
-  auto crate = k.material("demo.crate", {1, 1, 1, 1},
-                          k.texture("demo.crateTex", Texture::Pattern::Panels, {0.2f, 0.45f, 0.75f, 1}, {0.12f, 0.28f, 0.5f, 1}, 2.5f));
-  auto barrier = k.material("demo.barrier", {1, 1, 1, 1},
-                            k.texture("demo.stripes", Texture::Pattern::Stripes, {0.95f, 0.95f, 0.95f, 1}, {0.85f, 0.15f, 0.12f, 1}, 2));
-  auto bricks = k.material("demo.bricks", {1, 1, 1, 1},
-                           k.texture("demo.brickTex", Texture::Pattern::Bricks, {0.7f, 0.32f, 0.22f, 1}, {0.85f, 0.82f, 0.76f, 1}, 1.2f));
+  auto dirt = k.material(
+      "demo.dirt", {1, 1, 1, 1},
+      k.texture("demo.dirtTex", Texture::Pattern::Noise, {0.62f, 0.5f, 0.36f, 1}, {0.48f, 0.38f, 0.27f, 1}, 8));
+  auto grass = k.material(
+      "demo.grass", {1, 1, 1, 1},
+      k.texture("demo.grassTex", Texture::Pattern::Grass, {0.36f, 0.55f, 0.27f, 1}, {0.28f, 0.45f, 0.2f, 1}, 5));
+  auto crate = k.material(
+      "demo.crate", {1, 1, 1, 1},
+      k.texture("demo.crateTex", Texture::Pattern::Panels, {0.2f, 0.45f, 0.75f, 1}, {0.12f, 0.28f, 0.5f, 1}, 2.5f));
+  auto barrier = k.material(
+      "demo.barrier", {1, 1, 1, 1},
+      k.texture("demo.stripes", Texture::Pattern::Stripes, {0.95f, 0.95f, 0.95f, 1}, {0.85f, 0.15f, 0.12f, 1}, 2));
+  auto bricks = k.material(
+      "demo.bricks", {1, 1, 1, 1},
+      k.texture("demo.brickTex", Texture::Pattern::Bricks, {0.7f, 0.32f, 0.22f, 1}, {0.85f, 0.82f, 0.76f, 1}, 1.2f));
   auto cone = k.material("demo.cone", {1, 0.45f, 0.05f, 1});
   auto guide = k.material("demo.guide", {0.2f, 0.9f, 0.35f, 0.85f}, {}, {0.1f, 0.45f, 0.15f, 1});
   auto worker = k.material("demo.worker", {1, 0.8f, 0.1f, 1});
   auto steel = k.material("demo.steel", {0.3f, 0.31f, 0.34f, 1});
-  auto checker = k.material("demo.checker", {1, 1, 1, 1},
-                            k.texture("demo.checkerTex", Texture::Pattern::Checker, {0.95f, 0.85f, 0.1f, 1}, {0.1f, 0.1f, 0.1f, 1}, 1));
+  auto checker = k.material(
+      "demo.checker", {1, 1, 1, 1},
+      k.texture("demo.checkerTex", Texture::Pattern::Checker, {0.95f, 0.85f, 0.1f, 1}, {0.1f, 0.1f, 0.1f, 1}, 1));
 
   k.prim("Ground", MeshShape::Plane, {0, 0, 0}, {1600, 1, 1600}, grass, nullptr, {}, false);
   k.prim("Site", MeshShape::Plane, {0, 0.01f, 0}, {94, 1, 94}, dirt, nullptr, {}, false);
   GameObject& props = k.scene.createObject("Site props");
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3 - i; ++j)
-      k.prim("Crate", MeshShape::Box, {14 + static_cast<float>(j) * 2.3f + static_cast<float>(i) * 1.15f, 1.1f + static_cast<float>(i) * 2.2f, 10},
-             {2.2f, 2.2f, 2.2f}, crate, &props.transform());
+      k.prim(
+          "Crate", MeshShape::Box,
+          {14 + static_cast<float>(j) * 2.3f + static_cast<float>(i) * 1.15f, 1.1f + static_cast<float>(i) * 2.2f, 10},
+          {2.2f, 2.2f, 2.2f}, crate, &props.transform());
   for (int i = 0; i < 6; ++i)
-    k.prim("Barrier", MeshShape::Box, {-18 + static_cast<float>(i) * 4.2f, 0.6f, 18}, {4, 1.2f, 0.3f}, barrier, &props.transform());
+    k.prim("Barrier", MeshShape::Box, {-18 + static_cast<float>(i) * 4.2f, 0.6f, 18}, {4, 1.2f, 0.3f}, barrier,
+           &props.transform());
   for (int i = 0; i < 8; ++i)
-    k.prim("Cone", MeshShape::Cone, {-6 + static_cast<float>(i) * 2.5f, 0.4f, -9}, {0.6f, 0.8f, 0.6f}, cone, &props.transform());
+    k.prim("Cone", MeshShape::Cone, {-6 + static_cast<float>(i) * 2.5f, 0.4f, -9}, {0.6f, 0.8f, 0.6f}, cone,
+           &props.transform());
   for (int i = 0; i < 5; ++i)
     for (int j = 0; j < 4; ++j)
-      k.prim("Brick", MeshShape::Box, {-20 + static_cast<float>(i) * 1.05f + (j % 2) * 0.5f, 0.25f + static_cast<float>(j) * 0.5f, -2},
+      k.prim("Brick", MeshShape::Box,
+             {-20 + static_cast<float>(i) * 1.05f + (j % 2) * 0.5f, 0.25f + static_cast<float>(j) * 0.5f, -2},
              {1, 0.5f, 0.5f}, bricks, &props.transform());
   k.prim("Ramp", MeshShape::Wedge, {8, 1, -16}, {4, 2, 6}, steel, &props.transform());
   k.prim("Guide arrow", MeshShape::Arrow, {0, 7.5f, 12}, {2.5f, 1, 3}, guide, &props.transform(), {0, 0, 0}, false);
   k.prim("Drop place", MeshShape::Plane, {14, 0.05f, 10}, {9, 1, 5}, checker, &props.transform(), {}, false);
   for (int i = 0; i < 3; ++i)
-    k.prim("Worker", MeshShape::Capsule, {-10 + static_cast<float>(i) * 1.6f, 0.9f, 6}, {0.9f, 1.8f, 0.9f}, worker, &props.transform());
+    k.prim("Worker", MeshShape::Capsule, {-10 + static_cast<float>(i) * 1.6f, 0.9f, 6}, {0.9f, 1.8f, 0.9f}, worker,
+           &props.transform());
   k.prim("Wrecking ball", MeshShape::Sphere, {-16, 1.1f, 8}, {2.2f, 2.2f, 2.2f}, steel, &props.transform());
 }
 
@@ -226,8 +243,9 @@ void buildTruck(Kit& k) {
   auto chassis = k.material("demo.chassis", {0.18f, 0.19f, 0.21f, 1});
   auto glass = k.material("demo.glass", {0.15f, 0.22f, 0.3f, 1}, {}, {0.03f, 0.05f, 0.08f, 1});
   auto tyre = k.material("demo.tyre", {0.12f, 0.12f, 0.13f, 1});
-  auto boom = k.material("demo.boom", {1, 1, 1, 1},
-                         k.texture("demo.boomTex", Texture::Pattern::Panels, {1, 0.72f, 0.1f, 1}, {0.6f, 0.4f, 0.05f, 1}, 1.5f));
+  auto boom = k.material(
+      "demo.boom", {1, 1, 1, 1},
+      k.texture("demo.boomTex", Texture::Pattern::Panels, {1, 0.72f, 0.1f, 1}, {0.6f, 0.4f, 0.05f, 1}, 1.5f));
   auto hook = k.material("demo.hook", {0.85f, 0.2f, 0.15f, 1});
 
   GameObject& truck = k.scene.createObject("Crane Truck");
@@ -262,7 +280,8 @@ void buildTruck(Kit& k) {
   k.prim("Hook", MeshShape::Cone, {0, -4.6f, 0}, {0.6f, 0.6f, 0.6f}, hook, &head.transform(), {180, 0, 0});
   k.prim("Load", MeshShape::Box, {0, -5.6f, 0}, {1.6f, 1.4f, 1.6f},
          k.material("demo.load", {1, 1, 1, 1},
-                    k.texture("demo.crateTex", Texture::Pattern::Panels, {0.2f, 0.45f, 0.75f, 1}, {0.12f, 0.28f, 0.5f, 1}, 2.5f)),
+                    k.texture("demo.crateTex", Texture::Pattern::Panels, {0.2f, 0.45f, 0.75f, 1},
+                              {0.12f, 0.28f, 0.5f, 1}, 2.5f)),
          &head.transform());
 
   // A roller going round the site, paving a trail.
@@ -272,7 +291,8 @@ void buildTruck(Kit& k) {
   GameObject& roller = k.scene.createObject("Roller", &round.transform());
   roller.transform().setLocalPosition({0, 0, 13});
   roller.transform().setLocalEulerAngles({0, 90, 0});
-  k.prim("Drum", MeshShape::Cylinder, {0, 0.8f, 1.2f}, {1.6f, 2.2f, 1.6f}, k.material("demo.steel", {0.3f, 0.31f, 0.34f, 1}), &roller.transform(), {0, 0, 90});
+  k.prim("Drum", MeshShape::Cylinder, {0, 0.8f, 1.2f}, {1.6f, 2.2f, 1.6f},
+         k.material("demo.steel", {0.3f, 0.31f, 0.34f, 1}), &roller.transform(), {0, 0, 90});
   k.prim("Body", MeshShape::Box, {0, 1.2f, -0.8f}, {1.8f, 1.4f, 2.4f}, body, &roller.transform());
   auto& trail = roller.addComponent<TrailRenderer>();
   trail.width = 2.0f;
@@ -313,8 +333,10 @@ void buildHud(Scene& s, GameObject& cameraObject) {
   // Top left: pause, music, camera.
   iconButton(s, root, "Pause", at({0, 1}, {0, 1}, {16, -16}, {84, 84}), pauseS).onClick.push_back(bind(hud, "Pause"));
   Image* musicImage = nullptr;
-  iconButton(s, root, "Music", at({0, 1}, {0, 1}, {112, -16}, {84, 84}), musicS, &musicImage).onClick.push_back(bind(hud, "Music"));
-  iconButton(s, root, "Camera", at({0, 1}, {0, 1}, {208, -16}, {84, 84}), cameraS).onClick.push_back(bind(hud, "CameraView"));
+  iconButton(s, root, "Music", at({0, 1}, {0, 1}, {112, -16}, {84, 84}), musicS, &musicImage)
+      .onClick.push_back(bind(hud, "Music"));
+  iconButton(s, root, "Camera", at({0, 1}, {0, 1}, {208, -16}, {84, 84}), cameraS)
+      .onClick.push_back(bind(hud, "CameraView"));
 
   // Top middle: the countdown.
   GameObject& timer = uiObject(s, "Timer", root);
@@ -351,7 +373,8 @@ void buildHud(Scene& s, GameObject& cameraObject) {
   fillImg.setFillAmount(0.66f);
 
   // Right: the settings gear opens the settings card.
-  iconButton(s, root, "Settings", at({1, 1}, {1, 1}, {-16, -116}, {84, 84}), gearS).onClick.push_back(bind(hud, "Settings"));
+  iconButton(s, root, "Settings", at({1, 1}, {1, 1}, {-16, -116}, {84, 84}), gearS)
+      .onClick.push_back(bind(hud, "Settings"));
 
   // Left middle: a settings card with quality choices and the music volume.
   GameObject& card = uiObject(s, "Settings card", root);
@@ -401,8 +424,9 @@ void buildHud(Scene& s, GameObject& cameraObject) {
   const struct {
     KeyCode key;
     const char* label;
-  } pad[] = {{KeyCode::Q, "rotate_left"}, {KeyCode::E, "rotate_right"}, {KeyCode::R, "up"}, {KeyCode::F, "down"},
-             {KeyCode::T, "plus"},        {KeyCode::G, "minus"},        {KeyCode::Y, "arrow_down"}, {KeyCode::H, "arrow_up"}};
+  } pad[] = {{KeyCode::Q, "rotate_left"}, {KeyCode::E, "rotate_right"}, {KeyCode::R, "up"},
+             {KeyCode::F, "down"},        {KeyCode::T, "plus"},         {KeyCode::G, "minus"},
+             {KeyCode::Y, "arrow_down"},  {KeyCode::H, "arrow_up"}};
   GameObject& padObj = uiObject(s, "Operator pad", root);
   widget<Image>(padObj, at({1, 0}, {1, 0}, {-16, 16}, {398, 206}), kPanel).cornerRadius = 24;
   for (int i = 0; i < 8; ++i) {

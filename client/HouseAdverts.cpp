@@ -7,7 +7,8 @@
 namespace sc::client {
 
 void HouseAdverts::initialize(bool userConsent) {
-  if (!initialized_ && log_) log_->info(std::string("adverts ready (house adverts, consent ") + (userConsent ? "given" : "refused") + ")");
+  if (!initialized_ && log_)
+    log_->info(std::string("adverts ready (house adverts, consent ") + (userConsent ? "given" : "refused") + ")");
   initialized_ = true;
 }
 

@@ -7,7 +7,6 @@ namespace sc::client {
 
 namespace {
 
-
 class Builder {
  public:
   Builder(MeshData& m, int round) : round(round), m_(m) {}
@@ -29,8 +28,7 @@ class Builder {
   }
   // A flat quad a b c d (in order round its edge).
   void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n, float accent = 0) {
-    auto ia = vertex(a, n, accent), ib = vertex(b, n, accent), ic = vertex(c, n, accent),
-         id = vertex(d, n, accent);
+    auto ia = vertex(a, n, accent), ib = vertex(b, n, accent), ic = vertex(c, n, accent), id = vertex(d, n, accent);
     tri(ia, ib, ic, n);
     tri(ia, ic, id, n);
   }
@@ -110,7 +108,8 @@ void plane(Builder& b, int cells) {
   const int row = cells + 1;
   for (int j = 0; j < cells; ++j)
     for (int i = 0; i < cells; ++i) {
-      std::uint32_t a = idx[static_cast<std::size_t>(j * row + i)], c = a + 1, d = a + static_cast<std::uint32_t>(row), e = d + 1;
+      std::uint32_t a = idx[static_cast<std::size_t>(j * row + i)], c = a + 1, d = a + static_cast<std::uint32_t>(row),
+                    e = d + 1;
       b.tri(a, c, e, {0, 1, 0});
       b.tri(a, e, d, {0, 1, 0});
     }
@@ -149,8 +148,8 @@ void wheel(Builder& b, MeshData& m) {
   // Built along Y, then turned so the axle is X.
   const std::size_t start = m.vertices.size();
   const float hub = 0.3f, rim = 0.36f;
-  b.band(-0.42f, 0.5f, 0.42f, 0.5f);           // tread
-  b.band(0.42f, 0.5f, 0.5f, 0.44f);            // shoulder
+  b.band(-0.42f, 0.5f, 0.42f, 0.5f);  // tread
+  b.band(0.42f, 0.5f, 0.5f, 0.44f);   // shoulder
   b.band(-0.5f, 0.44f, -0.42f, 0.5f);
   for (float side : {1.0f, -1.0f}) {
     Vec3 n(0, side, 0);
@@ -194,7 +193,7 @@ void wheel(Builder& b, MeshData& m) {
 
 void arrow(Builder& b) {
   // Outline in XZ, counter-clockwise seen from above, pointing +Z.
-  const Vec2 pts[] = {{-0.2f, -0.5f}, {0.2f, -0.5f}, {0.2f, 0.05f}, {0.5f, 0.05f},
+  const Vec2 pts[] = {{-0.2f, -0.5f}, {0.2f, -0.5f},  {0.2f, 0.05f}, {0.5f, 0.05f},
                       {0, 0.5f},      {-0.5f, 0.05f}, {-0.2f, 0.05f}};
   const int n = 7;
   const float t = 0.1f;

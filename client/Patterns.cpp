@@ -83,7 +83,7 @@ Color sample(Texture::Pattern p, Color a, Color b, int px, int py) {
       float fx = u, fy = v;
       bool glass = fx > 0.18f && fx < 0.82f && fy > 0.22f && fy < 0.78f;
       if (glass) {
-        Color g = mix(b, {1, 1, 1, 1}, 0.3f * (1 - fy));  // sky reflected, lighter at the top
+        Color g = mix(b, {1, 1, 1, 1}, 0.3f * (1 - fy));       // sky reflected, lighter at the top
         if (std::abs(fx - 0.5f) < 0.015f) g = shade(a, 0.7f);  // mullion
         return g;
       }

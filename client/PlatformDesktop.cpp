@@ -28,8 +28,7 @@ const char* glContextName() { return std::getenv("SC_GLES") ? "OpenGL ES 3.0" : 
 bool glIsEs() { return !epoxy_is_desktop_gl(); }
 
 void runFrames(std::function<bool()> frame, std::function<void()> done) {
-  while (frame()) {
-  }
+  while (frame()) {}
   if (done) done();
 }
 

@@ -126,8 +126,7 @@ EMSCRIPTEN_KEEPALIVE const char* sc_status() {
       s["vehicle"] = nullptr;
     }
     Json panels = Json::object();
-    if (GameManagerScript* gm = GameManagerScript::Instance.tryGet();
-        gm && &gm->gameObject().scene() == &e->scene()) {
+    if (GameManagerScript* gm = GameManagerScript::Instance.tryGet(); gm && &gm->gameObject().scene() == &e->scene()) {
       auto on = [](const Ref<GameObject>& p) { return p.valid() && p->activeInHierarchy(); };
       panels["PausePanel"] = on(gm->PausePanel) || on(gm->PausePanel_Operator);
       panels["LevelComplete"] = on(gm->LevelComplete) || on(gm->LevelComplete_Operator);
@@ -150,7 +149,8 @@ EMSCRIPTEN_KEEPALIVE const char* sc_status() {
     s["width"] = platform::gClient->width();
     s["height"] = platform::gClient->height();
     if (HouseAdverts* ads = platform::gClient->adverts(); ads && ads->interstitialOpen()) {
-      const float w = static_cast<float>(platform::gClient->width()), h = static_cast<float>(platform::gClient->height());
+      const float w = static_cast<float>(platform::gClient->width()),
+                  h = static_cast<float>(platform::gClient->height());
       const Rect c = HouseAdverts::closeRect(w, h);
       s["advert"] = Json{{"x", c.x}, {"y", c.y}, {"w", c.w}, {"h", c.h}};
     } else {
@@ -163,8 +163,12 @@ EMSCRIPTEN_KEEPALIVE const char* sc_status() {
       if (!control) continue;
       bool usable = true;
       if (auto* b = dynamic_cast<Button*>(control)) usable = b->interactable;
-      controls.push_back(Json{{"name", n.object->name()}, {"x", n.rect.x}, {"y", n.rect.y}, {"w", n.rect.w},
-                              {"h", n.rect.h}, {"usable", usable}});
+      controls.push_back(Json{{"name", n.object->name()},
+                              {"x", n.rect.x},
+                              {"y", n.rect.y},
+                              {"w", n.rect.w},
+                              {"h", n.rect.h},
+                              {"usable", usable}});
     }
   }
   s["controls"] = controls;

@@ -18,24 +18,24 @@ namespace sc::client {
 inline constexpr int kQualityLevels = 6;
 
 struct QualitySettings {
-  int shadowMapSize = 0;      // 0: no shadows
-  int msaaSamples = 0;        // 0: no multisampling
-  float drawDistance = 220;   // metres; farther objects are not drawn (they fade into the fog first)
-  float shadowDistance = 0;   // metres of shadowed ground around the view
-  bool softShadows = false;   // four shadow-map taps a pixel instead of one
-  float renderScale = 1;      // the 3D view is drawn at this fraction of the window and scaled up
-  bool mipmaps = true;        // texture filtering across mip levels
-  float texturePixels = 12;   // a surface whose pattern tile is smaller than this on screen is drawn
-                              // in the pattern's average colour instead
-  bool skyLight = false;      // light from the sky above and the ground below, darker low down
-  bool wideShadows = false;   // the taps spread wider: a softer edge (with softShadows)
-  bool trilinear = false;     // blend between mip levels and sharpen slanted surfaces
-  int grade = 0;              // 1: a gentle contrast curve and richer colour; 2: stronger, a vignette
-  float minPixels = 0.75f;    // a thing smaller than this on screen (or a model's detail) is left out
-  float finePixels = 40;      // round shapes bigger than this on screen get their fine mesh
-  bool pixelFog = true;       // fog worked out per pixel, not per corner of a face
-  bool bilinear = true;       // textures filtered within a mip level, not the nearest texel
-  bool gloss = false;         // sun glints and the sky's sheen at a slant, per pixel
+  int shadowMapSize = 0;     // 0: no shadows
+  int msaaSamples = 0;       // 0: no multisampling
+  float drawDistance = 220;  // metres; farther objects are not drawn (they fade into the fog first)
+  float shadowDistance = 0;  // metres of shadowed ground around the view
+  bool softShadows = false;  // four shadow-map taps a pixel instead of one
+  float renderScale = 1;     // the 3D view is drawn at this fraction of the window and scaled up
+  bool mipmaps = true;       // texture filtering across mip levels
+  float texturePixels = 12;  // a surface whose pattern tile is smaller than this on screen is drawn
+                             // in the pattern's average colour instead
+  bool skyLight = false;     // light from the sky above and the ground below, darker low down
+  bool wideShadows = false;  // the taps spread wider: a softer edge (with softShadows)
+  bool trilinear = false;    // blend between mip levels and sharpen slanted surfaces
+  int grade = 0;             // 1: a gentle contrast curve and richer colour; 2: stronger, a vignette
+  float minPixels = 0.75f;   // a thing smaller than this on screen (or a model's detail) is left out
+  float finePixels = 40;     // round shapes bigger than this on screen get their fine mesh
+  bool pixelFog = true;      // fog worked out per pixel, not per corner of a face
+  bool bilinear = true;      // textures filtered within a mip level, not the nearest texel
+  bool gloss = false;        // sun glints and the sky's sheen at a slant, per pixel
 };
 
 // Levels outside 0..5 are clamped.

@@ -297,7 +297,8 @@ Renderer::Renderer(Log& log, int level) : log_(log) {
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy_);
 
   for (int s = 0; s < kMeshShapeCount; ++s) {
-    for (int lod = 0; lod < 2; ++lod) meshes_[static_cast<std::size_t>(s)][static_cast<std::size_t>(lod)] = buildMesh(static_cast<MeshShape>(s), lod);
+    for (int lod = 0; lod < 2; ++lod)
+      meshes_[static_cast<std::size_t>(s)][static_cast<std::size_t>(lod)] = buildMesh(static_cast<MeshShape>(s), lod);
     const MeshData& m = meshes_[static_cast<std::size_t>(s)][1];
     radius_[static_cast<std::size_t>(s)] = std::max(glm::length(m.boundsMin), glm::length(m.boundsMax));
   }
@@ -387,8 +388,9 @@ GLuint Renderer::mainProgram(int shadowTaps, bool textured) {
   // Built when a quality level first needs it, so starting the game compiles only what it draws with.
   if (!p) {
     auto def = [](const char* name, int v) { return std::string("#define ") + name + " " + std::to_string(v) + "\n"; };
-    const std::string defs = def("SHADOWS", shadowTaps) + def("TEXTURED", textured) + def("DETAIL", settings_.skyLight) +
-                             def("GRADE", grade) + def("PIXEL_FOG", settings_.pixelFog) + def("GLOSS", settings_.gloss);
+    const std::string defs = def("SHADOWS", shadowTaps) + def("TEXTURED", textured) +
+                             def("DETAIL", settings_.skyLight) + def("GRADE", grade) +
+                             def("PIXEL_FOG", settings_.pixelFog) + def("GLOSS", settings_.gloss);
     p = buildProgram("scene", defs + kFog + kMainVs, defs + kGrade + kFog + kMainFs);
   }
   return p;
@@ -408,13 +410,16 @@ void Renderer::setFilter(TextureEntry& e) {
   glBindTexture(GL_TEXTURE_2D, e.tex);
   // The nearest texel costs a software rasteriser a quarter of a filtered one.
   const bool b = settings_.bilinear;
-  const GLint minFilter = !settings_.mipmaps ? (b ? GL_LINEAR : GL_NEAREST)
+  const GLint minFilter = !settings_.mipmaps    ? (b ? GL_LINEAR : GL_NEAREST)
                           : settings_.trilinear ? GL_LINEAR_MIPMAP_LINEAR
-                          : b ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+                          : b                   ? GL_LINEAR_MIPMAP_NEAREST
+                                                : GL_NEAREST_MIPMAP_NEAREST;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, b ? GL_LINEAR : GL_NEAREST);
   // Slanted roads and facades stay sharp instead of blurring (an extension nearly everywhere, WebGL 2 too).
-  if (maxAnisotropy_ > 1) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, settings_.trilinear ? std::min(4.0f, maxAnisotropy_) : 1.0f);
+  if (maxAnisotropy_ > 1)
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                    settings_.trilinear ? std::min(4.0f, maxAnisotropy_) : 1.0f);
   e.mipmapped = settings_.mipmaps;
   e.trilinear = settings_.trilinear;
   e.bilinear = settings_.bilinear;
@@ -545,7 +550,8 @@ void Renderer::gather() {
     Transform* t = n.transform.tryGet();
     if (!t) continue;
     const GameObject& o = t->gameObject();
-    if (!o.activeSelf() || o.destroyPending() || (n.parent >= 0 && !active_[static_cast<std::size_t>(n.parent)])) continue;
+    if (!o.activeSelf() || o.destroyPending() || (n.parent >= 0 && !active_[static_cast<std::size_t>(n.parent)]))
+      continue;
     active_[i] = 1;
     worlds_[i] = n.parent >= 0 ? worlds_[static_cast<std::size_t>(n.parent)] * t->localMatrix() : t->localMatrix();
     for (const auto& m : n.meshes)
@@ -581,7 +587,8 @@ void Renderer::addModel(const MeshRenderer& r, const ModelMesh& mesh, const Mat4
     }
     ++stats_.shadowCasters;
   }
-  if (dist - radius > settings_.drawDistance || pixels < settings_.minPixels || !sphereVisible(frustum_, centre, radius)) {
+  if (dist - radius > settings_.drawDistance || pixels < settings_.minPixels ||
+      !sphereVisible(frustum_, centre, radius)) {
     ++stats_.culled;
     return;
   }
@@ -651,7 +658,8 @@ void Renderer::addRenderer(const MeshRenderer& r, const Mat4& world) {
     ++stats_.shadowCasters;
   }
 
-  if (dist - radius > settings_.drawDistance || pixels < settings_.minPixels || !sphereVisible(frustum_, centre, radius)) {
+  if (dist - radius > settings_.drawDistance || pixels < settings_.minPixels ||
+      !sphereVisible(frustum_, centre, radius)) {
     ++stats_.culled;
     return;
   }
@@ -788,8 +796,8 @@ void Renderer::render(Scene& scene, int width, int height) {
 }
 
 const char* renderStageName(RenderStage s) {
-  static const char* const kNames[kRenderStageCount] = {"setup", "gather", "shadow", "batches", "clear+upload",
-                                                        "opaque", "sky", "transparent", "present"};
+  static const char* const kNames[kRenderStageCount] = {"setup",  "gather", "shadow",      "batches", "clear+upload",
+                                                        "opaque", "sky",    "transparent", "present"};
   return kNames[static_cast<int>(s)];
 }
 
@@ -923,7 +931,8 @@ void Renderer::buildBatches() {
     addSegment(tex, first, false, false);
   }
   emitTrails();
-  std::stable_sort(transparent_.begin(), transparent_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+  std::stable_sort(transparent_.begin(), transparent_.end(),
+                   [](const Item& a, const Item& b) { return a.depth > b.depth; });
   for (std::size_t i = 0; i < transparent_.size();) {
     const std::size_t first = indices_.size();
     const GLuint tex = transparent_[i].tex;
@@ -1014,7 +1023,8 @@ void Renderer::uploadBatches() {
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<std::size_t>(1, vertices_.size()) * sizeof(GpuVertex)),
                vertices_.empty() ? nullptr : vertices_.data(), GL_STREAM_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<std::size_t>(1, indices_.size()) * sizeof(std::uint32_t)),
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(std::max<std::size_t>(1, indices_.size()) * sizeof(std::uint32_t)),
                indices_.empty() ? nullptr : indices_.data(), GL_STREAM_DRAW);
 }
 

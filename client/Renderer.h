@@ -32,13 +32,13 @@ inline constexpr int kRenderStageCount = 9;
 const char* renderStageName(RenderStage s);
 
 struct RenderStats {
-  int drawCalls = 0;        // every draw call of the last frame: shadow, scene and sky
-  int shadowDrawCalls = 0;  // of which in the shadow pass
-  int instances = 0;        // mesh renderers drawn in the scene pass
-  int culled = 0;           // mesh renderers left out: outside the view, too far or too small
-  int shadowCasters = 0;    // mesh renderers drawn into the shadow map
-  long triangles = 0;       // all passes
-  long vertices = 0;        // all passes
+  int drawCalls = 0;                      // every draw call of the last frame: shadow, scene and sky
+  int shadowDrawCalls = 0;                // of which in the shadow pass
+  int instances = 0;                      // mesh renderers drawn in the scene pass
+  int culled = 0;                         // mesh renderers left out: outside the view, too far or too small
+  int shadowCasters = 0;                  // mesh renderers drawn into the shadow map
+  long triangles = 0;                     // all passes
+  long vertices = 0;                      // all passes
   int renderWidth = 0, renderHeight = 0;  // of the 3D view, before scaling to the window
   // Milliseconds of each stage, GL work included; only while profiling.
   std::array<float, kRenderStageCount> stageMs{};
@@ -167,7 +167,7 @@ class Renderer {
   QualitySettings settings_{};
   RenderStats stats_;
   std::array<std::array<MeshData, 2>, kMeshShapeCount> meshes_;  // [shape][coarse, fine]
-  std::array<float, kMeshShapeCount> radius_{};                   // bounding sphere of each unit shape
+  std::array<float, kMeshShapeCount> radius_{};                  // bounding sphere of each unit shape
   // The scene program's variants, by what they switch on (see mainProgram), built on first use.
   std::unordered_map<unsigned, GLuint> mainPrograms_;
   std::array<GLuint, 3> skyPrograms_{};
@@ -210,7 +210,7 @@ class Renderer {
   Vec3 eye_{0};
   std::array<Vec4, 6> frustum_{};
   float pixelsPerRadian_ = 1;  // projected size of one unit at one metre, in pixels
-  Mat4 shadowView_{1};  // the light's view of this frame's shadow box
+  Mat4 shadowView_{1};         // the light's view of this frame's shadow box
   float shadowRadius_ = 0;
   Mat4 viewProj_{1};
 };

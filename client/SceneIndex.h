@@ -16,7 +16,7 @@ class SceneIndex {
  public:
   struct Node {
     Ref<Transform> transform;
-    int parent = -1;                     // index of the parent's node, in this list
+    int parent = -1;  // index of the parent's node, in this list
     std::vector<Ref<MeshRenderer>> meshes;
   };
 

@@ -21,7 +21,8 @@ PixelImage readFramebuffer(int width, int height) {
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   img.rgb.resize(static_cast<std::size_t>(width) * height * 3);
   for (int y = 0; y < height; ++y) {
-    const std::uint8_t* src = rgba.data() + static_cast<std::size_t>(height - 1 - y) * width * 4;  // GL rows are bottom up
+    const std::uint8_t* src =
+        rgba.data() + static_cast<std::size_t>(height - 1 - y) * width * 4;  // GL rows are bottom up
     std::uint8_t* dst = img.rgb.data() + static_cast<std::size_t>(y) * width * 3;
     for (int x = 0; x < width; ++x) {
       dst[x * 3] = src[x * 4];

@@ -18,8 +18,8 @@ bool writePng(const std::string& path, const PixelImage& img, std::string& error
 bool readPng(const std::string& path, PixelImage& img, std::string& error);
 
 struct PixelStats {
-  int distinctColours = 0;       // after quantising each channel to 5 bits
-  float commonestShare = 0;      // share of the pixels in the commonest quantised colour
+  int distinctColours = 0;   // after quantising each channel to 5 bits
+  float commonestShare = 0;  // share of the pixels in the commonest quantised colour
 };
 PixelStats pixelStats(const PixelImage& img);
 

@@ -12,8 +12,8 @@ namespace {
 
 constexpr float kTau = 6.28318530718f;
 
-const std::vector<std::string> kNames = {"engine",  "impact", "typing",     "barrier",   "complete",
-                                         "gameover", "click", "music_menu", "music_game"};
+const std::vector<std::string> kNames = {"engine",   "impact", "typing",     "barrier",   "complete",
+                                         "gameover", "click",  "music_menu", "music_game"};
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -40,7 +40,8 @@ struct Track {
   int rate;
   std::vector<float> buf;
   bool wrap;
-  Track(int r, float seconds, bool w) : rate(r), buf(static_cast<std::size_t>(seconds * static_cast<float>(r))), wrap(w) {}
+  Track(int r, float seconds, bool w)
+      : rate(r), buf(static_cast<std::size_t>(seconds * static_cast<float>(r))), wrap(w) {}
   void add(float atSeconds, float seconds, const std::function<float(float t, float len)>& f) {
     const long start = std::lround(atSeconds * static_cast<float>(rate));
     const long n = std::lround(seconds * static_cast<float>(rate));
@@ -164,9 +165,8 @@ Pcm gameover(int rate) {
   const int notes[] = {67, 66, 65};
   for (int i = 0; i < 3; ++i) {
     float f = midiHz(notes[i]);
-    t.add(0.32f * static_cast<float>(i), 0.3f, [=](float x, float len) {
-      return 0.6f * (tri(f * x) + 0.3f * square(f * x)) * env(x, len, 0.01f, 0.08f);
-    });
+    t.add(0.32f * static_cast<float>(i), 0.3f,
+          [=](float x, float len) { return 0.6f * (tri(f * x) + 0.3f * square(f * x)) * env(x, len, 0.01f, 0.08f); });
   }
   // The last note sags and wobbles.
   float f = midiHz(64);
@@ -239,8 +239,8 @@ std::string soundForClip(const std::string& clipName, bool isMusic, bool* known)
     if (s == n) return found(n.c_str());
   if (has(s, "music") || has(s, "theme") || has(s, "song") || has(s, "bgm") || isMusic) {
     if (has(s, "menu") || has(s, "main") || has(s, "title")) return found("music_menu");
-    if (has(s, "music") || has(s, "theme") || has(s, "song") || has(s, "bgm") || has(s, "game") ||
-        has(s, "level") || has(s, "city"))
+    if (has(s, "music") || has(s, "theme") || has(s, "song") || has(s, "bgm") || has(s, "game") || has(s, "level") ||
+        has(s, "city"))
       return found("music_game");
   }
   if (has(s, "engine") || has(s, "drone") || has(s, "motor") || has(s, "idle")) return found("engine");
@@ -268,7 +268,14 @@ Pcm synthesize(const std::string& sound, int rate) {
   // Am F C G twice, then Dm F G G: driving.
   if (sound == "music_game")
     return music(rate, 124,
-                 {{57, 60, 64}, {53, 57, 60}, {60, 64, 67}, {55, 59, 62}, {57, 60, 64}, {53, 57, 60}, {62, 65, 69}, {55, 59, 62}},
+                 {{57, 60, 64},
+                  {53, 57, 60},
+                  {60, 64, 67},
+                  {55, 59, 62},
+                  {57, 60, 64},
+                  {53, 57, 60},
+                  {62, 65, 69},
+                  {55, 59, 62}},
                  true);
   return {};
 }
@@ -295,7 +302,8 @@ void resampleLoop(const std::int16_t* loop, std::size_t length, double& pos, flo
     const std::size_t b = a + 1 < length ? a + 1 : 0;
     const double f = pos - static_cast<double>(a);
     for (int c = 0; c < 2; ++c) {
-      const double v = (1 - f) * loop[a * 2 + static_cast<std::size_t>(c)] + f * loop[b * 2 + static_cast<std::size_t>(c)];
+      const double v =
+          (1 - f) * loop[a * 2 + static_cast<std::size_t>(c)] + f * loop[b * 2 + static_cast<std::size_t>(c)];
       out[i * 2 + c] = static_cast<std::int16_t>(std::lround(v));
     }
     pos += step;

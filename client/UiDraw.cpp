@@ -44,7 +44,9 @@ ImU32 col(Color c, float alpha = 1) {
   return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a * alpha));
 }
 Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-Color shade(Color c, float k) { return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k), c.a}; }
+Color shade(Color c, float k) {
+  return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k), c.a};
+}
 Color withAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
 float luminance(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 Color contrast(Color bg) { return luminance(bg) > 0.62f ? kDarkText : kLightText; }
@@ -53,7 +55,9 @@ bool isWhite(Color c) { return c.r > 0.99f && c.g > 0.99f && c.b > 0.99f; }
 ImVec2 v2(float x, float y) { return ImVec2(x, y); }
 ImVec2 tl(const Rect& r) { return v2(r.x, r.y); }
 ImVec2 br(const Rect& r) { return v2(r.x + r.w, r.y + r.h); }
-Rect shrink(const Rect& r, float d) { return {r.x + d, r.y + d, std::max(0.0f, r.w - 2 * d), std::max(0.0f, r.h - 2 * d)}; }
+Rect shrink(const Rect& r, float d) {
+  return {r.x + d, r.y + d, std::max(0.0f, r.w - 2 * d), std::max(0.0f, r.h - 2 * d)};
+}
 Rect offset(const Rect& r, float dx, float dy) { return {r.x + dx, r.y + dy, r.w, r.h}; }
 
 // One dark layer a little below and around the shape. (Every layer is blended over the whole
@@ -109,8 +113,10 @@ bool drawIcon(ImDrawList* dl, const std::string& name, ImVec2 c, float sz, ImU32
   const float t = std::max(1.5f, sz * 0.1f);
   if (name == "pause") {
     float bw = sz * 0.2f, bh = sz * 0.66f, gap = sz * 0.14f;
-    dl->AddRectFilled(v2(c.x - gap * 0.5f - bw, c.y - bh * 0.5f), v2(c.x - gap * 0.5f, c.y + bh * 0.5f), colr, bw * 0.3f);
-    dl->AddRectFilled(v2(c.x + gap * 0.5f, c.y - bh * 0.5f), v2(c.x + gap * 0.5f + bw, c.y + bh * 0.5f), colr, bw * 0.3f);
+    dl->AddRectFilled(v2(c.x - gap * 0.5f - bw, c.y - bh * 0.5f), v2(c.x - gap * 0.5f, c.y + bh * 0.5f), colr,
+                      bw * 0.3f);
+    dl->AddRectFilled(v2(c.x + gap * 0.5f, c.y - bh * 0.5f), v2(c.x + gap * 0.5f + bw, c.y + bh * 0.5f), colr,
+                      bw * 0.3f);
   } else if (name == "play" || name == "resume") {
     dl->AddTriangleFilled(v2(c.x - sz * 0.24f, c.y - sz * 0.34f), v2(c.x + sz * 0.34f, c.y),
                           v2(c.x - sz * 0.24f, c.y + sz * 0.34f), colr);
@@ -118,7 +124,8 @@ bool drawIcon(ImDrawList* dl, const std::string& name, ImVec2 c, float sz, ImU32
     note(dl, c, sz, colr);
   } else if (name == "music_off") {
     note(dl, c, sz, colr);
-    thickLine(dl, v2(c.x - sz * 0.38f, c.y - sz * 0.38f), v2(c.x + sz * 0.38f, c.y + sz * 0.38f), IM_COL32(200, 40, 40, 255), t * 1.2f);
+    thickLine(dl, v2(c.x - sz * 0.38f, c.y - sz * 0.38f), v2(c.x + sz * 0.38f, c.y + sz * 0.38f),
+              IM_COL32(200, 40, 40, 255), t * 1.2f);
   } else if (name == "sound" || name == "sound_off") {
     dl->AddRectFilled(v2(c.x - sz * 0.36f, c.y - sz * 0.12f), v2(c.x - sz * 0.18f, c.y + sz * 0.12f), colr);
     dl->AddQuadFilled(v2(c.x - sz * 0.2f, c.y - sz * 0.12f), v2(c.x + sz * 0.04f, c.y - sz * 0.32f),
@@ -163,15 +170,18 @@ bool drawIcon(ImDrawList* dl, const std::string& name, ImVec2 c, float sz, ImU32
       dl->AddRectFilled(v2(c.x - sz * 0.36f, c.y + static_cast<float>(i) * sz * 0.24f - t * 0.6f),
                         v2(c.x + sz * 0.36f, c.y + static_cast<float>(i) * sz * 0.24f + t * 0.6f), colr, t * 0.6f);
   } else if (name == "next") {
-    dl->AddTriangleFilled(v2(c.x - sz * 0.34f, c.y - sz * 0.3f), v2(c.x + sz * 0.04f, c.y), v2(c.x - sz * 0.34f, c.y + sz * 0.3f), colr);
-    dl->AddTriangleFilled(v2(c.x - sz * 0.02f, c.y - sz * 0.3f), v2(c.x + sz * 0.36f, c.y), v2(c.x - sz * 0.02f, c.y + sz * 0.3f), colr);
+    dl->AddTriangleFilled(v2(c.x - sz * 0.34f, c.y - sz * 0.3f), v2(c.x + sz * 0.04f, c.y),
+                          v2(c.x - sz * 0.34f, c.y + sz * 0.3f), colr);
+    dl->AddTriangleFilled(v2(c.x - sz * 0.02f, c.y - sz * 0.3f), v2(c.x + sz * 0.36f, c.y),
+                          v2(c.x - sz * 0.02f, c.y + sz * 0.3f), colr);
   } else if (name == "back") {
     arrowIcon(dl, c, sz, kPiF, colr);
   } else if (name == "close") {
     thickLine(dl, v2(c.x - sz * 0.28f, c.y - sz * 0.28f), v2(c.x + sz * 0.28f, c.y + sz * 0.28f), colr, t * 1.3f);
     thickLine(dl, v2(c.x - sz * 0.28f, c.y + sz * 0.28f), v2(c.x + sz * 0.28f, c.y - sz * 0.28f), colr, t * 1.3f);
   } else if (name == "check") {
-    ImVec2 pts[3] = {v2(c.x - sz * 0.3f, c.y), v2(c.x - sz * 0.08f, c.y + sz * 0.24f), v2(c.x + sz * 0.32f, c.y - sz * 0.24f)};
+    ImVec2 pts[3] = {v2(c.x - sz * 0.3f, c.y), v2(c.x - sz * 0.08f, c.y + sz * 0.24f),
+                     v2(c.x + sz * 0.32f, c.y - sz * 0.24f)};
     dl->AddPolyline(pts, 3, colr, 0, t * 1.3f);
   } else if (name == "lock") {
     dl->PathArcTo(v2(c.x, c.y - sz * 0.08f), sz * 0.19f, kPiF, 2 * kPiF, 16);
@@ -217,7 +227,8 @@ bool drawIcon(ImDrawList* dl, const std::string& name, ImVec2 c, float sz, ImU32
     dl->AddRectFilled(v2(c.x - w * 0.5f, c.y - h * 0.5f), v2(c.x + w * 0.5f, c.y + h * 0.5f), colr, sz * 0.1f);
     for (int i = -1; i <= 1; ++i)
       dl->AddRectFilled(v2(c.x - w * 0.32f, c.y + static_cast<float>(i) * h * 0.26f - t * 0.3f),
-                        v2(c.x + w * 0.32f, c.y + static_cast<float>(i) * h * 0.26f + t * 0.3f), IM_COL32(0, 0, 0, 110), t * 0.3f);
+                        v2(c.x + w * 0.32f, c.y + static_cast<float>(i) * h * 0.26f + t * 0.3f), IM_COL32(0, 0, 0, 110),
+                        t * 0.3f);
   } else if (name == "handbrake") {
     dl->AddCircle(c, sz * 0.36f, colr, 32, t);
     const char* p = "P";
@@ -231,11 +242,12 @@ bool drawIcon(ImDrawList* dl, const std::string& name, ImVec2 c, float sz, ImU32
   return true;
 }
 
-const char* kIcons[] = {"pause",  "play",  "resume", "music",      "music_off",   "sound",   "sound_off",
-                        "camera", "gear",  "settings", "restart",  "retry",       "rotate_left", "rotate_right",
-                        "home",   "menu",  "next",   "back",       "close",       "check",   "lock",
-                        "star",   "up",    "down",   "left",       "right",       "arrow_up", "arrow_down",
-                        "arrow_left", "arrow_right", "plus", "minus", "wheel", "steering", "stand", "jack", "sit", "drive", "pedal", "brake", "handbrake"};
+const char* kIcons[] = {"pause",      "play",        "resume",   "music",   "music_off", "sound",       "sound_off",
+                        "camera",     "gear",        "settings", "restart", "retry",     "rotate_left", "rotate_right",
+                        "home",       "menu",        "next",     "back",    "close",     "check",       "lock",
+                        "star",       "up",          "down",     "left",    "right",     "arrow_up",    "arrow_down",
+                        "arrow_left", "arrow_right", "plus",     "minus",   "wheel",     "steering",    "stand",
+                        "jack",       "sit",         "drive",    "pedal",   "brake",     "handbrake"};
 
 bool hasTextChild(const GameObject& o) {
   for (Transform* c : o.transform().children()) {
@@ -287,8 +299,10 @@ void UiDraw::bakeFonts() {
     ImFontConfig cfg;
     cfg.OversampleH = 2;
     cfg.OversampleV = 1;
-    if (std::filesystem::exists(reg)) gFaces.regular[i] = io.Fonts->AddFontFromFileTTF(reg.c_str(), kBakeSizes[i], &cfg, ranges);
-    if (std::filesystem::exists(bold)) gFaces.bold[i] = io.Fonts->AddFontFromFileTTF(bold.c_str(), kBakeSizes[i], &cfg, ranges);
+    if (std::filesystem::exists(reg))
+      gFaces.regular[i] = io.Fonts->AddFontFromFileTTF(reg.c_str(), kBakeSizes[i], &cfg, ranges);
+    if (std::filesystem::exists(bold))
+      gFaces.bold[i] = io.Fonts->AddFontFromFileTTF(bold.c_str(), kBakeSizes[i], &cfg, ranges);
   }
   if (!gFaces.regular[0]) {
     if (fontsFound_) log_.warn("DejaVu fonts not found in " + std::string(dir) + "; the UI uses the built-in font");
@@ -454,8 +468,8 @@ void UiDraw::drawImage(NodeDraw& d, const Image& img) {
         dl->PushClipRect(tl(r), v2(r.x + r.w * f, r.y + r.h), true);
         dl->AddRectFilled(tl(r), br(r), col(c), rounding);
         // A gloss line along the top of a bar.
-        dl->AddRectFilled(v2(r.x + rounding * 0.5f, r.y + r.h * 0.12f), v2(r.x + r.w - rounding * 0.5f, r.y + r.h * 0.3f),
-                          IM_COL32(255, 255, 255, 50), r.h * 0.1f);
+        dl->AddRectFilled(v2(r.x + rounding * 0.5f, r.y + r.h * 0.12f),
+                          v2(r.x + r.w - rounding * 0.5f, r.y + r.h * 0.3f), IM_COL32(255, 255, 255, 50), r.h * 0.1f);
         dl->PopClipRect();
       }
       break;
@@ -521,8 +535,7 @@ void UiDraw::drawButton(NodeDraw& d, const Button& b) {
     Color under = image ? mul(image->color, image->sprite ? image->sprite->color : Color{}) : body;
     if (UiDraw::knownIcon(b.label))
       drawIcon(dl, b.label, v2(r.x + r.w * 0.5f, r.y + r.h * 0.5f), minSide * 0.6f, col(contrast(under)));
-    else
-      text(dl, b.label, std::min(30 * s, r.h * 0.5f), true, shrink(r, 6 * s), col(contrast(under)), 1, false);
+    else text(dl, b.label, std::min(30 * s, r.h * 0.5f), true, shrink(r, 6 * s), col(contrast(under)), 1, false);
   }
 }
 
@@ -555,7 +568,8 @@ void UiDraw::drawToggle(NodeDraw& d, const Toggle& tg) {
   if (!d.textChild && !tg.label.empty()) {
     Rect lr{bc.x + box * 0.5f + pad, r.y, 0, r.h};
     lr.w = std::max(0.0f, r.x + r.w - lr.x - pad * 0.75f);
-    text(dl, tg.label, std::min(24 * s, r.h * 0.48f), true, lr, col(contrast(d.image ? d.image->color : body)), 0, false);
+    text(dl, tg.label, std::min(24 * s, r.h * 0.48f), true, lr, col(contrast(d.image ? d.image->color : body)), 0,
+         false);
   }
   if (!tg.interactable) dl->AddRectFilled(tl(r), br(r), IM_COL32(120, 120, 120, 120), rounding);
 }
@@ -663,8 +677,8 @@ void UiDraw::drawAdverts(ImDrawList* dl, const HouseAdverts& ads, float w, float
     dl->AddRectFilled(tl(r), br(r), IM_COL32(28, 36, 48, 235), 6 * s);
     dl->AddRectFilled(tl(r), v2(r.x + r.h, r.y + r.h), col(kAccent), 6 * s, ImDrawFlags_RoundCornersLeft);
     drawIcon(dl, "star", v2(r.x + r.h * 0.5f, r.y + r.h * 0.5f), r.h * 0.7f, IM_COL32(255, 255, 255, 255));
-    text(dl, "Site Crew: twelve jobs, one city", 15 * s, true, {r.x + r.h * 1.2f, r.y + 4 * s, r.w - r.h * 1.9f, r.h * 0.55f},
-         IM_COL32(255, 255, 255, 255), 0, false);
+    text(dl, "Site Crew: twelve jobs, one city", 15 * s, true,
+         {r.x + r.h * 1.2f, r.y + 4 * s, r.w - r.h * 1.9f, r.h * 0.55f}, IM_COL32(255, 255, 255, 255), 0, false);
     text(dl, "House ad", 11 * s, false, {r.x + r.h * 1.2f, r.y + r.h * 0.58f, r.w - r.h * 1.9f, r.h * 0.35f},
          IM_COL32(190, 200, 215, 255), 0, false);
   }
@@ -683,13 +697,16 @@ void UiDraw::drawAdverts(ImDrawList* dl, const HouseAdverts& ads, float w, float
   dl->AddRectFilled(v2(gx - 3.6f * u, gy - 7.5f * u), v2(gx - 2.8f * u, gy - 0.6f * u), dark);
   dl->AddRectFilled(v2(gx - 4.5f * u, gy - 7.9f * u), v2(gx + 5 * u, gy - 7.1f * u), dark);
   dl->AddLine(v2(gx + 3.6f * u, gy - 7.1f * u), v2(gx + 3.6f * u, gy - 3.6f * u), dark, u * 0.15f);
-  dl->AddRectFilled(v2(gx + 2.7f * u, gy - 3.6f * u), v2(gx + 4.5f * u, gy - 2.2f * u), IM_COL32(255, 255, 255, 255), u * 0.2f);
-  dl->AddRectFilled(v2(gx - 1.5f * u, gy - 3 * u), v2(gx + 1.5f * u, gy - 0.6f * u), IM_COL32(255, 255, 255, 230), u * 0.2f);
-  text(dl, "SITE CREW", 40 * s, true, {c.x + 20 * s, band.y + band.h + 14 * s, c.w - 40 * s, 52 * s}, col(kDarkText), 1, false);
+  dl->AddRectFilled(v2(gx + 2.7f * u, gy - 3.6f * u), v2(gx + 4.5f * u, gy - 2.2f * u), IM_COL32(255, 255, 255, 255),
+                    u * 0.2f);
+  dl->AddRectFilled(v2(gx - 1.5f * u, gy - 3 * u), v2(gx + 1.5f * u, gy - 0.6f * u), IM_COL32(255, 255, 255, 230),
+                    u * 0.2f);
+  text(dl, "SITE CREW", 40 * s, true, {c.x + 20 * s, band.y + band.h + 14 * s, c.w - 40 * s, 52 * s}, col(kDarkText), 1,
+       false);
   text(dl, "Twelve jobs across the city. Lift, haul, dig and pave before the clock runs out.", 20 * s, false,
        {c.x + 40 * s, band.y + band.h + 70 * s, c.w - 80 * s, 70 * s}, IM_COL32(70, 74, 84, 255), 1, false);
-  text(dl, "House ad", 14 * s, false, {c.x + 20 * s, c.y + c.h - 34 * s, c.w - 40 * s, 24 * s}, IM_COL32(140, 144, 150, 255), 1,
-       false);
+  text(dl, "House ad", 14 * s, false, {c.x + 20 * s, c.y + c.h - 34 * s, c.w - 40 * s, 24 * s},
+       IM_COL32(140, 144, 150, 255), 1, false);
   Rect x = HouseAdverts::closeRect(w, h);
   ImVec2 xc = v2(x.x + x.w * 0.5f, x.y + x.h * 0.5f);
   dl->AddCircleFilled(v2(xc.x, xc.y + 2 * s), x.w * 0.5f, IM_COL32(0, 0, 0, 60), 28);
@@ -734,7 +751,8 @@ void UiDraw::drawDemo(ImDrawList* dl, const DemoOverlay& demo, float w, float h)
     dl->AddRectFilled(tl(tag), br(tag), red, 26 * s);
     text(dl, "DEMO", 34 * s, true, tag, white, 1, false);
     Rect hint{0, h - 110 * s, w, 60 * s};
-    text(dl, "Tap anywhere to play", 40 * s, true, hint, IM_COL32(255, 255, 255, static_cast<int>(255 * pulse)), 1, true);
+    text(dl, "Tap anywhere to play", 40 * s, true, hint, IM_COL32(255, 255, 255, static_cast<int>(255 * pulse)), 1,
+         true);
     return;
   }
   // A red frame round the picture says it is not the player's game.
@@ -756,8 +774,8 @@ void UiDraw::drawDemo(ImDrawList* dl, const DemoOverlay& demo, float w, float h)
   // Lit while the demo plays at double speed.
   button(speed, demo.speed > 1 ? IM_COL32(242, 165, 22, 255) : IM_COL32(70, 80, 96, 255), "2x");
   button(stop, red, "");
-  dl->AddRectFilled(v2(stop.x + 20 * u, stop.y + stop.h * 0.5f - 12 * u), v2(stop.x + 44 * u, stop.y + stop.h * 0.5f + 12 * u),
-                    white, 3 * u);
+  dl->AddRectFilled(v2(stop.x + 20 * u, stop.y + stop.h * 0.5f - 12 * u),
+                    v2(stop.x + 44 * u, stop.y + stop.h * 0.5f + 12 * u), white, 3 * u);
   text(dl, "Stop", 28 * u, true, {stop.x + 46 * u, stop.y, stop.w - 52 * u, stop.h}, white, 1, false);
 }
 
@@ -784,7 +802,8 @@ void UiDraw::draw(const UiLayout& layout, const UiLook& look, const HouseAdverts
       const float h = std::max(36.0f, layout.height() * 0.075f);
       const Rect strip{layout.width() * 0.1f, h * 0.3f, layout.width() * 0.8f, h};
       ImDrawList* fg = ImGui::GetForegroundDrawList();
-      fg->AddRectFilled(v2(strip.x, strip.y), v2(strip.x + strip.w, strip.y + strip.h), IM_COL32(150, 30, 25, 230), h * 0.25f);
+      fg->AddRectFilled(v2(strip.x, strip.y), v2(strip.x + strip.w, strip.y + strip.h), IM_COL32(150, 30, 25, 230),
+                        h * 0.25f);
       text(fg, notice_, h * 0.48f, true, strip, IM_COL32(255, 255, 255, 255), 1, false);
     }
     ImGui::Render();

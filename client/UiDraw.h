@@ -3,8 +3,8 @@
 // icons made of primitives. ImGui here is only a drawing layer; the game's widgets take input
 // through client/Client. Needs a current GL context.
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "client/UiLayout.h"
 
@@ -14,7 +14,7 @@ struct ImDrawList;
 namespace sc {
 class Log;
 class SteeringWheel;
-}
+}  // namespace sc
 
 namespace sc::client {
 

@@ -12,8 +12,7 @@ std::vector<Widget*> UiLayout::widgetsOf(const GameObject& o) {
 }
 
 bool UiLayout::isControl(const Widget& w) {
-  if (dynamic_cast<const Canvas*>(&w) || dynamic_cast<const Image*>(&w) || dynamic_cast<const Text*>(&w))
-    return false;
+  if (dynamic_cast<const Canvas*>(&w) || dynamic_cast<const Image*>(&w) || dynamic_cast<const Text*>(&w)) return false;
   if (auto* b = dynamic_cast<const Button*>(&w)) return b->interactable;
   if (auto* t = dynamic_cast<const Toggle*>(&w)) return t->interactable;
   if (auto* s = dynamic_cast<const Slider*>(&w)) return s->interactable;
@@ -40,9 +39,8 @@ void UiLayout::build(Scene& scene, float width, float height, const Rect& area) 
     if (o.destroyPending() || !o.activeInHierarchy()) continue;
     roots.push_back({&o, c});
   }
-  std::stable_sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) {
-    return a.c->sortOrder < b.c->sortOrder;
-  });
+  std::stable_sort(roots.begin(), roots.end(),
+                   [](const Root& a, const Root& b) { return a.c->sortOrder < b.c->sortOrder; });
   for (auto& r : roots) {
     Rect window = area;
     float scale = r.c->scaleFor(area.w, area.h);

@@ -96,8 +96,8 @@ class AssetReader {
       d_.error("", "expected an object with textures, sprites, materials, audio and animations");
       return;
     }
-    static const std::vector<std::string> kSections = {"textures", "sprites", "materials", "audio",
-                                                       "animations", "models"};
+    static const std::vector<std::string> kSections = {"textures", "sprites",    "materials",
+                                                       "audio",    "animations", "models"};
     for (auto& [k, v] : root.items())
       if (std::find(kSections.begin(), kSections.end(), k) == kSections.end())
         d_.error(json::child("", k), "unknown section '" + k + "'" + json::suggest(k, kSections) +
@@ -106,8 +106,10 @@ class AssetReader {
     section(root, "textures", [this](const std::string& n, const Value& v, const std::string& p) { texture(n, v, p); });
     section(root, "sprites", [this](const std::string& n, const Value& v, const std::string& p) { sprite(n, v, p); });
     section(root, "audio", [this](const std::string& n, const Value& v, const std::string& p) { audio(n, v, p); });
-    section(root, "animations", [this](const std::string& n, const Value& v, const std::string& p) { animation(n, v, p); });
-    section(root, "materials", [this](const std::string& n, const Value& v, const std::string& p) { material(n, v, p); });
+    section(root, "animations",
+            [this](const std::string& n, const Value& v, const std::string& p) { animation(n, v, p); });
+    section(root, "materials",
+            [this](const std::string& n, const Value& v, const std::string& p) { material(n, v, p); });
     section(root, "models", [this](const std::string& n, const Value& v, const std::string& p) { model(n, v, p); });
   }
 
@@ -148,7 +150,8 @@ class AssetReader {
     float scale = 1;
     std::size_t before = d_.count();
     readKeys(v, p, d_,
-             {{"pattern", [&](const Value& x, const std::string& q) {
+             {{"pattern",
+               [&](const Value& x, const std::string& q) {
                  std::string err;
                  if (!readEnum(x, kPatterns, pattern, err)) d_.error(q, "pattern: " + err);
                }},
@@ -244,12 +247,14 @@ class AssetReader {
     if (!v.contains("keys")) d_.error(p, "a track needs \"keys\"");
     readKeys(v, p, d_,
              {{"path", into(t.path, json::readString, d_)},
-              {"property", [&](const Value& x, const std::string& q) {
+              {"property",
+               [&](const Value& x, const std::string& q) {
                  std::string err;
                  if (!readEnum(x, kProperties, t.property, err)) d_.error(q, "property: " + err);
                }},
               {"keys", [&](const Value& x, const std::string& q) {
-                 if (!x.is_array()) return d_.error(q, "expected a list of [time, [x, y, z]], got " + json::describe(x));
+                 if (!x.is_array())
+                   return d_.error(q, "expected a list of [time, [x, y, z]], got " + json::describe(x));
                  for (std::size_t i = 0; i < x.size(); ++i) {
                    std::string kp = json::child(q, i), err;
                    const Value& k = x[i];

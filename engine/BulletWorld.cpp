@@ -1,7 +1,7 @@
 #include "engine/BulletWorld.h"
 
-#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -162,7 +162,7 @@ struct BulletWorld::ColliderEntry {
   ShapeParams params;
   bool trigger = false;
   bool resolved = false;
-  BodyEntry* body = nullptr;  // the body it moves with; null for static scenery
+  BodyEntry* body = nullptr;            // the body it moves with; null for static scenery
   const GameObject* scenery = nullptr;  // its object, while counted in sceneryOwners_
   std::unique_ptr<btTriangleMesh> mesh;
   std::unique_ptr<btCollisionShape> shape;
@@ -194,11 +194,11 @@ struct BulletWorld::BodyEntry {
   Quat objRot{1, 0, 0, 0};
   bool posed = false;
   bool carriesVehicle = false;
-  bool touched = false;        // a move reported since the last step reached it
-  bool partsMoved = false;     // ... and it reached the body's pose or a collider's place in it
-  bool reposed = false;        // its parts' poses have been made at least once
-  Vec3 com{0, 0, 0};           // the centre of mass they were made with
-  bool writtenAsleep = false;  // its sleeping pose is on its transform
+  bool touched = false;                 // a move reported since the last step reached it
+  bool partsMoved = false;              // ... and it reached the body's pose or a collider's place in it
+  bool reposed = false;                 // its parts' poses have been made at least once
+  Vec3 com{0, 0, 0};                    // the centre of mass they were made with
+  bool writtenAsleep = false;           // its sleeping pose is on its transform
   float drag = 0, angularDrag = 0.05f;  // as last applied
   bool gravity = true;
   Vec3 preStepVelocity{0, 0, 0};
@@ -259,8 +259,8 @@ BulletWorld::BulletWorld(Scene& scene) : scene_(scene) {
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-  world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                     config_.get());
+  world_ =
+      std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world_->setGravity(btVector3(0, kGravity, 0));
   btContactSolverInfo& si = world_->getSolverInfo();
   si.m_numIterations = kSolverIterations;
@@ -376,7 +376,8 @@ void BulletWorld::removePairsOf(long id) {
   // An object being torn down has had its onDisable; only the other side hears the exit.
   Engine& engine = scene_.engine();
   auto tell = [&engine](const Ref<Collider>& self, const Ref<Collider>& other) {
-    if (self && other && !self->gameObject().destroyPending()) engine.dispatchTrigger(TriggerPhase::Exit, *self, *other);
+    if (self && other && !self->gameObject().destroyPending())
+      engine.dispatchTrigger(TriggerPhase::Exit, *self, *other);
   };
   for (auto& p : exits) {
     tell(p.a, p.b);
@@ -850,7 +851,8 @@ bool BulletWorld::partsAsMade(const BodyEntry& b) const {
 // Whether a collider sits at or below t (a move elsewhere below a body leaves its shape alone).
 bool BulletWorld::holdsColliders(const Transform& t) const {
   if (colliderOwners_.count(&t.gameObject())) return true;
-  return std::any_of(t.children().begin(), t.children().end(), [this](const Transform* c) { return holdsColliders(*c); });
+  return std::any_of(t.children().begin(), t.children().end(),
+                     [this](const Transform* c) { return holdsColliders(*c); });
 }
 
 void BulletWorld::transformMoved(Transform& t) {
@@ -927,7 +929,8 @@ void BulletWorld::takeMoves(std::vector<ColliderEntry*>& statics) {
       collectMoved(*t, !underBody, statics);
     }
   moved_.clear();
-  std::sort(statics.begin(), statics.end(), [](const ColliderEntry* x, const ColliderEntry* y) { return x->id < y->id; });
+  std::sort(statics.begin(), statics.end(),
+            [](const ColliderEntry* x, const ColliderEntry* y) { return x->id < y->id; });
   statics.erase(std::unique(statics.begin(), statics.end()), statics.end());
 }
 
@@ -975,15 +978,15 @@ void BulletWorld::syncVehicles() {
     tuning.m_maxSuspensionTravelCm = s.maxSuspensionTravel * 100;
     tuning.m_frictionSlip = s.frictionSlip;
     float perWheel = s.wheels.empty() ? 1.0f : static_cast<float>(s.wheels.size());
-    tuning.m_maxSuspensionForce = s.maxSuspensionForce > 0 ? s.maxSuspensionForce
-                                                           : std::max(rb.mass, 1.0f) * 9.81f * 4.0f / perWheel;
+    tuning.m_maxSuspensionForce =
+        s.maxSuspensionForce > 0 ? s.maxSuspensionForce : std::max(rb.mass, 1.0f) * 9.81f * 4.0f / perWheel;
     v.raycaster = std::make_unique<ChassisRaycaster>(world_.get(), body);
     v.vehicle = std::make_unique<btRaycastVehicle>(tuning, body, v.raycaster.get());
     v.vehicle->setCoordinateSystem(0, 1, 2);
     for (const WheelSetup& w : s.wheels) {
       Vec3 hard = b->scale * (w.position + Vec3(0, w.suspensionRestLength, 0) - rb.centerOfMass);
-      btWheelInfo& wi = v.vehicle->addWheel(bt(hard), btVector3(0, -1, 0), btVector3(-1, 0, 0),
-                                            w.suspensionRestLength, w.radius, tuning, w.front);
+      btWheelInfo& wi = v.vehicle->addWheel(bt(hard), btVector3(0, -1, 0), btVector3(-1, 0, 0), w.suspensionRestLength,
+                                            w.radius, tuning, w.front);
       wi.m_rollInfluence = s.rollInfluence;
     }
     b->carriesVehicle = true;
@@ -1095,10 +1098,12 @@ void BulletWorld::dispatchEvents() {
       ColliderEntry* c1 = entryOf(m->getBody1(), pt.m_index1);
       if (!c0 || !c1 || c0 == c1 || !c0->ref || !c1->ref) continue;
       bool swapped = c0->id > c1->id;
-      Touch t{std::min(c0->id, c1->id), std::max(c0->id, c1->id), swapped ? c1 : c0, swapped ? c0 : c1, swapped, m,
-              static_cast<int>(touches.size())};
+      Touch t{
+          std::min(c0->id, c1->id),        std::max(c0->id, c1->id), swapped ? c1 : c0, swapped ? c0 : c1, swapped, m,
+          static_cast<int>(touches.size())};
       bool known = false;
-      for (std::size_t k = mine; k < touches.size() && !known; ++k) known = touches[k].lo == t.lo && touches[k].hi == t.hi;
+      for (std::size_t k = mine; k < touches.size() && !known; ++k)
+        known = touches[k].lo == t.lo && touches[k].hi == t.hi;
       if (!known) touches.push_back(t);
       last0 = pt.m_index0;
       last1 = pt.m_index1;
@@ -1222,7 +1227,8 @@ void BulletWorld::dispatchEvents() {
       col.contacts = bg.contacts;
       if (side == 1)
         for (auto& cp : col.contacts) cp.normal = -cp.normal;
-      if (auto* e = static_cast<ColliderEntry*>(self.physicsHandle)) engine.dispatchCollision(self, bodyObjectOf(*e), col);
+      if (auto* e = static_cast<ColliderEntry*>(self.physicsHandle))
+        engine.dispatchCollision(self, bodyObjectOf(*e), col);
       else engine.dispatchCollision(self, col);
     }
   }

@@ -33,9 +33,7 @@ Scene& Engine::scene() {
   return *scene_;
 }
 
-void Engine::registerScene(const std::string& name, SceneBuilder build) {
-  builders_[name] = std::move(build);
-}
+void Engine::registerScene(const std::string& name, SceneBuilder build) { builders_[name] = std::move(build); }
 
 void Engine::loadScene(const std::string& name) {
   if (!hasScene(name)) {
@@ -160,8 +158,9 @@ void Engine::callHandler(const Ref<Behaviour>& target, const std::string& handle
 // ---- the frame ----
 
 void Engine::frame(float unscaledDelta) {
-  SC_ASSERT(!inFrame_, "Engine::frame ran inside a frame: act at the end of this one with loadScene, invoke or "
-                       "postToMainThread instead");
+  SC_ASSERT(!inFrame_,
+            "Engine::frame ran inside a frame: act at the end of this one with loadScene, invoke or "
+            "postToMainThread instead");
   inFrame_ = true;
   if (!scene_) {  // nothing to run yet, but a load asked for by a posted call still happens
     runPosted();
@@ -224,8 +223,7 @@ void Engine::runStarts() {
   }
 }
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 // Behaviours added while this runs wait for the next pass; nothing is freed before the end of
 // the frame, so the pointers stay valid. The pass goes in scene order over the call's list
@@ -258,9 +256,8 @@ void Engine::forEachBehaviour(Scene& s, unsigned char skip, F&& f) {
     }
   }
   if (drop)
-    std::erase_if(s.perFrame_[k], [skip](const Behaviour* b) {
-      return (b->noOps_ & skip) || !b->alive() || !b->isActiveAndEnabled();
-    });
+    std::erase_if(s.perFrame_[k],
+                  [skip](const Behaviour* b) { return (b->noOps_ & skip) || !b->alive() || !b->isActiveAndEnabled(); });
 }
 
 void Engine::physicsStep() {
@@ -284,8 +281,7 @@ void Engine::physicsStep() {
 }
 
 void Engine::runUpdates() {
-  forEachBehaviour(*scene_, Behaviour::kNoUpdate,
-                   [this](Behaviour& b) { guard(b, "update", [&b] { b.update(); }); });
+  forEachBehaviour(*scene_, Behaviour::kNoUpdate, [this](Behaviour& b) { guard(b, "update", [&b] { b.update(); }); });
 }
 
 void Engine::runTimers() {
@@ -363,8 +359,8 @@ void Engine::cancelCalls(const Behaviour& owner) {
 }
 
 int Engine::pendingCalls(const Behaviour& owner) const {
-  return static_cast<int>(std::count_if(calls_.begin(), calls_.end(),
-                                        [&](const Call& c) { return c.owner.tryGet() == &owner; }));
+  return static_cast<int>(
+      std::count_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.owner.tryGet() == &owner; }));
 }
 
 void Engine::destroySeq(Seq& s) {
@@ -423,9 +419,8 @@ void Engine::stopSequences(const Behaviour& owner) {
 }
 
 int Engine::runningSequences(const Behaviour& owner) const {
-  return static_cast<int>(std::count_if(seqs_.begin(), seqs_.end(), [&](const Seq& s) {
-    return s.handle && s.owner.tryGet() == &owner;
-  }));
+  return static_cast<int>(
+      std::count_if(seqs_.begin(), seqs_.end(), [&](const Seq& s) { return s.handle && s.owner.tryGet() == &owner; }));
 }
 
 // ---- services ----

@@ -19,16 +19,14 @@ void Component::setEnabled(bool on) {
   enabled_ = on;
   if (on && isBehaviour_ && object_) object_->scene().perFrameStale_ = true;
   onEnabledChanged();
-  if (auto* b = dynamic_cast<Behaviour*>(this); b && object_ && object_->activeInHierarchy() &&
-                                                !object_->scene().building()) {
+  if (auto* b = dynamic_cast<Behaviour*>(this);
+      b && object_ && object_->activeInHierarchy() && !object_->scene().building()) {
     if (on) object_->engine().behaviourActivated(*b);
     else object_->engine().behaviourDeactivated(*b);
   }
 }
 
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && object_ && object_->activeInHierarchy();
-}
+bool Component::isActiveAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy(); }
 
 std::string Component::typeName() const { return demangle(typeid(*this).name()); }
 
@@ -61,13 +59,9 @@ Mat4 Transform::localToWorld() const {
 
 Vec3 Transform::transformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1)); }
 
-Vec3 Transform::inverseTransformPoint(Vec3 world) const {
-  return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1));
-}
+Vec3 Transform::inverseTransformPoint(Vec3 world) const { return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1)); }
 
-Vec3 Transform::position() const {
-  return parent_ ? parent_->transformPoint(localPos_) : localPos_;
-}
+Vec3 Transform::position() const { return parent_ ? parent_->transformPoint(localPos_) : localPos_; }
 
 void Transform::setPosition(Vec3 world) {
   localPos_ = parent_ ? parent_->inverseTransformPoint(world) : world;
@@ -122,16 +116,15 @@ void Transform::setParent(Transform* parent, bool worldStays) {
     setPosition(wp);
     setRotation(wr);
     Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
-    localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                       ps.z != 0 ? ws.z / ps.z : ws.z);
+    localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
     noteMoved();
   }
 }
 
 Transform& Transform::child(int index) const {
   if (index < 0 || index >= childCount())
-    throw MissingReference("child " + std::to_string(index) + " of '" + gameObject().path() +
-                           "', which has " + std::to_string(childCount()));
+    throw MissingReference("child " + std::to_string(index) + " of '" + gameObject().path() + "', which has " +
+                           std::to_string(childCount()));
   return *children_[index];
 }
 
@@ -222,8 +215,7 @@ void GameObject::destroy() {
 
 std::string GameObject::path() const {
   std::string p = name_;
-  for (const Transform* t = transform_->parent(); t; t = t->parent())
-    p = t->gameObject().name() + "/" + p;
+  for (const Transform* t = transform_->parent(); t; t = t->parent()) p = t->gameObject().name() + "/" + p;
   return p;
 }
 

@@ -6,14 +6,22 @@ namespace sc {
 
 namespace {
 constexpr std::array<std::string_view, static_cast<int>(KeyCode::Count)> kNames = {
-    "None", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R",
-    "S", "T", "U", "V", "W", "X", "Y", "Z", "Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4",
-    "Alpha5", "Alpha6", "Alpha7", "Alpha8", "Alpha9", "UpArrow", "DownArrow", "LeftArrow",
-    "RightArrow", "Space", "Return", "Escape", "Tab", "Backspace", "LeftShift", "RightShift",
-    "LeftControl", "RightControl", "PageUp", "PageDown", "Home", "End", "Insert", "Delete",
-    "Keypad0", "Keypad1", "Keypad2", "Keypad3", "Keypad4", "Keypad5", "Keypad6", "Keypad7",
-    "Keypad8", "Keypad9", "KeypadPlus", "KeypadMinus", "F1", "F2", "F3", "F4", "F5", "F6", "F7",
-    "F8", "F9", "F10", "F11", "F12"};
+    "None",       "A",          "B",           "C",           "D",
+    "E",          "F",          "G",           "H",           "I",
+    "J",          "K",          "L",           "M",           "N",
+    "O",          "P",          "Q",           "R",           "S",
+    "T",          "U",          "V",           "W",           "X",
+    "Y",          "Z",          "Alpha0",      "Alpha1",      "Alpha2",
+    "Alpha3",     "Alpha4",     "Alpha5",      "Alpha6",      "Alpha7",
+    "Alpha8",     "Alpha9",     "UpArrow",     "DownArrow",   "LeftArrow",
+    "RightArrow", "Space",      "Return",      "Escape",      "Tab",
+    "Backspace",  "LeftShift",  "RightShift",  "LeftControl", "RightControl",
+    "PageUp",     "PageDown",   "Home",        "End",         "Insert",
+    "Delete",     "Keypad0",    "Keypad1",     "Keypad2",     "Keypad3",
+    "Keypad4",    "Keypad5",    "Keypad6",     "Keypad7",     "Keypad8",
+    "Keypad9",    "KeypadPlus", "KeypadMinus", "F1",          "F2",
+    "F3",         "F4",         "F5",          "F6",          "F7",
+    "F8",         "F9",         "F10",         "F11",         "F12"};
 }  // namespace
 
 std::string_view keyName(KeyCode k) {

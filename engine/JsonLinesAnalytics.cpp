@@ -35,7 +35,8 @@ std::string utcNow() {
 JsonLinesAnalytics::JsonLinesAnalytics(std::string dataDir, Engine& engine)
     : clock(utcNow),
       writeStep([](int fd, const char* data, std::size_t size) { return static_cast<long>(::write(fd, data, size)); }),
-      path_((dataDir.empty() ? std::string(".") : dataDir) + "/" + kFileName), engine_(engine) {}
+      path_((dataDir.empty() ? std::string(".") : dataDir) + "/" + kFileName),
+      engine_(engine) {}
 
 JsonLinesAnalytics::~JsonLinesAnalytics() {
   for (auto& w : workers_)
@@ -56,12 +57,11 @@ void JsonLinesAnalytics::checkDependencies(std::function<void(int status)> done)
   }));
 }
 
-void JsonLinesAnalytics::logEvent(const std::string& name, const std::string& parameter,
-                                  const std::string& value) {
+void JsonLinesAnalytics::logEvent(const std::string& name, const std::string& parameter, const std::string& value) {
   json params = json::object();
   params[parameter] = value;
   append(json{{"time", clock()}, {"event", name}, {"params", params}}.dump(-1, ' ', false,
-                                                                         json::error_handler_t::replace));
+                                                                           json::error_handler_t::replace));
 }
 
 void JsonLinesAnalytics::logEvent(const std::string& name,
@@ -69,7 +69,7 @@ void JsonLinesAnalytics::logEvent(const std::string& name,
   json params = json::object();
   for (auto& [k, v] : parameters) params[k] = v;
   append(json{{"time", clock()}, {"event", name}, {"params", params}}.dump(-1, ' ', false,
-                                                                         json::error_handler_t::replace));
+                                                                           json::error_handler_t::replace));
 }
 
 namespace {
@@ -97,7 +97,7 @@ void JsonLinesAnalytics::append(const std::string& line) {
   if (fd < 0) {
     err = errno;
   } else {
-    struct stat st{};
+    struct stat st {};
     off_t size = ::fstat(fd, &st) == 0 ? st.st_size : -1;
     if (size < 0) err = errno;
     char last = '\n';
@@ -155,10 +155,9 @@ std::vector<json> JsonLinesAnalytics::read(const std::string& path, std::vector<
                             std::to_string(text.size() - pos) + " bytes, no end of line)");
       break;
     }
-    json j = json::parse(text.begin() + static_cast<std::ptrdiff_t>(pos), text.begin() + static_cast<std::ptrdiff_t>(nl),
-                         nullptr, false);
-    if (j.is_object())
-      out.push_back(std::move(j));
+    json j = json::parse(text.begin() + static_cast<std::ptrdiff_t>(pos),
+                         text.begin() + static_cast<std::ptrdiff_t>(nl), nullptr, false);
+    if (j.is_object()) out.push_back(std::move(j));
     else if (warnings)
       warnings->push_back(path + ":" + std::to_string(lineNo) + ": skipped a line that is not a JSON object");
     pos = nl + 1;

@@ -6,10 +6,9 @@
 // left by an older build or a power cut is cut off before the next line goes on, so a new line
 // never starts in the middle of an old one.
 //
-// The dependency check runs on a worker thread (at once where there are none: engine/Threads.h). Its completion is handed to the main thread
-// (Engine::postToMainThread), so the game's callback runs at the start of a frame like any other
-// code; the worker itself touches nothing of the game. A new check and the destructor join the
-// earlier workers.
+// The dependency check runs on a worker thread (at once where there are none: engine/Threads.h). Its completion is
+// handed to the main thread (Engine::postToMainThread), so the game's callback runs at the start of a frame like any
+// other code; the worker itself touches nothing of the game. A new check and the destructor join the earlier workers.
 #include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -35,8 +34,7 @@ class JsonLinesAnalytics : public Analytics {
   void checkDependencies(std::function<void(int status)> done) override;
   AnalyticsApp defaultApp() override { return {"sitecrew"}; }
   void logEvent(const std::string& name, const std::string& parameter, const std::string& value) override;
-  void logEvent(const std::string& name,
-                const std::vector<std::pair<std::string, std::int64_t>>& parameters) override;
+  void logEvent(const std::string& name, const std::vector<std::pair<std::string, std::int64_t>>& parameters) override;
 
   const std::string& path() const { return path_; }
   // For a folder already known not to take writes: failed appends are not logged.

@@ -249,7 +249,8 @@ bool readIndices(const tinygltf::Model& m, int index, std::vector<std::uint32_t>
 }
 
 Color factor(const std::vector<double>& f, Color fallback) {
-  if (f.size() >= 3) fallback = {static_cast<float>(f[0]), static_cast<float>(f[1]), static_cast<float>(f[2]), fallback.a};
+  if (f.size() >= 3)
+    fallback = {static_cast<float>(f[0]), static_cast<float>(f[1]), static_cast<float>(f[2]), fallback.a};
   if (f.size() >= 4) fallback.a = static_cast<float>(f[3]);
   return fallback;
 }
@@ -285,7 +286,8 @@ bool readModel(const std::string& text, const ModelFileReader& readFile, Model& 
   tinygltf::Model g;
   std::string err, warn;
   const std::string lifted = liftEmbeddedBuffers(text, io.embedded);
-  bool loaded = loader.LoadASCIIFromString(&g, &err, &warn, lifted.data(), static_cast<unsigned int>(lifted.size()), "");
+  bool loaded =
+      loader.LoadASCIIFromString(&g, &err, &warn, lifted.data(), static_cast<unsigned int>(lifted.size()), "");
   if (!loaded && !io.embedded.empty()) {
     // A file the library refuses is refused in its own words, about the file as written.
     io.embedded.clear();
@@ -351,7 +353,8 @@ bool readModel(const std::string& text, const ModelFileReader& readFile, Model& 
       }
       for (std::uint32_t i : p.indices)
         if (i >= p.positions.size()) {
-          error = pw + "index " + std::to_string(i) + " is past its " + std::to_string(p.positions.size()) + " vertices";
+          error =
+              pw + "index " + std::to_string(i) + " is past its " + std::to_string(p.positions.size()) + " vertices";
           return false;
         }
       // Mirroring X turned every triangle inside out: turn each round again.

@@ -128,8 +128,7 @@ bool readText(const json& e, const char* plain, const char* hex, std::string& ou
     out = it->get<std::string>();
     return true;
   }
-  if (auto it = e.find(hex); it != e.end())
-    return it->is_string() && fromHex(it->get<std::string>(), out);
+  if (auto it = e.find(hex); it != e.end()) return it->is_string() && fromHex(it->get<std::string>(), out);
   return false;
 }
 
@@ -311,8 +310,8 @@ PrefsFile::Parsed PrefsFile::parse(const std::string& text) {
 }
 
 std::string PrefsFile::serialize() const {
-  std::string out = std::string("{\"format\":\"") + kFormatName + "\",\"version\":" +
-                    std::to_string(kFormatVersion) + ",\"entries\":[\n";
+  std::string out = std::string("{\"format\":\"") + kFormatName + "\",\"version\":" + std::to_string(kFormatVersion) +
+                    ",\"entries\":[\n";
   bool firstEntry = true;
   for (auto& [k, v] : values_) {
     if (!firstEntry) out += ",\n";
@@ -446,9 +445,9 @@ void PrefsFile::load() {
       if (p.version > kFormatVersion) {
         newerVersion_ = p.version;
         warn(path_ + " has format version " + std::to_string(p.version) + ", newer than this game's " +
-             std::to_string(kFormatVersion) + "; read what this game knows of it (" +
-             std::to_string(values_.size()) + " entries); it will be kept as " + kFileName + ".v" +
-             std::to_string(p.version) + " before it is first replaced");
+             std::to_string(kFormatVersion) + "; read what this game knows of it (" + std::to_string(values_.size()) +
+             " entries); it will be kept as " + kFileName + ".v" + std::to_string(p.version) +
+             " before it is first replaced");
       }
       return;
     }
@@ -476,9 +475,9 @@ void PrefsFile::load() {
   // The file is there but cannot be read (permission denied, an I/O error, too large): it may
   // hold the newest progress, so it is never replaced. It goes aside like a damaged file, or,
   // where even that fails, stays where it is and this run saves nothing.
-  std::string why = e == EFBIG ? "it is larger than the " + std::to_string(kMaxFileBytes / 1024) +
-                                     " KiB a preferences file may be"
-                               : errText(e);
+  std::string why =
+      e == EFBIG ? "it is larger than the " + std::to_string(kMaxFileBytes / 1024) + " KiB a preferences file may be"
+                 : errText(e);
   std::string aside = asideName(e == EFBIG ? ".damaged" : ".unreadable");
   int re = ops_->rename(path_, aside);
   if (re != 0) readOnly_ = true;
@@ -504,8 +503,7 @@ void PrefsFile::set(const std::string& key, Value v) {
   save();
 }
 
-bool PrefsFile::writeWhole(const std::string& target, const std::string& text, std::string& failedStep,
-                           int& err) {
+bool PrefsFile::writeWhole(const std::string& target, const std::string& text, std::string& failedStep, int& err) {
   int fd = -1;
   if ((err = ops_->openWrite(target, fd)) != 0) {
     failedStep = "open";

@@ -19,8 +19,8 @@
 // ("prefs.json.damaged", ".damaged.1", ...), what can be read of it is kept, and the backup fills
 // in the rest. A file that cannot be read at all (permission denied, an I/O error) goes aside
 // as "prefs.json.unreadable", and one over kMaxFileBytes as a damaged one; where the rename
-// fails too, the file stays and nothing is saved that run. A file of a newer format version is read as far as possible and, before it is
-// first replaced, kept as "prefs.json.v<N>".
+// fails too, the file stays and nothing is saved that run. A file of a newer format version is read as far as possible
+// and, before it is first replaced, kept as "prefs.json.v<N>".
 #include <atomic>
 #include <condition_variable>
 #include <functional>

@@ -13,18 +13,16 @@ class RecordingAdverts : public Adverts {
  public:
   struct Call {
     enum class Kind { Initialize, ShowBanner, HideBanner, Interstitial } kind;
-    int placement = -1;   // banner and interstitial placement
-    int bannerId = 0;     // banner calls
-    bool consent = false; // initialize
+    int placement = -1;    // banner and interstitial placement
+    int bannerId = 0;      // banner calls
+    bool consent = false;  // initialize
   };
   void initialize(bool userConsent) override { calls.push_back({Call::Kind::Initialize, -1, 0, userConsent}); }
   void showBanner(int placement, const BannerView& b) override {
     calls.push_back({Call::Kind::ShowBanner, placement, b.id(), false});
   }
   void hideBanner(const BannerView& b) override { calls.push_back({Call::Kind::HideBanner, -1, b.id(), false}); }
-  void showInterstitial(int placement) override {
-    calls.push_back({Call::Kind::Interstitial, placement, 0, false});
-  }
+  void showInterstitial(int placement) override { calls.push_back({Call::Kind::Interstitial, placement, 0, false}); }
   // Placements of the interstitials requested so far, in order.
   std::vector<int> interstitials() const {
     std::vector<int> out;
@@ -70,8 +68,7 @@ class RecordingAnalytics : public Analytics {
   void logEvent(const std::string& name, const std::string& parameter, const std::string& value) override {
     events.push_back({name, {{parameter, value}}, {}});
   }
-  void logEvent(const std::string& name,
-                const std::vector<std::pair<std::string, std::int64_t>>& parameters) override {
+  void logEvent(const std::string& name, const std::vector<std::pair<std::string, std::int64_t>>& parameters) override {
     events.push_back({name, {}, parameters});
   }
   int count(const std::string& name) const {

@@ -5,8 +5,8 @@
 namespace sc {
 
 namespace {
-constexpr std::array<const char*, 9> kShapes = {"box", "cylinder", "sphere", "plane", "capsule",
-                                                "cone", "wedge", "wheel", "arrow"};
+constexpr std::array<const char*, 9> kShapes = {"box",  "cylinder", "sphere", "plane", "capsule",
+                                                "cone", "wedge",    "wheel",  "arrow"};
 }
 
 const char* meshShapeName(MeshShape s) { return kShapes[static_cast<int>(s)]; }

@@ -4,9 +4,9 @@
 #include <functional>
 
 #include "engine/SceneFileInternal.h"
+#include "platform/Animation.h"
 #include "platform/Behaviour.h"
 #include "platform/Engine.h"
-#include "platform/Animation.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
 
@@ -34,8 +34,8 @@ GameObject& Scene::createObject(std::string name, Transform* parent) {
 GameObject& Scene::instantiate(const GameObject& original, Transform* parent) {
   bool wasBuilding = building_;
   building_ = true;  // the copy wakes as a whole once it is complete
-  std::function<GameObject&(const GameObject&, Transform*)> copy =
-      [&](const GameObject& src, Transform* p) -> GameObject& {
+  std::function<GameObject&(const GameObject&, Transform*)> copy = [&](const GameObject& src,
+                                                                       Transform* p) -> GameObject& {
     GameObject& dst = createObject(src.name(), nullptr);
     dst.setTag(src.tag());
     dst.setLayer(src.layer());
@@ -57,7 +57,8 @@ GameObject& Scene::instantiate(const GameObject& original, Transform* parent) {
       }
       const scenefile::BuiltinType* type = scenefile::findBuiltin(c->typeName());
       if (!type) {
-        engine_->log().warn("instantiate: " + c->typeName() + " of '" + src.path() + "' has no description; not copied");
+        engine_->log().warn("instantiate: " + c->typeName() + " of '" + src.path() +
+                            "' has no description; not copied");
         continue;
       }
       // Attached first: some properties (a body's kinematic flag) reach the object as they apply.
@@ -66,7 +67,8 @@ GameObject& Scene::instantiate(const GameObject& original, Transform* parent) {
       std::string why;
       scenefile::copyBuiltin(*c, cc, engine_->assets(), why);
       if (!why.empty())
-        engine_->log().warn("instantiate: " + c->typeName() + " of '" + src.path() + "': not every property is copied: " + why);
+        engine_->log().warn("instantiate: " + c->typeName() + " of '" + src.path() +
+                            "': not every property is copied: " + why);
     }
     for (Transform* ch : src.transform().children()) copy(ch->gameObject(), &t);
     return dst;

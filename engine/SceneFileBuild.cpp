@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/BehaviourRegistry.h"
 #include "engine/SceneFile.h"
 #include "engine/SceneFileInternal.h"
+#include "platform/BehaviourRegistry.h"
 #include "platform/Engine.h"
 
 namespace sc {
@@ -51,7 +51,8 @@ void buildInto(const SceneTemplate& t, Scene& into, bool check, std::vector<File
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const Node& n = nodes[i];
     Transform* parent = nullptr;
-    if (n.parent >= 0 && static_cast<std::size_t>(n.parent) < i) parent = &objs[static_cast<std::size_t>(n.parent)]->transform();
+    if (n.parent >= 0 && static_cast<std::size_t>(n.parent) < i)
+      parent = &objs[static_cast<std::size_t>(n.parent)]->transform();
     GameObject& o = into.createObject(n.name, parent);
     o.setActive(false);
     o.setTag(n.tag);
@@ -62,7 +63,8 @@ void buildInto(const SceneTemplate& t, Scene& into, bool check, std::vector<File
     tr.setLocalScale(n.scale);
     for (std::size_t k = 0; k < n.comps.size(); ++k) {
       const CompRecord& rec = n.comps[k];
-      std::unique_ptr<Component> c = rec.behaviour ? std::unique_ptr<Component>(rec.behaviour->create()) : rec.builtin->create();
+      std::unique_ptr<Component> c =
+          rec.behaviour ? std::unique_ptr<Component>(rec.behaviour->create()) : rec.builtin->create();
       comps[base[i] + k] = &o.addComponent(std::move(c));
     }
     objs[i] = &o;
@@ -111,7 +113,8 @@ void buildInto(const SceneTemplate& t, Scene& into, bool check, std::vector<File
             if (ab.target.node >= 0 && ab.comp >= 0) {
               auto t = static_cast<std::size_t>(ab.target.node);
               if (static_cast<std::size_t>(ab.comp) < nodes[t].comps.size())
-                bnd.target = Ref<Behaviour>(dynamic_cast<Behaviour*>(comps[base[t] + static_cast<std::size_t>(ab.comp)]));
+                bnd.target =
+                    Ref<Behaviour>(dynamic_cast<Behaviour*>(comps[base[t] + static_cast<std::size_t>(ab.comp)]));
             }
             bnd.handler = ab.handler;
             bnd.arg = ab.arg;

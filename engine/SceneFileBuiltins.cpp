@@ -55,7 +55,8 @@ BuiltinProp prop(const char* name, R read, S set, G get) {
 
 template <class C, class T>
 BuiltinProp member(const char* name, T C::*m, bool (*read)(const JsonValue&, T&, std::string&)) {
-  return prop<C, T>(name, read, [m](C& c, const T& v) { c.*m = v; }, [m](const C& c) -> const T& { return c.*m; });
+  return prop<C, T>(
+      name, read, [m](C& c, const T& v) { c.*m = v; }, [m](const C& c) -> const T& { return c.*m; });
 }
 
 bool nonNegative(const JsonValue& v, float& out, std::string& err) {
@@ -147,14 +148,15 @@ bool readAsset(const JsonValue& v, const AssetStore& store, Ref<A>& out, std::st
 
 template <class C, class A, class S, class G>
 BuiltinProp assetProp(const char* name, S set, G get) {
-  return {name,
-          [set](const JsonValue& v, const AssetStore& store, Apply& out, std::string& err) {
-            Ref<A> a;
-            if (!readAsset(v, store, a, err)) return false;
-            out = [set, a](Component& c) { set(static_cast<C&>(c), a); };
-            return true;
-          },
-          [get](const Component& c) { return toJson(static_cast<const Asset*>(get(static_cast<const C&>(c)).tryGet())); }};
+  return {
+      name,
+      [set](const JsonValue& v, const AssetStore& store, Apply& out, std::string& err) {
+        Ref<A> a;
+        if (!readAsset(v, store, a, err)) return false;
+        out = [set, a](Component& c) { set(static_cast<C&>(c), a); };
+        return true;
+      },
+      [get](const Component& c) { return toJson(static_cast<const Asset*>(get(static_cast<const C&>(c)).tryGet())); }};
 }
 
 template <class L>
@@ -166,7 +168,8 @@ JsonValue assetNames(const L& list) {
 
 template <class C, class A, class S, class G>
 BuiltinProp assetListProp(const char* name, S set, G get) {
-  return {name, [set](const JsonValue& v, const AssetStore& store, Apply& out, std::string& err) {
+  return {name,
+          [set](const JsonValue& v, const AssetStore& store, Apply& out, std::string& err) {
             if (!v.is_array()) {
               err = "expected a list of asset names, got " + json::describe(v);
               return false;
@@ -201,16 +204,20 @@ void addWidgetProps(std::vector<BuiltinProp>& p) {
         w.rect.anchorMax = v;
       },
       [](const Widget& w) { return w.rect.anchorMin; }));
-  p.push_back(prop<Widget, Vec2>("anchorMin", json::readVec2, [](Widget& w, Vec2 v) { w.rect.anchorMin = v; },
-                                 [](const Widget& w) { return w.rect.anchorMin; }));
-  p.push_back(prop<Widget, Vec2>("anchorMax", json::readVec2, [](Widget& w, Vec2 v) { w.rect.anchorMax = v; },
-                                 [](const Widget& w) { return w.rect.anchorMax; }));
-  p.push_back(prop<Widget, Vec2>("pivot", json::readVec2, [](Widget& w, Vec2 v) { w.rect.pivot = v; },
-                                 [](const Widget& w) { return w.rect.pivot; }));
-  p.push_back(prop<Widget, Vec2>("position", json::readVec2, [](Widget& w, Vec2 v) { w.rect.position = v; },
-                                 [](const Widget& w) { return w.rect.position; }));
-  p.push_back(prop<Widget, Vec2>("size", json::readVec2, [](Widget& w, Vec2 v) { w.rect.size = v; },
-                                 [](const Widget& w) { return w.rect.size; }));
+  p.push_back(prop<Widget, Vec2>(
+      "anchorMin", json::readVec2, [](Widget& w, Vec2 v) { w.rect.anchorMin = v; },
+      [](const Widget& w) { return w.rect.anchorMin; }));
+  p.push_back(prop<Widget, Vec2>(
+      "anchorMax", json::readVec2, [](Widget& w, Vec2 v) { w.rect.anchorMax = v; },
+      [](const Widget& w) { return w.rect.anchorMax; }));
+  p.push_back(prop<Widget, Vec2>(
+      "pivot", json::readVec2, [](Widget& w, Vec2 v) { w.rect.pivot = v; },
+      [](const Widget& w) { return w.rect.pivot; }));
+  p.push_back(prop<Widget, Vec2>(
+      "position", json::readVec2, [](Widget& w, Vec2 v) { w.rect.position = v; },
+      [](const Widget& w) { return w.rect.position; }));
+  p.push_back(prop<Widget, Vec2>(
+      "size", json::readVec2, [](Widget& w, Vec2 v) { w.rect.size = v; }, [](const Widget& w) { return w.rect.size; }));
   p.push_back(member<Widget, Color>("color", &Widget::color, json::readColor));
   p.push_back(member<Widget, bool>("raycastTarget", &Widget::raycastTarget, json::readBool));
 }
@@ -282,9 +289,9 @@ std::vector<BuiltinType> makeTable() {
     addColliderProps<CapsuleCollider>(t.props);
     t.props.push_back(member<CapsuleCollider, float>("radius", &CapsuleCollider::radius, nonNegative));
     t.props.push_back(member<CapsuleCollider, float>("height", &CapsuleCollider::height, nonNegative));
-    t.props.push_back(prop<CapsuleCollider, int>("direction", enumReader(kAxes),
-                                                 [](CapsuleCollider& c, int d) { c.direction = d; },
-                                                 [](const CapsuleCollider& c) { return enumName(kAxes, c.direction); }));
+    t.props.push_back(prop<CapsuleCollider, int>(
+        "direction", enumReader(kAxes), [](CapsuleCollider& c, int d) { c.direction = d; },
+        [](const CapsuleCollider& c) { return enumName(kAxes, c.direction); }));
     out.push_back(std::move(t));
   }
   {
@@ -338,8 +345,8 @@ std::vector<BuiltinType> makeTable() {
         return {"indices", "needs three indices per triangle, has " + std::to_string(m.indices.size())};
       for (int i : m.indices)
         if (static_cast<std::size_t>(i) >= m.vertices.size())
-          return {"indices", "index " + std::to_string(i) + " is past the " + std::to_string(m.vertices.size()) +
-                                 " vertices"};
+          return {"indices",
+                  "index " + std::to_string(i) + " is past the " + std::to_string(m.vertices.size()) + " vertices"};
       return {};
     };
     out.push_back(std::move(t));
@@ -350,8 +357,9 @@ std::vector<BuiltinType> makeTable() {
     t.props.push_back(member<RigidBody, float>("drag", &RigidBody::drag, nonNegative));
     t.props.push_back(member<RigidBody, float>("angularDrag", &RigidBody::angularDrag, nonNegative));
     t.props.push_back(member<RigidBody, bool>("useGravity", &RigidBody::useGravity, json::readBool));
-    t.props.push_back(prop<RigidBody, bool>("isKinematic", json::readBool, [](RigidBody& b, bool k) { b.setKinematic(k); },
-                                            [](const RigidBody& b) { return b.isKinematic(); }));
+    t.props.push_back(prop<RigidBody, bool>(
+        "isKinematic", json::readBool, [](RigidBody& b, bool k) { b.setKinematic(k); },
+        [](const RigidBody& b) { return b.isKinematic(); }));
     t.props.push_back(member<RigidBody, Vec3>("centerOfMass", &RigidBody::centerOfMass, json::readVec3));
     out.push_back(std::move(t));
   }
@@ -391,7 +399,8 @@ std::vector<BuiltinType> makeTable() {
   {
     auto t = make<AudioSource>("AudioSource");
     t.props.push_back(assetProp<AudioSource, AudioClip>(
-        "clip", [](AudioSource& s, const Ref<AudioClip>& c) { s.clip = c; }, [](const AudioSource& s) { return s.clip; }));
+        "clip", [](AudioSource& s, const Ref<AudioClip>& c) { s.clip = c; },
+        [](const AudioSource& s) { return s.clip; }));
     t.props.push_back(member<AudioSource, float>("volume", &AudioSource::volume, unit));
     t.props.push_back(member<AudioSource, bool>("loop", &AudioSource::loop, json::readBool));
     t.props.push_back(member<AudioSource, bool>("playOnAwake", &AudioSource::playOnAwake, json::readBool));
@@ -436,7 +445,8 @@ std::vector<BuiltinType> makeTable() {
   {
     auto t = make<LegacyAnimation>("LegacyAnimation");
     t.props.push_back(assetListProp<LegacyAnimation, AnimationClip>(
-        "clips", [](LegacyAnimation& a, const std::vector<Ref<AnimationClip>>& l) { a.clips = List<Ref<AnimationClip>>(l); },
+        "clips",
+        [](LegacyAnimation& a, const std::vector<Ref<AnimationClip>>& l) { a.clips = List<Ref<AnimationClip>>(l); },
         [](const LegacyAnimation& a) -> const List<Ref<AnimationClip>>& { return a.clips; }));
     t.props.push_back(assetProp<LegacyAnimation, AnimationClip>(
         "clip", [](LegacyAnimation& a, const Ref<AnimationClip>& c) { a.clip = c; },
@@ -447,7 +457,8 @@ std::vector<BuiltinType> makeTable() {
     auto t = make<TrailRenderer>("TrailRenderer");
     t.props.push_back(member<TrailRenderer, float>("width", &TrailRenderer::width, nonNegative));
     t.props.push_back(member<TrailRenderer, Color>("color", &TrailRenderer::color, json::readColor));
-    t.props.push_back(member<TrailRenderer, float>("minVertexDistance", &TrailRenderer::minVertexDistance, nonNegative));
+    t.props.push_back(
+        member<TrailRenderer, float>("minVertexDistance", &TrailRenderer::minVertexDistance, nonNegative));
     out.push_back(std::move(t));
   }
   {
@@ -462,20 +473,23 @@ std::vector<BuiltinType> makeTable() {
     addWidgetProps(t.props);
     t.props.push_back(member<Text, std::string>("text", &Text::text, json::readString));
     t.props.push_back(member<Text, float>("fontSize", &Text::fontSize, positive));
-    t.props.push_back(prop<Text, Text::Align>("align", enumReader(kAligns), [](Text& x, Text::Align a) { x.align = a; },
-                                              [](const Text& x) { return enumName(kAligns, x.align); }));
+    t.props.push_back(prop<Text, Text::Align>(
+        "align", enumReader(kAligns), [](Text& x, Text::Align a) { x.align = a; },
+        [](const Text& x) { return enumName(kAligns, x.align); }));
     t.props.push_back(member<Text, bool>("bold", &Text::bold, json::readBool));
     out.push_back(std::move(t));
   }
   {
     auto t = make<Image>("Image");
     addWidgetProps(t.props);
-    t.props.push_back(assetProp<Image, Sprite>("sprite", [](Image& i, const Ref<Sprite>& s) { i.sprite = s; },
-                                               [](const Image& i) { return i.sprite; }));
-    t.props.push_back(prop<Image, Image::Fill>("fill", enumReader(kFills), [](Image& i, Image::Fill f) { i.fill = f; },
-                                               [](const Image& i) { return enumName(kFills, i.fill); }));
-    t.props.push_back(prop<Image, float>("fillAmount", unit, [](Image& i, float f) { i.setFillAmount(f); },
-                                         [](const Image& i) { return i.fillAmount(); }));
+    t.props.push_back(assetProp<Image, Sprite>(
+        "sprite", [](Image& i, const Ref<Sprite>& s) { i.sprite = s; }, [](const Image& i) { return i.sprite; }));
+    t.props.push_back(prop<Image, Image::Fill>(
+        "fill", enumReader(kFills), [](Image& i, Image::Fill f) { i.fill = f; },
+        [](const Image& i) { return enumName(kFills, i.fill); }));
+    t.props.push_back(prop<Image, float>(
+        "fillAmount", unit, [](Image& i, float f) { i.setFillAmount(f); },
+        [](const Image& i) { return i.fillAmount(); }));
     t.props.push_back(member<Image, float>("cornerRadius", &Image::cornerRadius, nonNegative));
     out.push_back(std::move(t));
   }
@@ -494,8 +508,9 @@ std::vector<BuiltinType> makeTable() {
     t.props.push_back(member<Toggle, bool>("interactable", &Toggle::interactable, json::readBool));
     t.props.push_back(member<Toggle, std::string>("label", &Toggle::label, json::readString));
     t.props.push_back(member<Toggle, std::string>("group", &Toggle::group, json::readString));
-    t.props.push_back(prop<Toggle, bool>("isOn", json::readBool, [](Toggle& x, bool on) { x.setIsOn(on, false); },
-                                         [](const Toggle& x) { return x.isOn(); }));
+    t.props.push_back(prop<Toggle, bool>(
+        "isOn", json::readBool, [](Toggle& x, bool on) { x.setIsOn(on, false); },
+        [](const Toggle& x) { return x.isOn(); }));
     t.event = "onValueChanged";
     t.eventValue = EventValue::Bool;
     t.bindings = [](Component& c) -> std::vector<Binding>& { return static_cast<Toggle&>(c).onValueChanged; };
@@ -506,12 +521,15 @@ std::vector<BuiltinType> makeTable() {
     addWidgetProps(t.props);
     t.props.push_back(member<Slider, bool>("interactable", &Slider::interactable, json::readBool));
     // In this order, so the value is clamped into the authored range.
-    t.props.push_back(prop<Slider, float>("minValue", json::readFloat, [](Slider& s, float v) { s.setMinValue(v); },
-                                          [](const Slider& s) { return s.minValue(); }));
-    t.props.push_back(prop<Slider, float>("maxValue", json::readFloat, [](Slider& s, float v) { s.setMaxValue(v); },
-                                          [](const Slider& s) { return s.maxValue(); }));
-    t.props.push_back(prop<Slider, float>("value", json::readFloat, [](Slider& s, float v) { s.setValue(v, false); },
-                                          [](const Slider& s) { return s.value(); }));
+    t.props.push_back(prop<Slider, float>(
+        "minValue", json::readFloat, [](Slider& s, float v) { s.setMinValue(v); },
+        [](const Slider& s) { return s.minValue(); }));
+    t.props.push_back(prop<Slider, float>(
+        "maxValue", json::readFloat, [](Slider& s, float v) { s.setMaxValue(v); },
+        [](const Slider& s) { return s.maxValue(); }));
+    t.props.push_back(prop<Slider, float>(
+        "value", json::readFloat, [](Slider& s, float v) { s.setValue(v, false); },
+        [](const Slider& s) { return s.value(); }));
     t.event = "onValueChanged";
     t.eventValue = EventValue::Float;
     t.bindings = [](Component& c) -> std::vector<Binding>& { return static_cast<Slider&>(c).onValueChanged; };
@@ -645,4 +663,3 @@ void addComponentType(ComponentType type) {
 }
 
 }  // namespace sc
-

@@ -8,9 +8,9 @@
 #include <unordered_map>
 
 #include "engine/AssetFile.h"
-#include "platform/BehaviourRegistry.h"
 #include "engine/SceneFile.h"
 #include "engine/SceneFileInternal.h"
+#include "platform/BehaviourRegistry.h"
 #include "platform/Engine.h"
 
 namespace sc {
@@ -105,11 +105,10 @@ void report(json::Diag& d, std::string ptr, std::string err) {
 }
 
 const std::vector<std::string> kObjectProps = {"tag", "layer", "active", "position", "euler", "scale"};
-const std::vector<std::string> kObjectKeys = {"name",     "tag",   "layer",      "active",  "position",
-                                              "euler",    "scale", "components", "children"};
-const std::vector<std::string> kInstanceKeys = {"prefab", "name",       "tag",      "layer",    "active",
-                                                "position", "euler",    "scale",    "components", "children",
-                                                "overrides"};
+const std::vector<std::string> kObjectKeys = {"name",  "tag",   "layer",      "active",  "position",
+                                              "euler", "scale", "components", "children"};
+const std::vector<std::string> kInstanceKeys = {"prefab", "name",  "tag",        "layer",    "active",   "position",
+                                                "euler",  "scale", "components", "children", "overrides"};
 const std::vector<std::string> kBindingKeys = {"target", "component", "handler", "arg", "dynamic"};
 
 bool contains(const std::vector<std::string>& v, const std::string& s) {
@@ -178,7 +177,9 @@ class FileCompiler {
       const Node* here = n.file == file_ ? &n : (first.file == file_ ? &first : nullptr);
       const Node* other = here == &n ? &first : &n;
       if (!here) continue;
-      std::string where = other->file == file_ ? other->pointer : lib_.files[static_cast<std::size_t>(other->file)] + ":" + other->pointer;
+      std::string where = other->file == file_
+                              ? other->pointer
+                              : lib_.files[static_cast<std::size_t>(other->file)] + ":" + other->pointer;
       d_.error(here->pointer, "duplicate path '" + nodePath(static_cast<int>(i)) + "': the object at " + where +
                                   " has the same name under the same parent");
     }
@@ -221,7 +222,8 @@ class FileCompiler {
     std::string name, err;
     if (!json::readString(v, name, err)) return d_.error(ptr, err);
     if (name.empty()) return d_.error(ptr, "an object name must not be empty");
-    if (name.find('/') != std::string::npos) return d_.error(ptr, "an object name must not contain '/': '" + name + "'");
+    if (name.find('/') != std::string::npos)
+      return d_.error(ptr, "an object name must not contain '/': '" + name + "'");
     if (name == "." || name == "..") return d_.error(ptr, "'" + name + "' cannot be an object name");
     node(idx).name = name;
   }
@@ -260,7 +262,7 @@ class FileCompiler {
     if (!json::readString(j["prefab"], rel, err)) {
       d_.error(pp, err + " (a prefab file such as \"prefabs/House.json\")");
     } else if (fs::path rp(rel); rel.empty() || rp.is_absolute() ||
-                                   std::any_of(rp.begin(), rp.end(), [](const fs::path& s) { return s == ".."; })) {
+                                 std::any_of(rp.begin(), rp.end(), [](const fs::path& s) { return s == ".."; })) {
       d_.error(pp, "prefab path '" + rel + "' must be relative to the assets folder and stay inside it");
     } else {
       frag = lib_.prefab(rel, d_, pp);
@@ -323,7 +325,8 @@ class FileCompiler {
   }
 
   void overrides(int root, const Value& j, const std::string& ptr, int ctx) {
-    if (!j.is_object()) return d_.error(ptr, "expected an object keyed by paths inside the prefab, got " + json::describe(j));
+    if (!j.is_object())
+      return d_.error(ptr, "expected an object keyed by paths inside the prefab, got " + json::describe(j));
     for (auto& [path, body] : j.items()) {
       std::string op = json::child(ptr, path), missing;
       int target = findBelow(root, path, missing);
@@ -342,11 +345,14 @@ class FileCompiler {
           continue;
         }
         if (k == "components" || k == "children") {
-          d_.error(kp, "overrides change what the prefab has; add " + k + " on the instance entry (they go to its root)");
+          d_.error(kp,
+                   "overrides change what the prefab has; add " + k + " on the instance entry (they go to its root)");
           continue;
         }
         if (k == "name") {
-          d_.error(kp, "objects inside a prefab keep their names (paths depend on them); rename the instance with \"name\" on it");
+          d_.error(kp,
+                   "objects inside a prefab keep their names (paths depend on them); rename the instance with \"name\" "
+                   "on it");
           continue;
         }
         // "Type" or "Type[n]" for the n-th component of that type.
@@ -445,10 +451,13 @@ class FileCompiler {
       return;
     }
     int pi = bt.prop(key);
-    if (pi < 0) return d_.error(ptr, "unknown property '" + key + "' of " + bt.name + json::suggest(key, bt.keyNames()));
+    if (pi < 0)
+      return d_.error(ptr, "unknown property '" + key + "' of " + bt.name + json::suggest(key, bt.keyNames()));
     scenefile::Apply apply;
-    if (!bt.props[static_cast<std::size_t>(pi)].compile(v, lib_.engine.assets(), apply, err)) return report(d_, ptr, err);
-    auto same = std::find_if(rec.props.begin(), rec.props.end(), [pi](const scenefile::PropSet& p) { return p.order == pi; });
+    if (!bt.props[static_cast<std::size_t>(pi)].compile(v, lib_.engine.assets(), apply, err))
+      return report(d_, ptr, err);
+    auto same =
+        std::find_if(rec.props.begin(), rec.props.end(), [pi](const scenefile::PropSet& p) { return p.order == pi; });
     if (same != rec.props.end()) same->apply = std::move(apply);
     else rec.props.push_back({pi, std::move(apply)});
   }
@@ -561,7 +570,8 @@ class FileCompiler {
       AuthoredBinding ab;
       ab.widget = widget;
       for (auto& [k, x] : b.items())
-        if (!contains(kBindingKeys, k)) d_.error(json::child(bp, k), "unknown key '" + k + "'" + json::suggest(k, kBindingKeys));
+        if (!contains(kBindingKeys, k))
+          d_.error(json::child(bp, k), "unknown key '" + k + "'" + json::suggest(k, kBindingKeys));
       std::string target;
       if (!b.contains("target")) d_.error(bp, "a binding needs a \"target\" object path");
       else if (!json::readString(b["target"], target, err)) d_.error(json::child(bp, "target"), err);
@@ -654,7 +664,8 @@ class FileCompiler {
           return d_.error(json::child(bp, "component"),
                           "unknown behaviour type '" + b.component + "'" + json::suggest(b.component, names));
         }
-        return d_.error(json::child(bp, "component"), "dangling reference: object '" + where + "' has no " + b.component);
+        return d_.error(json::child(bp, "component"),
+                        "dangling reference: object '" + where + "' has no " + b.component);
       }
     } else {
       std::vector<std::string> owners, all;
@@ -671,8 +682,8 @@ class FileCompiler {
         }
       }
       if (owners.empty())
-        return d_.error(json::child(bp, "handler"), "no behaviour on '" + where + "' has a handler '" + b.handler + "'" +
-                                                        json::suggest(b.handler, all));
+        return d_.error(json::child(bp, "handler"), "no behaviour on '" + where + "' has a handler '" + b.handler +
+                                                        "'" + json::suggest(b.handler, all));
       if (owners.size() > 1 && owners[0] != owners[1])
         return d_.error(bp, owners[0] + " and " + owners[1] + " on '" + where + "' both have a handler '" + b.handler +
                                 "'; say which with \"component\"");
@@ -730,8 +741,8 @@ void finish(SceneTemplate& t, const std::vector<std::string>& files) {
 // component a field needs, an asset of the wrong class), in a scratch scene where nothing wakes.
 // The template when the file has no problems; its problems are added to `problems` either way.
 std::shared_ptr<const SceneTemplate> checked(std::shared_ptr<SceneTemplate> t, Engine& engine,
-                                             const std::vector<std::string>& files,
-                                             std::vector<FileProblem> local, std::vector<FileProblem>& problems) {
+                                             const std::vector<std::string>& files, std::vector<FileProblem> local,
+                                             std::vector<FileProblem>& problems) {
   finish(*t, files);
   {
     Scene scratch(engine, t->name);
@@ -746,7 +757,7 @@ std::shared_ptr<const SceneTemplate> checked(std::shared_ptr<SceneTemplate> t, E
 }  // namespace
 
 std::shared_ptr<const SceneFiles::Impl::Fragment> SceneFiles::Impl::prefab(const std::string& rel, json::Diag& d,
-                                                                            const std::string& ptr) {
+                                                                           const std::string& ptr) {
   std::string k = key(rel);
   auto on = std::find(stack.begin(), stack.end(), k);
   if (on != stack.end()) {
@@ -773,7 +784,7 @@ std::shared_ptr<const SceneFiles::Impl::Fragment> SceneFiles::Impl::prefab(const
 }
 
 std::shared_ptr<const SceneFiles::Impl::Fragment> SceneFiles::Impl::compileFragment(const std::string& rel,
-                                                                                     const std::string& text) {
+                                                                                    const std::string& text) {
   auto frag = std::make_shared<Fragment>();
   json::Diag d(display(rel), frag->problems);
   auto root = json::parse(text, d);
@@ -814,7 +825,7 @@ bool SceneFiles::loadAssets(const std::string& relPath, std::vector<FileProblem>
 }
 
 std::shared_ptr<const SceneTemplate> SceneFiles::compileScene(const std::string& relPath,
-                                                               std::vector<FileProblem>& problems) {
+                                                              std::vector<FileProblem>& problems) {
   std::vector<FileProblem> local;
   auto t = std::make_shared<SceneTemplate>();
   t->name = fs::path(relPath).stem().string();
@@ -841,7 +852,7 @@ std::shared_ptr<const SceneTemplate> SceneFiles::compileScene(const std::string&
 }
 
 std::shared_ptr<const SceneTemplate> SceneFiles::compilePrefab(const std::string& relPath,
-                                                                std::vector<FileProblem>& problems) {
+                                                               std::vector<FileProblem>& problems) {
   std::vector<FileProblem> local;
   json::Diag d(displayName(relPath), local);
   std::string text;
@@ -857,7 +868,8 @@ std::shared_ptr<const SceneTemplate> SceneFiles::compilePrefab(const std::string
   return checked(std::move(t), impl_->engine, impl_->files, std::move(local), problems);
 }
 
-bool SceneFiles::registerScene(const std::string& name, const std::string& relPath, std::vector<FileProblem>& problems) {
+bool SceneFiles::registerScene(const std::string& name, const std::string& relPath,
+                               std::vector<FileProblem>& problems) {
   auto t = compileScene(relPath, problems);
   if (!t) return false;
   impl_->engine.registerScene(name, [t](Scene& s) { buildScene(*t, s); });

@@ -37,7 +37,8 @@ struct Frame {
 std::string framePointer(const std::vector<Frame>& frames) {
   std::string p;
   for (std::size_t i = 0; i + 1 < frames.size(); ++i)
-    p = frames[i].array ? child(p, frames[i].index) : child(p, frames[i].keys.empty() ? std::string() : frames[i].keys.back().first);
+    p = frames[i].array ? child(p, frames[i].index)
+                        : child(p, frames[i].keys.empty() ? std::string() : frames[i].keys.back().first);
   return p;
 }
 
@@ -58,7 +59,8 @@ void duplicates(const std::vector<Frame>& frames, std::vector<Found>& out) {
   for (std::size_t i = 1; i < f.keys.size(); ++i)
     for (std::size_t k = 0; k < i; ++k)
       if (f.keys[k].first == f.keys[i].first) {
-        out.push_back({f.keys[i].second, child(ptr, f.keys[i].first), "key '" + f.keys[i].first + "' is given twice in this object"});
+        out.push_back({f.keys[i].second, child(ptr, f.keys[i].first),
+                       "key '" + f.keys[i].first + "' is given twice in this object"});
         break;
       }
 }
@@ -81,14 +83,13 @@ std::optional<Value> parse(const std::string& text, Diag& diag) {
       case E::object_start:
       case E::array_start:
         if (frames.size() >= kMaxNesting) {
-          found.push_back({keys, framePointer(frames), "lists and objects are nested deeper than " + std::to_string(kMaxNesting)});
+          found.push_back(
+              {keys, framePointer(frames), "lists and objects are nested deeper than " + std::to_string(kMaxNesting)});
           throw TooDeep{};
         }
         frames.push_back(Frame{event == E::array_start, 0, {}});
         break;
-      case E::key:
-        frames.back().keys.emplace_back(parsed.get_ref<const std::string&>(), keys++);
-        break;
+      case E::key: frames.back().keys.emplace_back(parsed.get_ref<const std::string&>(), keys++); break;
       case E::object_end:
       case E::array_end:
         if (!frames.empty()) {
@@ -97,9 +98,7 @@ std::optional<Value> parse(const std::string& text, Diag& diag) {
         }
         stepArray(frames);
         break;
-      case E::value:
-        stepArray(frames);
-        break;
+      case E::value: stepArray(frames); break;
     }
     return true;
   };
@@ -292,8 +291,7 @@ bool readKey(const Value& v, KeyCode& out, std::string& err) {
     return true;
   }
   std::vector<std::string> names;
-  for (int i = 0; i < static_cast<int>(KeyCode::Count); ++i)
-    names.emplace_back(keyName(static_cast<KeyCode>(i)));
+  for (int i = 0; i < static_cast<int>(KeyCode::Count); ++i) names.emplace_back(keyName(static_cast<KeyCode>(i)));
   err = "unknown key name '" + s + "'" + suggest(s, names);
   return false;
 }

@@ -36,9 +36,7 @@ std::string child(const std::string& ptr, std::size_t index);
 class Diag {
  public:
   Diag(std::string file, std::vector<FileProblem>& out) : file_(std::move(file)), out_(&out) {}
-  void error(const std::string& ptr, std::string message) {
-    out_->push_back({file_, ptr, std::move(message)});
-  }
+  void error(const std::string& ptr, std::string message) { out_->push_back({file_, ptr, std::move(message)}); }
   const std::string& file() const { return file_; }
   std::size_t count() const { return out_->size(); }
 

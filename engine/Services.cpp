@@ -7,7 +7,7 @@ namespace sc {
 namespace {
 // Hash codes handed out in creation order, so runs are repeatable.
 std::atomic<int> gNextBannerId{0x2a5c1};
-}
+}  // namespace
 
 BannerView::BannerView() : id_(gNextBannerId.fetch_add(7919)) {}
 

@@ -56,9 +56,7 @@ void KeyBindingPanel::update() {
   } else {
     const KeyBindings::Result r = bindings_.bind(action, k);
     switch (r.outcome) {
-      case KeyBindings::Outcome::Refused:
-        say(name + " is kept for the menus and driving: pick another key.");
-        break;
+      case KeyBindings::Outcome::Refused: say(name + " is kept for the menus and driving: pick another key."); break;
       case KeyBindings::Outcome::Unchanged: say(caption + " is already on " + name + "."); break;
       case KeyBindings::Outcome::Bound: say(caption + " is now on " + name + "."); break;
       case KeyBindings::Outcome::Swapped:

@@ -6,9 +6,7 @@
 
 namespace sc {
 
-void LevelIconController::describe(Describe<LevelIconController>& d) {
-  d.field("level", &LevelIconController::level);
-}
+void LevelIconController::describe(Describe<LevelIconController>& d) { d.field("level", &LevelIconController::level); }
 
 void LevelIconController::start() { n = prefs().getInt(PrefKeys::JeepLevelCompleted, PrefKeys::DefaultLevelCompleted); }
 

@@ -4,8 +4,8 @@
 
 #include "gameplay/PrefKeys.h"
 #include "platform/Engine.h"
-#include "platform/Prefs.h"
 #include "platform/Math.h"
+#include "platform/Prefs.h"
 
 namespace sc {
 

@@ -14,7 +14,7 @@ class LockedLevelTap : public Behaviour {
   static void describe(Describe<LockedLevelTap>& d);
 
   int level = 2;
-  Ref<Text> notice;          // its object is shown with the text and hidden after noticeSeconds
+  Ref<Text> notice;  // its object is shown with the text and hidden after noticeSeconds
   float noticeSeconds = 2.5f;
   float shakeSeconds = 0.45f;
   float shakePixels = 14;

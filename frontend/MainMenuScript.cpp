@@ -90,9 +90,13 @@ void MainMenuScript::Good(bool on) { menu::chooseQuality(*this, on, menu::kGood)
 void MainMenuScript::Beautiful(bool on) { menu::chooseQuality(*this, on, menu::kBeautiful); }
 void MainMenuScript::Fantastic(bool on) { menu::chooseQuality(*this, on, menu::kFantastic); }
 void MainMenuScript::Arrows(bool on) { menu::chooseString(*this, on, PrefKeys::Controls, PrefKeys::ControlsArrows); }
-void MainMenuScript::Steering(bool on) { menu::chooseString(*this, on, PrefKeys::Controls, PrefKeys::ControlsSteering); }
+void MainMenuScript::Steering(bool on) {
+  menu::chooseString(*this, on, PrefKeys::Controls, PrefKeys::ControlsSteering);
+}
 void MainMenuScript::TiltA(bool on) { menu::chooseString(*this, on, PrefKeys::Controls, PrefKeys::ControlsTilt); }
-void MainMenuScript::AutomaticGear(bool on) { menu::chooseString(*this, on, PrefKeys::Gearbox, PrefKeys::GearboxAutomatic); }
+void MainMenuScript::AutomaticGear(bool on) {
+  menu::chooseString(*this, on, PrefKeys::Gearbox, PrefKeys::GearboxAutomatic);
+}
 void MainMenuScript::ManualGear(bool on) { menu::chooseString(*this, on, PrefKeys::Gearbox, PrefKeys::GearboxManual); }
 
 }  // namespace sc

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/AssetFile.h"
-#include "platform/BehaviourRegistry.h"
 #include "engine/Paths.h"
 #include "engine/SceneFile.h"
 #include "gameplay/GameRegistry.h"
+#include "platform/BehaviourRegistry.h"
 #include "platform/Engine.h"
 
 namespace {

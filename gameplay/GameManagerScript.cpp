@@ -205,8 +205,7 @@ void GameManagerScript::GameOverFunc() {
   else GameOver->setActive(true);
   AD_GameOver();
   if (Analytics* a = services().analytics)
-    a->logEvent("GameOver", "Level",
-                std::to_string(prefs().getInt(PrefKeys::Level, PrefKeys::DefaultLevel)));
+    a->logEvent("GameOver", "Level", std::to_string(prefs().getInt(PrefKeys::Level, PrefKeys::DefaultLevel)));
 }
 
 // ---- pause and navigation ----
@@ -382,9 +381,8 @@ void GameManagerScript::armControls() {
     cockPit->transform().rotate(up, 10 * dt, Space::World);
   }
   // Letting go of any control silences the arm, including the turn sound just started above.
-  if (in.getKeyUp(rotateLeft) || in.getKeyUp(rotateRight) || in.getKeyUp(rotateUp) ||
-      in.getKeyUp(rotateDown) || in.getKeyUp(forwardpipe) || in.getKeyUp(backwardpipe) ||
-      in.getKeyUp(pipeHeadDown) || in.getKeyUp(pipeHeadUp))
+  if (in.getKeyUp(rotateLeft) || in.getKeyUp(rotateRight) || in.getKeyUp(rotateUp) || in.getKeyUp(rotateDown) ||
+      in.getKeyUp(forwardpipe) || in.getKeyUp(backwardpipe) || in.getKeyUp(pipeHeadDown) || in.getKeyUp(pipeHeadUp))
     jeckAudioSource->stop();
   if (in.getKey(rotateRight)) {
     sound();

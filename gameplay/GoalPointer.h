@@ -14,10 +14,10 @@ class GoalPointer : public Behaviour {
  public:
   static void describe(Describe<GoalPointer>& d);
 
-  Ref<GameObject> arrow;      // turned to the target; its forward (+Z) points the way
-  Ref<Text> distanceText;     // "120 m to go"
+  Ref<GameObject> arrow;          // turned to the target; its forward (+Z) points the way
+  Ref<Text> distanceText;         // "120 m to go"
   List<Ref<GameObject>> targets;  // in order of priority
-  float height = 6;           // metres over the vehicle
+  float height = 6;               // metres over the vehicle
 
   void lateUpdate() override;
   // The target now pointed at; null when there is none.

@@ -96,7 +96,8 @@ void KeyBindings::load(const Prefs& prefs, Log* log) {
   for (int a = 0; a < kCount; ++a)
     for (int b = 0; b < a; ++b)
       if (stored[static_cast<std::size_t>(a)] == stored[static_cast<std::size_t>(b)]) {
-        if (log) log->warn("Key binding " + prefKey(a) + " shares its key with " + prefKey(b) + ": back to its default");
+        if (log)
+          log->warn("Key binding " + prefKey(a) + " shares its key with " + prefKey(b) + ": back to its default");
         stored[static_cast<std::size_t>(a)] = kActions[static_cast<std::size_t>(a)].code;
       }
   for (int a = 0; a < kCount; ++a)

@@ -32,9 +32,9 @@ inline constexpr const char* ControlsArrows = "Arrows";
 inline constexpr const char* ControlsSteering = "Steering";
 inline constexpr const char* ControlsTilt = "Tilt";
 
-inline constexpr const char* QualityFastest = "Fastest";    // level 0
-inline constexpr const char* QualityFast = "Fast";          // level 1
-inline constexpr const char* QualityGood = "Good";          // level 3, also the fallback
+inline constexpr const char* QualityFastest = "Fastest";      // level 0
+inline constexpr const char* QualityFast = "Fast";            // level 1
+inline constexpr const char* QualityGood = "Good";            // level 3, also the fallback
 inline constexpr const char* QualityBeautiful = "Beautiful";  // level 4
 inline constexpr const char* QualityFantastic = "Fantastic";  // level 5
 

@@ -17,11 +17,11 @@ class ResultCard : public Behaviour {
  public:
   static void describe(Describe<ResultCard>& d);
 
-  bool complete = false;         // a level-complete card; else a game-over card
+  bool complete = false;  // a level-complete card; else a game-over card
   Ref<Text> message;
-  Ref<Text> times;               // complete only: "Time left 01:27   Best 01:35"
-  Ref<Timer> timer;              // the countdown of this card's HUD
-  List<Ref<GameObject>> stars;   // complete only: the first k are shown
+  Ref<Text> times;              // complete only: "Time left 01:27   Best 01:35"
+  Ref<Timer> timer;             // the countdown of this card's HUD
+  List<Ref<GameObject>> stars;  // complete only: the first k are shown
 
   void onEnable() override;
 

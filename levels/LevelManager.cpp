@@ -26,14 +26,14 @@ namespace {
 constexpr int kLevels = 12;
 
 struct Scheme {
-  unsigned mask;  // bit L set: level L uses this scheme
-  int skin;       // entry of skins
-  bool paintsCab; // also paints 0/0 and 0/1
+  unsigned mask;   // bit L set: level L uses this scheme
+  int skin;        // entry of skins
+  bool paintsCab;  // also paints 0/0 and 0/1
 };
 // Schemes are tried in this order; the first whose mask holds the level wins.
 constexpr std::array<Scheme, 3> kSchemes{{{0xa04, 0, true}, {0x118, 1, true}, {0x10a0, 2, false}}};
 
-constexpr std::array<const char*, 14> kMachinePaths{"0/0", "0/1", "0/2",  "0/2/0", "0/2/0/0", "0/3",  "0/4",
+constexpr std::array<const char*, 14> kMachinePaths{"0/0", "0/1", "0/2", "0/2/0", "0/2/0/0", "0/3",  "0/4",
                                                     "0/5", "0/6", "0/7", "0/8",   "0/9",     "0/10", "0/11"};
 
 }  // namespace
@@ -104,8 +104,11 @@ void LevelManager::arrange(int level) {
   switch (level) {
     case 2: DP2::co = 0; break;
     case 3: DP3::co = 0; break;
-    case 4: case 9: DP4::co = 0; break;
-    case 5: case 7: case 12: DP5::co = 0; break;
+    case 4:
+    case 9: DP4::co = 0; break;
+    case 5:
+    case 7:
+    case 12: DP5::co = 0; break;
     case 8: DP8::co = 0; break;
     case 11: DP11::co = 0; break;
     default: break;

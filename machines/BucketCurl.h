@@ -27,8 +27,8 @@ class BucketCurl : public Behaviour {
  private:
   void pose();
   float angle_ = 0;
-  Vec3 pin_{0};       // this object's place in the bucket: the pin it turns about
-  Vec3 loadAt_{0};    // the load's place and turn in the bucket, the bucket open
+  Vec3 pin_{0};     // this object's place in the bucket: the pin it turns about
+  Vec3 loadAt_{0};  // the load's place and turn in the bucket, the bucket open
   Quat loadTurn_{1, 0, 0, 0};
 };
 

@@ -22,7 +22,7 @@ class OperatorView : public Behaviour {
   float focusShare = 0.65f;  // how far from the turret toward the hook the view centres
   float zoom = 1;
   float minZoom = 0.5f, maxZoom = 1.8f;
-  float smoothing = 6;   // 1/s
+  float smoothing = 6;  // 1/s
 
   void onEnable() override;
   void lateUpdate() override;

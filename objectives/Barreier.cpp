@@ -7,7 +7,9 @@ namespace sc {
 
 namespace {
 // The vehicle's own collider; the colliders of its parts do not open the gate.
-bool carriesController(const Collider& c) { return static_cast<bool>(c.gameObject().getComponent<DrivingController>()); }
+bool carriesController(const Collider& c) {
+  return static_cast<bool>(c.gameObject().getComponent<DrivingController>());
+}
 }  // namespace
 
 void Barreier::describe(Describe<Barreier>& d) { d.field("barrierAnimation", &Barreier::barrierAnimation); }

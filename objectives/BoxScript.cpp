@@ -1,7 +1,7 @@
 #include "objectives/BoxScript.h"
 
-#include "platform/Log.h"
 #include "platform/Animation.h"
+#include "platform/Log.h"
 #include "platform/Physics.h"
 
 namespace sc {

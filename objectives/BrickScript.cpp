@@ -22,7 +22,8 @@ void BrickScript::onCollisionEnter(Collision& collision) {
   RigidBody& body = gameObject().getComponent<RigidBody>().get();
   body.setKinematic(false);
   transform().child(0).gameObject().setActive(false);
-  if (collision.contacts.empty()) throw MissingReference("collision of '" + gameObject().path() + "' has no contact point");
+  if (collision.contacts.empty())
+    throw MissingReference("collision of '" + gameObject().path() + "' has no contact point");
   const ContactPoint& contact = collision.contacts.front();
   body.addForceAtPosition(Vec3(0, 0, 1) * force, contact.point, ForceMode::Force);
 }

@@ -2,8 +2,6 @@
 
 namespace sc {
 
-void DP11::describe(Describe<DP11>& d) {
-  describeCommon(d);
-}
+void DP11::describe(Describe<DP11>& d) { describeCommon(d); }
 
 }  // namespace sc

@@ -2,8 +2,6 @@
 
 namespace sc {
 
-void DP2::describe(Describe<DP2>& d) {
-  describeCommon(d);
-}
+void DP2::describe(Describe<DP2>& d) { describeCommon(d); }
 
 }  // namespace sc

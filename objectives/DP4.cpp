@@ -2,8 +2,6 @@
 
 namespace sc {
 
-void DP4::describe(Describe<DP4>& d) {
-  describeCommon(d);
-}
+void DP4::describe(Describe<DP4>& d) { describeCommon(d); }
 
 }  // namespace sc

@@ -2,8 +2,6 @@
 
 namespace sc {
 
-void DP5::describe(Describe<DP5>& d) {
-  describeCommon(d);
-}
+void DP5::describe(Describe<DP5>& d) { describeCommon(d); }
 
 }  // namespace sc

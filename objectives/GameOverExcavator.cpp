@@ -8,10 +8,11 @@ namespace sc {
 void GameOverExcavator::describe(Describe<GameOverExcavator>& d) { (void)d; }
 
 void GameOverExcavator::onTriggerEnter(Collider& other) {
-  if (other.gameObject().compareTag("Player"))
-    invoke("GameOverFunc", 4.0f, &GameOverExcavator::GameOverFunc);
+  if (other.gameObject().compareTag("Player")) invoke("GameOverFunc", 4.0f, &GameOverExcavator::GameOverFunc);
 }
 
-void GameOverExcavator::GameOverFunc() { GameManagerScript::Instance->GameOverFunc("The excavator went into the pit!"); }
+void GameOverExcavator::GameOverFunc() {
+  GameManagerScript::Instance->GameOverFunc("The excavator went into the pit!");
+}
 
 }  // namespace sc

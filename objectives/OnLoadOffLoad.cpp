@@ -18,7 +18,9 @@ bool OnLoadOffLoad::BusIsOnStop = false;
 namespace {
 
 // The vehicle's own collider: a collider on one of its child objects does not count.
-bool carriesController(const Collider& c) { return static_cast<bool>(c.gameObject().getComponent<DrivingController>()); }
+bool carriesController(const Collider& c) {
+  return static_cast<bool>(c.gameObject().getComponent<DrivingController>());
+}
 
 std::string number(float v) {
   std::array<char, 32> buf{};

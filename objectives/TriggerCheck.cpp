@@ -4,9 +4,7 @@
 
 namespace sc {
 
-void TriggerCheck::describe(Describe<TriggerCheck>& d) {
-  d.field("PerformFunction", &TriggerCheck::PerformFunction);
-}
+void TriggerCheck::describe(Describe<TriggerCheck>& d) { d.field("PerformFunction", &TriggerCheck::PerformFunction); }
 
 void TriggerCheck::start() { PerformFunction = false; }
 

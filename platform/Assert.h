@@ -9,9 +9,8 @@
 #ifdef NDEBUG
 #define SC_ASSERT(cond, message) ((void)0)
 #else
-#define SC_ASSERT(cond, message)                                                                  \
-  ((cond) ? (void)0                                                                               \
-          : (std::fprintf(stderr, "%s:%d: assertion failed: %s\n  %s\n", __FILE__, __LINE__, #cond, \
-                          message),                                                               \
+#define SC_ASSERT(cond, message)                                                                              \
+  ((cond) ? (void)0                                                                                           \
+          : (std::fprintf(stderr, "%s:%d: assertion failed: %s\n  %s\n", __FILE__, __LINE__, #cond, message), \
              std::abort()))
 #endif

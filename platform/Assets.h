@@ -1,9 +1,9 @@
 #pragma once
 // Shared assets: textures, sprites, materials, sound clips. They outlive scene loads; a renderer's
 // own material instance is a copy owned by the renderer.
+#include <cstdint>
 #include <map>
 #include <memory>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,8 +25,7 @@ class Asset : public Object {
 class Texture : public Asset {
  public:
   enum class Pattern { Solid, Stripes, Checker, Bricks, Noise, Panels, Asphalt, Grass, Windows };
-  Texture(std::string name, Pattern p = Pattern::Solid, Color a = {}, Color b = {0, 0, 0, 1},
-          float scale = 1)
+  Texture(std::string name, Pattern p = Pattern::Solid, Color a = {}, Color b = {0, 0, 0, 1}, float scale = 1)
       : Asset(std::move(name)), pattern(p), colorA(a), colorB(b), scale(scale) {}
   Pattern pattern;
   Color colorA, colorB;

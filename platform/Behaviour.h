@@ -30,9 +30,7 @@ class Sequence {
     const Time* clock = nullptr;
     double resumeAt = 0;
     std::exception_ptr error;
-    Sequence get_return_object() {
-      return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
-    }
+    Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
@@ -189,7 +187,7 @@ bool FieldTraits<Ref<T>>::assign(Ref<T>& slot, const FieldValue& v, std::string&
 
 // Declares a behaviour's class name and reflection; the class adds
 // `static void describe(sc::Describe<Class>& d)`.
-#define SC_BEHAVIOUR(Class)                                                   \
- public:                                                                      \
-  static constexpr const char* kClassName = #Class;                           \
+#define SC_BEHAVIOUR(Class)                         \
+ public:                                            \
+  static constexpr const char* kClassName = #Class; \
   const sc::TypeInfo& typeInfo() const override { return sc::typeInfoOf<Class>(); }

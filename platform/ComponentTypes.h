@@ -19,7 +19,7 @@ struct ComponentProperty {
   std::string name;
   Kind kind = Kind::Number;
   float minimum = -std::numeric_limits<float>::infinity();  // Number: the least value accepted
-  std::vector<std::string> names;                            // Name: the values accepted
+  std::vector<std::string> names;                           // Name: the values accepted
   // Number passes the value, Name the index into `names`; String the text.
   std::function<void(Component&, float)> setNumber;
   std::function<void(Component&, const std::string&)> setString;

@@ -23,8 +23,8 @@ enum class FieldKind { Bool, Int, Float, String, Vec2, Vec3, Key, Object, Compon
 const char* fieldKindName(FieldKind k);
 
 // A value as a scene file gives it, with references already resolved. monostate is "none".
-using FieldValue = std::variant<std::monostate, bool, int, float, std::string, Vec2, Vec3,
-                                KeyCode, GameObject*, Asset*>;
+using FieldValue =
+    std::variant<std::monostate, bool, int, float, std::string, Vec2, Vec3, KeyCode, GameObject*, Asset*>;
 
 struct FieldInfo {
   std::string name;
@@ -90,22 +90,29 @@ struct PlainTraits {
   static void stamp(V&, const char*) {}
 };
 
-template <> struct FieldTraits<bool> : PlainTraits<bool, FieldKind::Bool> {};
-template <> struct FieldTraits<int> : PlainTraits<int, FieldKind::Int> {};
-template <> struct FieldTraits<float> : PlainTraits<float, FieldKind::Float> {};
-template <> struct FieldTraits<std::string> : PlainTraits<std::string, FieldKind::String> {};
-template <> struct FieldTraits<Vec2> : PlainTraits<Vec2, FieldKind::Vec2> {};
-template <> struct FieldTraits<Vec3> : PlainTraits<Vec3, FieldKind::Vec3> {};
-template <> struct FieldTraits<KeyCode> : PlainTraits<KeyCode, FieldKind::Key> {};
+template <>
+struct FieldTraits<bool> : PlainTraits<bool, FieldKind::Bool> {};
+template <>
+struct FieldTraits<int> : PlainTraits<int, FieldKind::Int> {};
+template <>
+struct FieldTraits<float> : PlainTraits<float, FieldKind::Float> {};
+template <>
+struct FieldTraits<std::string> : PlainTraits<std::string, FieldKind::String> {};
+template <>
+struct FieldTraits<Vec2> : PlainTraits<Vec2, FieldKind::Vec2> {};
+template <>
+struct FieldTraits<Vec3> : PlainTraits<Vec3, FieldKind::Vec3> {};
+template <>
+struct FieldTraits<KeyCode> : PlainTraits<KeyCode, FieldKind::Key> {};
 
 bool assignObject(Ref<GameObject>& slot, const FieldValue& v, std::string& err);
 GameObject* objectOf(const FieldValue& v, bool& isNone, std::string& err);
 
 template <class T>
 struct FieldTraits<Ref<T>> {
-  static constexpr FieldKind kind = std::is_same_v<T, GameObject>       ? FieldKind::Object
-                                    : std::is_base_of_v<Asset, T>       ? FieldKind::Asset
-                                                                        : FieldKind::Component;
+  static constexpr FieldKind kind = std::is_same_v<T, GameObject> ? FieldKind::Object
+                                    : std::is_base_of_v<Asset, T> ? FieldKind::Asset
+                                                                  : FieldKind::Component;
   static std::string refType() { return typeName<T>(); }
   static bool assign(Ref<T>& slot, const FieldValue& v, std::string& err);
   static void stamp(Ref<T>& r, const char* n) { r.setName(n); }

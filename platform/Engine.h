@@ -71,9 +71,7 @@ class Engine {
   bool hasActiveScene() const { return scene_ != nullptr; }
   const std::string& pendingScene() const { return pendingScene_; }
   // Makes a new physics world for each scene; without one, scenes have no physics.
-  void setPhysicsFactory(std::function<std::unique_ptr<PhysicsWorld>(Scene&)> f) {
-    physicsFactory_ = std::move(f);
-  }
+  void setPhysicsFactory(std::function<std::unique_ptr<PhysicsWorld>(Scene&)> f) { physicsFactory_ = std::move(f); }
 
   // One frame of the loop above. Headless runs pass a fixed delta.
   void frame(float unscaledDelta);
@@ -115,7 +113,6 @@ class Engine {
   std::function<void(const std::string&)> onSceneLoaded;
   std::function<void(float)> onTimeScaleChanged;
   std::function<void(int)> onQualityChanged;
-
 
  private:
   // The bookkeeping behind Behaviour's delayed calls and sequences and the scene's activation;

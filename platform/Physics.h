@@ -124,8 +124,8 @@ struct WheelSetup {
 
 struct VehicleSetup {
   std::vector<WheelSetup> wheels;
-  float suspensionStiffness = 30;   // per unit of chassis mass
-  float suspensionDamping = 4.0f;   // relaxation
+  float suspensionStiffness = 30;  // per unit of chassis mass
+  float suspensionDamping = 4.0f;  // relaxation
   float suspensionCompression = 4.5f;
   float maxSuspensionTravel = 0.3f;  // metres
   float maxSuspensionForce = 0;      // newtons per wheel; 0: enough for the chassis mass

@@ -111,14 +111,15 @@ class List {
   T& at(std::size_t i) {
     if (i >= v_.size())
       throw MissingReference("index " + std::to_string(i) + " past the end of list" +
-                             (name_ ? std::string(" '") + name_ + "'" : std::string()) +
-                             " of " + std::to_string(v_.size()));
+                             (name_ ? std::string(" '") + name_ + "'" : std::string()) + " of " +
+                             std::to_string(v_.size()));
     return v_[i];
   }
   // Negative indices are as missing as indices past the end.
   T& at(int i) {
-    if (i < 0) throw MissingReference("negative index " + std::to_string(i) + " into list" +
-                                      (name_ ? std::string(" '") + name_ + "'" : std::string()));
+    if (i < 0)
+      throw MissingReference("negative index " + std::to_string(i) + " into list" +
+                             (name_ ? std::string(" '") + name_ + "'" : std::string()));
     return at(static_cast<std::size_t>(i));
   }
   T& operator[](int i) { return at(i); }

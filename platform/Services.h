@@ -44,8 +44,7 @@ class Analytics {
   // Completes later, possibly on another thread, with 0 when every dependency is available.
   virtual void checkDependencies(std::function<void(int status)> done) = 0;
   virtual AnalyticsApp defaultApp() = 0;
-  virtual void logEvent(const std::string& name, const std::string& parameter,
-                        const std::string& value) = 0;
+  virtual void logEvent(const std::string& name, const std::string& parameter, const std::string& value) = 0;
   virtual void logEvent(const std::string& name,
                         const std::vector<std::pair<std::string, std::int64_t>>& parameters) = 0;
 };

@@ -2,19 +2,19 @@
 // them, and prints one line per problem, "FILE:POINTER: problem".
 // Exit status: 0 when every file is good, 1 when any has a problem, 2 on bad usage.
 #include <cstdio>
-#include <optional>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/AssetFile.h"
-#include "platform/BehaviourRegistry.h"
 #include "engine/SceneFile.h"
 #include "gameplay/GameRegistry.h"
+#include "platform/BehaviourRegistry.h"
 #include "platform/Engine.h"
 
 namespace fs = std::filesystem;

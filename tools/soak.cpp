@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
   // Saves fsync; a memory-backed folder keeps hours of taps from waiting on a disk.
   std::string temp;
   if (dataDir.empty()) {
-    std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path().string();
+    std::string base =
+        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path().string();
     temp = base + "/sitecrew-soak-XXXXXX";
     if (!mkdtemp(temp.data())) {
       std::fprintf(stderr, "soak: cannot make a temporary folder: %s\n", std::strerror(errno));
@@ -221,8 +222,8 @@ int main(int argc, char** argv) {
       double rss, peak;
       memory(rss, peak);
       double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      std::printf("%5.1f  %9ld  %7ld  %7ld  %9ld  %8ld  %8.1f  %8.1f  %7.0f\n",
-                  static_cast<double>(f) / framesPerHour, f, loads, taps, complete, gameover, rss, peak, wall);
+      std::printf("%5.1f  %9ld  %7ld  %7ld  %9ld  %8ld  %8.1f  %8.1f  %7.0f\n", static_cast<double>(f) / framesPerHour,
+                  f, loads, taps, complete, gameover, rss, peak, wall);
       std::fflush(stdout);
     }
   }

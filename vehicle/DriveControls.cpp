@@ -7,7 +7,8 @@
 namespace sc {
 
 namespace {
-constexpr std::array<const char*, std::size(kDriveRoles)> kRoleNames = {"Throttle", "Brake", "Left", "Right", "Handbrake"};
+constexpr std::array<const char*, std::size(kDriveRoles)> kRoleNames = {"Throttle", "Brake", "Left", "Right",
+                                                                        "Handbrake"};
 }  // namespace
 
 const char* driveRoleName(DriveButton::Role r) {

@@ -39,7 +39,7 @@ const char* driveRoleName(DriveButton::Role r);
 // centre at `returnSpeed` (full turns of the value per second, in unscaled time).
 class SteeringWheel : public Widget {
  public:
-  float maxAngle = 270;     // degrees the drawn wheel turns at full lock
+  float maxAngle = 270;      // degrees the drawn wheel turns at full lock
   float returnSpeed = 2.5f;  // value per second back to 0 once let go
 
   float value() const { return value_; }

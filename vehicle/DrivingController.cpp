@@ -15,7 +15,7 @@ namespace sc {
 Ref<DrivingController> DrivingController::current_;
 
 namespace {
-constexpr float kStandstill = 0.5f;   // m/s: below this, braking engages reverse
+constexpr float kStandstill = 0.5f;     // m/s: below this, braking engages reverse
 constexpr float kReverseDrift = 0.01f;  // m/s backward that counts as reversing
 constexpr float kTiltDeadzone = 0.03f;
 constexpr float kMsToKmh = 3.6f;
@@ -150,9 +150,7 @@ void DrivingController::onEnable() {
   vehicle_ = VehicleHandle::add(*rb, setup);
 }
 
-void DrivingController::onDisable() {
-  vehicle_.remove();
-}
+void DrivingController::onDisable() { vehicle_.remove(); }
 
 void DrivingController::start() {
   if (keySteerSpeed <= 0) {
@@ -207,7 +205,8 @@ void DrivingController::readControls() {
     auto key = [&](KeyCode a, KeyCode b) { return in.getKey(a) || in.getKey(b); };
     float throttle = std::max(key(KeyCode::UpArrow, KeyCode::W) ? 1.0f : 0.0f, clamp01(in.gamepadThrottle));
     float brake = std::max(key(KeyCode::DownArrow, KeyCode::S) ? 1.0f : 0.0f, clamp01(in.gamepadBrake));
-    float steer = (key(KeyCode::RightArrow, KeyCode::D) ? 1.0f : 0.0f) - (key(KeyCode::LeftArrow, KeyCode::A) ? 1.0f : 0.0f);
+    float steer =
+        (key(KeyCode::RightArrow, KeyCode::D) ? 1.0f : 0.0f) - (key(KeyCode::LeftArrow, KeyCode::A) ? 1.0f : 0.0f);
     const float keys = steer;
     if (std::isfinite(in.gamepadSteer)) steer += std::clamp(in.gamepadSteer, -1.0f, 1.0f);
     float hand = in.getKey(KeyCode::Space) ? 1.0f : 0.0f;
@@ -226,7 +225,8 @@ void DrivingController::readControls() {
       }
       if (tilt) {
         float x = in.acceleration().x;
-        if (std::isfinite(x) && std::abs(x) > kTiltDeadzone && tiltRange > 0) steer += std::clamp(x / tiltRange, -1.0f, 1.0f);
+        if (std::isfinite(x) && std::abs(x) > kTiltDeadzone && tiltRange > 0)
+          steer += std::clamp(x / tiltRange, -1.0f, 1.0f);
       } else if (steeringWheel) {
         for (auto& r : wheels_)
           if (SteeringWheel* w = r.tryGet(); w && w->isActiveAndEnabled()) steer += w->value();
@@ -306,7 +306,7 @@ void DrivingController::fixedUpdate() {
 
   const int n = vehicle_.wheelCount();
   const int nFront = std::min(n, static_cast<int>(std::count_if(frontWheels.begin(), frontWheels.end(),
-                                                                 [](const Ref<Transform>& t) { return t.valid(); })));
+                                                                [](const Ref<Transform>& t) { return t.valid(); })));
   const bool rearDrive = n > nFront;
   int driven = 0;
   for (int i = 0; i < n; ++i) driven += fourWheelDrive || (i >= nFront) == rearDrive;

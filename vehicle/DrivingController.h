@@ -72,17 +72,17 @@ class DrivingController : public Behaviour {
   float rollInfluence = 0.1f;  // 0: side forces do not roll the chassis
   // Engine, brakes, steering (forces in newtons, speeds in km/h, angles in degrees).
   float engineForce = 9000;
-  float brakeForce = 6000;       // per wheel at full brake
-  float handbrakeForce = 9000;   // per rear wheel
-  float coastBrakeForce = 250;   // per wheel with no pedal pressed
-  float engineBrakeForce = 0;    // per driven wheel, on top, with the pedal up or above the gear's top
+  float brakeForce = 6000;      // per wheel at full brake
+  float handbrakeForce = 9000;  // per rear wheel
+  float coastBrakeForce = 250;  // per wheel with no pedal pressed
+  float engineBrakeForce = 0;   // per driven wheel, on top, with the pedal up or above the gear's top
   float maxSteerAngle = 35;
   float highSpeedSteer = 0.35f;  // share of the steering angle left at top speed
   float steerSpeed = 4;          // steering travel per second (0: at once)
   // The same while only the keyboard steers; 0 takes the player's setting (the preference
   // "sc.keySteerSpeed"), or steerSpeed without one.
   float keySteerSpeed = 0;
-  float tiltRange = 0.4f;        // tilt (g) for full lock
+  float tiltRange = 0.4f;  // tilt (g) for full lock
   float topSpeed = 60;
   float reverseSpeed = 15;
   List<float> gearSpeeds;  // top speed of gears 1..N; empty: one gear up to topSpeed

@@ -9,7 +9,6 @@
 
 namespace sc {
 
-
 void FollowCamera::describe(Describe<FollowCamera>& d) {
   d.field("target", &FollowCamera::target);
   d.field("distance", &FollowCamera::distance);

@@ -18,15 +18,15 @@ int main(int, char**) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, SDL_WINDOW_OPENGL);
+  SDL_Window* w =
+      SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, SDL_WINDOW_OPENGL);
   SDL_GLContext gl = w ? SDL_GL_CreateContext(w) : nullptr;
   if (!gl) {
     std::fprintf(stderr, "bench_bare_window: %s\n", SDL_GetError());
     return 1;
   }
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-  }
+  while (SDL_PollEvent(&e)) {}
   glClearColor(0.4f, 0.6f, 0.9f, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   SDL_GL_SwapWindow(w);

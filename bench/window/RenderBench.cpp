@@ -162,9 +162,10 @@ int main(int argc, char** argv) {
         }
         const double n = static_cast<double>(frames) * blocks;
         double g = median(game), d = median(drawn), c = median(clear);
-        std::printf("quality %d, %dx%d, %ld triangles: game %.2f ms (%.0f fps), bare draw %.2f ms, bare clear+swap %.2f ms;"
-                    " game / bare draw %.2f\n",
-                    quality, client.width(), client.height(), triangles, g, 1000 / g, d, c, g / d);
+        std::printf(
+            "quality %d, %dx%d, %ld triangles: game %.2f ms (%.0f fps), bare draw %.2f ms, bare clear+swap %.2f ms;"
+            " game / bare draw %.2f\n",
+            quality, client.width(), client.height(), triangles, g, 1000 / g, d, c, g / d);
         std::printf("  game's main thread a frame: game %.2f ms, scene drawing %.2f ms, UI %.2f ms, swap %.2f ms\n",
                     1000 * sum.frame / n, 1000 * sum.render / n, 1000 * sum.ui / n, 1000 * sum.swap / n);
       }

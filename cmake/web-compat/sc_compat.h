@@ -1,8 +1,8 @@
 #pragma once
 // What the browser toolchain's C++ library (libc++ 13) lacks of what the game uses.
 #ifdef __cplusplus
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +14,8 @@
 #if !defined(__cpp_lib_bit_cast)
 namespace std {
 template <class To, class From>
-  requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> && is_trivially_copyable_v<From>)
-constexpr To bit_cast(const From& from) noexcept {
+requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> && is_trivially_copyable_v<From>) constexpr To
+    bit_cast(const From& from) noexcept {
   return __builtin_bit_cast(To, from);
 }
 }  // namespace std
@@ -40,26 +40,35 @@ std::to_chars_result toChars(char* first, char* last, F value) {
 }
 template <class F>
 std::from_chars_result fromChars(const char* first, const char* last, F& value) {
-  if (first == last || *first == '+' || *first == ' ' || *first == '\t' || *first == '\n') return {first, std::errc::invalid_argument};
+  if (first == last || *first == '+' || *first == ' ' || *first == '\t' || *first == '\n')
+    return {first, std::errc::invalid_argument};
   const char* digits = *first == '-' ? first + 1 : first;
   std::string text(first, last);
   // Hex is not the general format: stop after its leading zero.
-  if (last - digits >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) text.resize(static_cast<std::size_t>(digits - first) + 1);
+  if (last - digits >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+    text.resize(static_cast<std::size_t>(digits - first) + 1);
   char* end = nullptr;
   errno = 0;
   double v = std::strtod(text.c_str(), &end);
   if (end == text.c_str()) return {first, std::errc::invalid_argument};
   const char* ptr = first + (end - text.c_str());
-  if (errno == ERANGE || (std::isfinite(v) && !std::isfinite(static_cast<F>(v)))) return {ptr, std::errc::result_out_of_range};
+  if (errno == ERANGE || (std::isfinite(v) && !std::isfinite(static_cast<F>(v))))
+    return {ptr, std::errc::result_out_of_range};
   value = static_cast<F>(v);
   return {ptr, std::errc()};
 }
 }  // namespace sc_compat
 namespace std {
 inline to_chars_result to_chars(char* first, char* last, float value) { return sc_compat::toChars(first, last, value); }
-inline to_chars_result to_chars(char* first, char* last, double value) { return sc_compat::toChars(first, last, value); }
-inline from_chars_result from_chars(const char* first, const char* last, float& value) { return sc_compat::fromChars(first, last, value); }
-inline from_chars_result from_chars(const char* first, const char* last, double& value) { return sc_compat::fromChars(first, last, value); }
+inline to_chars_result to_chars(char* first, char* last, double value) {
+  return sc_compat::toChars(first, last, value);
+}
+inline from_chars_result from_chars(const char* first, const char* last, float& value) {
+  return sc_compat::fromChars(first, last, value);
+}
+inline from_chars_result from_chars(const char* first, const char* last, double& value) {
+  return sc_compat::fromChars(first, last, value);
+}
 }  // namespace std
 #endif
 #endif

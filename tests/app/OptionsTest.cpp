@@ -22,7 +22,8 @@ TEST(Options, GoodArgumentLists) {
     void (*check)(const Options&);
   };
   const std::vector<Case> cases = {
-      {{}, [](const Options& o) {
+      {{},
+       [](const Options& o) {
          EXPECT_FALSE(o.headless);
          EXPECT_EQ(o.level, 0);
          EXPECT_EQ(o.frames, -1);
@@ -31,17 +32,20 @@ TEST(Options, GoodArgumentLists) {
          EXPECT_EQ(o.height, 720);
          EXPECT_TRUE(o.dataDir.empty());
        }},
-      {{"--headless", "--level", "3"}, [](const Options& o) {
+      {{"--headless", "--level", "3"},
+       [](const Options& o) {
          EXPECT_TRUE(o.headless);
          EXPECT_EQ(o.level, 3);
        }},
       {{"--level=12", "--level", "1"}, [](const Options& o) { EXPECT_EQ(o.level, 1); }},  // the last wins
-      {{"--data-dir", "/tmp/a b", "--ads", "off"}, [](const Options& o) {
+      {{"--data-dir", "/tmp/a b", "--ads", "off"},
+       [](const Options& o) {
          EXPECT_EQ(o.dataDir, "/tmp/a b");
          EXPECT_FALSE(o.ads);
        }},
       {{"--data-dir=--odd=name"}, [](const Options& o) { EXPECT_EQ(o.dataDir, "--odd=name"); }},
-      {{"--width", "800", "--height=600", "--fullscreen", "--ads=on"}, [](const Options& o) {
+      {{"--width", "800", "--height=600", "--fullscreen", "--ads=on"},
+       [](const Options& o) {
          EXPECT_EQ(o.width, 800);
          EXPECT_EQ(o.height, 600);
          EXPECT_TRUE(o.fullscreen);
@@ -110,9 +114,9 @@ TEST(Options, BadArgumentListsNameTheOptionOnOneLine) {
 
 TEST(Options, HelpListsEveryOption) {
   const std::string help = usageText();
-  for (const char* name : {"--help", "--headless", "--data-dir DIR", "--level N", "--verbose", "--frames N",
-                           "--screenshot FILE", "--script FILE", "--trace FILE", "--ads on|off", "--width W",
-                           "--height H", "--fullscreen"})
+  for (const char* name :
+       {"--help", "--headless", "--data-dir DIR", "--level N", "--verbose", "--frames N", "--screenshot FILE",
+        "--script FILE", "--trace FILE", "--ads on|off", "--width W", "--height H", "--fullscreen"})
     EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 

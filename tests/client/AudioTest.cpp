@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "client/AudioOut.h"
-#include "vehicle/DrivingController.h"
 #include "tests/support/Harness.h"
+#include "vehicle/DrivingController.h"
 
 namespace sc::client {
 namespace {

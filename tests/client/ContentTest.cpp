@@ -32,7 +32,8 @@ TEST(Meshes, EveryShapeFitsTheUnitCubeAndConvexOnesFaceOutwards) {
       Vec3 centre = (m.boundsMin + m.boundsMax) * 0.5f;
       int inward = 0, tris = 0;
       for (std::size_t i = 0; i < m.indices.size(); i += 3) {
-        Vec3 a = m.vertices[m.indices[i]].pos, b = m.vertices[m.indices[i + 1]].pos, c = m.vertices[m.indices[i + 2]].pos;
+        Vec3 a = m.vertices[m.indices[i]].pos, b = m.vertices[m.indices[i + 1]].pos,
+             c = m.vertices[m.indices[i + 2]].pos;
         Vec3 n = glm::cross(b - a, c - a);
         if (glm::length(n) < 1e-9f) continue;  // a sliver at a pole
         ++tris;
@@ -111,17 +112,26 @@ TEST(Sounds, ClipNamesFindTheirSound) {
     const char* sound;
     bool known;
   } cases[] = {
-      {"impact", false, "impact", true},           {"Engine_Loop", false, "engine", true},
-      {"Menu Music", true, "music_menu", true},    {"MainMenuTheme", false, "music_menu", true},
-      {"GameplayMusic", false, "music_game", true}, {"crane_hydraulic", false, "impact", true},
-      {"Typing", false, "typing", true},           {"BarrierOpen", false, "barrier", true},
-      {"LevelComplete", false, "complete", true},  {"GameOverSting", false, "gameover", true},
-      {"ButtonClick", false, "click", true},       {"Track01", true, "music_game", false},
+      {"impact", false, "impact", true},
+      {"Engine_Loop", false, "engine", true},
+      {"Menu Music", true, "music_menu", true},
+      {"MainMenuTheme", false, "music_menu", true},
+      {"GameplayMusic", false, "music_game", true},
+      {"crane_hydraulic", false, "impact", true},
+      {"Typing", false, "typing", true},
+      {"BarrierOpen", false, "barrier", true},
+      {"LevelComplete", false, "complete", true},
+      {"GameOverSting", false, "gameover", true},
+      {"ButtonClick", false, "click", true},
+      {"Track01", true, "music_game", false},
       {"zzz", false, "click", false},
       // The game's own clip names.
-      {"Hydraulic", false, "impact", true},        {"LevelCompleteSting", false, "complete", true},
-      {"GameMusic", true, "music_game", true},     {"MenuMusic", true, "music_menu", true},
-      {"BarrierGate", false, "barrier", true},     {"Engine", false, "engine", true},
+      {"Hydraulic", false, "impact", true},
+      {"LevelCompleteSting", false, "complete", true},
+      {"GameMusic", true, "music_game", true},
+      {"MenuMusic", true, "music_menu", true},
+      {"BarrierGate", false, "barrier", true},
+      {"Engine", false, "engine", true},
   };
   for (auto& c : cases) {
     bool known = !c.known;
@@ -133,13 +143,12 @@ TEST(Sounds, ClipNamesFindTheirSound) {
 TEST(Sounds, TheEngineIdlesLowAndRisesThroughEachGear) {
   const float idle = enginePitch(0, 20, 0);
   EXPECT_LT(idle, 1);
-  EXPECT_GT(enginePitch(0, 20, 1), idle);            // the pedal alone revs it
+  EXPECT_GT(enginePitch(0, 20, 1), idle);  // the pedal alone revs it
   EXPECT_GT(enginePitch(15, 20, 0), enginePitch(5, 20, 0));
   EXPECT_EQ(enginePitch(-15, 20, 0), enginePitch(15, 20, 0));  // backing up is not quieter
-  EXPECT_EQ(enginePitch(40, 20, 1), enginePitch(20, 20, 1));  // past the gear's top: no higher
-  EXPECT_GT(enginePitch(18, 20, 1), enginePitch(18, 40, 1));  // the next gear brings it down
-  for (float bad : {NAN, INFINITY})
-    EXPECT_TRUE(std::isfinite(enginePitch(bad, 20, bad)));
+  EXPECT_EQ(enginePitch(40, 20, 1), enginePitch(20, 20, 1));   // past the gear's top: no higher
+  EXPECT_GT(enginePitch(18, 20, 1), enginePitch(18, 40, 1));   // the next gear brings it down
+  for (float bad : {NAN, INFINITY}) EXPECT_TRUE(std::isfinite(enginePitch(bad, 20, bad)));
   EXPECT_EQ(enginePitch(10, 0, 0), idle);  // a gear with no top
 }
 
@@ -163,7 +172,8 @@ TEST(Sounds, ALoopResampledAtAPitchStepsThroughItAndWraps) {
     std::vector<std::int16_t> out(10, -1);
     resampleLoop(loop.data(), 4, pos, c.pitch, out.data(), 5);
     for (int i = 0; i < 5; ++i) {
-      EXPECT_EQ(out[static_cast<std::size_t>(2 * i)], c.left[static_cast<std::size_t>(i)]) << "pitch " << c.pitch << " frame " << i;
+      EXPECT_EQ(out[static_cast<std::size_t>(2 * i)], c.left[static_cast<std::size_t>(i)])
+          << "pitch " << c.pitch << " frame " << i;
       EXPECT_EQ(out[static_cast<std::size_t>(2 * i + 1)], out[static_cast<std::size_t>(2 * i)]);
     }
     EXPECT_DOUBLE_EQ(pos, c.next) << "pitch " << c.pitch;
@@ -194,9 +204,8 @@ TEST(Quality, ASoftwareRasteriserStartsAtTheLevelThatKeepsItSmooth) {
     const char* renderer;
     int level;
   };
-  for (const Case& c : {Case{"llvmpipe (LLVM 15.0.6, 256 bits)", 2}, Case{"softpipe", 2},
-                        Case{"Google SwiftShader", 2}, Case{"AMD Radeon RX 6600 (radeonsi, navi23)", 3},
-                        Case{"Mali-G78", 3}, Case{"", 3}}) {
+  for (const Case& c : {Case{"llvmpipe (LLVM 15.0.6, 256 bits)", 2}, Case{"softpipe", 2}, Case{"Google SwiftShader", 2},
+                        Case{"AMD Radeon RX 6600 (radeonsi, navi23)", 3}, Case{"Mali-G78", 3}, Case{"", 3}}) {
     SCOPED_TRACE(c.renderer);
     EXPECT_EQ(defaultQuality(c.renderer), c.level);
   }

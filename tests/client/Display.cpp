@@ -81,8 +81,7 @@ int dropWindowSystemFocus(void*, SDL_Event* e) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
     case SDL_WINDOWEVENT_ENTER:
     case SDL_WINDOWEVENT_LEAVE:
-    case SDL_WINDOWEVENT_TAKE_FOCUS:
-      return e->window.data2 == kPushedByTest ? 1 : 0;
+    case SDL_WINDOWEVENT_TAKE_FOCUS: return e->window.data2 == kPushedByTest ? 1 : 0;
     default: return 1;
   }
 }

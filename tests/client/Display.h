@@ -12,8 +12,8 @@ namespace sc::test {
 // True when SDL can be given a display. Also points SDL's audio at its silent driver.
 bool ensureDisplay();
 
-#define SC_REQUIRE_DISPLAY()                                                              \
-  do {                                                                                    \
+#define SC_REQUIRE_DISPLAY()                                                             \
+  do {                                                                                   \
     if (!::sc::test::ensureDisplay()) GTEST_SKIP() << "no display and no Xvfb to start"; \
   } while (0)
 

@@ -23,11 +23,11 @@ namespace sc::client {
 namespace {
 
 struct VehicleView {
-  int pixels = 0;         // pixels the vehicle changes
-  float meanLight = 0;    // their mean brightness, 0..255 (the shadow it casts counts too)
-  float brightLight = 0;  // the brightness three quarters of them stay under: its lit side
-  float spread = 0;       // their brightness's standard deviation: lit faces differ
-  int modelRenderers = 0; // renderers under the vehicle that draw a model's mesh
+  int pixels = 0;          // pixels the vehicle changes
+  float meanLight = 0;     // their mean brightness, 0..255 (the shadow it casts counts too)
+  float brightLight = 0;   // the brightness three quarters of them stay under: its lit side
+  float spread = 0;        // their brightness's standard deviation: lit faces differ
+  int modelRenderers = 0;  // renderers under the vehicle that draw a model's mesh
 };
 
 class Look : public ::testing::Test {
@@ -104,7 +104,8 @@ class Look : public ::testing::Test {
     std::vector<float> lights;
     for (int y = ay; y < by; ++y)
       for (int x = ax; x < bx; ++x) {
-        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(with.width) + static_cast<std::size_t>(x)) * 3;
+        const std::size_t i =
+            (static_cast<std::size_t>(y) * static_cast<std::size_t>(with.width) + static_cast<std::size_t>(x)) * 3;
         if (std::abs(light(with, i) - light(without, i)) < 12) continue;
         ++v.pixels;
         lights.push_back(light(with, i));
@@ -128,7 +129,8 @@ TEST_F(Look, TheMenuShowsTheCraneTruckLitFromItsModel) {
   ASSERT_TRUE(vehicle);
   VehicleView v = look(*vehicle);
   RecordProperty("pixels", v.pixels);
-  std::printf("vehicle: %d pixels, mean %.0f, bright %.0f, spread %.0f\n", v.pixels, v.meanLight, v.brightLight, v.spread);
+  std::printf("vehicle: %d pixels, mean %.0f, bright %.0f, spread %.0f\n", v.pixels, v.meanLight, v.brightLight,
+              v.spread);
   EXPECT_GT(v.modelRenderers, 30);
   // The crane fills a good part of the menu's middle.
   EXPECT_GT(v.pixels, client->width() * client->height() / 40) << v.pixels;
@@ -146,7 +148,8 @@ TEST_F(Look, ALevelShowsItsVehicleLitFromItsModel) {
   ASSERT_TRUE(vehicle->activeInHierarchy());
   VehicleView v = look(*vehicle);
   RecordProperty("pixels", v.pixels);
-  std::printf("vehicle: %d pixels, mean %.0f, bright %.0f, spread %.0f\n", v.pixels, v.meanLight, v.brightLight, v.spread);
+  std::printf("vehicle: %d pixels, mean %.0f, bright %.0f, spread %.0f\n", v.pixels, v.meanLight, v.brightLight,
+              v.spread);
   EXPECT_GT(v.modelRenderers, 30);
   // Small behind the follow camera, but there, and not a silhouette.
   EXPECT_GT(v.pixels, 1500) << v.pixels;

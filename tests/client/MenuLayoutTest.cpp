@@ -85,8 +85,8 @@ TEST(MenuLayout, EveryPanelFitsWideSquareAndTallWindows) {
           for (std::size_t j = i + 1; j < controls.size(); ++j)
             if (!within(controls[i], controls[j]) && !within(controls[j], controls[i])) {
               EXPECT_FALSE(overlap(controls[i]->rect, controls[j]->rect))
-                << controls[i]->object->path() << " " << show(controls[i]->rect) << " and "
-                << controls[j]->object->path() << " " << show(controls[j]->rect);
+                  << controls[i]->object->path() << " " << show(controls[i]->rect) << " and "
+                  << controls[j]->object->path() << " " << show(controls[j]->rect);
             }
       }
     }
@@ -139,9 +139,9 @@ TEST(PhoneSizes, ControlsAThumbHighAndTextReadableOnASmallPhone) {
     rt.engine().runFrames(1);
     Scene& s = rt.engine().scene();
     // Every part at once: what shows together is checked elsewhere, here only the sizes.
-    for (const char* p : {"HUD/Drive", "HUD/Operator", "HUD/Pad", "HUD/Operator/Excavator", "HUD/Drive/Fuel",
-                          "HUD/Drive/LevelComplete", "HUD/Drive/GameOver", "HUD/Drive/PausePanel",
-                          "HUD/Drive/Readout/Goal Distance"})
+    for (const char* p :
+         {"HUD/Drive", "HUD/Operator", "HUD/Pad", "HUD/Operator/Excavator", "HUD/Drive/Fuel", "HUD/Drive/LevelComplete",
+          "HUD/Drive/GameOver", "HUD/Drive/PausePanel", "HUD/Drive/Readout/Goal Distance"})
       s.find(p)->setActive(true);
     if (level == 5) s.find("Levels/Level 5/Job")->setActive(true);
     check("level " + std::to_string(level));

@@ -132,7 +132,7 @@ TEST(HouseAdverts, BannersFollowTheirHandlesAndTheCardTakesTapsUntilClosed) {
   EXPECT_EQ(ads.banners().at(a.id()), 4);
   ads.hideBanner(a);
   EXPECT_EQ(ads.banners().size(), 1u);
-  ads.hideBanner(a);  // hiding twice is harmless
+  ads.hideBanner(a);                           // hiding twice is harmless
   EXPECT_FALSE(ads.tap({10, 10}, 1280, 720));  // nothing modal up: taps go to the game
 
   ads.showInterstitial(5);

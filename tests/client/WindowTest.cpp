@@ -617,7 +617,7 @@ TEST_F(Window, AnOpenAdvertCardFreezesTheLevelAndClosingItResumes) {
   const Vec3 at = body->position();
   const double gameTime = h.engine.time().time();
   EXPECT_FALSE(h.engine.input().getKey(KeyCode::UpArrow));  // let go when the card came up
-  step(600);  // ten seconds with the card up
+  step(600);                                                // ten seconds with the card up
   EXPECT_EQ(timer->seconds, seconds);
   EXPECT_EQ(timer->minutes, minutes);
   EXPECT_EQ(body->position().x, at.x);

@@ -24,9 +24,7 @@ Probe& probe(Scene& s, const std::string& name, Transform* parent = nullptr, boo
   return o.addComponent<Probe>();
 }
 
-Probe& find(test::Harness& h, const std::string& path) {
-  return *h.engine.scene().find(path)->getComponent<Probe>();
-}
+Probe& find(test::Harness& h, const std::string& path) { return *h.engine.scene().find(path)->getComponent<Probe>(); }
 
 // Only the entries of `r` that contain `fragment`.
 Strings only(const Strings& r, const std::string& fragment) {
@@ -160,9 +158,9 @@ TEST_F(FrameOrder, ObjectActivatedByPhysicsEventStartsBeforeThatFramesUpdate) {
   h.frames(1);  // 1/60 s: no step yet
   record().clear();
   h.frames(1);
-  EXPECT_EQ(record(), (Strings{"a.fixed", "body.fixed", "zone.fixed", "step", "zone.enter:truck", "spawned.awake",
-                               "body.enter:truck", "spawned.start", "a.update", "body.update", "zone.update",
-                               "spawned.update"}));
+  EXPECT_EQ(record(),
+            (Strings{"a.fixed", "body.fixed", "zone.fixed", "step", "zone.enter:truck", "spawned.awake",
+                     "body.enter:truck", "spawned.start", "a.update", "body.update", "zone.update", "spawned.update"}));
   // A receiver switched off by an earlier one of the same event hears nothing of it.
   world->onStep = [&](FakeWorld&) {
     h.engine.dispatchTrigger(TriggerPhase::Enter, *s.find("body/zone")->getComponent<Collider>(),
@@ -574,7 +572,8 @@ TEST_F(FrameOrder, MissingReferenceKeepsEarlierEffectsAndNamesClassObjectAndFiel
     };
     h.frames(1);
     EXPECT_EQ(p.count, 1);
-    EXPECT_TRUE(h.engine.log().contains(c.logged)) << (h.engine.log().lines().empty() ? "" : h.engine.log().lines()[0].text);
+    EXPECT_TRUE(h.engine.log().contains(c.logged))
+        << (h.engine.log().lines().empty() ? "" : h.engine.log().lines()[0].text);
     EXPECT_EQ(h.errors(), 1);
     EXPECT_EQ(record().back(), "next.update");  // the frame went on
   }

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/AssetFile.h"
-#include "platform/BehaviourRegistry.h"
 #include "engine/ModelFile.h"
 #include "engine/SceneFile.h"
+#include "platform/BehaviourRegistry.h"
 #include "platform/Render.h"
 #include "tests/support/Harness.h"
 
@@ -54,11 +54,13 @@ std::string triangleBuffer() {
 
 struct Gltf {
   std::string uri = "data:application/octet-stream;base64," + base64(triangleBuffer());
-  std::string meshes = R"([{"name": "Cab", "primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1}, "indices": 2, "material": 0}]},
+  std::string meshes =
+      R"([{"name": "Cab", "primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1}, "indices": 2, "material": 0}]},
                 {"name": "Glass", "primitives": [{"attributes": {"POSITION": 0}, "indices": 2, "material": 1}]}])";
   std::string text() const {
     return R"({"asset": {"version": "2.0"},
-      "buffers": [{"byteLength": 80, "uri": ")" + uri + R"("}],
+      "buffers": [{"byteLength": 80, "uri": ")" +
+           uri + R"("}],
       "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 36},
                       {"buffer": 0, "byteOffset": 72, "byteLength": 6}],
       "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
@@ -67,17 +69,21 @@ struct Gltf {
       "materials": [{"name": "paint", "pbrMetallicRoughness": {"baseColorFactor": [1, 1, 1, 1]}, "extras": {"slot": 1}},
                     {"name": "glass", "pbrMetallicRoughness": {"baseColorFactor": [0.2, 0.3, 0.4, 0.5]},
                      "emissiveFactor": [0.1, 0.2, 0.3], "alphaMode": "BLEND"}],
-      "meshes": )" + meshes + "}";
+      "meshes": )" +
+           meshes + "}";
   }
 };
 
 bool read(const std::string& text, Model& m, std::string& err, std::map<std::string, std::string> files = {}) {
-  return readModel(text, [&](const std::string& p, std::string& out) {
-    auto it = files.find(p);
-    if (it == files.end()) return false;
-    out = it->second;
-    return true;
-  }, m, err);
+  return readModel(
+      text,
+      [&](const std::string& p, std::string& out) {
+        auto it = files.find(p);
+        if (it == files.end()) return false;
+        out = it->second;
+        return true;
+      },
+      m, err);
 }
 
 TEST(ModelFile, MeshesComeInTheGameAxesFacingOutWithTheirMaterials) {
@@ -120,8 +126,8 @@ TEST(ModelFile, ABufferBesideTheModelIsReadThroughTheCallerOnlyFromInsideItsFold
   struct Case {
     std::string uri, fragment;
   };
-  for (const Case& c : std::vector<Case>{{"missing.bin", "missing.bin"}, {"../tri.bin", "../tri.bin"},
-                                        {"/etc/passwd", "/etc/passwd"}}) {
+  for (const Case& c : std::vector<Case>{
+           {"missing.bin", "missing.bin"}, {"../tri.bin", "../tri.bin"}, {"/etc/passwd", "/etc/passwd"}}) {
     SCOPED_TRACE(c.uri);
     g.uri = c.uri;
     Model bad("M");
@@ -137,10 +143,9 @@ TEST(ModelFile, AnEmbeddedBufferReadsTheSameHoweverItIsWritten) {
   std::string escaped = data;  // JSON may escape a slash
   for (std::size_t i = 0; (i = escaped.find('/', i)) != std::string::npos; i += 2) escaped.insert(i, "\\");
   const std::string longer = base64(triangleBuffer() + "ab");  // two bytes more: padded with "=="
-  for (const std::string& uri : {"data:application/octet-stream;base64," + data,
-                                 "data:application/gltf-buffer;base64," + data,
-                                 "data:application/octet-stream;base64," + escaped,
-                                 "data:application/octet-stream;base64," + longer}) {
+  for (const std::string& uri :
+       {"data:application/octet-stream;base64," + data, "data:application/gltf-buffer;base64," + data,
+        "data:application/octet-stream;base64," + escaped, "data:application/octet-stream;base64," + longer}) {
     SCOPED_TRACE(uri);
     Gltf g;
     g.uri = uri;
@@ -225,7 +230,8 @@ TEST(ModelFile, TheAssetFileAndTheScenesNameTheModelTheMeshAndTheProblem) {
   EXPECT_FALSE(f.files.loadAssets("assets.json", f.problems));
   EXPECT_TRUE(f.has("assets.json:/models/Broken/file: models/Broken.gltf: asset.version is '1.0'")) << f.dump();
   EXPECT_TRUE(f.has("assets.json:/models/Gone/file: cannot read the model file 'models/Gone.gltf'")) << f.dump();
-  EXPECT_TRUE(f.has("assets.json:/models/Out/file: '../secret.gltf' is not a path inside the assets folder")) << f.dump();
+  EXPECT_TRUE(f.has("assets.json:/models/Out/file: '../secret.gltf' is not a path inside the assets folder"))
+      << f.dump();
   EXPECT_TRUE(f.has("assets.json:/models/Bare: a model needs \"file\"")) << f.dump();
   // A model that cannot be used stays, marked broken: scenes naming it still load.
   auto broken = f.h.engine.assets().get<Model>("Broken");
@@ -243,7 +249,8 @@ TEST(ModelFile, TheAssetFileAndTheScenesNameTheModelTheMeshAndTheProblem) {
     {"name": "Unknown", "components": [{"type": "MeshRenderer", "model": "Truk", "mesh": "Cab"}]}]})");
   f.files.compileScene("scenes/S.json", f.problems);
   const std::string s = "scenes/S.json:/objects/";
-  EXPECT_TRUE(f.has(s + "2/components/0/mesh: model 'Truck' (models/Truck.gltf) has no mesh 'Cabb' (did you mean 'Cab'?)"))
+  EXPECT_TRUE(
+      f.has(s + "2/components/0/mesh: model 'Truck' (models/Truck.gltf) has no mesh 'Cabb' (did you mean 'Cab'?)"))
       << f.dump();
   EXPECT_TRUE(f.has(s + "3/components/0/model: needs \"mesh\"")) << f.dump();
   EXPECT_TRUE(f.has(s + "4/components/0/mesh: names a mesh but no usable \"model\"")) << f.dump();

@@ -379,17 +379,27 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, StaticUnderMovedAncestor,
     ::testing::Values(
         AncestorMove{"NothingMoved", [](World&) {}, 9.9f},
-        AncestorMove{"GrandparentMoved", [](World& w) { w.obj("Block").transform().setPosition({0, 0, 4}); }, 13.9f},
-        AncestorMove{"ParentTurnedAway",
-                     [](World& w) { w.engine.scene().find("Block/Street")->transform().rotate({0, 1, 0}, 90); }, 29.9f},
-        AncestorMove{"GrandparentScaled",  // a scale rebuilds the shape: 0.2 m deep becomes 0.4 m
-                     [](World& w) { w.obj("Block").transform().setLocalScale({1, 1, 2}); }, 19.8f},
-        AncestorMove{"ReparentedUnderAMovedObject",
+        AncestorMove{"GrandparentMoved",
                      [](World& w) {
-                       w.engine.scene().find("Block/Street/Wall")->transform().setParent(
-                           &w.obj("Elsewhere").transform(), false);
+                       w.obj("Block").transform().setPosition({0, 0, 4});
                      },
-                     14.9f},  // its local pose kept, now 5 m further on
+                     13.9f},
+        AncestorMove{"ParentTurnedAway",
+                     [](World& w) {
+                       w.engine.scene().find("Block/Street")->transform().rotate({0, 1, 0}, 90);
+                     },
+                     29.9f},
+        AncestorMove{"GrandparentScaled",  // a scale rebuilds the shape: 0.2 m deep becomes 0.4 m
+                     [](World& w) {
+                       w.obj("Block").transform().setLocalScale({1, 1, 2});
+                     },
+                     19.8f},
+        AncestorMove{
+            "ReparentedUnderAMovedObject",
+            [](World& w) {
+              w.engine.scene().find("Block/Street/Wall")->transform().setParent(&w.obj("Elsewhere").transform(), false);
+            },
+            14.9f},  // its local pose kept, now 5 m further on
         AncestorMove{"MovedTwiceInAFrame",
                      [](World& w) {
                        w.obj("Block").transform().setPosition({0, 0, 40});
@@ -491,14 +501,14 @@ std::uint64_t pileRun() {
   w.open([](Scene& s) {
     ground(s);
     for (int i = 0; i < 24; ++i) {
-      auto& c = box(s, "Crate" + std::to_string(i), {(i % 4) * 0.7f - 1, 1 + i * 0.9f, (i % 3) * 0.4f}, {1, 0.6f, 0.8f});
+      auto& c =
+          box(s, "Crate" + std::to_string(i), {(i % 4) * 0.7f - 1, 1 + i * 0.9f, (i % 3) * 0.4f}, {1, 0.6f, 0.8f});
       c.transform().setEulerAngles({i * 7.0f, i * 13.0f, 0});
       body(c, 1 + (i % 5));
     }
   });
   for (int i = 0; i < 200; ++i) {
-    if (i % 20 == 0)
-      w.obj("Crate3").getComponent<RigidBody>()->addForceAtPosition({30, 0, 5}, {0, 1, 0});
+    if (i % 20 == 0) w.obj("Crate3").getComponent<RigidBody>()->addForceAtPosition({30, 0, 5}, {0, 1, 0});
     w.steps(1);
   }
   return poseHash(w.engine.scene());

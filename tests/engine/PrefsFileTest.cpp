@@ -52,7 +52,9 @@ class FaultyOps : public PosixFileOps {
   int write(int fd, const char* d, std::size_t n) override {
     return step("write", "", [&] { return PosixFileOps::write(fd, d, n); });
   }
-  int fsync(int fd) override { return step("fsync", "", [&] { return PosixFileOps::fsync(fd); }); }
+  int fsync(int fd) override {
+    return step("fsync", "", [&] { return PosixFileOps::fsync(fd); });
+  }
   int close(int fd) override {
     int e = step("close", "", [&] { return PosixFileOps::close(fd); });
     if (e != 0) PosixFileOps::close(fd);  // a failed close still releases the descriptor
@@ -99,11 +101,18 @@ Log quietLog() {
 
 TEST(PrefsFile, AwkwardKeysValuesAndTypesRoundTripExactly) {
   TempDir dir;
-  const std::vector<std::string> texts = {
-      "",           "Level",         "with \"quotes\" and \\",  "new\nline\r\n", "a=b=c",
-      "ünïcødé ✓ 😀", std::string("nul\0byte", 8), "\xff\xfe not utf-8 \xc3", "{\"k\":1},\n]}", " "};
-  const std::vector<float> floats = {0.5f,    0.1f,    -0.0f,   FLT_MIN / 4, FLT_MAX, -INFINITY,
-                                     INFINITY, std::bit_cast<float>(0x7fc01234u), 1e-45f};
+  const std::vector<std::string> texts = {"",
+                                          "Level",
+                                          "with \"quotes\" and \\",
+                                          "new\nline\r\n",
+                                          "a=b=c",
+                                          "ünïcødé ✓ 😀",
+                                          std::string("nul\0byte", 8),
+                                          "\xff\xfe not utf-8 \xc3",
+                                          "{\"k\":1},\n]}",
+                                          " "};
+  const std::vector<float> floats = {
+      0.5f, 0.1f, -0.0f, FLT_MIN / 4, FLT_MAX, -INFINITY, INFINITY, std::bit_cast<float>(0x7fc01234u), 1e-45f};
   {
     PrefsFile p(dir.path);
     for (std::size_t i = 0; i < texts.size(); ++i) p.setString("s:" + texts[i], texts[(i + 1) % texts.size()]);
@@ -170,7 +179,8 @@ TEST(PrefsFile, DamagedFilesAreKeptAsideAndReadAsFarAsPossible) {
   const std::vector<Damage> cases = {
       {"empty", [](const std::string&) { return std::string(); }, {}},
       {"truncated in the middle of the last entry",
-       [](const std::string& g) { return g.substr(0, g.rfind("\"Volume\"") + 5); }, {"Controls", "Level"}},
+       [](const std::string& g) { return g.substr(0, g.rfind("\"Volume\"") + 5); },
+       {"Controls", "Level"}},
       {"one line garbled",
        [](const std::string& g) {
          std::string s = g;
@@ -355,7 +365,8 @@ TEST(PrefsFile, NewerVersionIsReadAsFarAsPossibleAndKeptBeforeItIsReplaced) {
 
 TEST(PrefsFile, NewerVersionIsNotReplacedWhenItCannotBeKept) {
   TempDir dir;
-  const std::string newer = "{\"format\":\"sitecrew-prefs\",\"version\":2,\"entries\":[{\"k\":\"Level\",\"t\":\"int\",\"v\":5}]}";
+  const std::string newer =
+      "{\"format\":\"sitecrew-prefs\",\"version\":2,\"entries\":[{\"k\":\"Level\",\"t\":\"int\",\"v\":5}]}";
   test::writeText(dir / "prefs.json", newer);
   auto ops = std::make_shared<FaultyOps>();
   ops->fault = [](const std::string& op, const std::string& path) {
@@ -372,44 +383,44 @@ TEST(PrefsFile, NewerVersionIsNotReplacedWhenItCannotBeKept) {
 TEST(PrefsFile, FailedStepLeavesTheOldFileWholeAndWarnsOncePerRunOfFailures) {
   // A full disk, or one that turned read-only, at each step.
   for (int err : {ENOSPC, EROFS})
-  for (const char* op : {"openWrite", "write", "fsync", "close", "rename", "fsyncDir"}) {
-    SCOPED_TRACE(std::string(op) + " " + std::strerror(err));
-    TempDir dir;
-    auto ops = std::make_shared<FaultyOps>();
-    Log log = quietLog();
-    PrefsFile p(dir.path, &log, ops);
-    p.setInt("Level", 1);
-    p.setFloat("Volume", 0.5f);
-    ops->failOp(op, err);
-    p.setInt("Level", 2);
-    p.setInt("Level", 3);
-    p.setString("Controls", "Tilt");
-    EXPECT_EQ(warnings(log), 1);
-    EXPECT_FALSE(p.saved());
-    EXPECT_EQ(p.getInt("Level"), 3);  // the game goes on with the value in memory
-    EXPECT_FALSE(test::exists(dir / "prefs.json.tmp"));
-    {
-      Log log2 = quietLog();
-      PrefsFile disk(dir.path, &log2);
-      EXPECT_EQ(warnings(log2), 0);
-      EXPECT_EQ(disk.getFloat("Volume"), 0.5f);
-      // Up to the rename nothing changed; once renamed, the new file is in place even though the
-      // folder could not be synced.
-      EXPECT_EQ(disk.getInt("Level"), std::string(op) == "fsyncDir" ? 3 : 1);
+    for (const char* op : {"openWrite", "write", "fsync", "close", "rename", "fsyncDir"}) {
+      SCOPED_TRACE(std::string(op) + " " + std::strerror(err));
+      TempDir dir;
+      auto ops = std::make_shared<FaultyOps>();
+      Log log = quietLog();
+      PrefsFile p(dir.path, &log, ops);
+      p.setInt("Level", 1);
+      p.setFloat("Volume", 0.5f);
+      ops->failOp(op, err);
+      p.setInt("Level", 2);
+      p.setInt("Level", 3);
+      p.setString("Controls", "Tilt");
+      EXPECT_EQ(warnings(log), 1);
+      EXPECT_FALSE(p.saved());
+      EXPECT_EQ(p.getInt("Level"), 3);  // the game goes on with the value in memory
+      EXPECT_FALSE(test::exists(dir / "prefs.json.tmp"));
+      {
+        Log log2 = quietLog();
+        PrefsFile disk(dir.path, &log2);
+        EXPECT_EQ(warnings(log2), 0);
+        EXPECT_EQ(disk.getFloat("Volume"), 0.5f);
+        // Up to the rename nothing changed; once renamed, the new file is in place even though the
+        // folder could not be synced.
+        EXPECT_EQ(disk.getInt("Level"), std::string(op) == "fsyncDir" ? 3 : 1);
+      }
+      // The fault clears: the next write saves everything and says so once.
+      ops->clear();
+      p.setInt("BrickCount", 0);
+      EXPECT_TRUE(p.saved());
+      EXPECT_TRUE(log.contains("saved to"));
+      PrefsFile disk(dir.path);
+      EXPECT_EQ(disk.getInt("Level"), 3);
+      EXPECT_EQ(disk.getString("Controls"), "Tilt");
+      // A new fault is a new warning.
+      ops->failOp(op, err);
+      p.setInt("Level", 4);
+      EXPECT_EQ(warnings(log), 2);
     }
-    // The fault clears: the next write saves everything and says so once.
-    ops->clear();
-    p.setInt("BrickCount", 0);
-    EXPECT_TRUE(p.saved());
-    EXPECT_TRUE(log.contains("saved to"));
-    PrefsFile disk(dir.path);
-    EXPECT_EQ(disk.getInt("Level"), 3);
-    EXPECT_EQ(disk.getString("Controls"), "Tilt");
-    // A new fault is a new warning.
-    ops->failOp(op, err);
-    p.setInt("Level", 4);
-    EXPECT_EQ(warnings(log), 2);
-  }
 }
 
 // The write-back to the browser's storage hangs on this: it must see the new file in place, and
@@ -543,8 +554,7 @@ TEST(PrefsFile, WriteInterruptedAtAnyStepLeavesTheOldOrTheNewValue) {
       ops->arm(static_cast<int>(i));
       try {
         p.setInt("Level", 2);
-      } catch (const Crash&) {
-      }
+      } catch (const Crash&) {}
     }
     Log log = quietLog();
     PrefsFile after(dir.path, &log);

@@ -77,7 +77,8 @@ TEST(SceneFileCheck, ExitCodesAndOneLinePerProblem) {
   write(a / "scenes/Good.json", R"({"objects": [
     {"name": "Box", "components": [{"type": "MeshRenderer", "material": "Red"}]},
     {"prefab": "prefabs/Lamp.json"}]})");
-  write(a / "scenes/Bad.json", R"({"objects": [{"name": "L", "components": [{"type": "Lihgt"}, {"type": "Light", "intensity": -1}]}]})");
+  write(a / "scenes/Bad.json",
+        R"({"objects": [{"name": "L", "components": [{"type": "Lihgt"}, {"type": "Light", "intensity": -1}]}]})");
   write(a / "prefabs/Broken.json", R"({"name": "B", "components": [{"type": "MeshRenderer", "material": "Blue"}]})");
   write(tmp / "loose/Alone.json", R"({"objects": []})");
   write(tmp / "other/assets.json", R"({"textures": {"T": {"pattern": "zigzag"}}})");
@@ -95,13 +96,18 @@ TEST(SceneFileCheck, ExitCodesAndOneLinePerProblem) {
   std::vector<Case> cases = {
       {{good}, 0, ""},
       {{good, (a / "prefabs/Lamp.json").string(), (a / "assets.json").string()}, 0, ""},
-      {{good, bad}, 1,
+      {{good, bad},
+       1,
        bad + ":/objects/0/components/0/type: unknown component type 'Lihgt' (did you mean 'Light'?)\n" + bad +
            ":/objects/0/components/1/intensity: expected a number of 0 or more, got -1\n"},
-      {{(a / "prefabs/Broken.json").string()}, 1, (a / "prefabs/Broken.json").string() +
-                                                       ":/components/0/material: unknown asset 'Blue'\n"},
+      {{(a / "prefabs/Broken.json").string()},
+       1,
+       (a / "prefabs/Broken.json").string() + ":/components/0/material: unknown asset 'Blue'\n"},
       {{(tmp / "other/assets.json").string()}, 1, "/textures/T/pattern: pattern: unknown name 'zigzag'", false},
-      {{(tmp / "modelled/assets.json").string()}, 1, "assets.json:/models/M/file: models/M.gltf: not a usable glTF", false},
+      {{(tmp / "modelled/assets.json").string()},
+       1,
+       "assets.json:/models/M/file: models/M.gltf: not a usable glTF",
+       false},
       {{(a / "scenes/Missing.json").string()}, 1, "Missing.json:: cannot read the file\n", false},
       {{(tmp / "loose/Alone.json").string()}, 1, "no assets.json in any folder above this file", false},
       {{"--assets", a.string(), (tmp / "loose/Alone.json").string()}, 0, ""},

@@ -276,16 +276,17 @@ TEST(SystemApp, AcceptsOnlyPlainHttpLinks) {
       EXPECT_TRUE(started.empty());
     }
   }
-  EXPECT_EQ(warnings(engine.log()), static_cast<int>(std::count_if(cases.begin(), cases.end(),
-                                                                    [](const Case& c) { return !c.ok; })));
+  EXPECT_EQ(warnings(engine.log()),
+            static_cast<int>(std::count_if(cases.begin(), cases.end(), [](const Case& c) { return !c.ok; })));
 }
 
 TEST(SystemApp, HandsTheLinkToXdgOpenAsOneArgumentWithoutAShell) {
   TempDir dir;
   // A stand-in xdg-open that writes its arguments, one per line.
   const std::string script = dir / "xdg-open";
-  test::writeText(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/got.tmp\"\n"
-                          "mv \"$(dirname \"$0\")/got.tmp\" \"$(dirname \"$0\")/got\"\n");
+  test::writeText(script,
+                  "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/got.tmp\"\n"
+                  "mv \"$(dirname \"$0\")/got.tmp\" \"$(dirname \"$0\")/got\"\n");
   chmod(script.c_str(), 0755);
   ScopedEnv path("PATH", (dir.path + ":/usr/bin:/bin").c_str());
   Engine engine;

@@ -39,8 +39,7 @@ TEST(Smoke, WakeBeforeStartThenUpdateAndDelayedCall) {
   a->invoke("Hit", 0.05f, &Probe::Hit);
   a->invoke("Broken", 0.0f, &Probe::Broken);
   h.frames(1);
-  EXPECT_EQ(gOrder, (std::vector<std::string>{"a.awake", "b.awake", "a.start", "b.start", "a.update",
-                                              "b.update"}));
+  EXPECT_EQ(gOrder, (std::vector<std::string>{"a.awake", "b.awake", "a.start", "b.start", "a.update", "b.update"}));
   EXPECT_EQ(h.errors(), 1);  // Broken: unassigned 'other'
   EXPECT_TRUE(h.engine.log().contains("MissingReference in Probe.Broken on 'a': unassigned GameObject 'other'"));
   h.frames(3);

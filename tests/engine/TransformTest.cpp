@@ -12,8 +12,8 @@ namespace {
 ::testing::AssertionResult near(Vec3 a, Vec3 b, float eps = 1e-4f) {
   if (std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps && std::fabs(a.z - b.z) <= eps)
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
-                                       << b.y << ", " << b.z << ")";
+  return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
+                                       << ", " << b.z << ")";
 }
 // Same rotation (q and -q are one rotation).
 ::testing::AssertionResult same(Quat a, Quat b) {
@@ -25,7 +25,9 @@ class TransformMath : public ::testing::Test {
  protected:
   test::Harness h;
   Scene* s = nullptr;
-  void SetUp() override { s = &h.load("S", [](Scene&) {}); }
+  void SetUp() override {
+    s = &h.load("S", [](Scene&) {});
+  }
   Transform& make(const std::string& name, Transform* parent = nullptr) {
     return s->createObject(name, parent).transform();
   }
@@ -92,8 +94,8 @@ TEST_F(TransformMath, WorldAndLocalPosesRoundTripUnderRotatedScaledParents) {
 
 TEST_F(TransformMath, EulerAnglesReadBackInZeroTo360) {
   Transform& t = make("t");
-  const std::vector<Vec3> angles = {{0, 0, 0},      {10, 20, 30},   {-10, -20, -30}, {45, 400, -725},
-                                    {80, 180, 270}, {-80, 359, 1},  {0, -90, 0},     {30, 0, 180}};
+  const std::vector<Vec3> angles = {{0, 0, 0},      {10, 20, 30},  {-10, -20, -30}, {45, 400, -725},
+                                    {80, 180, 270}, {-80, 359, 1}, {0, -90, 0},     {30, 0, 180}};
   for (Vec3 a : angles) {
     SCOPED_TRACE(std::to_string(a.x) + "," + std::to_string(a.y) + "," + std::to_string(a.z));
     t.setLocalEulerAngles(a);

@@ -42,9 +42,7 @@ struct Loading : ::testing::Test {
     gShown.clear();
     h.engine.registerScene("City_Scene", [](Scene& s) { s.createObject("City"); });
   }
-  void TearDown() override {
-    resetFrontendStatics();
-  }
+  void TearDown() override { resetFrontendStatics(); }
   void open() {
     h.load("MainMenu", [this](Scene& s) {
       auto& panel = s.createObject("Loading");
@@ -177,9 +175,9 @@ TEST(LoadingLabel, HalvesGoToTheEvenNeighbour) {
     const char* text;
   };
   // fill x 100 in single precision gives 12.5, 1.5, 2.5, 13.5, 99.5, 12.6 and 0.
-  const Case cases[] = {{0.125f, "12%"}, {0.015f, "2%"}, {0.025f, "2%"},   {0.135f, "14%"},
+  const Case cases[] = {{0.125f, "12%"},  {0.015f, "2%"},  {0.025f, "2%"}, {0.135f, "14%"},
                         {0.995f, "100%"}, {0.126f, "13%"}, {0.0f, "0%"},   {1.0f, "100%"},
-                        {0.574f, "57%"}, {0.0049f, "0%"}, {0.005f, "0%"}, {0.0051f, "1%"}};
+                        {0.574f, "57%"},  {0.0049f, "0%"}, {0.005f, "0%"}, {0.0051f, "1%"}};
   for (const Case& c : cases) EXPECT_EQ(Loadiing::percentLabel(c.fill), c.text) << c.fill;
   EXPECT_EQ(Loadiing::percentLabel(std::nanf("")), "0%");
 }
@@ -212,8 +210,8 @@ namespace {
 // The tip names the job of the level on its way; a level the list has no entry for keeps the
 // authored tip.
 TEST(LoadingTip, FitsTheLevelBeingLoaded) {
-  for (auto [level, shown] : {std::pair{2, "crane"}, std::pair{3, "truck"}, std::pair{4, "authored"},
-                              std::pair{0, "authored"}}) {
+  for (auto [level, shown] :
+       {std::pair{2, "crane"}, std::pair{3, "truck"}, std::pair{4, "authored"}, std::pair{0, "authored"}}) {
     test::Harness h;
     h.engine.registerScene("City_Scene", [](Scene& s) { s.createObject("City"); });
     h.prefs.setInt("Level", level);

@@ -176,7 +176,7 @@ TYPED_TEST(MenuTest, StoredQualityPicksItsToggleAndLevel) {
     const char* toggle;
     int level;
   };
-  const Case cases[] = {{"Fastest", "Fastest", 0}, {"Fast", "Fast", 1},           {"Good", "Good", 3},
+  const Case cases[] = {{"Fastest", "Fastest", 0},     {"Fast", "Fast", 1},           {"Good", "Good", 3},
                         {"Beautiful", "Beautiful", 4}, {"Fantastic", "Fantastic", 5}, {"fast", "Good", 3},
                         {"Ultra", "Good", 3}};
   for (const Case& c : cases) {
@@ -196,9 +196,8 @@ TYPED_TEST(MenuTest, StoredControlsPickTheirToggle) {
     const char* toggle;  // null: none on
     const char* after;
   };
-  const Case cases[] = {{"Arrows", "Arrow", "Arrows"},     {"Steering", "Steering", "Steering"},
-                        {"Tilt", "Tilt", "Tilt"},           {"tilt", nullptr, "tilt"},
-                        {"Joystick", nullptr, "Joystick"}, {"", "Arrow", "Arrows"}};
+  const Case cases[] = {{"Arrows", "Arrow", "Arrows"}, {"Steering", "Steering", "Steering"}, {"Tilt", "Tilt", "Tilt"},
+                        {"tilt", nullptr, "tilt"},     {"Joystick", nullptr, "Joystick"},    {"", "Arrow", "Arrows"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     this->h.prefs.setString("Controls", c.stored);
@@ -220,8 +219,8 @@ TYPED_TEST(MenuTest, ToggleHandlersStoreOnlyWhenTurnedOn) {
     const char* value;
     int level;  // -1: no quality change
   };
-  std::vector<Case> cases = {{"fastet", "Quality", "Fastest", 0},  {"Fast", "Quality", "Fast", 1},
-                             {"Good", "Quality", "Good", 3},       {"Beautiful", "Quality", "Beautiful", 4},
+  std::vector<Case> cases = {{"fastet", "Quality", "Fastest", 0},      {"Fast", "Quality", "Fast", 1},
+                             {"Good", "Quality", "Good", 3},           {"Beautiful", "Quality", "Beautiful", 4},
                              {"Fantastic", "Quality", "Fantastic", 5}, {"Arrows", "Controls", "Arrows", -1},
                              {"Steering", "Controls", "Steering", -1}, {"TiltA", "Controls", "Tilt", -1}};
   if (!this->kManager) {
@@ -307,7 +306,7 @@ TYPED_TEST(MenuTest, ReturningFromGameplayOpensOnTheRightPanel) {
   struct Case {
     const char* name;
     bool nextPressed, levelPanelOn, levelsAuthored;
-    bool levels, main;  // for MenuManager
+    bool levels, main;        // for MenuManager
     bool levelsMms, mainMms;  // for MainMenuScript
   };
   const Case cases[] = {

@@ -142,7 +142,9 @@ TEST_F(TypeWriter, LabelGoneMidRevealIsLoggedNotFollowed) {
 }
 
 TEST(TypeWriterUnits, CountsSixteenBitUnitsAndNeverSplitsACharacter) {
-  const std::string s = "a\xC3\xA9\xF0\x9F\x98\x80" "b";  // a, e acute, an emoji (a surrogate pair), b
+  const std::string s =
+      "a\xC3\xA9\xF0\x9F\x98\x80"
+      "b";  // a, e acute, an emoji (a surrogate pair), b
   EXPECT_EQ(TypeWriterEffect::textUnits(s), 5u);
   EXPECT_EQ(TypeWriterEffect::prefixUnits(s, 2), "a\xC3\xA9");
   EXPECT_EQ(TypeWriterEffect::prefixUnits(s, 3), "a\xC3\xA9");  // half of the pair is not shown

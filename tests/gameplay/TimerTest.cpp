@@ -15,9 +15,9 @@ TEST(TimerFormat, TwoDigitsRoundingHalvesAwayFromZero) {
     float v;
     const char* s;
   };
-  for (Case c : {Case{7, "07"}, Case{58.6f, "59"}, Case{0.4f, "00"}, Case{-1, "-01"}, Case{125, "125"},
-                 Case{2.5f, "03"}, Case{0.5f, "01"}, Case{-2.5f, "-03"}, Case{-0.4f, "00"}, Case{59, "59"},
-                 Case{0, "00"}, Case{1e6f, "1000000"}})
+  for (Case c :
+       {Case{7, "07"}, Case{58.6f, "59"}, Case{0.4f, "00"}, Case{-1, "-01"}, Case{125, "125"}, Case{2.5f, "03"},
+        Case{0.5f, "01"}, Case{-2.5f, "-03"}, Case{-0.4f, "00"}, Case{59, "59"}, Case{0, "00"}, Case{1e6f, "1000000"}})
     EXPECT_EQ(Timer::format00(c.v), c.s) << c.v;
   EXPECT_EQ(Timer::format00(std::numeric_limits<float>::quiet_NaN()), "NaN");
   EXPECT_FALSE(Timer::format00(std::numeric_limits<float>::max()).empty());

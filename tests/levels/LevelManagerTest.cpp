@@ -23,8 +23,8 @@ namespace {
 
 using test::GameRig;
 
-const std::array<const char*, 14> kPaths{"0/0", "0/1", "0/2", "0/2/0", "0/2/0/0", "0/3", "0/4",
-                                         "0/5", "0/6", "0/7", "0/8", "0/9", "0/10", "0/11"};
+const std::array<const char*, 14> kPaths{"0/0", "0/1", "0/2", "0/2/0", "0/2/0/0", "0/3",  "0/4",
+                                         "0/5", "0/6", "0/7", "0/8",   "0/9",     "0/10", "0/11"};
 
 // The city with its level setup: twelve level roots, the truck (its controller on a body below the
 // entry), the machine with the 14 painted meshes, the follow camera, the two countdowns, labels.
@@ -114,7 +114,12 @@ struct City {
     mesh("Hook", &boom.transform());
   }
   const Texture* meshTexture(const char* path) {
-    return machine->transform().childAtPath(path).gameObject().getComponent<MeshRenderer>()->drawnMaterial()->mainTexture.tryGet();
+    return machine->transform()
+        .childAtPath(path)
+        .gameObject()
+        .getComponent<MeshRenderer>()
+        ->drawnMaterial()
+        ->mainTexture.tryGet();
   }
   bool levelRootActive(int level) { return lm->Levels[level - 1]->activeSelf(); }
 };
@@ -125,17 +130,18 @@ int activeRoots(City& c) {
   return n;
 }
 
-void setAllCounters(int v) {
-  DP2::co = DP3::co = DP4::co = DP5::co = DP8::co = DP11::co = v;
-}
+void setAllCounters(int v) { DP2::co = DP3::co = DP4::co = DP5::co = DP8::co = DP11::co = v; }
 
 // Which counter each level's setup clears.
 int* counterOf(int level) {
   switch (level) {
     case 2: return &DP2::co;
     case 3: return &DP3::co;
-    case 4: case 9: return &DP4::co;
-    case 5: case 7: case 12: return &DP5::co;
+    case 4:
+    case 9: return &DP4::co;
+    case 5:
+    case 7:
+    case 12: return &DP5::co;
     case 8: return &DP8::co;
     case 11: return &DP11::co;
     default: return nullptr;
@@ -270,8 +276,9 @@ TEST(LevelSetup, StoredControlModeSetsTheSteeringInput) {
   };
   // The vehicle is authored with both flags on, so "unchanged" shows. Tilt without a motion
   // sensor steers with the arrows.
-  for (Case k : {Case{"Arrows", true, false, false}, Case{"Steering", true, true, false}, Case{"Tilt", true, false, true},
-                 Case{"Tilt", false, false, false}, Case{"tilt", false, true, true}, Case{nullptr, false, true, true}}) {
+  for (Case k :
+       {Case{"Arrows", true, false, false}, Case{"Steering", true, true, false}, Case{"Tilt", true, false, true},
+        Case{"Tilt", false, false, false}, Case{"tilt", false, true, true}, Case{nullptr, false, true, true}}) {
     SCOPED_TRACE(std::string(k.stored ? k.stored : "(absent)") + (k.sensor ? " with a sensor" : " without a sensor"));
     City c;
     c.w.prefs.setInt("Level", 6);
@@ -294,7 +301,7 @@ TEST(LevelSetup, ShortListEndsTheArrangementAtThatStep) {
   DP5::co = 4;
   TextureTriggered::count = 9;
   c.load();
-  EXPECT_TRUE(c.machine->activeSelf());                     // done before the failing step
+  EXPECT_TRUE(c.machine->activeSelf());  // done before the failing step
   EXPECT_EQ(c.camera->target.tryGet(), &c.machine->transform());
   EXPECT_NE(c.machine->transform().position(), c.lm->Pos[4]);  // skipped
   EXPECT_EQ(DP5::co, 4);

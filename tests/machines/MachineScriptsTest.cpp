@@ -140,7 +140,8 @@ TEST_F(Machines, MissingPiecesAreLoggedAndStopTheRestOfTheCall) {
   h.frames(1);
   EXPECT_TRUE(h.engine.log().contains("MissingReference in CraneScript.start on 'Crane'"));
   call(script<JeckScript>("Jeck"), "UpJeck");
-  EXPECT_TRUE(h.engine.log().contains("MissingReference in JeckScript.UpJeck on 'Jeck': unassigned AudioSource 'audio'"));
+  EXPECT_TRUE(
+      h.engine.log().contains("MissingReference in JeckScript.UpJeck on 'Jeck': unassigned AudioSource 'audio'"));
   EXPECT_EQ(plays(scene(), "ForkLift/Body/Part", "NewJeckUp"), 0);
   call(script<CraneScript>("Crane"), "upCrane");
   EXPECT_TRUE(h.engine.log().contains("MissingReference in CraneScript.upCrane on 'Crane'"));
@@ -225,9 +226,9 @@ TEST_F(Arrow, FollowsGroundPositionAndHeadingKeepingHeightPitchAndRoll) {
 TEST_F(Arrow, WithoutAVehicleEveryFrameIsLoggedAndTheArrowStays) {
   open(false);
   h.frames(3);
-  EXPECT_EQ(h.engine.log().count(
-                "MissingReference in ArrowDirection.lateUpdate on 'Arrow': unassigned Transform 'target'"),
-            3);
+  EXPECT_EQ(
+      h.engine.log().count("MissingReference in ArrowDirection.lateUpdate on 'Arrow': unassigned Transform 'target'"),
+      3);
   expectNear(arrow().position(), Vec3(1, 5, 2));
 }
 

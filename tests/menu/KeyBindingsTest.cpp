@@ -94,7 +94,7 @@ TEST_F(KeysPanel, AChosenKeyIsShownStoredAndBackAfterARestart) {
   EXPECT_EQ(shownKey(kTurnLeft), "1");
   KeyBindings read;
   read.load(rt->prefs());
-  EXPECT_EQ(read.translate(KeyCode::Q), KeyCode::I);  // Q now raises the boom
+  EXPECT_EQ(read.translate(KeyCode::Q), KeyCode::I);     // Q now raises the boom
   EXPECT_EQ(read.translate(KeyCode::I), KeyCode::None);  // and I does nothing
   EXPECT_EQ(read.translate(KeyCode::Alpha1), KeyCode::J);
   EXPECT_EQ(read.translate(KeyCode::F5), KeyCode::F5);  // a key no action knows passes as it is

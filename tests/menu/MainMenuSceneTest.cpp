@@ -106,8 +106,7 @@ TEST_F(MainMenuScene, AFreshStartShowsTheMainPanelWithDefaultSettingsAndNoProble
   EXPECT_FLOAT_EQ(music->volume, 0.5f);
   // Only the music plays: the showroom truck makes no engine noise and drives nothing.
   for (auto& o : engine().scene().objects())
-    for (auto& src : o->getComponents<AudioSource>())
-      EXPECT_EQ(src->isPlaying(), o->name() == "Music") << o->path();
+    for (auto& src : o->getComponents<AudioSource>()) EXPECT_EQ(src->isPlaying(), o->name() == "Music") << o->path();
   EXPECT_FALSE(DrivingController::current());
   EXPECT_TRUE(engine().log().contains("adverts: initialize, consent true"));
   // The analytics check completes on a worker and comes back to the frame loop.
@@ -165,10 +164,10 @@ TEST_F(MainMenuScene, EverySettingsToggleStoresItsOwnChoice) {
     const char* value;
     int quality;  // -1: not a quality choice
   } cases[] = {
-      {"Quality/Fastest", "Quality", "Fastest", 0},      {"Quality/Fast", "Quality", "Fast", 1},
-      {"Quality/Beautiful", "Quality", "Beautiful", 4},  {"Quality/Fantastic", "Quality", "Fantastic", 5},
-      {"Quality/Good", "Quality", "Good", 3},            {"Controls/Steering", "Controls", "Steering", -1},
-      {"Controls/Tilt", "Controls", "Tilt", -1},         {"Controls/Arrows", "Controls", "Arrows", -1},
+      {"Quality/Fastest", "Quality", "Fastest", 0},     {"Quality/Fast", "Quality", "Fast", 1},
+      {"Quality/Beautiful", "Quality", "Beautiful", 4}, {"Quality/Fantastic", "Quality", "Fantastic", 5},
+      {"Quality/Good", "Quality", "Good", 3},           {"Controls/Steering", "Controls", "Steering", -1},
+      {"Controls/Tilt", "Controls", "Tilt", -1},        {"Controls/Arrows", "Controls", "Arrows", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.toggle);

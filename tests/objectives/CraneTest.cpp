@@ -129,7 +129,8 @@ struct Drops {
   }
   bool placed(int k) {
     GameObject& o = places[k]->destinaitonLuggage.get();
-    if constexpr (requires { places[k]->skin; }) return o.getComponent<MeshRenderer>()->drawnMaterial() == solid.tryGet();
+    if constexpr (requires { places[k]->skin; })
+      return o.getComponent<MeshRenderer>()->drawnMaterial() == solid.tryGet();
     else return o.activeSelf();
   }
 };
@@ -198,8 +199,7 @@ TEST(DropPlace, RestyledPartKeepsTheGhostLookOfOtherParts) {
   t.place(0);
   EXPECT_TRUE(t.placed(0));
   EXPECT_FALSE(t.placed(1));
-  EXPECT_EQ(t.places[1]->destinaitonLuggage->template getComponent<MeshRenderer>()->drawnMaterial(),
-            t.ghost.tryGet());
+  EXPECT_EQ(t.places[1]->destinaitonLuggage->template getComponent<MeshRenderer>()->drawnMaterial(), t.ghost.tryGet());
 }
 
 TEST(DropPlace, CompletionClearsOnlyItsOwnCounter) {

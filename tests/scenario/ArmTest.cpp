@@ -112,8 +112,7 @@ TEST_F(ArmTest, BringsTheJackIntoTargetsAllAround) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     extra = [&c](Scene& s) { box(s, "Target", positionIn(s, c.pose, kJackPath), c.size); };
-    RunOutcome r =
-        run("load Game\nwait 0.1\narm_to Target timeout " + std::to_string(c.timeout) + "\nwait 0.1\n");
+    RunOutcome r = run("load Game\nwait 0.1\narm_to Target timeout " + std::to_string(c.timeout) + "\nwait 0.1\n");
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_TRUE(inside("Target", kJackPath));
     EXPECT_LT(r.frames, static_cast<long>(c.timeout * 60));
@@ -163,8 +162,7 @@ TEST_F(ArmTest, NeedsAStartedGameManagerAndAJack) {
   extra = [](Scene& s) { box(s, "Target", {12, 4, 0}, 1.0f); };
   RunOutcome early = run("load Game\narm_to Target\n");
   EXPECT_FALSE(early.ok);
-  EXPECT_NE(early.message.find("no game manager has started in this scene"), std::string::npos)
-      << early.message;
+  EXPECT_NE(early.message.find("no game manager has started in this scene"), std::string::npos) << early.message;
 
   extra = [](Scene& s) {
     box(s, "Target", {12, 4, 0}, 1.0f);
@@ -172,8 +170,7 @@ TEST_F(ArmTest, NeedsAStartedGameManagerAndAJack) {
   };
   RunOutcome untagged = run("load Game\nwait 0.1\narm_to Target\n");
   EXPECT_FALSE(untagged.ok);
-  EXPECT_NE(untagged.message.find("no object tagged 'jeck' below pipeHead"), std::string::npos)
-      << untagged.message;
+  EXPECT_NE(untagged.message.find("no object tagged 'jeck' below pipeHead"), std::string::npos) << untagged.message;
 
   RunOutcome given = run("arm_to Target jack " + std::string(kJackPath) + " timeout 0.5\n");
   EXPECT_FALSE(given.ok);

@@ -6,8 +6,8 @@
 #include "app/BotControllers.h"
 #include "engine/BulletWorld.h"
 #include "tests/scenario/ScenarioFixture.h"
-#include "vehicle/DrivingController.h"
 #include "tests/support/PrefabVehicles.h"
+#include "vehicle/DrivingController.h"
 
 namespace sc {
 namespace {

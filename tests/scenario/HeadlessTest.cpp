@@ -15,8 +15,8 @@
 #include "engine/PrefsFile.h"
 #include "tests/engine/TempDir.h"
 #include "tests/scenario/ScenarioFixture.h"
-#include "vehicle/DrivingController.h"
 #include "tests/support/PrefabVehicles.h"
+#include "vehicle/DrivingController.h"
 
 namespace sc {
 namespace {
@@ -32,10 +32,8 @@ class EnvAt {
     setenv(name, value.c_str(), 1);
   }
   ~EnvAt() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
   }
 
  private:
@@ -102,26 +100,24 @@ TEST_F(Headless, AScriptThatPassesWritesItsTraceAndItsPrefs) {
 }
 
 TEST_F(Headless, FailuresAndBadScriptsHaveTheirExitStatus) {
-  Outcome failed =
-      sitecrew({"--headless", "--script", script("f.scn", "wait 0.1\nexpect active Nope\nwait 1\n"),
-                "--data-dir", dir / "data"});
+  Outcome failed = sitecrew({"--headless", "--script", script("f.scn", "wait 0.1\nexpect active Nope\nwait 1\n"),
+                             "--data-dir", dir / "data"});
   EXPECT_EQ(failed.status, 1);
-  EXPECT_EQ(failed.err, "sitecrew: " + (dir / "f.scn") +
-                            ":2: expect active Nope: no object 'Nope' in scene 'MainMenu'\n");
+  EXPECT_EQ(failed.err,
+            "sitecrew: " + (dir / "f.scn") + ":2: expect active Nope: no object 'Nope' in scene 'MainMenu'\n");
 
-  Outcome bad = sitecrew(
-      {"--headless", "--script", script("b.scn", "bogus\nwait 1\nwait x\n"), "--data-dir", dir / "data"});
+  Outcome bad =
+      sitecrew({"--headless", "--script", script("b.scn", "bogus\nwait 1\nwait x\n"), "--data-dir", dir / "data"});
   EXPECT_EQ(bad.status, 2);
-  EXPECT_EQ(bad.err, (dir / "b.scn") + ":1: unknown command 'bogus'\n" + (dir / "b.scn") +
-                         ":3: bad number 'x' for seconds\n");
+  EXPECT_EQ(bad.err,
+            (dir / "b.scn") + ":1: unknown command 'bogus'\n" + (dir / "b.scn") + ":3: bad number 'x' for seconds\n");
 
   Outcome missing = sitecrew({"--headless", "--script", dir / "none.scn", "--data-dir", dir / "data"});
   EXPECT_EQ(missing.status, 2);
-  EXPECT_NE(missing.err.find("cannot read script '" + (dir / "none.scn") + "'"), std::string::npos)
-      << missing.err;
+  EXPECT_NE(missing.err.find("cannot read script '" + (dir / "none.scn") + "'"), std::string::npos) << missing.err;
 
-  Outcome noTrace = sitecrew({"--headless", "--script", script("w.scn", "wait 1\n"), "--trace",
-                              dir / "no/such/t.jsonl", "--data-dir", dir / "data"});
+  Outcome noTrace = sitecrew({"--headless", "--script", script("w.scn", "wait 1\n"), "--trace", dir / "no/such/t.jsonl",
+                              "--data-dir", dir / "data"});
   EXPECT_EQ(noTrace.status, 2);
   EXPECT_NE(noTrace.err.find("cannot write trace"), std::string::npos) << noTrace.err;
 }
@@ -200,8 +196,7 @@ TEST_F(Headless, FreshEmptiesTheStoreOnDisk) {
 TEST_F(Headless, BotsPlayInTurnAndMakeATable) {
   Outcome none = sitecrew({"--headless", "--data-dir", dir / "data"});
   EXPECT_EQ(none.status, 0);
-  EXPECT_NE(none.out.find("no bot scenarios in " + (dir / "assets/bots") + " yet"), std::string::npos)
-      << none.out;
+  EXPECT_NE(none.out.find("no bot scenarios in " + (dir / "assets/bots") + " yet"), std::string::npos) << none.out;
 
   std::filesystem::create_directories(dir / "assets/bots");
   writeText(dir / "assets/bots/a_menu.scn", "# level 3\nset pref Level 9\nwait 1.5\nexpect scene MainMenu\n");

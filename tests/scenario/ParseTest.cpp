@@ -206,8 +206,8 @@ TEST(ScenarioParse, GoodLines) {
 TEST(ScenarioParse, LinesCommentsAndTheLevelHeader) {
   Script s;
   std::vector<ScriptError> errors;
-  ASSERT_TRUE(parseScript("# bot of the crane level\r\n# level 7\n\n   \nwait 1 # one\n\twait 2\n# level 9\n",
-                          s, errors));
+  ASSERT_TRUE(
+      parseScript("# bot of the crane level\r\n# level 7\n\n   \nwait 1 # one\n\twait 2\n# level 9\n", s, errors));
   EXPECT_EQ(s.level, 7);
   ASSERT_EQ(s.commands.size(), 2u);
   EXPECT_EQ(s.commands[0].line, 5);

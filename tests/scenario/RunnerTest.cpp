@@ -96,12 +96,12 @@ TEST_F(ScenarioTest, FailuresNameTheLineAndWhatWasSeen) {
     trace = std::make_unique<Trace>(h.engine);
     traced = std::make_unique<TracedServices>(h.engine, *trace);
     h.clearPrefs();
-    RunOutcome r = run(std::string("load Game\nset pref Level 2  # then a failure\n") + c.command +
-                       "\ntap Canvas/Main/Play\n");
+    RunOutcome r =
+        run(std::string("load Game\nset pref Level 2  # then a failure\n") + c.command + "\ntap Canvas/Main/Play\n");
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.line, 3);
-    EXPECT_EQ(r.message, std::string("test.scn:3: ") + c.command + ": " +
-                             r.message.substr(r.message.find(": ", 12) + 2));
+    EXPECT_EQ(r.message,
+              std::string("test.scn:3: ") + c.command + ": " + r.message.substr(r.message.find(": ", 12) + 2));
     EXPECT_NE(r.message.find(c.seen), std::string::npos) << r.message;
     EXPECT_EQ(r.message.find('\n'), std::string::npos);
     EXPECT_EQ(probe().plays, 0);  // the line after the failure never ran
@@ -194,8 +194,7 @@ expect result none
   // Every line is stamped; frames never go back; game time stands while the game is frozen.
   long frame = 0;
   for (auto& j : all) {
-    ASSERT_TRUE(j.contains("frame") && j.contains("time") && j.contains("unscaled") && j.contains("kind"))
-        << j;
+    ASSERT_TRUE(j.contains("frame") && j.contains("time") && j.contains("unscaled") && j.contains("kind")) << j;
     EXPECT_GE(j["frame"].get<long>(), frame);
     frame = j["frame"];
   }

@@ -129,11 +129,12 @@ TEST_F(CityScene, EveryLevelLoadsAndPlaysTenSecondsQuietlyWithItsVehicleRestingA
 
 // Each crane level hangs its own cargo on the hook; the crate is only the look of none.
 TEST_F(CityScene, EachCraneLevelHangsItsOwnCargoOnTheHook) {
-  const std::string load = "Vehicles/Crane Truck/Body/Turret/BoomMount/MainPipe/SlideFrame/InnerPipe/HeadFrame/"
-                           "PipeHead/Jack/Load/";
-  const std::vector<std::pair<int, std::string>> looks = {
-      {2, "Look Sheets"}, {3, "Look Beam"}, {4, "Look Bricks"}, {5, "Look Bin"}, {7, "Look Bin"},
-      {8, "Look Panel"}, {9, "Look Pillar"}, {11, "Look Pillar"}, {12, "Look Roof"}};
+  const std::string load =
+      "Vehicles/Crane Truck/Body/Turret/BoomMount/MainPipe/SlideFrame/InnerPipe/HeadFrame/"
+      "PipeHead/Jack/Load/";
+  const std::vector<std::pair<int, std::string>> looks = {{2, "Look Sheets"}, {3, "Look Beam"},    {4, "Look Bricks"},
+                                                          {5, "Look Bin"},    {7, "Look Bin"},     {8, "Look Panel"},
+                                                          {9, "Look Pillar"}, {11, "Look Pillar"}, {12, "Look Roof"}};
   for (const auto& [level, look] : looks) {
     SCOPED_TRACE(level);
     play(level);
@@ -193,8 +194,8 @@ TEST_F(CityScene, ThePadTurnButtonsTurnTheCockpitTheWayTheirIconsShow) {
     frames(60);
     tap("HUD/Drive/Stand");
     frames(200);
-    for (auto [button, icon, side] : {std::tuple{"Rotate Left", "rotate_left", -1.0f},
-                                      std::tuple{"Rotate Right", "rotate_right", 1.0f}}) {
+    for (auto [button, icon, side] :
+         {std::tuple{"Rotate Left", "rotate_left", -1.0f}, std::tuple{"Rotate Right", "rotate_right", 1.0f}}) {
       PadButton& pad = *object(std::string("HUD/Pad/") + button).getComponent<PadButton>();
       EXPECT_EQ(pad.label, icon);
       Transform& turret = object(kTurret).transform();
@@ -233,7 +234,8 @@ TEST_F(CityScene, TheArmReachesSeveralMetresOutAndFromTheGroundUp) {
         hold(out ? gm.forwardpipe : gm.backwardpipe, kFar / 2);
         hold(high ? gm.rotateUp : gm.rotateDown, kFar);
         hold(down ? gm.pipeHeadDown : gm.pipeHeadUp, kFar / 4);
-        std::string name = std::string(out ? "out" : "in") + (high ? ", tilt 35" : ", tilt 1") + (down ? ", head down" : ", head up");
+        std::string name =
+            std::string(out ? "out" : "in") + (high ? ", tilt 35" : ", tilt 1") + (down ? ", head down" : ", head up");
         corners[name] = measure();
       }
   float rMin = 1e9f, rMax = 0, hMin = 1e9f, hMax = -1e9f;
@@ -244,8 +246,8 @@ TEST_F(CityScene, TheArmReachesSeveralMetresOutAndFromTheGroundUp) {
     hMin = std::min(hMin, p.height);
     hMax = std::max(hMax, p.height);
   }
-  std::printf("  reach: radius %.1f .. %.1f m, height %.1f .. %.1f m; pivot %.2f m above the ground\n", rMin, rMax, hMin,
-              hMax, pivot.y - kGroundTop);
+  std::printf("  reach: radius %.1f .. %.1f m, height %.1f .. %.1f m; pivot %.2f m above the ground\n", rMin, rMax,
+              hMin, hMax, pivot.y - kGroundTop);
   Pose inLow = corners["in, tilt 1, head up"], outLow = corners["out, tilt 1, head up"];
   Pose downLow = corners["in, tilt 1, head down"];
   EXPECT_NEAR(outLow.radius - inLow.radius, 7.05f, 0.2f) << "the slide";
@@ -282,15 +284,16 @@ TEST_F(CityScene, TheOperatorSeesHookLoadAndTargetAtTheDrop) {
        "drive_to -35 180 speed 5 within 1.5 timeout 20\n",
        "Levels/Level 11/Pillar 1", "Levels/Level 11/Footing 1"},
       {12,
-       "drive_to -116.5 50 speed 25 within 4\ndrive_to -130 60 speed 12 within 3\ndrive_to -157 63.5 speed 15 within 2\n"
+       "drive_to -116.5 50 speed 25 within 4\ndrive_to -130 60 speed 12 within 3\ndrive_to -157 63.5 speed 15 within "
+       "2\n"
        "drive_to -163 64 speed 5 within 1.5 timeout 20\n",
        "Levels/Level 12/Shelter 1", "Levels/Level 12/Roof Place 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level));
     play(c.level);
-    const std::string text = std::string(c.drive) + "stop_vehicle\ntap HUD/Drive/Stand\nwait 3.5\narm_to \"" + c.pickup +
-                             "\"\nwait_until active \"" + c.target + "\" timeout 2\narm_to \"" + c.target +
+    const std::string text = std::string(c.drive) + "stop_vehicle\ntap HUD/Drive/Stand\nwait 3.5\narm_to \"" +
+                             c.pickup + "\"\nwait_until active \"" + c.target + "\" timeout 2\narm_to \"" + c.target +
                              "\" bring \"" + load + "\"\n";
     Script script;
     std::vector<ScriptError> errors;
@@ -303,7 +306,8 @@ TEST_F(CityScene, TheOperatorSeesHookLoadAndTargetAtTheDrop) {
     GameObject& cam = object(std::string(kTurret) + "/Operator Camera");
     ASSERT_TRUE(cam.activeInHierarchy());
     const Transform& t = cam.transform();
-    const float w = 844, h = 390, focal = h * 0.5f / std::tan(cam.getComponent<Camera>()->fieldOfView * 0.5f * kDeg2Rad);
+    const float w = 844, h = 390,
+                focal = h * 0.5f / std::tan(cam.getComponent<Camera>()->fieldOfView * 0.5f * kDeg2Rad);
     struct Shot {
       float x, y, depth;
     };
@@ -459,7 +463,8 @@ TEST_F(CityScene, EachHudShowsItsWidgetsInsideTheWindowWithoutOverlapsOnWideSqua
   };
   const std::vector<Group> groups = {
       {"driving, arrows", {"HUD/Drive"}, {"HUD/Drive/Controls/Steering Wheel"}},
-      {"driving, wheel", {"HUD/Drive", "HUD/Drive/Controls/Steering Wheel"},
+      {"driving, wheel",
+       {"HUD/Drive", "HUD/Drive/Controls/Steering Wheel"},
        {"HUD/Drive/Controls/Left", "HUD/Drive/Controls/Right"}},
       {"operating", {"HUD/Operator", "HUD/Pad"}, {}},
       {"excavator", {"HUD/Operator", "HUD/Operator/Excavator"}, {}},
@@ -501,7 +506,8 @@ TEST_F(CityScene, EachHudShowsItsWidgetsInsideTheWindowWithoutOverlapsOnWideSqua
           }
         }
         for (auto& b : boxes) {
-          EXPECT_TRUE(b.r.x >= -0.5f && b.r.y >= -0.5f && b.r.x + b.r.w <= window.x + 0.5f && b.r.y + b.r.h <= window.y + 0.5f)
+          EXPECT_TRUE(b.r.x >= -0.5f && b.r.y >= -0.5f && b.r.x + b.r.w <= window.x + 0.5f &&
+                      b.r.y + b.r.h <= window.y + 0.5f)
               << b.path << " is off the screen";
         }
         auto backdrop = [](const Box& b) {
@@ -609,12 +615,14 @@ class Handling : public CityScene {
     for (int i = 0; i < 60 * 6; ++i) {
       drive(1, 0, 1);
       frames(1);
-      f.flatOutRoll = std::max(f.flatOutRoll, std::abs(std::asin(std::clamp(v.transform().right().y, -1.0f, 1.0f))) * kRad2Deg);
+      f.flatOutRoll =
+          std::max(f.flatOutRoll, std::abs(std::asin(std::clamp(v.transform().right().y, -1.0f, 1.0f))) * kRad2Deg);
     }
     f.upright = v.transform().up().y;
-    std::printf("%-12s top %5.1f km/h  0-50 %4.1f s  brake %4.1f m from %4.1f km/h  turning circle %4.1f m  roll %4.1f deg"
-                "  coast -%4.1f km/h in 3 s  flat-out full lock roll %4.1f deg\n",
-                path, f.top, f.zeroTo50, f.brakeMetres, f.brakeFrom, f.circle, f.roll, f.coastLoss, f.flatOutRoll);
+    std::printf(
+        "%-12s top %5.1f km/h  0-50 %4.1f s  brake %4.1f m from %4.1f km/h  turning circle %4.1f m  roll %4.1f deg"
+        "  coast -%4.1f km/h in 3 s  flat-out full lock roll %4.1f deg\n",
+        path, f.top, f.zeroTo50, f.brakeMetres, f.brakeFrom, f.circle, f.roll, f.coastLoss, f.flatOutRoll);
     return f;
   }
 };
@@ -667,8 +675,8 @@ TEST_F(CityScene, LooseStreetFurnitureComesToRest) {
 // truck's path on a flat pad, are hit at 30 km/h. The truck keeps most of its speed and the thing
 // it hit is shoved or knocked over.
 TEST_F(Handling, ATruckAt30KnocksStreetFurnitureAsideAndKeepsMostOfItsSpeed) {
-  for (const char* what : {"City/Street Furniture/Stop Sign 0", "Levels/Level 6/Route/Sign Start",
-                           "City/Site A/Site A Pit Barrier 0"}) {
+  for (const char* what :
+       {"City/Street Furniture/Stop Sign 0", "Levels/Level 6/Route/Sign Start", "City/Site A/Site A Pit Barrier 0"}) {
     SCOPED_TRACE(what);
     play(6);
     frames(2);

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/BehaviourRegistry.h"
 #include "engine/SceneFile.h"
 #include "gameplay/GameRegistry.h"
+#include "platform/BehaviourRegistry.h"
 #include "platform/Engine.h"
 #include "vehicle/DriveControls.h"
 

@@ -99,7 +99,8 @@ GameRig::GameRig(RigOptions o)
   resetGameStatics();
   if (options.scenes == SceneSource::Files) {
     if (runtime) {
-      if (runtime->registerScenes() == 0) throw std::runtime_error("the game's scene files do not register:\n" + logText());
+      if (runtime->registerScenes() == 0)
+        throw std::runtime_error("the game's scene files do not register:\n" + logText());
     } else {
       // What Runtime::registerScenes does, on the recording services.
       installBulletPhysics(engine);
@@ -279,9 +280,8 @@ void GameRig::buildGameScene(Scene& s) {
   machine.transform().setEulerAngles({0, options.machineYaw, 0});
   if (options.machineBody) machine.addComponent<RigidBody>();
   List<Ref<GameObject>> jacks;
-  const char* states[] = {"StandAnimation",       "StandAnimation_Rev",  "StandAnimation2",
-                          "StandAnimation2_Rev2", "StandAnimation3",     "StandAnimation3_Rev3",
-                          "StandAnimation4",      "StandAnimation4_Rev4"};
+  const char* states[] = {"StandAnimation",  "StandAnimation_Rev",   "StandAnimation2", "StandAnimation2_Rev2",
+                          "StandAnimation3", "StandAnimation3_Rev3", "StandAnimation4", "StandAnimation4_Rev4"};
   for (int k = 0; k < 4; ++k) {
     GameObject& j = make(("Jack" + std::to_string(k)).c_str(), &machine.transform());
     Animator& an = j.addComponent<Animator>();

@@ -91,9 +91,8 @@ inline constexpr const char* kHook =
 }  // namespace rigpath
 
 // The arm's keys the code scene's game manager is given.
-inline constexpr KeyCode kTurnLeft = KeyCode::A, kTurnRight = KeyCode::D, kTiltUp = KeyCode::W,
-                         kTiltDown = KeyCode::S, kSlideOut = KeyCode::F, kSlideIn = KeyCode::B,
-                         kHeadDown = KeyCode::J, kHeadUp = KeyCode::K;
+inline constexpr KeyCode kTurnLeft = KeyCode::A, kTurnRight = KeyCode::D, kTiltUp = KeyCode::W, kTiltDown = KeyCode::S,
+                         kSlideOut = KeyCode::F, kSlideIn = KeyCode::B, kHeadDown = KeyCode::J, kHeadUp = KeyCode::K;
 
 // Sends a trigger-stay event for each pair on every fixed physics step, as the physics world would
 // while a collider stays inside a trigger; Time::deltaTime() is the fixed step there.

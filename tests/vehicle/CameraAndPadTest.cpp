@@ -91,7 +91,7 @@ TEST(FollowCamera, StaysOutOfWallsAndEasesBackOut) {
   EXPECT_LT(p.z, -9.0f) << "pulled in further than the wall";
   wall->setActive(false);
   h.frames(1);
-  EXPECT_LT(cam->transform().position().z, p.z);  // on its way out
+  EXPECT_LT(cam->transform().position().z, p.z);     // on its way out
   EXPECT_GT(cam->transform().position().z, -30.0f);  // not all at once
   h.frames(240);
   EXPECT_NEAR(cam->transform().position().z, -30.0f, 0.05f);

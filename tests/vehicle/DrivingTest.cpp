@@ -252,7 +252,9 @@ TEST(Driving, AHeldMachineStaysPutAndDrivesAgainWhenFreedOrReactivated) {
 TEST(Driving, SameInputsGiveBitIdenticalRuns) {
   auto run = [] {
     ProvingGround g;
-    g.open(VehicleKind::CraneTruck, [](Scene& s) { buildVehicle(s, VehicleKind::RoadTruck, "Other", {8, 1.3f, 0}, 20); });
+    g.open(VehicleKind::CraneTruck, [](Scene& s) {
+      buildVehicle(s, VehicleKind::RoadTruck, "Other", {8, 1.3f, 0}, 20);
+    });
     g.obj("Other").getComponent<DrivingController>()->externalInput = true;
     std::uint64_t h = 1469598103934665603ull;
     for (int i = 0; i < 600; ++i) {

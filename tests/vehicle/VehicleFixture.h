@@ -6,8 +6,8 @@
 #include "engine/BulletWorld.h"
 #include "platform/Physics.h"
 #include "tests/support/Harness.h"
-#include "vehicle/DrivingController.h"
 #include "tests/support/PrefabVehicles.h"
+#include "vehicle/DrivingController.h"
 
 namespace sc::test {
 
