@@ -1,11 +1,14 @@
 #include "app/Main.h"
 
+#include <mutex>
 #include <ostream>
+#include <thread>
 
 #include "app/Runtime.h"
 #include "app/Scenario.h"
 #include "engine/Paths.h"
 #include "engine/SceneFile.h"
+#include "engine/Threads.h"
 #include "gameplay/GameRegistry.h"
 #include "gameplay/PrefKeys.h"
 
@@ -54,37 +57,81 @@ int runMain(const std::vector<std::string>& args, WindowRunner window, std::ostr
     err << "sitecrew: data folder '" << dataDir << "' " << why << "\n";
     return 1;
   }
-  // A bad scene or asset file stops the game before anything runs, with every problem listed.
-  std::vector<std::string> problems = checkGameFiles();
-  if (!problems.empty()) {
-    for (auto& p : problems) err << "sitecrew: " << p << "\n";
-    err << "sitecrew: the game's files have " << problems.size() << " problem(s); not starting\n";
-    return 3;
+  // A bad scene or asset file stops the game before anything runs, with every problem listed. A
+  // window opens while the files are checked (each takes tens of milliseconds, and neither needs
+  // the other); the window backend asks for the verdict before it shows anything.
+  if (!options.headless && window) {
+    startGameFileCheck();
+    const int status = window(options, dataDir);
+    gameFileProblems();  // the check is over before its files go, whichever way the window went
+    return status;
   }
-  if (!options.headless && window) return window(options, dataDir);
+  startGameFileCheck();
+  if (!gameFilesUsable(err)) return 3;
   return runHeadless(options, dataDir, out, err);
 }
 
 namespace {
-// The files the check compiled, kept for the run it lets start.
-std::shared_ptr<CompiledSceneFiles>& checkedFiles() {
-  static std::shared_ptr<CompiledSceneFiles> files;
-  return files;
+// The last check: its verdict and the files it compiled, kept for the run it lets start.
+struct FileCheck {
+  std::mutex mutex;
+  std::thread worker;
+  std::vector<std::string> problems;
+  std::shared_ptr<CompiledSceneFiles> files;
+};
+FileCheck& fileCheck() {
+  static FileCheck check;
+  return check;
+}
+
+// Waits for a check still running; the caller holds the lock.
+void joinCheck(FileCheck& c) {
+  if (c.worker.joinable()) c.worker.join();
 }
 }  // namespace
 
+void startGameFileCheck() {
+  FileCheck& c = fileCheck();
+  std::lock_guard lock(c.mutex);
+  joinCheck(c);
+  c.problems.clear();
+  c.files = nullptr;
+  // The worker writes only what the lock's holders read after joining it.
+  c.worker = startWorker([&c] {
+    BehaviourRegistry registry;
+    registerGameBehaviours(registry);
+    auto files = compileSceneFiles(registry, assetsDir());
+    c.problems = files->problems;
+    c.files = c.problems.empty() ? std::move(files) : nullptr;
+  });
+}
+
+std::vector<std::string> gameFileProblems() {
+  FileCheck& c = fileCheck();
+  std::lock_guard lock(c.mutex);
+  joinCheck(c);
+  return c.problems;
+}
+
 std::vector<std::string> checkGameFiles() {
-  BehaviourRegistry registry;
-  registerGameBehaviours(registry);
-  auto files = compileSceneFiles(registry, assetsDir());
-  std::vector<std::string> problems = files->problems;
-  checkedFiles() = problems.empty() ? std::move(files) : nullptr;
-  return problems;
+  startGameFileCheck();
+  return gameFileProblems();
+}
+
+bool gameFilesUsable(std::ostream& err) {
+  const std::vector<std::string> problems = gameFileProblems();
+  if (problems.empty()) return true;
+  for (auto& p : problems) err << "sitecrew: " << p << "\n";
+  err << "sitecrew: the game's files have " << problems.size() << " problem(s); not starting\n";
+  return false;
 }
 
 std::shared_ptr<CompiledSceneFiles> takeCheckedGameFiles() {
-  auto files = std::move(checkedFiles());
-  checkedFiles() = nullptr;
+  FileCheck& c = fileCheck();
+  std::lock_guard lock(c.mutex);
+  joinCheck(c);
+  auto files = std::move(c.files);
+  c.files = nullptr;
   if (files && files->assetsDir != std::filesystem::path(assetsDir())) return nullptr;
   return files;
 }

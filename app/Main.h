@@ -27,7 +27,14 @@ int runHeadless(const Options& options, const std::string& dataDir, std::ostream
 // Every problem of the game's scene and asset files (empty when they are good). Good files stay
 // compiled for the run that follows (takeCheckedGameFiles), so start-up compiles them once.
 std::vector<std::string> checkGameFiles();
-// What the last good check compiled, once; null when there is none (or it was taken).
+// The same check on a worker (at once where there are no threads); gameFileProblems() waits for
+// its verdict.
+void startGameFileCheck();
+std::vector<std::string> gameFileProblems();
+// Waits for the check; on problems lists each on `err` and returns false (exit status 3).
+bool gameFilesUsable(std::ostream& err);
+// What the last good check compiled, once (waiting for a check still running); null when there
+// is none (or it was taken).
 std::shared_ptr<CompiledSceneFiles> takeCheckedGameFiles();
 
 int runMain(const std::vector<std::string>& args, WindowRunner window, std::ostream& out, std::ostream& err);

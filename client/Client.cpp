@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "app/Demo.h"
+#include "app/Main.h"
 #include "app/Options.h"
 #include "app/Recorder.h"
 #include "app/Runtime.h"
@@ -795,6 +796,7 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
       std::cerr << "sitecrew: --record writes down a player's session; a script is one already\n";
       return 2;
     }
+    if (!gameFilesUsable(std::cerr)) return 3;
     return runScriptInWindow(options, dataDir);
   }
   if (!options.trace.empty()) std::cerr << "sitecrew: --trace goes with --script; ignored\n";
@@ -814,21 +816,11 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   // A frame never waits for a save's fsync (where there are threads to write on).
   if (PrefsFile* file = rt.prefsFile()) file->writeInBackground();
   Engine& engine = rt.engine();
-  HouseAdverts* house = nullptr;
-  if (options.ads) {
-    auto ads = std::make_unique<HouseAdverts>(&engine.log());
-    house = ads.get();
-    rt.setAdverts(std::move(ads));
-  } else {
-    rt.setAdverts(std::make_unique<sc::NullAdverts>(engine.log()));
-  }
-  rt.registerScenes();
-  // Before the first scene, so its "Watch how" buttons find the demos there.
-  run->demos = std::make_unique<DemoDirector>(rt, options);
   if (rt.prefs().hasKey(PrefKeys::Quality))
     engine.setQualityLevel(PrefKeys::qualityLevelOf(rt.prefs().getString(PrefKeys::Quality)), true);
-  if (options.level > 0) rt.prefs().setInt(PrefKeys::Level, options.level);
 
+  // The window opens while the game's files are checked on a worker; nothing is shown before
+  // the check's verdict.
   const bool shooting = !options.screenshot.empty();
   WindowConfig cfg;
   cfg.width = options.width;
@@ -840,9 +832,24 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   try {
     run->client = std::make_unique<Client>(engine, cfg);
   } catch (const WindowError& e) {
+    if (!gameFilesUsable(std::cerr)) return 3;
     std::cerr << "sitecrew: " << e.what() << "; without a display, run with --headless\n";
     return 1;
   }
+  if (!gameFilesUsable(std::cerr)) return 3;
+
+  HouseAdverts* house = nullptr;
+  if (options.ads) {
+    auto ads = std::make_unique<HouseAdverts>(&engine.log());
+    house = ads.get();
+    rt.setAdverts(std::move(ads));
+  } else {
+    rt.setAdverts(std::make_unique<sc::NullAdverts>(engine.log()));
+  }
+  rt.registerScenes();
+  // Before the first scene, so its "Watch how" buttons find the demos there.
+  run->demos = std::make_unique<DemoDirector>(rt, options);
+  if (options.level > 0) rt.prefs().setInt(PrefKeys::Level, options.level);
   run->client->setAdverts(house);
   run->client->setDemos(run->demos.get());
   platform::attach(&engine, rt.prefsFile(), run->client.get());

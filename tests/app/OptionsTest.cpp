@@ -152,6 +152,17 @@ int fakeWindow(const Options& o, const std::string&) {
   return o.level;
 }
 
+// A backend as the real one is: it opens its window while the files are checked, and shows
+// nothing until the check says they are good.
+int gShown = 0;
+std::ostringstream gWindowErr;
+int checkingWindow(const Options&, const std::string&) {
+  ++gWindowCalls;
+  if (!gameFilesUsable(gWindowErr)) return 3;
+  ++gShown;
+  return 0;
+}
+
 TEST(Main, ExitStatusesAndMessages) {
   test::TempDir dir;
   Outcome bad = run({"--level", "13"});
@@ -196,21 +207,30 @@ TEST(Main, HeadlessRunLoadsTheRegisteredScenesAndStoresTheLevelGiven) {
   EXPECT_NE(test::readText(dir / "data/prefs.json").find(R"({"k":"Level","t":"int","v":7})"), std::string::npos);
 }
 
-TEST(Main, BadSceneFileStopsTheGameWithItsProblemsBeforeAnyBackend) {
+TEST(Main, BadSceneFileStopsTheGameWithItsProblemsBeforeAnythingIsShown) {
   test::TempDir dir;
   std::filesystem::create_directories(dir / "assets/scenes");
   test::writeText(dir / "assets/assets.json", "{}");
   test::writeText(dir / "assets/scenes/MainMenu.json",
                   R"({"objects": [{"name": "Menu", "components": [{"type": "NoSuchThing"}]}]})");
   AssetsAt assets(dir / "assets");
-  gWindowCalls = 0;
-  Outcome o = run({"--data-dir", dir / "data"}, &fakeWindow);
+  gWindowCalls = gShown = 0;
+  gWindowErr.str("");
+  Outcome o = run({"--data-dir", dir / "data"}, &checkingWindow);
   EXPECT_EQ(o.status, 3);
-  EXPECT_EQ(gWindowCalls, 0);
-  EXPECT_NE(o.err.find("MainMenu.json:/objects/0/components/0/type"), std::string::npos) << o.err;
-  EXPECT_NE(o.err.find("not starting"), std::string::npos);
+  EXPECT_EQ(gWindowCalls, 1);
+  EXPECT_EQ(gShown, 0);
+  const std::string err = gWindowErr.str();
+  EXPECT_NE(err.find("MainMenu.json:/objects/0/components/0/type"), std::string::npos) << err;
+  EXPECT_NE(err.find("not starting"), std::string::npos);
   Outcome headless = run({"--headless", "--data-dir", dir / "data", "--frames", "1"});
   EXPECT_EQ(headless.status, 3);
+  EXPECT_NE(headless.err.find("not starting"), std::string::npos);
+  // Good files: the same backend shows its window, and gets the files the check compiled.
+  test::writeText(dir / "assets/scenes/MainMenu.json", R"({"objects": [{"name": "Menu"}]})");
+  EXPECT_EQ(run({"--data-dir", dir / "data"}, &checkingWindow).status, 0);
+  EXPECT_EQ(gShown, 1);
+  EXPECT_NE(takeCheckedGameFiles(), nullptr);
 }
 
 TEST(Main, WindowBackendIsOneCallAndHeadlessBypassesIt) {
