@@ -30,11 +30,7 @@ class DemoWindow : public ::testing::Test {
   void SetUp() override {
     SC_REQUIRE_DISPLAY();
     data = test::tempDir("demo-window");
-    test::RigOptions o;
-    o.wiring = test::Wiring::Player;
-    o.scenes = test::SceneSource::Files;
-    o.dataDir = data;
-    rig = std::make_unique<test::GameRig>(o);
+    rig = std::make_unique<test::GameRig>(test::RigOptions::playerGame(data));
     rt = rig->runtime;
     demos = std::make_unique<DemoDirector>(*rt, Options{});
     demos->attractAfter = 0;

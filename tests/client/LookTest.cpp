@@ -40,11 +40,7 @@ class Look : public ::testing::Test {
   void SetUp() override {
     SC_REQUIRE_DISPLAY();
     data = test::tempDir("look");
-    test::RigOptions o;
-    o.wiring = test::Wiring::Player;
-    o.scenes = test::SceneSource::Files;
-    o.dataDir = data;
-    rig = std::make_unique<test::GameRig>(o);
+    rig = std::make_unique<test::GameRig>(test::RigOptions::playerGame(data));
     rt = rig->runtime;
     WindowConfig cfg;
     cfg.vsync = false;

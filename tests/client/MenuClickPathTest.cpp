@@ -32,11 +32,7 @@ class MenuClickPath : public ::testing::Test {
   void SetUp() override {
     SC_REQUIRE_DISPLAY();
     data = test::tempDir("menu-click-path");
-    test::RigOptions o;
-    o.wiring = test::Wiring::Player;
-    o.scenes = test::SceneSource::Files;
-    o.dataDir = data;
-    rig = std::make_unique<test::GameRig>(o);
+    rig = std::make_unique<test::GameRig>(test::RigOptions::playerGame(data));
     rt = rig->runtime;
     auto ads = std::make_unique<HouseAdverts>(&engine().log());
     house = ads.get();

@@ -35,11 +35,7 @@ class MainMenuScene : public ::testing::Test {
   // A run of the game on the test's data folder, on the menu.
   void start() {
     rig.reset();
-    test::RigOptions o;
-    o.wiring = test::Wiring::Player;
-    o.scenes = test::SceneSource::Files;
-    o.dataDir = dir.path;
-    rig = std::make_unique<test::GameRig>(o);
+    rig = std::make_unique<test::GameRig>(test::RigOptions::playerGame(dir.path));
     ASSERT_TRUE(engine().hasScene("MainMenu"));
     ASSERT_TRUE(engine().hasScene("City_Scene"));
     engine().loadSceneNow("MainMenu");

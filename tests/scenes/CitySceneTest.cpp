@@ -49,12 +49,7 @@ class CityScene : public ::testing::Test {
   // A fresh run of the game on level n of the city (on the test's data folder).
   void play(int level) {
     rig.reset();
-    test::RigOptions o;
-    o.wiring = test::Wiring::Player;
-    o.scenes = test::SceneSource::Files;
-    o.dataDir = dir.path;
-    o.level = level;
-    rig = std::make_unique<test::GameRig>(o);
+    rig = std::make_unique<test::GameRig>(test::RigOptions::playerGame(dir.path, level));
     ASSERT_TRUE(engine().hasScene("City_Scene")) << logText();
     rig->open();
   }

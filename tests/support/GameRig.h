@@ -75,6 +75,16 @@ struct RigOptions {
   std::string dataDir;
   // The engine's log on the console (off: tests read it through lines()).
   bool echoLog = false;
+
+  // The game as a player runs it: its Runtime and its scene files, saving to `dataDir`.
+  static RigOptions playerGame(const std::string& dataDir, int level = 0) {
+    RigOptions o;
+    o.wiring = Wiring::Player;
+    o.scenes = SceneSource::Files;
+    o.dataDir = dataDir;
+    o.level = level;
+    return o;
+  }
 };
 
 // Paths of the code scene's machine.
