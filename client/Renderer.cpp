@@ -45,6 +45,8 @@ out vec3 vWorld;
 out vec3 vFogGlow;
 out vec3 vNormal;
 out float vFog;
+out vec4 vMul;
+out vec3 vAdd;
 void main() {
   float ndl = max(dot(aNormal, uSunDir), 0.0);
 #if DETAIL
@@ -85,13 +87,24 @@ void main() {
 #if GLOSS
   vNormal = aNormal;
 #endif
+#if FOLD
+  // No shadow, no gloss, fog by the vertex: all but the texture is known here, so a pixel pays
+  // one multiply and one add, and a triangle carries two values instead of seven.
+  vec3 surface = aColor.rgb * (1.0 - aEmission.a) * vAmbient;
+  vec3 extra = vec3(0.80, 0.82, 0.85) * aEmission.a * vAmbient + aEmission.rgb;
+  vMul = vec4(surface * vFog, aColor.a);
+  vAdd = extra * vFog + vFogGlow;
+#if !TEXTURED
+  vMul.rgb += vAdd;
+#endif
+#endif
   gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
 
 // SHADOWS is 0 (none), 1 (one tap), 2 (four taps) or 3 (four over a wider disc), TEXTURED 0 or
-// 1, DETAIL 0 or 1 (sky light). A software rasteriser runs both sides of a branch, so these are
-// chosen when the shader is built, not by uniforms.
+// 1, DETAIL 0 or 1 (sky light), FOLD 1 where the vertex works out all but the texture. A software rasteriser runs both
+// sides of a branch, so these are chosen when the shader is built, not by uniforms.
 const char* kMainFs = R"(
 in vec4 vColor;
 in vec3 vEmission;
@@ -112,6 +125,18 @@ uniform vec3 uEye;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 out vec4 oColor;
+#if FOLD
+in vec4 vMul;
+in vec3 vAdd;
+void main() {
+#if TEXTURED
+  vec4 t = texture(uTex, vUV);
+  oColor = vec4(grade(t.rgb * vMul.rgb + vAdd), t.a * vMul.a);
+#else
+  oColor = vec4(grade(vMul.rgb), vMul.a);
+#endif
+}
+#else
 float shadowAt(vec3 sc) {
 #if SHADOWS == 0
   return 1.0;
@@ -162,6 +187,7 @@ void main() {
   oColor = vec4(grade(lit * vFog + vFogGlow), base.a);
 #endif
 }
+#endif
 )";
 
 // Fog thickens with distance and takes everything near the draw distance. PIXEL_FOG 1 works it
@@ -390,7 +416,8 @@ GLuint Renderer::mainProgram(int shadowTaps, bool textured) {
     auto def = [](const char* name, int v) { return std::string("#define ") + name + " " + std::to_string(v) + "\n"; };
     const std::string defs = def("SHADOWS", shadowTaps) + def("TEXTURED", textured) +
                              def("DETAIL", settings_.skyLight) + def("GRADE", grade) +
-                             def("PIXEL_FOG", settings_.pixelFog) + def("GLOSS", settings_.gloss);
+                             def("PIXEL_FOG", settings_.pixelFog) + def("GLOSS", settings_.gloss) +
+                             def("FOLD", shadowTaps == 0 && !settings_.pixelFog && !settings_.gloss);
     p = buildProgram("scene", defs + kFog + kMainVs, defs + kGrade + kFog + kMainFs);
   }
   return p;
