@@ -790,7 +790,13 @@ void Renderer::addSegment(GLuint tex, std::size_t first, bool transparent, bool 
 // ---- drawing ----
 
 void Renderer::render(Scene& scene, int width, int height) {
+  drawScene(scene, width, height);
+  present();
+}
+
+void Renderer::drawScene(Scene& scene, int width, int height) {
   stats_ = {};
+  presentDue_ = false;
   if (width <= 0 || height <= 0) return;
   StageClock clock(*this);
   index_.refresh(scene);
@@ -817,9 +823,22 @@ void Renderer::render(Scene& scene, int width, int height) {
   clock.lap(RenderStage::Sky);
   drawTransparent();
   clock.lap(RenderStage::Transparent);
-  present(f);
-  clock.lap(RenderStage::Present);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  glFrontFace(GL_CCW);
+  drawn_ = f;
+  presentDue_ = true;
+  if (targetFbo_) glFlush();
   ++framesDrawn_;
+}
+
+void Renderer::present() {
+  if (!presentDue_) return;
+  presentDue_ = false;
+  StageClock clock(*this);
+  present(drawn_);
+  clock.lap(RenderStage::Present);
 }
 
 const char* renderStageName(RenderStage s) {

@@ -781,6 +781,12 @@ void UiDraw::drawDemo(ImDrawList* dl, const DemoOverlay& demo, float w, float h)
 
 void UiDraw::draw(const UiLayout& layout, const UiLook& look, const HouseAdverts* adverts, float dt,
                   const DemoOverlay* demo) {
+  build(layout, look, adverts, dt, demo);
+  submit();
+}
+
+void UiDraw::build(const UiLayout& layout, const UiLook& look, const HouseAdverts* adverts, float dt,
+                   const DemoOverlay* demo) {
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = v2(std::max(1.0f, layout.width()), std::max(1.0f, layout.height()));
   io.DeltaTime = std::max(dt, 1e-4f);
@@ -813,7 +819,14 @@ void UiDraw::draw(const UiLayout& layout, const UiLook& look, const HouseAdverts
   ImDrawData* d = ImGui::GetDrawData();
   drawCalls_ = 0;
   for (int i = 0; i < d->CmdListsCount; ++i) drawCalls_ += d->CmdLists[i]->CmdBuffer.Size;
-  ImGui_ImplOpenGL3_RenderDrawData(d);
+  vertices_ = d->TotalVtxCount;
+  built_ = true;
+}
+
+void UiDraw::submit() {
+  if (!built_) return;
+  built_ = false;
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
 }  // namespace sc::client
