@@ -272,6 +272,9 @@ UiDraw::UiDraw(Log& log) : log_(log) {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
+  // Round buttons and corners from fewer segments (still round at a phone's size): a software
+  // rasteriser pays for every thin triangle, and the HUD is a third fewer vertices.
+  ImGui::GetStyle().CircleTessellationMaxError = 0.5f;
   glyphs_.assign(0x10000, false);
   // ASCII to begin with: the first frame bakes half the glyphs, and any other character joins the
   // atlas when a text first shows it.
