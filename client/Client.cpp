@@ -683,7 +683,7 @@ bool Client::step(float delta, PixelImage* grab) {
     }
 
   if (engine_->hasActiveScene()) {
-    renderer_->render(engine_->scene(), fbWidth_, fbHeight_);
+    renderer_->drawScene(engine_->scene(), fbWidth_, fbHeight_);
   } else {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, fbWidth_, fbHeight_);
@@ -700,7 +700,11 @@ bool Client::step(float delta, PixelImage* grab) {
     overlay.speed = demos_->speed();
     overlay.time = demoTime_;
   }
-  ui_->draw(layout(), look, showDemo ? nullptr : adverts_, dt > 0 ? dt : 1.0f / 60, showDemo ? &overlay : nullptr);
+  // The UI's lists are built while a software GL still draws the scene on its threads; the
+  // scene then comes to the window and the UI goes over it.
+  ui_->build(layout(), look, showDemo ? nullptr : adverts_, dt > 0 ? dt : 1.0f / 60, showDemo ? &overlay : nullptr);
+  renderer_->present();
+  ui_->submit();
   if (grab) *grab = readFramebuffer(fbWidth_, fbHeight_);  // the back buffer, before it is shown
   if (renderer_->profiling()) glFinish();                  // the UI's drawing in its own time
   double t4 = clock();

@@ -98,6 +98,7 @@ class Client {
   // The part of the window the game's widgets are laid out in: all of it but a banner's strip.
   Rect uiArea() const;
   int uiDrawCalls() const { return ui_->drawCalls(); }
+  int uiVertices() const { return ui_->vertices(); }
   // Average seconds a frame took over the last few, measured around the whole step.
   double averageFrameSeconds() const;
 

@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 10; ++i) client.step(1.0f / 60);  // warm up: textures, buffers
     client.renderer().setProfiling(profile);
     std::array<double, kRenderStageCount> stageMs{};
-    long drawCalls = 0, uiCalls = 0, shadowCalls = 0, instances = 0, triangles = 0, vertices = 0;
+    long drawCalls = 0, uiCalls = 0, uiVertices = 0, shadowCalls = 0, instances = 0, triangles = 0, vertices = 0;
     auto cpu = [] {
       rusage r{};
       getrusage(RUSAGE_SELF, &r);
@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
       triangles += client.renderer().stats().triangles;
       vertices += client.renderer().stats().vertices;
       uiCalls += client.uiDrawCalls();
+      uiVertices += client.uiVertices();
       for (int s = 0; s < kRenderStageCount; ++s)
         stageMs[static_cast<std::size_t>(s)] += client.renderer().stats().stageMs[static_cast<std::size_t>(s)];
       const auto& t = client.timings();
@@ -154,6 +155,7 @@ int main(int argc, char** argv) {
                 1000 * sum.ui / frames, 1000 * sum.swap / frames);
     std::printf("draw calls a frame: %ld scene (%ld of them shadow), %ld UI; %ld objects drawn\n", drawCalls / frames,
                 shadowCalls / frames, uiCalls / frames, instances / frames);
+    std::printf("UI vertices a frame: %ld\n", uiVertices / frames);
     std::printf("triangles a frame: %ld, vertices %ld\n", triangles / frames, vertices / frames);
     std::printf("peak memory: %.1f MiB\n", static_cast<double>(ru.ru_maxrss) / 1024.0);
     if (profile) {

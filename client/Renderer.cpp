@@ -45,6 +45,8 @@ out vec3 vWorld;
 out vec3 vFogGlow;
 out vec3 vNormal;
 out float vFog;
+out vec4 vMul;
+out vec3 vAdd;
 void main() {
   float ndl = max(dot(aNormal, uSunDir), 0.0);
 #if DETAIL
@@ -85,13 +87,24 @@ void main() {
 #if GLOSS
   vNormal = aNormal;
 #endif
+#if FOLD
+  // No shadow, no gloss, fog by the vertex: all but the texture is known here, so a pixel pays
+  // one multiply and one add, and a triangle carries two values instead of seven.
+  vec3 surface = aColor.rgb * (1.0 - aEmission.a) * vAmbient;
+  vec3 extra = vec3(0.80, 0.82, 0.85) * aEmission.a * vAmbient + aEmission.rgb;
+  vMul = vec4(surface * vFog, aColor.a);
+  vAdd = extra * vFog + vFogGlow;
+#if !TEXTURED
+  vMul.rgb += vAdd;
+#endif
+#endif
   gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
 
 // SHADOWS is 0 (none), 1 (one tap), 2 (four taps) or 3 (four over a wider disc), TEXTURED 0 or
-// 1, DETAIL 0 or 1 (sky light). A software rasteriser runs both sides of a branch, so these are
-// chosen when the shader is built, not by uniforms.
+// 1, DETAIL 0 or 1 (sky light), FOLD 1 where the vertex works out all but the texture. A software rasteriser runs both
+// sides of a branch, so these are chosen when the shader is built, not by uniforms.
 const char* kMainFs = R"(
 in vec4 vColor;
 in vec3 vEmission;
@@ -112,6 +125,18 @@ uniform vec3 uEye;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 out vec4 oColor;
+#if FOLD
+in vec4 vMul;
+in vec3 vAdd;
+void main() {
+#if TEXTURED
+  vec4 t = texture(uTex, vUV);
+  oColor = vec4(grade(t.rgb * vMul.rgb + vAdd), t.a * vMul.a);
+#else
+  oColor = vec4(grade(vMul.rgb), vMul.a);
+#endif
+}
+#else
 float shadowAt(vec3 sc) {
 #if SHADOWS == 0
   return 1.0;
@@ -151,8 +176,12 @@ void main() {
   // slant (roads and glass far ahead, the sides of the vehicles).
   vec3 n = normalize(vNormal);
   vec3 v = normalize(uEye - vWorld);
-  float spec = pow(max(dot(n, normalize(v + uSunDir)), 0.0), 24.0);
-  float sheen = pow(1.0 - max(dot(n, v), 0.0), 3.0);
+  // Powers by multiplying: a software GL works pow out as exp2(log2), far dearer a pixel.
+  float h = max(dot(n, normalize(v + uSunDir)), 0.0);
+  float h2 = h * h, h4 = h2 * h2, h8 = h4 * h4;
+  float spec = h8 * h8 * h8;
+  float r = 1.0 - max(dot(n, v), 0.0);
+  float sheen = r * r * r;
   lit = mix(lit, uFogColor, sheen * 0.45) + uSunColor * (spec * 0.5 * shadow);
 #endif
 #if PIXEL_FOG
@@ -162,6 +191,7 @@ void main() {
   oColor = vec4(grade(lit * vFog + vFogGlow), base.a);
 #endif
 }
+#endif
 )";
 
 // Fog thickens with distance and takes everything near the draw distance. PIXEL_FOG 1 works it
@@ -390,7 +420,8 @@ GLuint Renderer::mainProgram(int shadowTaps, bool textured) {
     auto def = [](const char* name, int v) { return std::string("#define ") + name + " " + std::to_string(v) + "\n"; };
     const std::string defs = def("SHADOWS", shadowTaps) + def("TEXTURED", textured) +
                              def("DETAIL", settings_.skyLight) + def("GRADE", grade) +
-                             def("PIXEL_FOG", settings_.pixelFog) + def("GLOSS", settings_.gloss);
+                             def("PIXEL_FOG", settings_.pixelFog) + def("GLOSS", settings_.gloss) +
+                             def("FOLD", shadowTaps == 0 && !settings_.pixelFog && !settings_.gloss);
     p = buildProgram("scene", defs + kFog + kMainVs, defs + kGrade + kFog + kMainFs);
   }
   return p;
@@ -763,7 +794,13 @@ void Renderer::addSegment(GLuint tex, std::size_t first, bool transparent, bool 
 // ---- drawing ----
 
 void Renderer::render(Scene& scene, int width, int height) {
+  drawScene(scene, width, height);
+  present();
+}
+
+void Renderer::drawScene(Scene& scene, int width, int height) {
   stats_ = {};
+  presentDue_ = false;
   if (width <= 0 || height <= 0) return;
   StageClock clock(*this);
   index_.refresh(scene);
@@ -790,9 +827,22 @@ void Renderer::render(Scene& scene, int width, int height) {
   clock.lap(RenderStage::Sky);
   drawTransparent();
   clock.lap(RenderStage::Transparent);
-  present(f);
-  clock.lap(RenderStage::Present);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  glFrontFace(GL_CCW);
+  drawn_ = f;
+  presentDue_ = true;
+  if (targetFbo_) glFlush();
   ++framesDrawn_;
+}
+
+void Renderer::present() {
+  if (!presentDue_) return;
+  presentDue_ = false;
+  StageClock clock(*this);
+  present(drawn_);
+  clock.lap(RenderStage::Present);
 }
 
 const char* renderStageName(RenderStage s) {

@@ -60,6 +60,11 @@ class Renderer {
   // Draws the scene into the default framebuffer of width x height pixels, through the first
   // active, enabled camera in scene order, lit by the first such light (or a default sun).
   void render(Scene& scene, int width, int height);
+  // render in two halves: drawScene leaves a scaled or multisampled frame in its off-screen
+  // target and hands it to the GL's threads (a software GL draws it while this thread builds the
+  // UI); present then brings it to the window. Without such a target present does nothing.
+  void drawScene(Scene& scene, int width, int height);
+  void present();
   const RenderStats& stats() const { return stats_; }
   // Times each stage of the frame (into stats), waiting for the GL after each: slower, for profiles.
   void setProfiling(bool on) { profiling_ = on; }
@@ -116,6 +121,7 @@ class Renderer {
   };
   bool profiling_ = false;
   long framesDrawn_ = 0;
+  bool presentDue_ = false;
 
   // What one frame is drawn with, worked out before anything is drawn.
   struct Frame {
@@ -129,6 +135,7 @@ class Renderer {
     float fogDensity = 0;
     Mat4 lightViewProj{1};
   };
+  Frame drawn_;  // the frame drawScene left for present
 
   // The stages of a frame, in the order render runs them.
   Frame frameView(int width, int height);

@@ -272,6 +272,9 @@ UiDraw::UiDraw(Log& log) : log_(log) {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
+  // Round buttons and corners from fewer segments (still round at a phone's size): a software
+  // rasteriser pays for every thin triangle, and the HUD is a third fewer vertices.
+  ImGui::GetStyle().CircleTessellationMaxError = 0.5f;
   glyphs_.assign(0x10000, false);
   // ASCII to begin with: the first frame bakes half the glyphs, and any other character joins the
   // atlas when a text first shows it.
@@ -781,6 +784,12 @@ void UiDraw::drawDemo(ImDrawList* dl, const DemoOverlay& demo, float w, float h)
 
 void UiDraw::draw(const UiLayout& layout, const UiLook& look, const HouseAdverts* adverts, float dt,
                   const DemoOverlay* demo) {
+  build(layout, look, adverts, dt, demo);
+  submit();
+}
+
+void UiDraw::build(const UiLayout& layout, const UiLook& look, const HouseAdverts* adverts, float dt,
+                   const DemoOverlay* demo) {
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = v2(std::max(1.0f, layout.width()), std::max(1.0f, layout.height()));
   io.DeltaTime = std::max(dt, 1e-4f);
@@ -813,7 +822,14 @@ void UiDraw::draw(const UiLayout& layout, const UiLook& look, const HouseAdverts
   ImDrawData* d = ImGui::GetDrawData();
   drawCalls_ = 0;
   for (int i = 0; i < d->CmdListsCount; ++i) drawCalls_ += d->CmdLists[i]->CmdBuffer.Size;
-  ImGui_ImplOpenGL3_RenderDrawData(d);
+  vertices_ = d->TotalVtxCount;
+  built_ = true;
+}
+
+void UiDraw::submit() {
+  if (!built_) return;
+  built_ = false;
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
 }  // namespace sc::client

@@ -42,15 +42,21 @@ class UiDraw {
   UiDraw(const UiDraw&) = delete;
   UiDraw& operator=(const UiDraw&) = delete;
 
-  // One UI frame over what is already in the default framebuffer.
+  // One UI frame over what is already in the default framebuffer: build then submit.
   void draw(const UiLayout& layout, const UiLook& look, const HouseAdverts* adverts, float dt,
             const DemoOverlay* demo = nullptr);
+  // Builds the frame's draw lists without touching the framebuffer (so it may run while the GL
+  // still draws the scene); submit draws them.
+  void build(const UiLayout& layout, const UiLook& look, const HouseAdverts* adverts, float dt,
+             const DemoOverlay* demo = nullptr);
+  void submit();
   // Where a demo's banner and its buttons are, in window pixels, for a window of w x h: at the
   // bottom, between the driving controls of the two corners.
   static Rect demoBannerRect(float w, float h);
   static Rect demoSpeedRect(float w, float h);
   static Rect demoStopRect(float w, float h);
   int drawCalls() const { return drawCalls_; }
+  int vertices() const { return vertices_; }
   // A line the player must read (progress cannot be saved), on a strip at the top for `seconds`
   // of frames drawn, over everything else.
   void showNotice(std::string text, float seconds) {
@@ -89,7 +95,8 @@ class UiDraw {
   bool fontsFound_ = true;
   ImFont* regular_ = nullptr;
   ImFont* bold_ = nullptr;
-  int drawCalls_ = 0;
+  int drawCalls_ = 0, vertices_ = 0;
+  bool built_ = false;
   std::set<std::string> unknownIcons_;
   std::string notice_;
   float noticeLeft_ = 0;
