@@ -299,6 +299,7 @@ BulletWorld* BulletWorld::of(const Scene& scene) { return dynamic_cast<BulletWor
 // ---- registration ----
 
 void BulletWorld::colliderChanged(Collider& c, bool present) {
+  ++shapesVersion_;
   if (present) {
     if (c.physicsHandle) return;
     auto e = std::make_unique<ColliderEntry>();
@@ -325,6 +326,7 @@ void BulletWorld::colliderChanged(Collider& c, bool present) {
 }
 
 void BulletWorld::bodyChanged(RigidBody& rb, bool present) {
+  ++shapesVersion_;
   if (present) {
     if (rb.physicsHandle) return;
     auto b = std::make_unique<BodyEntry>();
@@ -449,6 +451,7 @@ std::unique_ptr<btCollisionShape> makeShape(const Collider& c, ShapeKind kind, V
 }  // namespace
 
 void BulletWorld::detach(ColliderEntry& e) {
+  ++shapesVersion_;
   if (e.scenery) {
     if (auto it = sceneryOwners_.find(e.scenery); it != sceneryOwners_.end() && --it->second <= 0)
       sceneryOwners_.erase(it);
@@ -491,6 +494,7 @@ void BulletWorld::resolve(ColliderEntry& e) {
 }
 
 void BulletWorld::attachStatic(ColliderEntry& e) {
+  ++shapesVersion_;
   Collider& c = *e.collider;
   Pose w = poseIn(c.transform(), c.center, nullptr);
   e.shape = makeShape(c, e.kind, w.s, false, e.mesh, scene_.engine().log());
@@ -526,6 +530,7 @@ Pose poseInBody(const Collider& c, const Transform& bodyT, Vec3 bodyScale, Vec3 
 }  // namespace
 
 void BulletWorld::attachToBody(ColliderEntry& e, BodyEntry& b) {
+  ++shapesVersion_;
   Collider& c = *e.collider;
   RigidBody& rb = *b.rb;
   Vec3 bodyScale = poseIn(rb.transform(), Vec3(0), nullptr).s;
@@ -579,6 +584,7 @@ void BulletWorld::buildBody(BodyEntry& b) {
 }
 
 void BulletWorld::rebuildCompound(BodyEntry& b) {
+  ++shapesVersion_;
   RigidBody& rb = *b.rb;
   bool inWorld = b.body->isInWorld();
   if (inWorld) world_->removeRigidBody(b.body.get());
@@ -602,6 +608,7 @@ void BulletWorld::rebuildCompound(BodyEntry& b) {
 }
 
 void BulletWorld::applyKinematic(BodyEntry& b) {
+  ++shapesVersion_;
   RigidBody& rb = *b.rb;
   btRigidBody& body = *b.body;
   bool k = rb.isKinematic();
@@ -640,6 +647,7 @@ void BulletWorld::applyKinematic(BodyEntry& b) {
 }
 
 void BulletWorld::destroyBody(BodyEntry& b) {
+  ++shapesVersion_;
   if (b.body) {
     for (auto& [id, v] : vehicles_)
       if (v->builtFor == b.body.get()) {
@@ -1066,6 +1074,19 @@ struct BulletWorld::EventScratch {
     std::vector<ContactPoint> contacts;  // normals point toward pair.a
   };
   std::vector<Touch> touches;
+  // A manifold's touches as the last step found them. A manifold whose two objects were asleep
+  // (or static) then and are now was not refreshed by the step between (Bullet leaves pairs of
+  // resting objects alone): its touches are taken over without reading its points again.
+  struct Memo {
+    const btPersistentManifold* manifold = nullptr;
+    const btCollisionObject *body0 = nullptr, *body1 = nullptr;
+    unsigned long shapes = 0;
+    long step = -1;
+    bool quiet = false;
+    int first = 0, count = 0;  // in lastTouches
+  };
+  std::vector<Memo> memos;
+  std::vector<Touch> lastTouches;  // the touches of the last step, in manifold order
   std::vector<TriggerEvent> triggerEvents;
   std::vector<Begin> begins;
   std::vector<PairKey> seenTriggers, seenContacts;
@@ -1085,10 +1106,36 @@ void BulletWorld::dispatchEvents() {
   std::vector<Touch>& touches = sc.touches;
   touches.clear();
   const int manifolds = dispatcher_->getNumManifolds();
+  if (static_cast<int>(sc.memos.size()) < manifolds) sc.memos.resize(static_cast<std::size_t>(manifolds));
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
-    const int n = m->getNumContacts();
+    EventScratch::Memo& memo = sc.memos[static_cast<std::size_t>(i)];
+    const bool quiet = !m->getBody0()->isActive() && !m->getBody1()->isActive();
     const std::size_t mine = touches.size();
+    if (quiet && memo.quiet && memo.manifold == m && memo.body0 == m->getBody0() && memo.body1 == m->getBody1() &&
+        memo.shapes == shapesVersion_ && memo.step == steps_ - 1) {
+      bool live = true;
+      for (int k = memo.first; k < memo.first + memo.count && live; ++k)
+        live = sc.lastTouches[static_cast<std::size_t>(k)].a->ref && sc.lastTouches[static_cast<std::size_t>(k)].b->ref;
+      if (live) {
+        for (int k = memo.first; k < memo.first + memo.count; ++k) {
+          Touch t = sc.lastTouches[static_cast<std::size_t>(k)];
+          t.seq = static_cast<int>(touches.size());
+          touches.push_back(t);
+        }
+        memo.step = steps_;
+        memo.first = static_cast<int>(mine);
+        continue;
+      }
+    }
+    memo.manifold = m;
+    memo.body0 = m->getBody0();
+    memo.body1 = m->getBody1();
+    memo.shapes = shapesVersion_;
+    memo.step = steps_;
+    memo.quiet = quiet;
+    memo.first = static_cast<int>(mine);
+    const int n = m->getNumContacts();
     int last0 = -2, last1 = -2;  // the child indices of the last point taken: its pair is known
     for (int j = 0; j < n; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
@@ -1108,7 +1155,9 @@ void BulletWorld::dispatchEvents() {
       last0 = pt.m_index0;
       last1 = pt.m_index1;
     }
+    memo.count = static_cast<int>(touches.size() - mine);
   }
+  sc.lastTouches.assign(touches.begin(), touches.end());
   std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
     return x.lo != y.lo ? x.lo < y.lo : x.hi != y.hi ? x.hi < y.hi : x.seq < y.seq;
   });

@@ -163,6 +163,9 @@ class BulletWorld : public PhysicsWorld {
   // Whether a body sits below another, as of these versions.
   bool nested_ = false;
   unsigned long nestedTree_ = 0, nestedBodies_ = 0;
+  // Counts changes to which Bullet objects and compound children stand for which colliders: the
+  // touches of a manifold kept from the last step are good only while it stands still.
+  unsigned long shapesVersion_ = 1;
   long nextId_ = 1;
   int nextVehicle_ = 1;
   long steps_ = 0;
