@@ -209,6 +209,11 @@ struct BulletWorld::BodyEntry {
   std::vector<Push> pushes;
 };
 
+struct BulletWorld::Reach {
+  std::vector<std::pair<BodyEntry*, bool>> bodies;  // with whether its parts moved
+  std::vector<ColliderEntry*> statics;
+};
+
 struct BulletWorld::VehicleEntry {
   Ref<RigidBody> chassis;
   VehicleSetup setup;
@@ -878,19 +883,45 @@ BulletWorld::BodyEntry* BulletWorld::bodyAt(const Transform* t) const {
 // What a move of `t` reaches: the static colliders at or below it, and the bodies at or below
 // it (they are re-posed even when asleep). Everything below a body moves with that body, so the
 // search for scenery stops there.
-void BulletWorld::collectMoved(const Transform& t, bool scenery, std::vector<ColliderEntry*>& out) const {
+void BulletWorld::collectMoved(const Transform& t, bool scenery, Reach& out) const {
   if (BodyEntry* b = bodyAt(&t)) {
-    b->touched = true;
-    b->partsMoved = true;
+    out.bodies.push_back({b, true});
     scenery = false;
   }
   if (scenery && sceneryOwners_.count(&t.gameObject()))
     for (auto& comp : t.gameObject().components())
       if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->physicsHandle) {
         auto* e = static_cast<ColliderEntry*>(c->physicsHandle);
-        if (!e->body) out.push_back(e);
+        if (!e->body) out.statics.push_back(e);
       }
   for (const Transform* ch : t.children()) collectMoved(*ch, scenery, out);
+}
+
+// What a move of t reaches: the bodies above it (touched; their shape moved too when colliders
+// sit at or below t), and what collectMoved finds at and below it.
+void BulletWorld::findReach(const Transform& t, Reach& out) {
+  bool underBody = false;
+  int parts = -1;  // whether colliders sit at or below t, found when first needed
+  for (const Transform* p = t.parent(); p; p = p->parent())
+    if (BodyEntry* b = bodyAt(p)) {
+      if (parts < 0) parts = holdsColliders(t) ? 1 : 0;
+      out.bodies.push_back({b, parts == 1});
+      underBody = true;
+    }
+  // Bodies below bodies are rare; without them a move below a body reaches nothing else. (Found
+  // again when the bodies or the shape of the tree changed.)
+  if (nestedTree_ != scene_.hierarchyVersion() || nestedBodies_ != bodiesVersion_) {
+    nested_ = false;
+    for (auto& [bt, b] : bodyTransforms_)
+      for (const Transform* p = bt->parent(); p && !nested_; p = p->parent()) nested_ = bodyAt(p) != nullptr;
+    nestedTree_ = scene_.hierarchyVersion();
+    nestedBodies_ = bodiesVersion_;
+  }
+  if (underBody && !nested_) {
+    if (BodyEntry* b = bodyAt(&t)) out.bodies.push_back({b, true});
+    return;
+  }
+  collectMoved(t, !underBody, out);
 }
 
 // Takes in the moves reported since the last step: bodies they reach are marked, static
@@ -903,38 +934,22 @@ void BulletWorld::takeMoves(std::vector<ColliderEntry*>& statics) {
     for (auto& [id, b] : bodies_) bodyTransforms_.emplace_back(&b->rb->transform(), b.get());
     std::sort(bodyTransforms_.begin(), bodyTransforms_.end());
   }
-  // Bodies below bodies are rare; without them a move below a body reaches nothing else. (Found
-  // again when the bodies or the shape of the tree changed.)
-  auto nested = [&] {
-    if (nestedTree_ != scene_.hierarchyVersion() || nestedBodies_ != bodiesVersion_) {
-      nested_ = false;
-      for (auto& [t, b] : bodyTransforms_)
-        for (const Transform* p = t->parent(); p && !nested_; p = p->parent()) nested_ = bodyAt(p) != nullptr;
-      nestedTree_ = scene_.hierarchyVersion();
-      nestedBodies_ = bodiesVersion_;
-    }
-    return nested_;
-  };
+  if (reachTree_ != scene_.hierarchyVersion() || reachBodies_ != bodiesVersion_ || reachShapes_ != shapesVersion_) {
+    reach_.clear();
+    reachTree_ = scene_.hierarchyVersion();
+    reachBodies_ = bodiesVersion_;
+    reachShapes_ = shapesVersion_;
+  }
   for (auto& ref : moved_)
     if (Transform* t = ref.tryGet()) {
       t->moveReported = false;
-      bool underBody = false;
-      int parts = -1;  // whether colliders sit at or below t, found when first needed
-      for (const Transform* p = t->parent(); p; p = p->parent())
-        if (BodyEntry* b = bodyAt(p)) {
-          b->touched = true;  // a part of it moved
-          if (parts < 0) parts = holdsColliders(*t) ? 1 : 0;
-          if (parts) b->partsMoved = true;
-          underBody = true;
-        }
-      if (underBody && !nested()) {
-        if (BodyEntry* b = bodyAt(t)) {
-          b->touched = true;
-          b->partsMoved = true;
-        }
-        continue;
+      auto [it, fresh] = reach_.try_emplace(t);
+      if (fresh) findReach(*t, it->second);
+      for (auto& [b, parts] : it->second.bodies) {
+        b->touched = true;
+        if (parts) b->partsMoved = true;
       }
-      collectMoved(*t, !underBody, statics);
+      statics.insert(statics.end(), it->second.statics.begin(), it->second.statics.end());
     }
   moved_.clear();
   std::sort(statics.begin(), statics.end(),

@@ -123,7 +123,9 @@ class BulletWorld : public PhysicsWorld {
   void removePairsOf(long id);
   void markSubtree(Transform& t);
   void takeMoves(std::vector<ColliderEntry*>& statics);
-  void collectMoved(const Transform& t, bool scenery, std::vector<ColliderEntry*>& out) const;
+  struct Reach;
+  void findReach(const Transform& t, Reach& out);
+  void collectMoved(const Transform& t, bool scenery, Reach& out) const;
   BodyEntry* bodyAt(const Transform* t) const;
   void syncStatics(const std::vector<ColliderEntry*>& statics);
   void syncTriggers(BodyEntry& b, bool samePoses);
@@ -157,6 +159,10 @@ class BulletWorld : public PhysicsWorld {
   std::map<PairKey, Pair> contactPairs_;
   struct EventScratch;
   std::unique_ptr<EventScratch> scratch_;
+  // What a move of each transform reached, as of these versions of the tree, the bodies and the
+  // colliders: a transform moved every frame (a wheel, the camera) is looked up, not searched.
+  std::unordered_map<const Transform*, Reach> reach_;
+  unsigned long reachTree_ = 0, reachBodies_ = 0, reachShapes_ = 0;
   // Counts bodies coming and going: with the scene's hierarchy version it says when what a
   // collider's events were last found to reach (its body's object) must be found again.
   unsigned long bodiesVersion_ = 1;
