@@ -758,7 +758,7 @@ void BulletWorld::sync() {
   };
   // Bodies: shape changes, flags, poses moved by code, queued pushes. A body asleep that
   // nothing touched is skipped; one that something did is woken.
-  for (auto& [id, bp] : bodies_) {
+  for (BodyEntry* bp : bodyList()) {
     BodyEntry& b = *bp;
     if (!b.ref || !b.body) continue;
     RigidBody& rb = *b.rb;
@@ -823,9 +823,18 @@ void BulletWorld::sync() {
   }
   syncStatics(statics);
   resolvePending();
-  for (auto& [id, b] : bodies_)
+  for (BodyEntry* b : bodyList())
     if (b->body && b->compoundDirty) rebuildCompound(*b);
   syncVehicles();
+}
+
+const std::vector<BulletWorld::BodyEntry*>& BulletWorld::bodyList() {
+  if (bodyListVersion_ != bodiesVersion_) {
+    bodyList_.clear();
+    for (auto& [id, b] : bodies_) bodyList_.push_back(b.get());
+    bodyListVersion_ = bodiesVersion_;
+  }
+  return bodyList_;
 }
 
 // Triggers riding a body follow it as objects of their own.
@@ -1022,7 +1031,7 @@ void BulletWorld::syncVehicles() {
 
 void BulletWorld::writeBack() {
   writingBack_ = true;
-  for (auto& [id, bp] : bodies_) {
+  for (BodyEntry* bp : bodyList()) {
     BodyEntry& b = *bp;
     if (!b.ref || !b.body || b.kinematic) continue;
     // A sleeping body has not moved since the step that put it to sleep wrote it back.

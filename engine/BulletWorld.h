@@ -154,6 +154,11 @@ class BulletWorld : public PhysicsWorld {
   std::vector<std::pair<const Transform*, BodyEntry*>> bodyTransforms_;
   bool bodiesChanged_ = true;
   std::map<long, std::unique_ptr<BodyEntry>> bodies_;
+  // The same in creation order as a plain list, made again when bodies come or go: the step
+  // walks it three times, mostly past sleeping bodies.
+  std::vector<BodyEntry*> bodyList_;
+  unsigned long bodyListVersion_ = 0;
+  const std::vector<BodyEntry*>& bodyList();
   std::map<int, std::unique_ptr<VehicleEntry>> vehicles_;
   std::map<PairKey, Pair> triggerPairs_;
   std::map<PairKey, Pair> contactPairs_;
