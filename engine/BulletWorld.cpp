@@ -1079,7 +1079,9 @@ struct Touch {
   BulletWorld::ColliderEntry* b;
   bool swapped;  // body0 of the manifold is b
   const btPersistentManifold* manifold;
-  int seq;  // place in manifold order, which orders the touches of one pair
+  int seq;               // place in manifold order, which orders the touches of one pair
+  int slot = 0;          // its place in the step's list of every touch (lastTouches)
+  long* seen = nullptr;  // the stamp of its contact pair, once it has one
 };
 }  // namespace
 
@@ -1111,9 +1113,10 @@ struct BulletWorld::EventScratch {
   };
   std::vector<Memo> memos;
   std::vector<Touch> lastTouches;  // the touches of the last step, in manifold order
+  std::vector<Touch> nextTouches;
   std::vector<TriggerEvent> triggerEvents;
   std::vector<Begin> begins;
-  std::vector<PairKey> seenTriggers, seenContacts;
+  std::vector<PairKey> seenTriggers;
 };
 
 void BulletWorld::dispatchEvents() {
@@ -1129,6 +1132,10 @@ void BulletWorld::dispatchEvents() {
   EventScratch& sc = *scratch_;
   std::vector<Touch>& touches = sc.touches;
   touches.clear();
+  // Every touch of this step, in manifold order; `touches` gets those that need their pair looked
+  // at (a resting contact pair found last step has nothing to tell and only goes on).
+  std::vector<Touch>& all = sc.nextTouches;
+  all.clear();
   const int manifolds = dispatcher_->getNumManifolds();
   if (static_cast<int>(sc.memos.size()) < manifolds) sc.memos.resize(static_cast<std::size_t>(manifolds));
   for (int i = 0; i < manifolds; ++i) {
@@ -1142,13 +1149,20 @@ void BulletWorld::dispatchEvents() {
       for (int k = memo.first; k < memo.first + memo.count && live; ++k)
         live = sc.lastTouches[static_cast<std::size_t>(k)].a->ref && sc.lastTouches[static_cast<std::size_t>(k)].b->ref;
       if (live) {
+        const int first = static_cast<int>(all.size());
         for (int k = memo.first; k < memo.first + memo.count; ++k) {
           Touch t = sc.lastTouches[static_cast<std::size_t>(k)];
+          t.slot = static_cast<int>(all.size());
+          all.push_back(t);
+          if (t.seen && !t.a->trigger && !t.b->trigger) {
+            *t.seen = steps_;
+            continue;
+          }
           t.seq = static_cast<int>(touches.size());
           touches.push_back(t);
         }
         memo.step = steps_;
-        memo.first = static_cast<int>(mine);
+        memo.first = first;
         continue;
       }
     }
@@ -1158,7 +1172,7 @@ void BulletWorld::dispatchEvents() {
     memo.shapes = shapesVersion_;
     memo.step = steps_;
     memo.quiet = quiet;
-    memo.first = static_cast<int>(mine);
+    memo.first = static_cast<int>(all.size());
     const int n = m->getNumContacts();
     int last0 = -2, last1 = -2;  // the child indices of the last point taken: its pair is known
     for (int j = 0; j < n; ++j) {
@@ -1169,19 +1183,27 @@ void BulletWorld::dispatchEvents() {
       ColliderEntry* c1 = entryOf(m->getBody1(), pt.m_index1);
       if (!c0 || !c1 || c0 == c1 || !c0->ref || !c1->ref) continue;
       bool swapped = c0->id > c1->id;
-      Touch t{
-          std::min(c0->id, c1->id),        std::max(c0->id, c1->id), swapped ? c1 : c0, swapped ? c0 : c1, swapped, m,
-          static_cast<int>(touches.size())};
+      Touch t{std::min(c0->id, c1->id),
+              std::max(c0->id, c1->id),
+              swapped ? c1 : c0,
+              swapped ? c0 : c1,
+              swapped,
+              m,
+              static_cast<int>(touches.size()),
+              static_cast<int>(all.size())};
       bool known = false;
       for (std::size_t k = mine; k < touches.size() && !known; ++k)
         known = touches[k].lo == t.lo && touches[k].hi == t.hi;
-      if (!known) touches.push_back(t);
+      if (!known) {
+        touches.push_back(t);
+        all.push_back(t);
+      }
       last0 = pt.m_index0;
       last1 = pt.m_index1;
     }
-    memo.count = static_cast<int>(touches.size() - mine);
+    memo.count = static_cast<int>(all.size()) - memo.first;
   }
-  sc.lastTouches.assign(touches.begin(), touches.end());
+  std::swap(sc.lastTouches, all);  // `all` is not used below
   std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
     return x.lo != y.lo ? x.lo < y.lo : x.hi != y.hi ? x.hi < y.hi : x.seq < y.seq;
   });
@@ -1192,11 +1214,9 @@ void BulletWorld::dispatchEvents() {
   std::vector<Begin>& begins = sc.begins;
   // The pairs of this step replace those of the last in place: pairs that go on keep their entry.
   std::vector<PairKey>& seenTriggers = sc.seenTriggers;
-  std::vector<PairKey>& seenContacts = sc.seenContacts;
   triggerEvents.clear();
   begins.clear();
   seenTriggers.clear();
-  seenContacts.clear();
   auto event = [&triggerEvents](PairKey key, TriggerPhase phase, Pair pair) {
     triggerEvents.push_back({key, phase, std::move(pair), static_cast<int>(triggerEvents.size())});
   };
@@ -1208,13 +1228,15 @@ void BulletWorld::dispatchEvents() {
     auto& pairs = first.a->trigger || first.b->trigger ? triggerPairs_ : contactPairs_;
     auto at = pairs.lower_bound(key);
     const bool fresh = at == pairs.end() || at->first != key;
-    if (fresh) pairs.emplace_hint(at, key, Pair{first.a->ref, first.b->ref});
+    if (fresh) at = pairs.emplace_hint(at, key, Pair{first.a->ref, first.b->ref});
     if (&pairs == &triggerPairs_) {
       seenTriggers.push_back(key);
       if (fresh) event(key, TriggerPhase::Enter, {});
       event(key, TriggerPhase::Stay, {});
     } else {
-      seenContacts.push_back(key);
+      at->second.seen = steps_;
+      for (std::size_t k = g; k < end; ++k)
+        sc.lastTouches[static_cast<std::size_t>(touches[k].slot)].seen = &at->second.seen;
       if (fresh) {
         Begin b{key, Pair{first.a->ref, first.b->ref}, {}};
         // The touching points of the pair, in manifold and point order.
@@ -1254,7 +1276,9 @@ void BulletWorld::dispatchEvents() {
   };
   endUnseen(triggerPairs_, seenTriggers,
             [&](const PairKey& k, Pair& p) { event(k, TriggerPhase::Exit, std::move(p)); });
-  endUnseen(contactPairs_, seenContacts, [](const PairKey&, Pair&) {});
+  // Contact pairs found this step (here or, resting, in the loop over manifolds) carry its stamp.
+  for (auto it = contactPairs_.begin(); it != contactPairs_.end();)
+    it = it->second.seen == steps_ ? std::next(it) : contactPairs_.erase(it);
   std::sort(triggerEvents.begin(), triggerEvents.end(), [](const TriggerEvent& x, const TriggerEvent& y) {
     return x.key != y.key ? x.key < y.key : x.seq < y.seq;
   });

@@ -104,6 +104,7 @@ class BulletWorld : public PhysicsWorld {
   };
   struct Pair {
     Ref<Collider> a, b;
+    long seen = 0;  // the last step that found a contact pair touching
   };
 
   void sync();
