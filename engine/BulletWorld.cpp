@@ -209,6 +209,11 @@ struct BulletWorld::BodyEntry {
   std::vector<Push> pushes;
 };
 
+struct BulletWorld::Reach {
+  std::vector<std::pair<BodyEntry*, bool>> bodies;  // with whether its parts moved
+  std::vector<ColliderEntry*> statics;
+};
+
 struct BulletWorld::VehicleEntry {
   Ref<RigidBody> chassis;
   VehicleSetup setup;
@@ -299,6 +304,7 @@ BulletWorld* BulletWorld::of(const Scene& scene) { return dynamic_cast<BulletWor
 // ---- registration ----
 
 void BulletWorld::colliderChanged(Collider& c, bool present) {
+  ++shapesVersion_;
   if (present) {
     if (c.physicsHandle) return;
     auto e = std::make_unique<ColliderEntry>();
@@ -325,6 +331,7 @@ void BulletWorld::colliderChanged(Collider& c, bool present) {
 }
 
 void BulletWorld::bodyChanged(RigidBody& rb, bool present) {
+  ++shapesVersion_;
   if (present) {
     if (rb.physicsHandle) return;
     auto b = std::make_unique<BodyEntry>();
@@ -449,6 +456,7 @@ std::unique_ptr<btCollisionShape> makeShape(const Collider& c, ShapeKind kind, V
 }  // namespace
 
 void BulletWorld::detach(ColliderEntry& e) {
+  ++shapesVersion_;
   if (e.scenery) {
     if (auto it = sceneryOwners_.find(e.scenery); it != sceneryOwners_.end() && --it->second <= 0)
       sceneryOwners_.erase(it);
@@ -491,6 +499,7 @@ void BulletWorld::resolve(ColliderEntry& e) {
 }
 
 void BulletWorld::attachStatic(ColliderEntry& e) {
+  ++shapesVersion_;
   Collider& c = *e.collider;
   Pose w = poseIn(c.transform(), c.center, nullptr);
   e.shape = makeShape(c, e.kind, w.s, false, e.mesh, scene_.engine().log());
@@ -526,6 +535,7 @@ Pose poseInBody(const Collider& c, const Transform& bodyT, Vec3 bodyScale, Vec3 
 }  // namespace
 
 void BulletWorld::attachToBody(ColliderEntry& e, BodyEntry& b) {
+  ++shapesVersion_;
   Collider& c = *e.collider;
   RigidBody& rb = *b.rb;
   Vec3 bodyScale = poseIn(rb.transform(), Vec3(0), nullptr).s;
@@ -579,6 +589,7 @@ void BulletWorld::buildBody(BodyEntry& b) {
 }
 
 void BulletWorld::rebuildCompound(BodyEntry& b) {
+  ++shapesVersion_;
   RigidBody& rb = *b.rb;
   bool inWorld = b.body->isInWorld();
   if (inWorld) world_->removeRigidBody(b.body.get());
@@ -602,6 +613,7 @@ void BulletWorld::rebuildCompound(BodyEntry& b) {
 }
 
 void BulletWorld::applyKinematic(BodyEntry& b) {
+  ++shapesVersion_;
   RigidBody& rb = *b.rb;
   btRigidBody& body = *b.body;
   bool k = rb.isKinematic();
@@ -640,6 +652,7 @@ void BulletWorld::applyKinematic(BodyEntry& b) {
 }
 
 void BulletWorld::destroyBody(BodyEntry& b) {
+  ++shapesVersion_;
   if (b.body) {
     for (auto& [id, v] : vehicles_)
       if (v->builtFor == b.body.get()) {
@@ -745,7 +758,7 @@ void BulletWorld::sync() {
   };
   // Bodies: shape changes, flags, poses moved by code, queued pushes. A body asleep that
   // nothing touched is skipped; one that something did is woken.
-  for (auto& [id, bp] : bodies_) {
+  for (BodyEntry* bp : bodyList()) {
     BodyEntry& b = *bp;
     if (!b.ref || !b.body) continue;
     RigidBody& rb = *b.rb;
@@ -810,9 +823,18 @@ void BulletWorld::sync() {
   }
   syncStatics(statics);
   resolvePending();
-  for (auto& [id, b] : bodies_)
+  for (BodyEntry* b : bodyList())
     if (b->body && b->compoundDirty) rebuildCompound(*b);
   syncVehicles();
+}
+
+const std::vector<BulletWorld::BodyEntry*>& BulletWorld::bodyList() {
+  if (bodyListVersion_ != bodiesVersion_) {
+    bodyList_.clear();
+    for (auto& [id, b] : bodies_) bodyList_.push_back(b.get());
+    bodyListVersion_ = bodiesVersion_;
+  }
+  return bodyList_;
 }
 
 // Triggers riding a body follow it as objects of their own.
@@ -870,19 +892,45 @@ BulletWorld::BodyEntry* BulletWorld::bodyAt(const Transform* t) const {
 // What a move of `t` reaches: the static colliders at or below it, and the bodies at or below
 // it (they are re-posed even when asleep). Everything below a body moves with that body, so the
 // search for scenery stops there.
-void BulletWorld::collectMoved(const Transform& t, bool scenery, std::vector<ColliderEntry*>& out) const {
+void BulletWorld::collectMoved(const Transform& t, bool scenery, Reach& out) const {
   if (BodyEntry* b = bodyAt(&t)) {
-    b->touched = true;
-    b->partsMoved = true;
+    out.bodies.push_back({b, true});
     scenery = false;
   }
   if (scenery && sceneryOwners_.count(&t.gameObject()))
     for (auto& comp : t.gameObject().components())
       if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->physicsHandle) {
         auto* e = static_cast<ColliderEntry*>(c->physicsHandle);
-        if (!e->body) out.push_back(e);
+        if (!e->body) out.statics.push_back(e);
       }
   for (const Transform* ch : t.children()) collectMoved(*ch, scenery, out);
+}
+
+// What a move of t reaches: the bodies above it (touched; their shape moved too when colliders
+// sit at or below t), and what collectMoved finds at and below it.
+void BulletWorld::findReach(const Transform& t, Reach& out) {
+  bool underBody = false;
+  int parts = -1;  // whether colliders sit at or below t, found when first needed
+  for (const Transform* p = t.parent(); p; p = p->parent())
+    if (BodyEntry* b = bodyAt(p)) {
+      if (parts < 0) parts = holdsColliders(t) ? 1 : 0;
+      out.bodies.push_back({b, parts == 1});
+      underBody = true;
+    }
+  // Bodies below bodies are rare; without them a move below a body reaches nothing else. (Found
+  // again when the bodies or the shape of the tree changed.)
+  if (nestedTree_ != scene_.hierarchyVersion() || nestedBodies_ != bodiesVersion_) {
+    nested_ = false;
+    for (auto& [bt, b] : bodyTransforms_)
+      for (const Transform* p = bt->parent(); p && !nested_; p = p->parent()) nested_ = bodyAt(p) != nullptr;
+    nestedTree_ = scene_.hierarchyVersion();
+    nestedBodies_ = bodiesVersion_;
+  }
+  if (underBody && !nested_) {
+    if (BodyEntry* b = bodyAt(&t)) out.bodies.push_back({b, true});
+    return;
+  }
+  collectMoved(t, !underBody, out);
 }
 
 // Takes in the moves reported since the last step: bodies they reach are marked, static
@@ -895,38 +943,22 @@ void BulletWorld::takeMoves(std::vector<ColliderEntry*>& statics) {
     for (auto& [id, b] : bodies_) bodyTransforms_.emplace_back(&b->rb->transform(), b.get());
     std::sort(bodyTransforms_.begin(), bodyTransforms_.end());
   }
-  // Bodies below bodies are rare; without them a move below a body reaches nothing else. (Found
-  // again when the bodies or the shape of the tree changed.)
-  auto nested = [&] {
-    if (nestedTree_ != scene_.hierarchyVersion() || nestedBodies_ != bodiesVersion_) {
-      nested_ = false;
-      for (auto& [t, b] : bodyTransforms_)
-        for (const Transform* p = t->parent(); p && !nested_; p = p->parent()) nested_ = bodyAt(p) != nullptr;
-      nestedTree_ = scene_.hierarchyVersion();
-      nestedBodies_ = bodiesVersion_;
-    }
-    return nested_;
-  };
+  if (reachTree_ != scene_.hierarchyVersion() || reachBodies_ != bodiesVersion_ || reachShapes_ != shapesVersion_) {
+    reach_.clear();
+    reachTree_ = scene_.hierarchyVersion();
+    reachBodies_ = bodiesVersion_;
+    reachShapes_ = shapesVersion_;
+  }
   for (auto& ref : moved_)
     if (Transform* t = ref.tryGet()) {
       t->moveReported = false;
-      bool underBody = false;
-      int parts = -1;  // whether colliders sit at or below t, found when first needed
-      for (const Transform* p = t->parent(); p; p = p->parent())
-        if (BodyEntry* b = bodyAt(p)) {
-          b->touched = true;  // a part of it moved
-          if (parts < 0) parts = holdsColliders(*t) ? 1 : 0;
-          if (parts) b->partsMoved = true;
-          underBody = true;
-        }
-      if (underBody && !nested()) {
-        if (BodyEntry* b = bodyAt(t)) {
-          b->touched = true;
-          b->partsMoved = true;
-        }
-        continue;
+      auto [it, fresh] = reach_.try_emplace(t);
+      if (fresh) findReach(*t, it->second);
+      for (auto& [b, parts] : it->second.bodies) {
+        b->touched = true;
+        if (parts) b->partsMoved = true;
       }
-      collectMoved(*t, !underBody, statics);
+      statics.insert(statics.end(), it->second.statics.begin(), it->second.statics.end());
     }
   moved_.clear();
   std::sort(statics.begin(), statics.end(),
@@ -999,7 +1031,7 @@ void BulletWorld::syncVehicles() {
 
 void BulletWorld::writeBack() {
   writingBack_ = true;
-  for (auto& [id, bp] : bodies_) {
+  for (BodyEntry* bp : bodyList()) {
     BodyEntry& b = *bp;
     if (!b.ref || !b.body || b.kinematic) continue;
     // A sleeping body has not moved since the step that put it to sleep wrote it back.
@@ -1047,7 +1079,9 @@ struct Touch {
   BulletWorld::ColliderEntry* b;
   bool swapped;  // body0 of the manifold is b
   const btPersistentManifold* manifold;
-  int seq;  // place in manifold order, which orders the touches of one pair
+  int seq;               // place in manifold order, which orders the touches of one pair
+  int slot = 0;          // its place in the step's list of every touch (lastTouches)
+  long* seen = nullptr;  // the stamp of its contact pair, once it has one
 };
 }  // namespace
 
@@ -1066,9 +1100,23 @@ struct BulletWorld::EventScratch {
     std::vector<ContactPoint> contacts;  // normals point toward pair.a
   };
   std::vector<Touch> touches;
+  // A manifold's touches as the last step found them. A manifold whose two objects were asleep
+  // (or static) then and are now was not refreshed by the step between (Bullet leaves pairs of
+  // resting objects alone): its touches are taken over without reading its points again.
+  struct Memo {
+    const btPersistentManifold* manifold = nullptr;
+    const btCollisionObject *body0 = nullptr, *body1 = nullptr;
+    unsigned long shapes = 0;
+    long step = -1;
+    bool quiet = false;
+    int first = 0, count = 0;  // in lastTouches
+  };
+  std::vector<Memo> memos;
+  std::vector<Touch> lastTouches;  // the touches of the last step, in manifold order
+  std::vector<Touch> nextTouches;
   std::vector<TriggerEvent> triggerEvents;
   std::vector<Begin> begins;
-  std::vector<PairKey> seenTriggers, seenContacts;
+  std::vector<PairKey> seenTriggers;
 };
 
 void BulletWorld::dispatchEvents() {
@@ -1084,11 +1132,48 @@ void BulletWorld::dispatchEvents() {
   EventScratch& sc = *scratch_;
   std::vector<Touch>& touches = sc.touches;
   touches.clear();
+  // Every touch of this step, in manifold order; `touches` gets those that need their pair looked
+  // at (a resting contact pair found last step has nothing to tell and only goes on).
+  std::vector<Touch>& all = sc.nextTouches;
+  all.clear();
   const int manifolds = dispatcher_->getNumManifolds();
+  if (static_cast<int>(sc.memos.size()) < manifolds) sc.memos.resize(static_cast<std::size_t>(manifolds));
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
-    const int n = m->getNumContacts();
+    EventScratch::Memo& memo = sc.memos[static_cast<std::size_t>(i)];
+    const bool quiet = !m->getBody0()->isActive() && !m->getBody1()->isActive();
     const std::size_t mine = touches.size();
+    if (quiet && memo.quiet && memo.manifold == m && memo.body0 == m->getBody0() && memo.body1 == m->getBody1() &&
+        memo.shapes == shapesVersion_ && memo.step == steps_ - 1) {
+      bool live = true;
+      for (int k = memo.first; k < memo.first + memo.count && live; ++k)
+        live = sc.lastTouches[static_cast<std::size_t>(k)].a->ref && sc.lastTouches[static_cast<std::size_t>(k)].b->ref;
+      if (live) {
+        const int first = static_cast<int>(all.size());
+        for (int k = memo.first; k < memo.first + memo.count; ++k) {
+          Touch t = sc.lastTouches[static_cast<std::size_t>(k)];
+          t.slot = static_cast<int>(all.size());
+          all.push_back(t);
+          if (t.seen && !t.a->trigger && !t.b->trigger) {
+            *t.seen = steps_;
+            continue;
+          }
+          t.seq = static_cast<int>(touches.size());
+          touches.push_back(t);
+        }
+        memo.step = steps_;
+        memo.first = first;
+        continue;
+      }
+    }
+    memo.manifold = m;
+    memo.body0 = m->getBody0();
+    memo.body1 = m->getBody1();
+    memo.shapes = shapesVersion_;
+    memo.step = steps_;
+    memo.quiet = quiet;
+    memo.first = static_cast<int>(all.size());
+    const int n = m->getNumContacts();
     int last0 = -2, last1 = -2;  // the child indices of the last point taken: its pair is known
     for (int j = 0; j < n; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
@@ -1098,17 +1183,27 @@ void BulletWorld::dispatchEvents() {
       ColliderEntry* c1 = entryOf(m->getBody1(), pt.m_index1);
       if (!c0 || !c1 || c0 == c1 || !c0->ref || !c1->ref) continue;
       bool swapped = c0->id > c1->id;
-      Touch t{
-          std::min(c0->id, c1->id),        std::max(c0->id, c1->id), swapped ? c1 : c0, swapped ? c0 : c1, swapped, m,
-          static_cast<int>(touches.size())};
+      Touch t{std::min(c0->id, c1->id),
+              std::max(c0->id, c1->id),
+              swapped ? c1 : c0,
+              swapped ? c0 : c1,
+              swapped,
+              m,
+              static_cast<int>(touches.size()),
+              static_cast<int>(all.size())};
       bool known = false;
       for (std::size_t k = mine; k < touches.size() && !known; ++k)
         known = touches[k].lo == t.lo && touches[k].hi == t.hi;
-      if (!known) touches.push_back(t);
+      if (!known) {
+        touches.push_back(t);
+        all.push_back(t);
+      }
       last0 = pt.m_index0;
       last1 = pt.m_index1;
     }
+    memo.count = static_cast<int>(all.size()) - memo.first;
   }
+  std::swap(sc.lastTouches, all);  // `all` is not used below
   std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
     return x.lo != y.lo ? x.lo < y.lo : x.hi != y.hi ? x.hi < y.hi : x.seq < y.seq;
   });
@@ -1119,11 +1214,9 @@ void BulletWorld::dispatchEvents() {
   std::vector<Begin>& begins = sc.begins;
   // The pairs of this step replace those of the last in place: pairs that go on keep their entry.
   std::vector<PairKey>& seenTriggers = sc.seenTriggers;
-  std::vector<PairKey>& seenContacts = sc.seenContacts;
   triggerEvents.clear();
   begins.clear();
   seenTriggers.clear();
-  seenContacts.clear();
   auto event = [&triggerEvents](PairKey key, TriggerPhase phase, Pair pair) {
     triggerEvents.push_back({key, phase, std::move(pair), static_cast<int>(triggerEvents.size())});
   };
@@ -1135,13 +1228,15 @@ void BulletWorld::dispatchEvents() {
     auto& pairs = first.a->trigger || first.b->trigger ? triggerPairs_ : contactPairs_;
     auto at = pairs.lower_bound(key);
     const bool fresh = at == pairs.end() || at->first != key;
-    if (fresh) pairs.emplace_hint(at, key, Pair{first.a->ref, first.b->ref});
+    if (fresh) at = pairs.emplace_hint(at, key, Pair{first.a->ref, first.b->ref});
     if (&pairs == &triggerPairs_) {
       seenTriggers.push_back(key);
       if (fresh) event(key, TriggerPhase::Enter, {});
       event(key, TriggerPhase::Stay, {});
     } else {
-      seenContacts.push_back(key);
+      at->second.seen = steps_;
+      for (std::size_t k = g; k < end; ++k)
+        sc.lastTouches[static_cast<std::size_t>(touches[k].slot)].seen = &at->second.seen;
       if (fresh) {
         Begin b{key, Pair{first.a->ref, first.b->ref}, {}};
         // The touching points of the pair, in manifold and point order.
@@ -1181,7 +1276,9 @@ void BulletWorld::dispatchEvents() {
   };
   endUnseen(triggerPairs_, seenTriggers,
             [&](const PairKey& k, Pair& p) { event(k, TriggerPhase::Exit, std::move(p)); });
-  endUnseen(contactPairs_, seenContacts, [](const PairKey&, Pair&) {});
+  // Contact pairs found this step (here or, resting, in the loop over manifolds) carry its stamp.
+  for (auto it = contactPairs_.begin(); it != contactPairs_.end();)
+    it = it->second.seen == steps_ ? std::next(it) : contactPairs_.erase(it);
   std::sort(triggerEvents.begin(), triggerEvents.end(), [](const TriggerEvent& x, const TriggerEvent& y) {
     return x.key != y.key ? x.key < y.key : x.seq < y.seq;
   });

@@ -104,6 +104,7 @@ class BulletWorld : public PhysicsWorld {
   };
   struct Pair {
     Ref<Collider> a, b;
+    long seen = 0;  // the last step that found a contact pair touching
   };
 
   void sync();
@@ -123,7 +124,9 @@ class BulletWorld : public PhysicsWorld {
   void removePairsOf(long id);
   void markSubtree(Transform& t);
   void takeMoves(std::vector<ColliderEntry*>& statics);
-  void collectMoved(const Transform& t, bool scenery, std::vector<ColliderEntry*>& out) const;
+  struct Reach;
+  void findReach(const Transform& t, Reach& out);
+  void collectMoved(const Transform& t, bool scenery, Reach& out) const;
   BodyEntry* bodyAt(const Transform* t) const;
   void syncStatics(const std::vector<ColliderEntry*>& statics);
   void syncTriggers(BodyEntry& b, bool samePoses);
@@ -152,17 +155,29 @@ class BulletWorld : public PhysicsWorld {
   std::vector<std::pair<const Transform*, BodyEntry*>> bodyTransforms_;
   bool bodiesChanged_ = true;
   std::map<long, std::unique_ptr<BodyEntry>> bodies_;
+  // The same in creation order as a plain list, made again when bodies come or go: the step
+  // walks it three times, mostly past sleeping bodies.
+  std::vector<BodyEntry*> bodyList_;
+  unsigned long bodyListVersion_ = 0;
+  const std::vector<BodyEntry*>& bodyList();
   std::map<int, std::unique_ptr<VehicleEntry>> vehicles_;
   std::map<PairKey, Pair> triggerPairs_;
   std::map<PairKey, Pair> contactPairs_;
   struct EventScratch;
   std::unique_ptr<EventScratch> scratch_;
+  // What a move of each transform reached, as of these versions of the tree, the bodies and the
+  // colliders: a transform moved every frame (a wheel, the camera) is looked up, not searched.
+  std::unordered_map<const Transform*, Reach> reach_;
+  unsigned long reachTree_ = 0, reachBodies_ = 0, reachShapes_ = 0;
   // Counts bodies coming and going: with the scene's hierarchy version it says when what a
   // collider's events were last found to reach (its body's object) must be found again.
   unsigned long bodiesVersion_ = 1;
   // Whether a body sits below another, as of these versions.
   bool nested_ = false;
   unsigned long nestedTree_ = 0, nestedBodies_ = 0;
+  // Counts changes to which Bullet objects and compound children stand for which colliders: the
+  // touches of a manifold kept from the last step are good only while it stands still.
+  unsigned long shapesVersion_ = 1;
   long nextId_ = 1;
   int nextVehicle_ = 1;
   long steps_ = 0;

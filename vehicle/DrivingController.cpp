@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "platform/Engine.h"
@@ -60,15 +61,19 @@ void DrivingController::describe(Describe<DrivingController>& d) {
 Ref<DrivingController> DrivingController::current() { return current_; }
 void DrivingController::resetStatics() { current_.reset(); }
 
-Ref<RigidBody> DrivingController::body() const { return gameObject().getComponent<RigidBody>(); }
+RigidBody* DrivingController::body() const {
+  if (RigidBody* rb = body_.tryGet()) return rb;
+  body_ = gameObject().getComponent<RigidBody>();
+  return body_.tryGet();
+}
 
 float DrivingController::speed() const {
-  auto rb = body();
+  RigidBody* rb = body();
   return rb ? glm::length(rb->velocity()) * 3.0f : 0.0f;
 }
 
 bool DrivingController::reversing() const {
-  auto rb = body();
+  RigidBody* rb = body();
   return rb && glm::dot(rb->velocity(), transform().forward()) < -kReverseDrift;
 }
 
@@ -83,7 +88,7 @@ void DrivingController::gearDown() {
 }
 
 float DrivingController::speedKmh() const {
-  auto rb = body();
+  RigidBody* rb = body();
   return rb ? glm::length(rb->velocity()) * kMsToKmh : 0.0f;
 }
 
@@ -106,7 +111,7 @@ float DrivingController::gearTop(int gear) const {
 void DrivingController::onEnable() {
   current_ = Ref<DrivingController>(this);
   if (!gameObject().scene().physics() || vehicle_.valid()) return;
-  auto rb = body();
+  RigidBody* rb = body();
   if (!rb) {
     log().warn("DrivingController on '" + gameObject().path() + "' has no RigidBody on its object; it cannot drive");
     return;
@@ -261,7 +266,7 @@ void DrivingController::fixedUpdate() {
   readControls();
   stepInput_ = driveInput();
   stepFrame_ = time().frameCount();
-  auto rb = body();
+  RigidBody* rb = body();
   if (!vehicle_.built() || !rb) return;
   const float dt = Time::kFixedDelta;
   Vec3 vel = rb->velocity();
@@ -325,11 +330,22 @@ void DrivingController::fixedUpdate() {
   }
 }
 
+namespace {
+// Bit for bit: a pose that reads equal but differs in its bits (-0 against 0) is written again.
+template <class T>
+bool sameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+bool samePose(const WheelPose& a, const WheelPose& b) {
+  return sameBits(a.travel, b.travel) && sameBits(a.steering, b.steering) && sameBits(a.rotation, b.rotation);
+}
+}  // namespace
+
 void DrivingController::placeWheels() {
   const int n = vehicle_.wheelCount();
   if (n == 0) return;
   Transform& chassis = transform();
-  const Quat chassisRot = chassis.rotation();
+  if (placed_.size() < wheelRest_.size()) placed_.resize(wheelRest_.size());
   int i = 0;
   auto place = [&](List<Ref<Transform>>& list) {
     for (auto& w : list) {
@@ -337,15 +353,26 @@ void DrivingController::placeWheels() {
       if (!t) continue;
       if (i >= n || i >= static_cast<int>(wheelRest_.size())) return;
       const WheelPose pose = vehicle_.pose(i);
+      Placed& last = placed_[i];
+      const bool inChassis = t->parent() == &chassis;
+      // A wheel at rest in the chassis (the truck standing, or the wheel neither spun nor
+      // steered nor sprung since) keeps what it was given.
+      if (inChassis && last.valid && samePose(pose, last.pose) && sameBits(t->localPosition(), last.position) &&
+          sameBits(t->localRotation(), last.rotation)) {
+        ++i;
+        continue;
+      }
       float steerDeg = pose.steering * kRad2Deg;
       float spinDeg = std::fmod(pose.rotation * kRad2Deg, 360.0f);
       Quat turn = angleAxis(steerDeg, Vec3(0, 1, 0)) * angleAxis(spinDeg, Vec3(1, 0, 0)) * wheelBase_[i];
-      if (t->parent() == &chassis) {  // the usual case: the pose in the chassis is the pose
+      if (inChassis) {  // the usual case: the pose in the chassis is the pose
         t->setLocalPosition(wheelRest_[i] + Vec3(0, pose.travel, 0));
         t->setLocalRotation(turn);
-      } else {
+        last = {pose, t->localPosition(), t->localRotation(), true};
+      } else {  // its world pose follows the chassis too: written every frame
         t->setPosition(chassis.transformPoint(wheelRest_[i] + Vec3(0, pose.travel, 0)));
-        t->setRotation(chassisRot * turn);
+        t->setRotation(chassis.rotation() * turn);
+        last.valid = false;
       }
       ++i;
     }

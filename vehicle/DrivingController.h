@@ -136,7 +136,9 @@ class DrivingController : public Behaviour {
   void collectControls();
   void showControls();
   void placeWheels();
-  Ref<RigidBody> body() const;
+  // The chassis body: the first RigidBody on this object, looked up again only once the one
+  // found last is gone. Null without one.
+  RigidBody* body() const;
 
   int gear_ = 1;
   bool manual_ = false;
@@ -153,6 +155,16 @@ class DrivingController : public Behaviour {
   std::vector<Ref<SteeringWheel>> wheels_;
   std::vector<Vec3> wheelRest_;  // hub positions at rest, chassis space
   std::vector<Quat> wheelBase_;  // wheel rotations relative to the chassis at rest
+  // What placeWheels last wrote to each wheel, and the pose it came from: an unchanged pose is
+  // not written again (as long as the wheel still holds what was written).
+  struct Placed {
+    WheelPose pose;
+    Vec3 position{0, 0, 0};
+    Quat rotation{1, 0, 0, 0};
+    bool valid = false;
+  };
+  std::vector<Placed> placed_;
+  mutable Ref<RigidBody> body_;
   static Ref<DrivingController> current_;
 };
 

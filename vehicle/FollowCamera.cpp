@@ -45,6 +45,25 @@ void FollowCamera::lateUpdate() {
   followed_ = target;
 }
 
+const RigidBody* FollowCamera::ownBody(const Transform& t) {
+  RigidBody* rb = own_.tryGet();
+  if (!rb || &rb->gameObject() != &t.gameObject()) {
+    own_ = t.gameObject().getComponent<RigidBody>();
+    rb = own_.tryGet();
+  }
+  return rb;
+}
+
+// Whether c moves with `own` (its attached body is own), asked without a component search when
+// the answer is plain: on own's object it is own's; off own's subtree it is another's.
+bool FollowCamera::isOwn(const Collider& c, const RigidBody* own) const {
+  const Transform& ownT = own->transform();
+  if (&c.gameObject() == &own->gameObject()) return true;
+  bool below = false;
+  for (const Transform* p = c.transform().parent(); p && !below; p = p->parent()) below = p == &ownT;
+  return below && c.attachedRigidbody().tryGet() == own;
+}
+
 Vec3 FollowCamera::pullIn(Vec3 from, Vec3 pos) {
   const PhysicsWorld* world = gameObject().scene().physics();
   const Vec3 way = pos - from;
@@ -53,8 +72,7 @@ Vec3 FollowCamera::pullIn(Vec3 from, Vec3 pos) {
   const Vec3 dir = way / full;
   // The target's own body is no wall: a ray that meets it goes on from just past it.
   const RigidBody* own = nullptr;
-  if (Transform* t = target.tryGet())
-    if (auto rb = t->gameObject().getComponent<RigidBody>()) own = rb.tryGet();
+  if (Transform* t = target.tryGet()) own = ownBody(*t);
   float free = full;
   Vec3 start = from;
   float gone = 0;
@@ -62,7 +80,7 @@ Vec3 FollowCamera::pullIn(Vec3 from, Vec3 pos) {
     RaycastHit hit;
     if (!world->raycast(start, dir, full - gone, hit)) break;
     Collider* c = hit.collider.tryGet();
-    const bool mine = c && own && c->attachedRigidbody().tryGet() == own;
+    const bool mine = c && own && isOwn(*c, own);
     if (!mine) {
       free = std::max(0.5f, gone + hit.distance - wallMargin);
       break;

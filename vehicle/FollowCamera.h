@@ -2,6 +2,7 @@
 // A camera that follows a target from behind and above, smoothly, looking at it. A new target is
 // joined at once; with no target the camera stays where it is.
 #include "platform/Behaviour.h"
+#include "platform/Physics.h"
 
 namespace sc {
 
@@ -26,6 +27,11 @@ class FollowCamera : public Behaviour {
   Vec3 heading_{0, 0, 1};
   float reach_ = -1;  // how far out the camera may be now; < 0: not limited yet
   Vec3 pullIn(Vec3 from, Vec3 pos);
+  // The target's own body (the first RigidBody on its object), found again only when the
+  // target changed or the body is gone.
+  const RigidBody* ownBody(const Transform& target);
+  bool isOwn(const Collider& c, const RigidBody* own) const;
+  Ref<RigidBody> own_;
 };
 
 }  // namespace sc

@@ -105,6 +105,32 @@ TEST(Physics, BodyFallsRestsOnTheGroundAndHitsItOnce) {
   EXPECT_EQ(w.errors(), 0);
 }
 
+// A crate asleep on the ground inside a trigger: its contact goes on with no second begin and the
+// trigger hears Stay every step; moved by code it wakes, leaves, falls back and meets both again.
+TEST(Physics, SleepingBodyKeepsItsContactAndItsTriggerStay) {
+  World w;
+  w.open([](Scene& s) {
+    ground(s);
+    box(s, "Zone", {0, 1, 0}, {3, 2, 3}, true);
+    body(box(s, "Crate", {0, 1.5f, 0}, {1, 1, 1}), 5);
+  });
+  w.steps(250);  // five seconds: at rest well past the two that put a body to sleep
+  auto& crate = w.obj("Crate");
+  EXPECT_EQ(crate.getComponent<RigidBody>()->velocity(), Vec3(0));  // asleep: Bullet zeroes it
+  Ear& zone = ear(w.obj("Zone"));
+  const int stays = zone.count("stay");
+  w.steps(20);
+  EXPECT_EQ(zone.count("stay"), stays + 20);
+  EXPECT_EQ(ear(crate).count("hit"), 1);
+  crate.transform().setPosition({0, 5, 0});
+  w.steps(150);
+  EXPECT_EQ(ear(crate).count("hit"), 2);
+  EXPECT_EQ(zone.count("exit"), 1);
+  EXPECT_EQ(zone.count("enter"), 2);
+  EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.03f);
+  EXPECT_EQ(w.errors(), 0);
+}
+
 TEST(Physics, RestHeightFollowsScaleCentreAndMeshGround) {
   World w;
   w.open([](Scene& s) {
