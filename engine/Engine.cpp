@@ -124,21 +124,17 @@ void Engine::behaviourDeactivated(Behaviour& b) {
   stopSequences(b);
 }
 
-bool Engine::guard(Component& c, const char* callback, const std::function<void()>& fn) {
+void Engine::logGuardedFailure(Component& c, const char* callback) {
+  const std::string where = c.alive() ? c.gameObject().path() : std::string("?");
   try {
-    fn();
-    return true;
+    throw;
   } catch (const MissingReference& e) {
-    std::string where = c.alive() ? c.gameObject().path() : std::string("?");
     log_.error("MissingReference in " + c.typeName() + "." + callback + " on '" + where + "': " + e.what());
   } catch (const std::exception& e) {
-    std::string where = c.alive() ? c.gameObject().path() : std::string("?");
     log_.error("exception in " + c.typeName() + "." + callback + " on '" + where + "': " + e.what());
   } catch (...) {
-    std::string where = c.alive() ? c.gameObject().path() : std::string("?");
     log_.error("exception in " + c.typeName() + "." + callback + " on '" + where + "': unknown exception");
   }
-  return false;
 }
 
 void Engine::callHandler(const Ref<Behaviour>& target, const std::string& handler, const HandlerArg& arg) {

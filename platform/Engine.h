@@ -104,8 +104,18 @@ class Engine {
   void dispatchTrigger(TriggerPhase phase, Collider& self, GameObject* selfBody, Collider& other);
   void dispatchCollision(Collider& self, GameObject* selfBody, Collision& collision);
 
-  // Runs fn guarded for component c; returns false when it threw.
-  bool guard(Component& c, const char* callback, const std::function<void()>& fn);
+  // Runs fn guarded for component c; returns false when it threw. A template, not a
+  // std::function: every behaviour's every callback goes through here.
+  template <class Fn>
+  bool guard(Component& c, const char* callback, Fn&& fn) {
+    try {
+      fn();
+      return true;
+    } catch (...) {
+      logGuardedFailure(c, callback);
+      return false;
+    }
+  }
   // Guarded call of a bound UI handler.
   void callHandler(const Ref<Behaviour>& target, const std::string& handler, const HandlerArg& arg);
 
@@ -115,6 +125,8 @@ class Engine {
   std::function<void(int)> onQualityChanged;
 
  private:
+  // Logs the exception being handled, for guard().
+  void logGuardedFailure(Component& c, const char* callback);
   // The bookkeeping behind Behaviour's delayed calls and sequences and the scene's activation;
   // game code goes through Behaviour (invoke, startSequence) and GameObject (setActive).
   friend class Behaviour;
