@@ -179,10 +179,10 @@ void main() {
   // Powers by multiplying: a software GL works pow out as exp2(log2), far dearer a pixel.
   float h = max(dot(n, normalize(v + uSunDir)), 0.0);
   float h2 = h * h, h4 = h2 * h2, h8 = h4 * h4;
-  float spec = h8 * h8 * h8;
+  float glint = h8 * h8 * h8;
   float r = 1.0 - max(dot(n, v), 0.0);
   float sheen = r * r * r;
-  lit = mix(lit, uFogColor, sheen * 0.45) + uSunColor * (spec * 0.5 * shadow);
+  lit = mix(lit, uFogColor, sheen * 0.45) + uSunColor * (glint * 0.5 * shadow);
 #endif
 #if PIXEL_FOG
   float fog = fogAt(length(vWorld - uEye));

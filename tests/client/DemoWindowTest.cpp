@@ -13,52 +13,35 @@
 #include "gameplay/GameRegistry.h"
 #include "platform/Ui.h"
 #include "tests/client/Display.h"
+#include "tests/client/GameWindow.h"
 #include "tests/support/GameRig.h"
 
 namespace sc::client {
 namespace {
 
-class DemoWindow : public ::testing::Test {
+class DemoWindow : public GameWindowTest {
  protected:
-  std::string data;
-  std::unique_ptr<test::GameRig> rig;  // the game's own wiring and files, on `data`
-  Runtime* rt = nullptr;
   std::unique_ptr<DemoDirector> demos;
-  std::unique_ptr<Client> client;
   const std::string levels = "Menu Canvas/Level Selection/Card/Levels/";
 
   void SetUp() override {
     SC_REQUIRE_DISPLAY();
-    data = test::tempDir("demo-window");
-    rig = std::make_unique<test::GameRig>(test::RigOptions::playerGame(data));
-    rt = rig->runtime;
-    demos = std::make_unique<DemoDirector>(*rt, Options{});
-    demos->attractAfter = 0;
-    WindowConfig cfg;
-    cfg.vsync = false;
-    cfg.audio = false;
+    WindowConfig cfg = quietWindow();
     cfg.width = 844;
     cfg.height = 390;
-    client = std::make_unique<Client>(engine(), cfg);
+    openGame("demo-window", cfg, [this] {
+      demos = std::make_unique<DemoDirector>(*rt, Options{});
+      demos->attractAfter = 0;
+    });
     client->setDemos(demos.get());
-    test::keepWindowSystemFocusOut();
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     rt->prefs().setInt("jeepLevelCompleted", 2);
     engine().loadSceneNow("MainMenu");
     step(3);
   }
   void TearDown() override {
-    client.reset();
+    client.reset();  // the window lets go of the demos first
     demos.reset();
-    rig.reset();
-    resetGameStatics();
-    if (!data.empty()) std::filesystem::remove_all(data);
-  }
-
-  Engine& engine() { return rt->engine(); }
-  void step(int n = 1) {
-    for (int i = 0; i < n; ++i) client->step(1.0f / 60);
+    GameWindowTest::TearDown();
   }
   Rect rectOf(const std::string& path) {
     Ref<GameObject> o = engine().scene().find(path);

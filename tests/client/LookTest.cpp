@@ -17,6 +17,7 @@
 #include "gameplay/GameRegistry.h"
 #include "platform/Render.h"
 #include "tests/client/Display.h"
+#include "tests/client/GameWindow.h"
 #include "tests/support/GameRig.h"
 
 namespace sc::client {
@@ -30,32 +31,11 @@ struct VehicleView {
   int modelRenderers = 0;  // renderers under the vehicle that draw a model's mesh
 };
 
-class Look : public ::testing::Test {
+class Look : public GameWindowTest {
  protected:
-  std::string data;
-  std::unique_ptr<test::GameRig> rig;  // the game's own wiring and files, on `data`
-  Runtime* rt = nullptr;
-  std::unique_ptr<Client> client;
-
   void SetUp() override {
     SC_REQUIRE_DISPLAY();
-    data = test::tempDir("look");
-    rig = std::make_unique<test::GameRig>(test::RigOptions::playerGame(data));
-    rt = rig->runtime;
-    WindowConfig cfg;
-    cfg.vsync = false;
-    cfg.audio = false;
-    client = std::make_unique<Client>(rt->engine(), cfg);
-    // The window system's focus changes would pause the level.
-    test::keepWindowSystemFocusOut();
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-  }
-  void TearDown() override {
-    client.reset();
-    rig.reset();
-    resetGameStatics();
-    if (!data.empty()) std::filesystem::remove_all(data);
+    openGame("look");
   }
 
   static float light(const PixelImage& img, std::size_t i) {

@@ -16,48 +16,26 @@
 #include "gameplay/GameRegistry.h"
 #include "platform/Ui.h"
 #include "tests/client/Display.h"
+#include "tests/client/GameWindow.h"
 #include "tests/support/GameRig.h"
 
 namespace sc::client {
 namespace {
 
-class MenuClickPath : public ::testing::Test {
+class MenuClickPath : public GameWindowTest {
  protected:
-  std::string data;
-  std::unique_ptr<test::GameRig> rig;  // the game's own wiring and files, on `data`
-  Runtime* rt = nullptr;
   HouseAdverts* house = nullptr;
-  std::unique_ptr<Client> client;
 
   void SetUp() override {
     SC_REQUIRE_DISPLAY();
-    data = test::tempDir("menu-click-path");
-    rig = std::make_unique<test::GameRig>(test::RigOptions::playerGame(data));
-    rt = rig->runtime;
-    auto ads = std::make_unique<HouseAdverts>(&engine().log());
-    house = ads.get();
-    rt->setAdverts(std::move(ads));
-    WindowConfig cfg;
-    cfg.vsync = false;
-    cfg.audio = false;
-    client = std::make_unique<Client>(engine(), cfg);
+    openGame("menu-click-path", quietWindow(), [this] {
+      auto ads = std::make_unique<HouseAdverts>(&engine().log());
+      house = ads.get();
+      rt->setAdverts(std::move(ads));
+    });
     client->setAdverts(house);
-    test::keepWindowSystemFocusOut();
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
-  void TearDown() override {
-    client.reset();
-    rig.reset();
-    resetGameStatics();
-    if (!data.empty()) std::filesystem::remove_all(data);
-  }
-
-  Engine& engine() { return rt->engine(); }
   std::string sceneName() { return engine().hasActiveScene() ? engine().scene().name() : std::string(); }
-  void step(int n = 1) {
-    for (int i = 0; i < n; ++i) client->step(1.0f / 60);
-  }
   // Steps until `done` holds, at most `seconds` of game frames; false if it never did.
   bool stepUntil(const std::function<bool()>& done, float seconds) {
     for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
