@@ -618,11 +618,7 @@ void Renderer::addModel(const MeshRenderer& r, const ModelMesh& mesh, const Mat4
     }
     ++stats_.shadowCasters;
   }
-  if (dist - radius > settings_.drawDistance || pixels < settings_.minPixels ||
-      !sphereVisible(frustum_, centre, radius)) {
-    ++stats_.culled;
-    return;
-  }
+  if (culled(centre, radius, dist, pixels)) return;
   ++stats_.instances;
   for (const ModelPrimitive& p : mesh.primitives) {
     // Small details vanish before the body does.
@@ -689,11 +685,7 @@ void Renderer::addRenderer(const MeshRenderer& r, const Mat4& world) {
     ++stats_.shadowCasters;
   }
 
-  if (dist - radius > settings_.drawDistance || pixels < settings_.minPixels ||
-      !sphereVisible(frustum_, centre, radius)) {
-    ++stats_.culled;
-    return;
-  }
+  if (culled(centre, radius, dist, pixels)) return;
   const Material* mat = r.drawnMaterial(0);
   Item it;
   it.mesh = &meshes_[s][pixels < settings_.finePixels ? 0 : 1];
@@ -953,6 +945,15 @@ void Renderer::placeShadowBox(Frame& f) {
   const Mat4 lproj = glm::orthoLH_NO(-shadowRadius_, shadowRadius_, -shadowRadius_, shadowRadius_, 0.0f, kShadowDepth);
   f.lightViewProj = lproj * lview;
   shadowView_ = lview;
+}
+
+// Too far, too small on screen or outside the view: counted and left out.
+bool Renderer::culled(const Vec3& centre, float radius, float dist, float pixels) {
+  if (dist - radius <= settings_.drawDistance && pixels >= settings_.minPixels &&
+      sphereVisible(frustum_, centre, radius))
+    return false;
+  ++stats_.culled;
+  return true;
 }
 
 bool Renderer::castsIntoShadowMap(const Vec3& centre, float radius) const {

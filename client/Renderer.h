@@ -153,6 +153,7 @@ class Renderer {
   void drawSegment(const Segment& g);
   // A caster whose bounding sphere reaches into this frame's shadow box.
   bool castsIntoShadowMap(const Vec3& centre, float radius) const;
+  bool culled(const Vec3& centre, float radius, float dist, float pixels);
 
   void addRenderer(const MeshRenderer& r, const Mat4& world);
   // A renderer that draws a model's mesh: one item a primitive.

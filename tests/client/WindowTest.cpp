@@ -102,6 +102,15 @@ class Window : public ::testing::Test {
     return i < 0 ? Rect{} : client->layout().nodes()[static_cast<std::size_t>(i)].rect;
   }
   void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+  // A window event as the window system would send it (focus lost or gained...).
+  void windowEvent(Uint8 what) {
+    SDL_Event f{};
+    f.type = SDL_WINDOWEVENT;
+    f.window.windowID = SDL_GetWindowID(client->window());
+    f.window.event = what;
+    test::markPushed(f);
+    push(f);
+  }
   void mouse(bool down, Vec2 p) {
     SDL_Event e{};
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
@@ -295,12 +304,7 @@ TEST_F(Window, KeysReachTheInputAndTabReturnWorkTheWidgets) {
   step();
   EXPECT_EQ(probe->clicks, 1);
   // Losing the focus lets go of every key.
-  SDL_Event f{};
-  f.type = SDL_WINDOWEVENT;
-  f.window.windowID = SDL_GetWindowID(client->window());
-  f.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-  test::markPushed(f);
-  push(f);
+  windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
   step();
   EXPECT_FALSE(h.engine.input().getKey(KeyCode::Space));
 }
@@ -433,14 +437,6 @@ TEST_F(Window, FocusLossStandsTheGameStillAndFocusBackShowsThePausePanel) {
   step();
   auto* gm = GameManagerScript::Instance.tryGet();
   ASSERT_NE(gm, nullptr);
-  auto windowEvent = [&](Uint8 what) {
-    SDL_Event f{};
-    f.type = SDL_WINDOWEVENT;
-    f.window.windowID = SDL_GetWindowID(client->window());
-    f.window.event = what;
-    test::markPushed(f);
-    push(f);
-  };
   // Covered: no game time passes, no pause, no advert, and keys do not reach the level.
   windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
   step();
