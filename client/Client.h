@@ -99,6 +99,8 @@ class Client {
   Rect uiArea() const;
   int uiDrawCalls() const { return ui_->drawCalls(); }
   int uiVertices() const { return ui_->vertices(); }
+  // Squares of the UI drawn again in the last frame (UiLayer).
+  int uiTilesDrawn() const { return ui_->tilesDrawn(); }
   // Average seconds a frame took over the last few, measured around the whole step.
   double averageFrameSeconds() const;
 

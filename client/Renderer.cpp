@@ -253,7 +253,17 @@ const char* kUpscaleFs = R"(
 in vec2 vUV;
 uniform sampler2D uTex;
 out vec4 oColor;
-void main() { oColor = vec4(texture(uTex, vUV).rgb, 1.0); }
+#ifdef UI
+uniform sampler2D uUi;
+#endif
+void main() {
+  vec3 c = texture(uTex, vUV).rgb;
+#ifdef UI
+  vec4 ui = texelFetch(uUi, ivec2(gl_FragCoord.xy), 0);  // premultiplied
+  c = ui.rgb + c * (1.0 - ui.a);
+#endif
+  oColor = vec4(c, 1.0);
+}
 )";
 
 const char* kSkyVs = R"(
@@ -389,6 +399,7 @@ Renderer::~Renderer() {
   if (targetDepth_) glDeleteRenderbuffers(1, &targetDepth_);
   if (targetTex_) glDeleteTextures(1, &targetTex_);
   if (upscaleProgram_) glDeleteProgram(upscaleProgram_);
+  if (upscaleUiProgram_) glDeleteProgram(upscaleUiProgram_);
   for (auto& [k, p] : mainPrograms_)
     if (p) glDeleteProgram(p);
   glDeleteProgram(shadowProgram_);
@@ -568,6 +579,7 @@ void Renderer::ensureTarget(int width, int height, int samples) {
 // ---- gathering ----
 
 void Renderer::gather() {
+  forgetUnusedCaches();
   opaque_.clear();
   transparent_.clear();
   shadowVertices_.clear();
@@ -610,17 +622,22 @@ void Renderer::addModel(const MeshRenderer& r, const ModelMesh& mesh, const Mat4
   const float pixels = radius * pixelsPerRadian_ / std::max(dist, 0.01f);
 
   if (r.castShadows && castsIntoShadowMap(centre, radius)) {
-    for (const ModelPrimitive& p : mesh.primitives) {
-      if (p.transparent) continue;
-      const auto base = static_cast<std::uint32_t>(shadowVertices_.size());
-      for (const Vec3& v : p.positions) shadowVertices_.push_back(Vec3(world * Vec4(v, 1)));
-      for (std::uint32_t i : p.indices) shadowIndices_.push_back(base + i);
-    }
+    ShadowCache& c = shadowCaster(r, &mesh, world);
+    if (c.positions.empty())
+      for (const ModelPrimitive& p : mesh.primitives) {
+        if (p.transparent) continue;
+        const auto base = static_cast<std::uint32_t>(c.positions.size());
+        for (const Vec3& v : p.positions) c.positions.push_back(Vec3(world * Vec4(v, 1)));
+        for (std::uint32_t i : p.indices) c.indices.push_back(base + i);
+      }
+    appendShadow(c);
     ++stats_.shadowCasters;
   }
   if (culled(centre, radius, dist, pixels)) return;
   ++stats_.instances;
+  std::uintptr_t part = 0;
   for (const ModelPrimitive& p : mesh.primitives) {
+    const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(&r) + part++;
     // Small details vanish before the body does.
     const float pr = glm::length(p.boundsMax - p.boundsMin) * 0.5f * scale;
     if (pr * pixelsPerRadian_ / std::max(dist, 0.01f) < settings_.minPixels) continue;
@@ -628,6 +645,7 @@ void Renderer::addModel(const MeshRenderer& r, const ModelMesh& mesh, const Mat4
     it.mesh = &modelMeshData(p);
     it.world = world;
     it.depth = std::max(0.0f, dist - radius);
+    it.key = key;
     bool transparent = p.transparent;
     if (p.slot >= 0) {
       const Material* mat = r.drawnMaterial(static_cast<std::size_t>(p.slot));
@@ -679,9 +697,12 @@ void Renderer::addRenderer(const MeshRenderer& r, const Mat4& world) {
   if (r.castShadows && castsIntoShadowMap(centre, radius)) {
     // Into the shadow map as bare positions, coarse meshes: shadows are soft enough.
     const MeshData& m = meshes_[s][0];
-    const auto base = static_cast<std::uint32_t>(shadowVertices_.size());
-    for (const MeshVertex& v : m.vertices) shadowVertices_.push_back(Vec3(world * Vec4(v.pos, 1)));
-    for (std::uint32_t i : m.indices) shadowIndices_.push_back(base + i);
+    ShadowCache& c = shadowCaster(r, &m, world);
+    if (c.positions.empty()) {
+      for (const MeshVertex& v : m.vertices) c.positions.push_back(Vec3(world * Vec4(v.pos, 1)));
+      c.indices = m.indices;
+    }
+    appendShadow(c);
     ++stats_.shadowCasters;
   }
 
@@ -691,14 +712,67 @@ void Renderer::addRenderer(const MeshRenderer& r, const Mat4& world) {
   it.mesh = &meshes_[s][pixels < settings_.finePixels ? 0 : 1];
   it.world = world;
   it.depth = std::max(0.0f, dist - radius);
+  it.key = reinterpret_cast<std::uintptr_t>(&r);
   const bool transparent = paint(it, mat, dist, radius);
   ++stats_.instances;
   if (transparent || it.color.a < 0.999f) transparent_.push_back(it);
   else opaque_.push_back(it);
 }
 
-// World-space vertices of one renderer, appended to the frame's buffers.
+namespace {
+
+bool sameBits(const Mat4& a, const Mat4& b) { return std::memcmp(&a, &b, sizeof(Mat4)) == 0; }
+bool sameBits(const Color& a, const Color& b) { return std::memcmp(&a, &b, sizeof(Color)) == 0; }
+
+}  // namespace
+
+Renderer::ShadowCache& Renderer::shadowCaster(const MeshRenderer& r, const void* mesh, const Mat4& world) {
+  ShadowCache& c = shadowCache_[reinterpret_cast<std::uintptr_t>(&r)];
+  c.usedFrame = framesDrawn_;
+  if (c.mesh != mesh || !sameBits(c.world, world)) {
+    c.mesh = mesh;
+    c.world = world;
+    c.positions.clear();
+    c.indices.clear();
+  }
+  return c;
+}
+
+void Renderer::appendShadow(const ShadowCache& c) {
+  const auto base = static_cast<std::uint32_t>(shadowVertices_.size());
+  shadowVertices_.insert(shadowVertices_.end(), c.positions.begin(), c.positions.end());
+  for (std::uint32_t i : c.indices) shadowIndices_.push_back(base + i);
+}
+
+void Renderer::forgetUnusedCaches() {
+  // What has not been drawn for a few seconds goes; it is made again if it comes back in view.
+  constexpr long kKeep = 256;
+  if (framesDrawn_ % kKeep != 0) return;
+  std::erase_if(emitCache_, [&](const auto& e) { return e.second.usedFrame + kKeep < framesDrawn_; });
+  std::erase_if(shadowCache_, [&](const auto& e) { return e.second.usedFrame + kKeep < framesDrawn_; });
+}
+
+// World-space vertices of one renderer, appended to the frame's buffers: made again only when
+// something they are made from changed.
 void Renderer::emit(const Item& it) {
+  EmitCache& c = emitCache_[it.key];
+  c.usedFrame = framesDrawn_;
+  if (c.mesh != it.mesh || !sameBits(c.world, it.world) || !sameBits(c.color, it.color) ||
+      !sameBits(c.emission, it.emission) || c.tile != it.tile) {
+    c.mesh = it.mesh;
+    c.world = it.world;
+    c.color = it.color;
+    c.emission = it.emission;
+    c.tile = it.tile;
+    c.vertices.clear();
+    makeVertices(it, c.vertices);
+  }
+  const auto base = static_cast<std::uint32_t>(vertices_.size());
+  vertices_.insert(vertices_.end(), c.vertices.begin(), c.vertices.end());
+  for (std::uint32_t i : it.mesh->indices) indices_.push_back(base + i);
+}
+
+void Renderer::makeVertices(const Item& it, std::vector<GpuVertex>& out) {
   const MeshData& m = *it.mesh;
   const Mat4& w = it.world;
   const glm::mat3 r(w);
@@ -708,7 +782,6 @@ void Renderer::emit(const Item& it) {
   // Box-projected texture: a whole number of tiles across each face, from its bottom left.
   const Vec3 tiles = it.tile > 0 ? glm::max(Vec3(1), glm::floor(s / it.tile + 0.5f)) : Vec3(1);
   const std::uint8_t col[4] = {unorm(it.color.r), unorm(it.color.g), unorm(it.color.b), unorm(it.color.a)};
-  const auto base = static_cast<std::uint32_t>(vertices_.size());
   for (const MeshVertex& v : m.vertices) {
     GpuVertex g;
     const Vec3 p = Vec3(w * Vec4(v.pos, 1));
@@ -741,9 +814,8 @@ void Renderer::emit(const Item& it) {
     g.emission[1] = unorm(it.emission.g);
     g.emission[2] = unorm(it.emission.b);
     g.emission[3] = unorm(v.accent);
-    vertices_.push_back(g);
+    out.push_back(g);
   }
-  for (std::uint32_t i : m.indices) indices_.push_back(base + i);
 }
 
 void Renderer::emitTrails() {
@@ -829,12 +901,13 @@ void Renderer::drawScene(Scene& scene, int width, int height) {
   ++framesDrawn_;
 }
 
-void Renderer::present() {
-  if (!presentDue_) return;
+bool Renderer::present(GLuint uiLayer) {
+  if (!presentDue_) return false;
   presentDue_ = false;
   StageClock clock(*this);
-  present(drawn_);
+  const bool withUi = present(drawn_, uiLayer);
   clock.lap(RenderStage::Present);
+  return withUi;
 }
 
 const char* renderStageName(RenderStage s) {
@@ -1144,23 +1217,39 @@ void Renderer::drawTransparent() {
   glBindVertexArray(0);
 }
 
-void Renderer::present(const Frame& f) {
-  // A scaled view is drawn up to the window's size; a multisampled one is resolved into it.
+bool Renderer::present(const Frame& f, GLuint uiLayer) {
+  // A scaled view is drawn up to the window's size, the UI over it in the same pass; a
+  // multisampled one is resolved into it.
+  bool withUi = false;
   if (targetFbo_ && targetTex_) {
-    if (!upscaleProgram_) upscaleProgram_ = buildProgram("upscale", kUpscaleVs, kUpscaleFs);
+    withUi = uiLayer != 0;
+    GLuint& program = withUi ? upscaleUiProgram_ : upscaleProgram_;
+    if (!program)
+      program = buildProgram(withUi ? "upscale with ui" : "upscale", kUpscaleVs,
+                             (withUi ? "#define UI 1\n" : "") + std::string(kUpscaleFs));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, f.width, f.height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    glUseProgram(upscaleProgram_);
-    glUniform1i(glGetUniformLocation(upscaleProgram_, "uTex"), 0);
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "uTex"), 0);
+    if (withUi) {
+      glUniform1i(glGetUniformLocation(program, "uUi"), 1);
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, uiLayer);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, targetTex_);
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     ++stats_.drawCalls;
+    if (withUi) {
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, 0);
+      glActiveTexture(GL_TEXTURE0);
+    }
   } else if (targetFbo_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -1171,6 +1260,7 @@ void Renderer::present(const Frame& f) {
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
   glFrontFace(GL_CCW);
+  return withUi;
 }
 
 }  // namespace sc::client

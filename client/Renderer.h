@@ -63,8 +63,9 @@ class Renderer {
   // render in two halves: drawScene leaves a scaled or multisampled frame in its off-screen
   // target and hands it to the GL's threads (a software GL draws it while this thread builds the
   // UI); present then brings it to the window. Without such a target present does nothing.
+  // Given the UI's texture (UiLayer), a scaled view lays it over in the same pass and says so.
   void drawScene(Scene& scene, int width, int height);
-  void present();
+  bool present(GLuint uiLayer = 0);
   const RenderStats& stats() const { return stats_; }
   // Times each stage of the frame (into stats), waiting for the GL after each: slower, for profiles.
   void setProfiling(bool on) { profiling_ = on; }
@@ -101,7 +102,28 @@ class Renderer {
     Color color, emission;
     GLuint tex;
     float tile;
-    float depth;  // distance from the eye to its bounding sphere
+    float depth;             // distance from the eye to its bounding sphere
+    std::uintptr_t key = 0;  // which renderer (and part of a model) it is, for emitCache_
+  };
+  // What one renderer's vertices came to, kept while it stays as it was: most of a city does not
+  // move, and on a software GL the processor that would transform it again also feeds the GL.
+  // Everything the vertices are made from is compared, so a key that comes back for another
+  // renderer only makes them again.
+  struct EmitCache {
+    const MeshData* mesh = nullptr;
+    Mat4 world{0};
+    Color color{}, emission{};
+    float tile = -1;
+    long usedFrame = 0;
+    std::vector<GpuVertex> vertices;
+  };
+  // The same for a renderer's shadow caster: world positions and indices from its first vertex.
+  struct ShadowCache {
+    const void* mesh = nullptr;
+    Mat4 world{0};
+    long usedFrame = 0;
+    std::vector<Vec3> positions;
+    std::vector<std::uint32_t> indices;
   };
   // A run of the frame's index buffer drawn with one texture.
   struct Segment {
@@ -149,7 +171,7 @@ class Renderer {
   void drawOpaque();
   void drawSky(const Frame& f);
   void drawTransparent();
-  void present(const Frame& f);
+  bool present(const Frame& f, GLuint uiLayer);
   void drawSegment(const Segment& g);
   // A caster whose bounding sphere reaches into this frame's shadow box.
   bool castsIntoShadowMap(const Vec3& centre, float radius) const;
@@ -201,7 +223,7 @@ class Renderer {
   GLuint targetFbo_ = 0, targetColor_ = 0, targetDepth_ = 0;
   // A scaled view without multisampling draws into a texture, scaled up by one full-screen
   // triangle: a software GL's framebuffer blit costs several times that.
-  GLuint targetTex_ = 0, upscaleProgram_ = 0;
+  GLuint targetTex_ = 0, upscaleProgram_ = 0, upscaleUiProgram_ = 0;
   int targetW_ = 0, targetH_ = 0, targetSamples_ = -1;
   int maxSamples_ = 0;
 
@@ -215,6 +237,13 @@ class Renderer {
   std::vector<Segment> segments_;
   std::vector<Vec3> shadowVertices_;
   std::vector<std::uint32_t> shadowIndices_;
+  std::unordered_map<std::uintptr_t, EmitCache> emitCache_;
+  std::unordered_map<std::uintptr_t, ShadowCache> shadowCache_;
+  // A caster's positions into the frame's shadow buffers, transformed again only when changed.
+  ShadowCache& shadowCaster(const MeshRenderer& r, const void* mesh, const Mat4& world);
+  void appendShadow(const ShadowCache& c);
+  void forgetUnusedCaches();
+  void makeVertices(const Item& it, std::vector<GpuVertex>& out);
   Vec3 eye_{0};
   std::array<Vec4, 6> frustum_{};
   float pixelsPerRadian_ = 1;  // projected size of one unit at one metre, in pixels

@@ -2,26 +2,8 @@
 
 namespace sc::client {
 
-std::uint64_t SceneIndex::signature(const Scene& scene) {
-  // Each object's identity, parent and component count: what changes when an object is made or
-  // goes, takes a component, or moves to another parent.
-  std::uint64_t h = scene.objects().size();
-  for (auto& o : scene.objects()) {
-    const auto self = reinterpret_cast<std::uintptr_t>(o.get());
-    const auto parent = reinterpret_cast<std::uintptr_t>(o->transform().parent());
-    h = (h ^ (self + 31 * parent + o->components().size())) * 0x100000001b3ull;
-  }
-  return h;
-}
-
-bool SceneIndex::stale() const {
-  for (auto& n : nodes_)
-    if (!n.transform.valid()) return true;
-  return false;
-}
-
 void SceneIndex::clear() {
-  scene_ = nullptr;
+  version_ = 0;
   nodes_.clear();
   cameras_.clear();
   lights_.clear();
@@ -30,10 +12,10 @@ void SceneIndex::clear() {
 }
 
 void SceneIndex::refresh(Scene& scene) {
-  std::uint64_t sig = signature(scene);
-  if (&scene == scene_ && sig == signature_ && !stale()) return;
-  scene_ = &scene;
-  signature_ = sig;
+  // An object destroyed since is a changed version too: no entry is left to go stale unseen (and
+  // each is a checked reference all the same).
+  if (scene.structureVersion() == version_) return;
+  version_ = scene.structureVersion();
   rebuild(scene);
 }
 

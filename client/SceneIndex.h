@@ -3,7 +3,6 @@
 // canvases), found once and kept until the scene's structure changes: objects made or destroyed,
 // components added, objects moved to another parent. Every entry is a checked reference, so a
 // stale one is noticed, never followed.
-#include <cstdint>
 #include <vector>
 
 #include "platform/Render.h"
@@ -20,7 +19,7 @@ class SceneIndex {
     std::vector<Ref<MeshRenderer>> meshes;
   };
 
-  // Brings the index up to date with the scene; cheap when nothing changed.
+  // Brings the index up to date with the scene; a comparison when nothing changed.
   void refresh(Scene& scene);
   // Forgets everything (the next refresh rebuilds).
   void clear();
@@ -36,13 +35,10 @@ class SceneIndex {
   int rebuilds() const { return rebuilds_; }
 
  private:
-  static std::uint64_t signature(const Scene& scene);
   void rebuild(Scene& scene);
   void visit(Transform& t, int parent);
-  bool stale() const;
 
-  const Scene* scene_ = nullptr;
-  std::uint64_t signature_ = 0;
+  unsigned long version_ = 0;  // the scene's structure version when last built
   std::vector<Node> nodes_;
   std::vector<Ref<Camera>> cameras_;
   std::vector<Ref<Light>> lights_;

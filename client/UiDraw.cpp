@@ -785,7 +785,7 @@ void UiDraw::drawDemo(ImDrawList* dl, const DemoOverlay& demo, float w, float h)
 void UiDraw::draw(const UiLayout& layout, const UiLook& look, const HouseAdverts* adverts, float dt,
                   const DemoOverlay* demo) {
   build(layout, look, adverts, dt, demo);
-  submit();
+  submit(static_cast<int>(std::lround(layout.width())), static_cast<int>(std::lround(layout.height())));
 }
 
 void UiDraw::build(const UiLayout& layout, const UiLook& look, const HouseAdverts* adverts, float dt,
@@ -799,6 +799,7 @@ void UiDraw::build(const UiLayout& layout, const UiLook& look, const HouseAdvert
       bakeFonts();
       ImGui_ImplOpenGL3_DestroyFontsTexture();
       ImGui_ImplOpenGL3_CreateFontsTexture();
+      fontsChanged_ = true;
     }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
@@ -826,10 +827,16 @@ void UiDraw::build(const UiLayout& layout, const UiLook& look, const HouseAdvert
   built_ = true;
 }
 
-void UiDraw::submit() {
+void UiDraw::submit(int w, int h) {
+  renderLayer(w, h);
+  composite();
+}
+
+void UiDraw::renderLayer(int w, int h) {
   if (!built_) return;
   built_ = false;
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  layer_.update(*ImGui::GetDrawData(), w, h, fontsChanged_);
+  fontsChanged_ = false;
 }
 
 }  // namespace sc::client

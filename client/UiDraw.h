@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "client/UiLayer.h"
 #include "client/UiLayout.h"
 
 struct ImFont;
@@ -46,10 +47,16 @@ class UiDraw {
   void draw(const UiLayout& layout, const UiLook& look, const HouseAdverts* adverts, float dt,
             const DemoOverlay* demo = nullptr);
   // Builds the frame's draw lists without touching the framebuffer (so it may run while the GL
-  // still draws the scene); submit draws them.
+  // still draws the scene); submit draws them: renderLayer brings the UI's own texture up to date
+  // (for a framebuffer of w x h), composite lays it over the window.
   void build(const UiLayout& layout, const UiLook& look, const HouseAdverts* adverts, float dt,
              const DemoOverlay* demo = nullptr);
-  void submit();
+  void submit(int w, int h);
+  void renderLayer(int w, int h);
+  void composite() { layer_.composite(); }
+  // The UI's texture, for a pass that lays it over the view itself (UiLayer::texture).
+  GLuint layerTexture() const { return layer_.texture(); }
+  int tilesDrawn() const { return layer_.tilesDrawn(); }
   // Where a demo's banner and its buttons are, in window pixels, for a window of w x h: at the
   // bottom, between the driving controls of the two corners.
   static Rect demoBannerRect(float w, float h);
@@ -97,6 +104,8 @@ class UiDraw {
   ImFont* bold_ = nullptr;
   int drawCalls_ = 0, vertices_ = 0;
   bool built_ = false;
+  bool fontsChanged_ = true;  // the atlas was baked again: the layer is drawn whole
+  UiLayer layer_;
   std::set<std::string> unknownIcons_;
   std::string notice_;
   float noticeLeft_ = 0;

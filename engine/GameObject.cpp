@@ -110,6 +110,7 @@ void Transform::setParent(Transform* parent, bool worldStays) {
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
   ++gameObject().scene().hierarchyVersion_;
+  gameObject().scene().structureChanged();
   gameObject().refreshActive();
   noteMoved();
   if (worldStays) {

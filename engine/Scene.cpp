@@ -1,6 +1,7 @@
 #include "platform/Scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 
 #include "engine/SceneFileInternal.h"
@@ -12,7 +13,13 @@
 
 namespace sc {
 
-Scene::Scene(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
+Scene::Scene(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) { structureChanged(); }
+
+void Scene::structureChanged() {
+  // Scenes may be built on a worker (the start-up check) while the game's own one runs.
+  static std::atomic<unsigned long> next{0};
+  structureVersion_ = ++next;
+}
 
 Scene::~Scene() {
   // The world goes first so colliders leaving it report nothing to a scene being torn down.
@@ -27,6 +34,7 @@ GameObject& Scene::createObject(std::string name, Transform* parent) {
   auto o = std::make_unique<GameObject>(*this, std::move(name));
   GameObject& ref = *o;
   objects_.push_back(std::move(o));
+  structureChanged();
   if (parent) ref.transform().setParent(parent, false);
   return ref;
 }
@@ -109,6 +117,7 @@ void Scene::refreshPerFrame() {
 }
 
 void Scene::componentAdded(Component& c) {
+  structureChanged();
   if (auto* b = dynamic_cast<Behaviour*>(&c)) {
     for (auto& f : b->typeInfo().fields) f.stampName(*b);
     b->order_ = nextBehaviourOrder_++;
@@ -168,6 +177,7 @@ void Scene::destroyNow(GameObject& o) {
   o.transform().parent_ = nullptr;
   o.refreshActive();
   ++hierarchyVersion_;
+  structureChanged();
 }
 
 void Scene::collectGarbage() {

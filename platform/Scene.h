@@ -55,6 +55,10 @@ class Scene {
   // Counts changes of the tree's shape (reparenting, destruction): what was found by walking
   // up from an object is still right while this stays the same.
   unsigned long hierarchyVersion() const { return hierarchyVersion_; }
+  // Changes whenever what the scene holds or how it hangs together does: an object made or
+  // destroyed, a component added, an object moved to another parent. No two scenes share a value,
+  // so what is kept against it cannot take a new scene at an old one's address for the old one.
+  unsigned long structureVersion() const { return structureVersion_; }
 
  private:
   friend class Engine;
@@ -87,6 +91,8 @@ class Scene {
   bool building_ = false;
   bool anyDestroyPending_ = false;
   unsigned long hierarchyVersion_ = 1;
+  void structureChanged();
+  unsigned long structureVersion_ = 0;
 };
 
 }  // namespace sc

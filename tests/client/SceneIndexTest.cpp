@@ -51,6 +51,13 @@ TEST(SceneIndex, RebuildsOnlyWhenTheSceneChangesShape) {
   EXPECT_EQ(idx.rebuilds(), 5);
   EXPECT_TRUE(idx.lights().empty());
   for (auto& n : idx.nodes()) EXPECT_TRUE(n.transform.valid());
+
+  // Another scene, perhaps where the old one was: nothing of the old one is kept.
+  Scene& other = h.load("T", [](Scene& sc) { sc.createObject("Only"); });
+  idx.refresh(other);
+  EXPECT_EQ(idx.rebuilds(), 6);
+  ASSERT_EQ(idx.nodes().size(), 1u);
+  EXPECT_EQ(idx.nodes()[0].transform->gameObject().name(), "Only");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -700,6 +701,62 @@ TEST_F(Window, TextCharactersBeyondLatinOneAreBakedWhenFirstShown) {
   EXPECT_TRUE(baked(0x2605));
   EXPECT_TRUE(baked('3'));
   EXPECT_FALSE(baked(0x2603));
+}
+
+// The UI is kept between frames and drawn again only where it changed: what comes out is the
+// same picture as drawing it whole, and a label changing redraws only the squares around it.
+TEST_F(Window, TheUiIsDrawnAgainOnlyWhereItChanged) {
+  Text* label = nullptr;
+  Button* button = nullptr;
+  h.load("UI", [&](Scene& s) {
+    GameObject& c = s.createObject("HUD");
+    c.addComponent<Canvas>();
+    label = &add<Text>(s, "Label", &c.transform(), box({0.25f, 0.75f}, {0, 0}, {240, 60}));
+    label->text = "12:34";
+    button = &add<Button>(s, "Button", &c.transform(), box({0.75f, 0.25f}, {0, 0}, {200, 90}));
+    button->label = "GO";
+  });
+  auto frame = [&] {
+    PixelImage img;
+    client->step(1.0f / 60, &img);
+    return img;
+  };
+  frame();
+  const PixelImage first = frame();
+  EXPECT_EQ(client->uiTilesDrawn(), 0) << "nothing changed";
+
+  label->text = "12:35";
+  const PixelImage changed = frame();
+  const int tiles = ((client->width() + 31) / 32) * ((client->height() + 31) / 32);
+  EXPECT_GT(client->uiTilesDrawn(), 0);
+  EXPECT_LT(client->uiTilesDrawn(), tiles / 10);
+  // Only pixels near the label differ.
+  const Rect r = rectOf(label->gameObject());
+  long near = 0, far = 0;
+  for (int y = 0; y < first.height; ++y)
+    for (int x = 0; x < first.width; ++x) {
+      const std::size_t i =
+          3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(first.width) + static_cast<std::size_t>(x));
+      if (std::memcmp(&first.rgb[i], &changed.rgb[i], 3) == 0) continue;
+      const bool inside = x >= r.x - 32 && x < r.x + r.w + 32 && y >= r.y - 32 && y < r.y + r.h + 32;
+      ++(inside ? near : far);
+    }
+  EXPECT_GT(near, 20);
+  EXPECT_EQ(far, 0);
+
+  // Back as it was: the same picture as the whole drawing, to the bit.
+  label->text = "12:34";
+  const PixelImage back = frame();
+  EXPECT_GT(client->uiTilesDrawn(), 0);
+  EXPECT_EQ(back.rgb, first.rgb);
+
+  // A resized window has it drawn whole at its new size, then kept again.
+  client->setWindowSize(800, 450);
+  frame();
+  ASSERT_EQ(client->width(), 800);
+  EXPECT_GT(client->uiTilesDrawn(), 0);
+  frame();
+  EXPECT_EQ(client->uiTilesDrawn(), 0);
 }
 
 // The whole program's window run: start, a few frames of its first scene, a picture, exit 0.
