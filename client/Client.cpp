@@ -682,6 +682,12 @@ bool Client::step(float delta, PixelImage* grab) {
       if (auto* wheel = dynamic_cast<SteeringWheel*>(w); wheel && wheel->grabbed()) look.pressed.insert(w);
     }
 
+  if (engine_->hasActiveScene()) renderer_->prepare(engine_->scene(), fbWidth_, fbHeight_);
+  // The last frame goes to the window only now: a software GL drew it on its threads while this
+  // one worked out the next.
+  const double tPrepared = clock();
+  showFrame();
+  const double tShown = clock();
   if (engine_->hasActiveScene()) {
     renderer_->drawScene(engine_->scene(), fbWidth_, fbHeight_);
   } else {
@@ -709,14 +715,23 @@ bool Client::step(float delta, PixelImage* grab) {
   if (grab) *grab = readFramebuffer(fbWidth_, fbHeight_);  // the back buffer, before it is shown
   if (renderer_->profiling()) glFinish();                  // the UI's drawing in its own time
   double t4 = clock();
-  SDL_GL_SwapWindow(window_);
+  glFlush();  // drawn from now on the GL's threads
+  swapDue_ = true;
+  const bool going = !(quit_ || engine_->quitRequested());
+  // Shown at once: the first frame (start-up is timed to it), the last, and one that will wait
+  // for the frame rate's cap anyway.
+  const double spare = config_.maxFps > 0 ? 1.0 / config_.maxFps - (t4 - t0) : 0;
+  if (stepsDone_ <= 1 || !going || spare > 0.001) showFrame();
   double t5 = clock();
-  timings_ = {t1 - t0, t2 - t1, t3 - t2, t4 - t3, t5 - t4};
-  if (config_.maxFps > 0) {
-    const double spare = 1.0 / config_.maxFps - (t5 - t0);
-    if (spare > 0.001) SDL_Delay(static_cast<Uint32>(spare * 1000));
-  }
-  return !(quit_ || engine_->quitRequested());
+  timings_ = {t1 - t0, t2 - t1, (tPrepared - t2) + (t3 - tShown), t4 - t3, (tShown - tPrepared) + (t5 - t4)};
+  if (spare > 0.001) SDL_Delay(static_cast<Uint32>(spare * 1000));
+  return going;
+}
+
+void Client::showFrame() {
+  if (!swapDue_) return;
+  swapDue_ = false;
+  SDL_GL_SwapWindow(window_);
 }
 
 void Client::showNotice(std::string text, float seconds) { ui_->showNotice(std::move(text), seconds); }

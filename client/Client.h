@@ -110,6 +110,9 @@ class Client {
     double events = 0, frame = 0, render = 0, ui = 0, swap = 0;
   };
   const Timings& timings() const { return timings_; }
+  // Puts the last frame drawn in the window, if it is not there yet. A step shows its frame at
+  // the start of the next one, once that one's batches are made (see Renderer::prepare).
+  void showFrame();
 
   // Window pixels of an SDL mouse position (they differ on high-density screens).
   Vec2 toPixels(int x, int y) const;
@@ -174,6 +177,7 @@ class Client {
   bool suspended_ = false;
   bool held_ = false;  // the game was frozen at the last step
   Timings timings_;
+  bool swapDue_ = false;  // a frame is drawn and not yet shown
   Uint64 lastTicks_ = 0;
   double frameSeconds_[32] = {};
   int frameIndex_ = 0, frameSamples_ = 0;

@@ -143,6 +143,7 @@ int main(int argc, char** argv) {
       sum.ui += t.ui;
       sum.swap += t.swap;
     }
+    client.showFrame();  // the last one too, in the time
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double cpuSecs = cpu() - cpu0;
     rusage ru{};

@@ -862,9 +862,10 @@ void Renderer::render(Scene& scene, int width, int height) {
   present();
 }
 
-void Renderer::drawScene(Scene& scene, int width, int height) {
+void Renderer::prepare(Scene& scene, int width, int height) {
   stats_ = {};
   presentDue_ = false;
+  prepared_ = nullptr;
   if (width <= 0 || height <= 0) return;
   StageClock clock(*this);
   index_.refresh(scene);
@@ -874,14 +875,23 @@ void Renderer::drawScene(Scene& scene, int width, int height) {
   clock.lap(RenderStage::Setup);
   gather();
   clock.lap(RenderStage::Gather);
-  // A software GL starts drawing what it was given at a flush, and the first draw that samples
-  // the shadow map waits for it: flushed here, the map is drawn on its threads while this one
-  // builds the frame's batches. (A flush after the scene, before the UI, measured no faster.)
+  buildBatches();
+  clock.lap(RenderStage::Batches);
+  drawn_ = f;
+  prepared_ = &scene;
+}
+
+void Renderer::drawScene(Scene& scene, int width, int height) {
+  if (prepared_ != &scene || drawn_.width != width || drawn_.height != height) prepare(scene, width, height);
+  if (!prepared_) return;
+  prepared_ = nullptr;
+  const Frame& f = drawn_;
+  StageClock clock(*this);
+  // The shadow map first, flushed: a software GL draws it on its threads while this one fills
+  // the frame's buffers; the first draw that samples it waits for it.
   drawShadowPass(f);
   if (shadowRadius_ > 0) glFlush();
   clock.lap(RenderStage::Shadow);
-  buildBatches();
-  clock.lap(RenderStage::Batches);
   beginScenePass(f);
   uploadBatches();
   clock.lap(RenderStage::Clear);
@@ -895,7 +905,6 @@ void Renderer::drawScene(Scene& scene, int width, int height) {
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
   glFrontFace(GL_CCW);
-  drawn_ = f;
   presentDue_ = true;
   if (targetFbo_) glFlush();
   ++framesDrawn_;

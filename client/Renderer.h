@@ -66,6 +66,10 @@ class Renderer {
   // Given the UI's texture (UiLayer), a scaled view lays it over in the same pass and says so.
   void drawScene(Scene& scene, int width, int height);
   bool present(GLuint uiLayer = 0);
+  // The part of drawScene on this thread alone (what is in view, the frame's batches): it may run
+  // before the last frame is shown, while a software GL still draws that one on its threads.
+  // drawScene then hands it to the GL; without it, drawScene prepares first.
+  void prepare(Scene& scene, int width, int height);
   const RenderStats& stats() const { return stats_; }
   // Times each stage of the frame (into stats), waiting for the GL after each: slower, for profiles.
   void setProfiling(bool on) { profiling_ = on; }
@@ -157,7 +161,8 @@ class Renderer {
     float fogDensity = 0;
     Mat4 lightViewProj{1};
   };
-  Frame drawn_;  // the frame drawScene left for present
+  Frame drawn_;                      // the frame prepare worked out, drawScene drew and present brings to the window
+  const Scene* prepared_ = nullptr;  // what drawn_ was prepared for, until drawScene takes it
 
   // The stages of a frame, in the order render runs them.
   Frame frameView(int width, int height);
