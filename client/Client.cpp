@@ -709,9 +709,15 @@ bool Client::step(float delta, PixelImage* grab) {
   // The UI's lists are built while a software GL still draws the scene on its threads; the
   // scene then comes to the window and the UI goes over it.
   ui_->build(layout(), look, showDemo ? nullptr : adverts_, dt > 0 ? dt : 1.0f / 60, showDemo ? &overlay : nullptr);
-  // The UI's texture first, so that a scaled view takes it in the pass that scales it up.
-  ui_->renderLayer(fbWidth_, fbHeight_);
-  if (!renderer_->present(ui_->layerTexture())) ui_->composite();
+  // The UI's texture first, so that a scaled view takes it in the pass that scales it up. The
+  // first frame, which start-up waits for, draws it straight over the window.
+  if (stepsDone_ <= 1) {
+    renderer_->present();
+    ui_->drawDirect(fbWidth_, fbHeight_);
+  } else {
+    ui_->renderLayer(fbWidth_, fbHeight_);
+    if (!renderer_->present(ui_->layerTexture())) ui_->composite();
+  }
   if (grab) *grab = readFramebuffer(fbWidth_, fbHeight_);  // the back buffer, before it is shown
   if (renderer_->profiling()) glFinish();                  // the UI's drawing in its own time
   double t4 = clock();

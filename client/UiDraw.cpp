@@ -832,6 +832,13 @@ void UiDraw::submit(int w, int h) {
   composite();
 }
 
+void UiDraw::drawDirect(int w, int h) {
+  if (!built_) return;
+  built_ = false;
+  layer_.drawDirect(*ImGui::GetDrawData(), w, h);
+  fontsChanged_ = false;
+}
+
 void UiDraw::renderLayer(int w, int h) {
   if (!built_) return;
   built_ = false;

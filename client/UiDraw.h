@@ -53,6 +53,8 @@ class UiDraw {
              const DemoOverlay* demo = nullptr);
   void submit(int w, int h);
   void renderLayer(int w, int h);
+  // The frame's lists straight into the window, for the first frame (UiLayer::drawDirect).
+  void drawDirect(int w, int h);
   void composite() { layer_.composite(); }
   // The UI's texture, for a pass that lays it over the view itself (UiLayer::texture).
   GLuint layerTexture() const { return layer_.texture(); }

@@ -245,8 +245,20 @@ void UiLayer::update(const ImDrawData& d, int w, int h, bool everything) {
   };
   coveredRects_ = toPixels(rectsOf(covered_, cols_, rows_, 32));
   if (tilesDrawn_ == 0) return;
-  const std::vector<PixelRect> redraw = toPixels(rectsOf(dirty, cols_, rows_, 12));
+  draw(d, w, h, toPixels(rectsOf(dirty, cols_, rows_, 12)), false);
+}
 
+void UiLayer::drawDirect(const ImDrawData& d, int w, int h) {
+  tilesDrawn_ = 0;
+  if (w <= 0 || h <= 0) return;
+  ensurePrograms();
+  ensureTarget(w, h);
+  std::fill(hashes_.begin(), hashes_.end(), 0);  // the texture has none of it: drawn whole next time
+  coveredRects_.clear();
+  draw(d, w, h, {PixelRect{0, 0, w, h}}, true);
+}
+
+void UiLayer::draw(const ImDrawData& d, int w, int h, const std::vector<PixelRect>& redraw, bool intoWindow) {
   // Every list's vertices in one buffer; per rectangle, the triangles that reach into it.
   std::vector<int> listBase(static_cast<std::size_t>(d.CmdListsCount) + 1, 0);
   for (int l = 0; l < d.CmdListsCount; ++l)
@@ -279,7 +291,7 @@ void UiLayer::update(const ImDrawData& d, int w, int h, bool everything) {
                  });
   }
 
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, intoWindow ? 0 : fbo_);
   glViewport(0, 0, w, h);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -311,7 +323,7 @@ void UiLayer::update(const ImDrawData& d, int w, int h, bool everything) {
   for (std::size_t r = 0; r < redraw.size(); ++r) {
     const PixelRect& pr = redraw[r];
     scissor(pr.x, pr.y, pr.x + pr.w, pr.y + pr.h);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (!intoWindow) glClear(GL_COLOR_BUFFER_BIT);
     for (; next < runs.size() && runs[next].rect == static_cast<int>(r); ++next) {
       const Run& run = runs[next];
       // Whole pixels: a pixel belongs to the scissor box its centre is in.

@@ -32,6 +32,10 @@ class UiLayer {
   GLuint texture() const { return tex_; }
   // Lays the texture over the bound framebuffer where the UI has anything.
   void composite();
+  // The lists drawn straight into the window instead, the texture left to the next update (the
+  // first frame: a software GL builds each program on its first draw, and the window shows
+  // sooner with two fewer).
+  void drawDirect(const ImDrawData& d, int w, int h);
   // What the last update drew again (for tests and figures).
   int tilesDrawn() const { return tilesDrawn_; }
 
@@ -42,6 +46,9 @@ class UiLayer {
  private:
   void ensureTarget(int w, int h);
   void ensurePrograms();
+  // The triangles that reach into each rectangle, drawn in it: into the texture (cleared there
+  // first), or over the window's framebuffer.
+  void draw(const ImDrawData& d, int w, int h, const std::vector<PixelRect>& rects, bool intoWindow);
 
   int w_ = 0, h_ = 0, cols_ = 0, rows_ = 0;
   GLuint fbo_ = 0, tex_ = 0;

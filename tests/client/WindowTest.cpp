@@ -721,9 +721,14 @@ TEST_F(Window, TheUiIsDrawnAgainOnlyWhereItChanged) {
     client->step(1.0f / 60, &img);
     return img;
   };
+  const PixelImage direct = frame();  // the first frame draws it straight into the window
   frame();
   const PixelImage first = frame();
   EXPECT_EQ(client->uiTilesDrawn(), 0) << "nothing changed";
+  ASSERT_EQ(direct.rgb.size(), first.rgb.size());
+  int most = 0;
+  for (std::size_t i = 0; i < first.rgb.size(); ++i) most = std::max(most, std::abs(direct.rgb[i] - first.rgb[i]));
+  EXPECT_LE(most, 2) << "through the texture, only rounding differs";
 
   label->text = "12:35";
   const PixelImage changed = frame();
