@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
         auto timeBlock = [&](auto&& one) {
           auto t0 = Clock::now();
           for (int i = 0; i < frames; ++i) one();
+          client.showFrame();  // the game shows a frame at the start of the next: the last one too
           glFinish();
           return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / frames;
         };
