@@ -28,8 +28,10 @@ void SceneIndex::visit(Transform& t, int parent) {
   for (auto& c : o.components())
     if (auto* m = dynamic_cast<MeshRenderer*>(c.get()); m && m->alive()) n.meshes.push_back(Ref<MeshRenderer>(m));
   nodes_.push_back(std::move(n));
-  int self = static_cast<int>(nodes_.size() - 1);
-  for (Transform* c : t.children()) visit(*c, self);
+  const auto self = nodes_.size() - 1;
+  for (Transform* c : t.children()) visit(*c, static_cast<int>(self));
+  // Nothing drawn here or below (a collider, a trigger, a UI): the renderer need not walk it.
+  if (nodes_.size() == self + 1 && nodes_.back().meshes.empty()) nodes_.pop_back();
 }
 
 void SceneIndex::rebuild(Scene& scene) {

@@ -24,7 +24,8 @@ class SceneIndex {
   // Forgets everything (the next refresh rebuilds).
   void clear();
 
-  // Every object, parents before children (depth first, children in order).
+  // Every object with a mesh renderer on it or below it, parents before children (depth first,
+  // children in order).
   const std::vector<Node>& nodes() const { return nodes_; }
   // In scene order.
   const std::vector<Ref<Camera>>& cameras() const { return cameras_; }
