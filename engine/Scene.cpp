@@ -166,6 +166,7 @@ void Scene::destroyNow(GameObject& o) {
   o.kill();
   if (Transform* p = o.transform().parent()) std::erase(p->children_, &o.transform());
   o.transform().parent_ = nullptr;
+  o.transform().stampPose();
   o.refreshActive();
   ++hierarchyVersion_;
 }
