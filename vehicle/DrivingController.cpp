@@ -58,7 +58,7 @@ void DrivingController::describe(Describe<DrivingController>& d) {
   d.handler("gearDown", &DrivingController::gearDown);
 }
 
-Ref<DrivingController> DrivingController::current() { return current_; }
+const Ref<DrivingController>& DrivingController::current() { return current_; }
 void DrivingController::resetStatics() { current_.reset(); }
 
 RigidBody* DrivingController::body() const {

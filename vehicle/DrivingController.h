@@ -120,7 +120,7 @@ class DrivingController : public Behaviour {
   const VehicleHandle& vehicle() const { return vehicle_; }
 
   // The controller of the vehicle that was activated last.
-  static Ref<DrivingController> current();
+  static const Ref<DrivingController>& current();
   static void resetStatics();
   // Puts back a current vehicle kept earlier (the player's, when a demo ends).
   static void restoreCurrent(Ref<DrivingController> c) { current_ = std::move(c); }

@@ -42,7 +42,7 @@ void FollowCamera::lateUpdate() {
   pos = pullIn(at + Vec3(0, 1.5f, 0), pos);
   me.setPosition(pos);
   if (glm::length(at - pos) > 1e-4f) me.setRotation(lookRotation(at - pos));
-  followed_ = target;
+  if (followed_.tryGet() != t) followed_ = target;
 }
 
 const RigidBody* FollowCamera::ownBody(const Transform& t) {
