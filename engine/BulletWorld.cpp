@@ -116,6 +116,31 @@ class ChassisRaycaster : public btVehicleRaycaster {
   const btCollisionObject* chassis_;
 };
 
+// Whether the segment from..to passes further than `clear` from a box collider's box (its half
+// extents with margin, in its own frame). The exact cast can only report a hit within a
+// millimetre of that box, so a box the segment passes clear of needs no cast: the answer is the
+// same, without the iterations of a miss.
+bool passesClearOfBox(const btCollisionObject& o, const btVector3& from, const btVector3& to, btScalar clear) {
+  const auto& box = static_cast<const btBoxShape&>(*o.getCollisionShape());
+  const btTransform& t = o.getWorldTransform();
+  const btVector3 a = t.invXform(from), b = t.invXform(to);
+  const btVector3 half = box.getHalfExtentsWithMargin() + btVector3(clear, clear, clear);
+  btScalar enter = 0, leave = 1;
+  for (int i = 0; i < 3; ++i) {
+    const btScalar d = b[i] - a[i];
+    if (std::abs(d) < btScalar(1e-9)) {
+      if (a[i] < -half[i] || a[i] > half[i]) return true;
+      continue;
+    }
+    btScalar u = (-half[i] - a[i]) / d, v = (half[i] - a[i]) / d;
+    if (u > v) std::swap(u, v);
+    enter = std::max(enter, u);
+    leave = std::min(leave, v);
+    if (enter > leave) return true;
+  }
+  return false;
+}
+
 struct SolidRay : btCollisionWorld::ClosestRayResultCallback {
   const btCollisionObject* skip;
   int childIndex = -1;
@@ -129,7 +154,9 @@ struct SolidRay : btCollisionWorld::ClosestRayResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (o == skip || !o->hasContactResponse()) return false;
-    return ClosestRayResultCallback::needsCollision(proxy);
+    if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
+    return o->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE ||
+           !passesClearOfBox(*o, m_rayFromWorld, m_rayToWorld, btScalar(0.05));
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     childIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -200,6 +227,8 @@ struct BulletWorld::BodyEntry {
   Vec3 com{0, 0, 0};                    // the centre of mass they were made with
   bool writtenAsleep = false;           // its sleeping pose is on its transform
   float drag = 0, angularDrag = 0.05f;  // as last applied
+  bool dampingMade = false;             // the dampings below were made from the drags beside them
+  float dampedDrag = 0, dampedAngularDrag = 0, linearDamping = 0, angularDamping = 0;
   bool gravity = true;
   Vec3 preStepVelocity{0, 0, 0};
   struct Push {
@@ -715,7 +744,15 @@ void BulletWorld::sync() {
       b.body->setMassProps(b.mass, b.inertia);
       b.body->updateInertiaTensor();
     }
-    b.body->setDamping(dampingFor(rb.drag), dampingFor(rb.angularDrag));
+    // The damping of a drag is a power: taken again only when the drag changed.
+    if (!b.dampingMade || rb.drag != b.dampedDrag || rb.angularDrag != b.dampedAngularDrag) {
+      b.dampedDrag = rb.drag;
+      b.dampedAngularDrag = rb.angularDrag;
+      b.linearDamping = dampingFor(rb.drag);
+      b.angularDamping = dampingFor(rb.angularDrag);
+      b.dampingMade = true;
+    }
+    b.body->setDamping(b.linearDamping, b.angularDamping);
     if (!b.kinematic) {
       bool noGravity = (b.body->getFlags() & BT_DISABLE_WORLD_GRAVITY) != 0;
       if (noGravity == rb.useGravity) {
