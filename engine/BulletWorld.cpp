@@ -1465,11 +1465,15 @@ btRaycastVehicle* BulletWorld::vehicle(int id) const {
   return it->second->vehicle.get();
 }
 
-bool BulletWorld::raycast(Vec3 from, Vec3 direction, float maxDistance, RaycastHit& hit) const {
+bool BulletWorld::raycast(Vec3 from, Vec3 direction, float maxDistance, RaycastHit& hit,
+                          const RigidBody* passThrough) const {
   float len = glm::length(direction);
   if (!(len > 0) || !(maxDistance > 0)) return false;
   btVector3 a = bt(from), b = bt(from + direction / len * maxDistance);
-  SolidRay ray(a, b, nullptr);
+  const btCollisionObject* skip = nullptr;
+  if (passThrough && passThrough->physicsHandle && &passThrough->gameObject().scene() == &scene_)
+    skip = static_cast<const BodyEntry*>(passThrough->physicsHandle)->body.get();
+  SolidRay ray(a, b, skip);
   world_->rayTest(a, b, ray);
   if (!ray.hasHit()) return false;
   ColliderEntry* e = nullptr;
