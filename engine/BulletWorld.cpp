@@ -916,6 +916,11 @@ bool BulletWorld::holdsColliders(const Transform& t) const {
 
 void BulletWorld::transformMoved(Transform& t) {
   if (writingBack_) return;  // the write-back knows the poses it writes
+  // A move already known to reach no collider and no body (a camera, a floating arrow) has
+  // nothing to tell the next step. It stays unreported, so its next write asks again.
+  if (reachTree_ == scene_.hierarchyVersion() && reachBodies_ == bodiesVersion_ && reachShapes_ == shapesVersion_)
+    if (auto it = reach_.find(&t); it != reach_.end() && it->second.bodies.empty() && it->second.statics.empty())
+      return;
   t.moveReported = true;
   moved_.emplace_back(&t);
 }
@@ -1070,14 +1075,13 @@ void BulletWorld::writeBack() {
   writingBack_ = true;
   for (BodyEntry* bp : bodyList()) {
     BodyEntry& b = *bp;
-    if (!b.ref || !b.body || b.kinematic) continue;
-    // A sleeping body has not moved since the step that put it to sleep wrote it back.
-    if (b.body->getActivationState() == ISLAND_SLEEPING) {
-      if (b.writtenAsleep) continue;
-      b.writtenAsleep = true;
-    } else {
-      b.writtenAsleep = false;
-    }
+    if (!b.body || b.kinematic) continue;
+    // A sleeping body has not moved since the step that put it to sleep wrote it back (asked
+    // before its reference, so the many sleeping bodies cost one look each).
+    const bool asleep = b.body->getActivationState() == ISLAND_SLEEPING;
+    if (asleep && b.writtenAsleep) continue;
+    if (!b.ref) continue;
+    b.writtenAsleep = asleep;
     RigidBody& rb = *b.rb;
     const btTransform& t = b.body->getWorldTransform();
     Quat r = quat(t.getRotation());

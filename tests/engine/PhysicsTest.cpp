@@ -413,6 +413,32 @@ TEST(Physics, RaysMeetATurnedScaledBoxUpToItsEdges) {
   EXPECT_EQ(rays, 24);
 }
 
+// An object whose moves reached nothing (no collider at or below it) is left out of the step's
+// work; once a wall is put under it, moving it moves the wall.
+TEST(Physics, AHolderThatHeldNothingMovesTheWallPutUnderItLater) {
+  World w;
+  w.open([](Scene& s) { s.createObject("Slot", &s.createObject("Holder").transform()); });
+  Transform& holder = w.obj("Holder").transform();
+  for (float z : {1.0f, 2.0f, 3.0f}) {  // moves known to reach nothing
+    holder.setPosition({0, 0, z});
+    w.steps(1);
+  }
+  // Put there without a move: only the collider is new.
+  auto& wall = w.obj("Holder/Slot").addComponent<BoxCollider>();
+  wall.size = {4, 2, 0.2f};
+  wall.center = {0, 1, 7};
+  w.steps(1);
+  RaycastHit hit;
+  ASSERT_TRUE(w.physics().raycast({0, 1, 0}, {0, 0, 1}, 50, hit));
+  EXPECT_NEAR(hit.distance, 9.9f, 1e-3f);
+  for (float z : {8.0f, 11.0f}) {
+    holder.setPosition({0, 0, z});
+    w.steps(1);
+    ASSERT_TRUE(w.physics().raycast({0, 1, 0}, {0, 0, 1}, 50, hit));
+    EXPECT_NEAR(hit.distance, 9.9f + z - 3.0f, 1e-3f) << z;
+  }
+}
+
 // Static scenery is re-posed only when something reports a move; every way code can move a
 // wall through its ancestors must reach it, and a wall nobody touched stays where it was.
 struct AncestorMove {
