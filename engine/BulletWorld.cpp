@@ -1178,6 +1178,7 @@ void BulletWorld::dispatchEvents() {
   std::vector<Touch>& all = sc.nextTouches;
   all.clear();
   const int manifolds = dispatcher_->getNumManifolds();
+  std::size_t stamped = 0;  // contact pairs given this step's stamp
   if (static_cast<int>(sc.memos.size()) < manifolds) sc.memos.resize(static_cast<std::size_t>(manifolds));
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -1196,7 +1197,10 @@ void BulletWorld::dispatchEvents() {
           t.slot = static_cast<int>(all.size());
           all.push_back(t);
           if (t.seen && !t.a->trigger && !t.b->trigger) {
-            *t.seen = steps_;
+            if (*t.seen != steps_) {
+              *t.seen = steps_;
+              ++stamped;
+            }
             continue;
           }
           t.seq = static_cast<int>(touches.size());
@@ -1275,7 +1279,10 @@ void BulletWorld::dispatchEvents() {
       if (fresh) event(key, TriggerPhase::Enter, {});
       event(key, TriggerPhase::Stay, {});
     } else {
-      at->second.seen = steps_;
+      if (at->second.seen != steps_) {
+        at->second.seen = steps_;
+        ++stamped;
+      }
       for (std::size_t k = g; k < end; ++k)
         sc.lastTouches[static_cast<std::size_t>(touches[k].slot)].seen = &at->second.seen;
       if (fresh) {
@@ -1318,8 +1325,10 @@ void BulletWorld::dispatchEvents() {
   endUnseen(triggerPairs_, seenTriggers,
             [&](const PairKey& k, Pair& p) { event(k, TriggerPhase::Exit, std::move(p)); });
   // Contact pairs found this step (here or, resting, in the loop over manifolds) carry its stamp.
-  for (auto it = contactPairs_.begin(); it != contactPairs_.end();)
-    it = it->second.seen == steps_ ? std::next(it) : contactPairs_.erase(it);
+  // (When every pair got it, none is over and the walk is saved.)
+  if (stamped != contactPairs_.size())
+    for (auto it = contactPairs_.begin(); it != contactPairs_.end();)
+      it = it->second.seen == steps_ ? std::next(it) : contactPairs_.erase(it);
   std::sort(triggerEvents.begin(), triggerEvents.end(), [](const TriggerEvent& x, const TriggerEvent& y) {
     return x.key != y.key ? x.key < y.key : x.seq < y.seq;
   });
