@@ -116,6 +116,31 @@ class ChassisRaycaster : public btVehicleRaycaster {
   const btCollisionObject* chassis_;
 };
 
+// Whether the segment from..to passes further than `clear` from a box collider's box (its half
+// extents with margin, in its own frame). The exact cast can only report a hit within a
+// millimetre of that box, so a box the segment passes clear of needs no cast: the answer is the
+// same, without the iterations of a miss.
+bool passesClearOfBox(const btCollisionObject& o, const btVector3& from, const btVector3& to, btScalar clear) {
+  const auto& box = static_cast<const btBoxShape&>(*o.getCollisionShape());
+  const btTransform& t = o.getWorldTransform();
+  const btVector3 a = t.invXform(from), b = t.invXform(to);
+  const btVector3 half = box.getHalfExtentsWithMargin() + btVector3(clear, clear, clear);
+  btScalar enter = 0, leave = 1;
+  for (int i = 0; i < 3; ++i) {
+    const btScalar d = b[i] - a[i];
+    if (std::abs(d) < btScalar(1e-9)) {
+      if (a[i] < -half[i] || a[i] > half[i]) return true;
+      continue;
+    }
+    btScalar u = (-half[i] - a[i]) / d, v = (half[i] - a[i]) / d;
+    if (u > v) std::swap(u, v);
+    enter = std::max(enter, u);
+    leave = std::min(leave, v);
+    if (enter > leave) return true;
+  }
+  return false;
+}
+
 struct SolidRay : btCollisionWorld::ClosestRayResultCallback {
   const btCollisionObject* skip;
   int childIndex = -1;
@@ -129,7 +154,9 @@ struct SolidRay : btCollisionWorld::ClosestRayResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (o == skip || !o->hasContactResponse()) return false;
-    return ClosestRayResultCallback::needsCollision(proxy);
+    if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
+    return o->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE ||
+           !passesClearOfBox(*o, m_rayFromWorld, m_rayToWorld, btScalar(0.05));
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     childIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -200,6 +227,8 @@ struct BulletWorld::BodyEntry {
   Vec3 com{0, 0, 0};                    // the centre of mass they were made with
   bool writtenAsleep = false;           // its sleeping pose is on its transform
   float drag = 0, angularDrag = 0.05f;  // as last applied
+  bool dampingMade = false;             // the dampings below were made from the drags beside them
+  float dampedDrag = 0, dampedAngularDrag = 0, linearDamping = 0, angularDamping = 0;
   bool gravity = true;
   Vec3 preStepVelocity{0, 0, 0};
   struct Push {
@@ -715,7 +744,15 @@ void BulletWorld::sync() {
       b.body->setMassProps(b.mass, b.inertia);
       b.body->updateInertiaTensor();
     }
-    b.body->setDamping(dampingFor(rb.drag), dampingFor(rb.angularDrag));
+    // The damping of a drag is a power: taken again only when the drag changed.
+    if (!b.dampingMade || rb.drag != b.dampedDrag || rb.angularDrag != b.dampedAngularDrag) {
+      b.dampedDrag = rb.drag;
+      b.dampedAngularDrag = rb.angularDrag;
+      b.linearDamping = dampingFor(rb.drag);
+      b.angularDamping = dampingFor(rb.angularDrag);
+      b.dampingMade = true;
+    }
+    b.body->setDamping(b.linearDamping, b.angularDamping);
     if (!b.kinematic) {
       bool noGravity = (b.body->getFlags() & BT_DISABLE_WORLD_GRAVITY) != 0;
       if (noGravity == rb.useGravity) {
@@ -879,6 +916,11 @@ bool BulletWorld::holdsColliders(const Transform& t) const {
 
 void BulletWorld::transformMoved(Transform& t) {
   if (writingBack_) return;  // the write-back knows the poses it writes
+  // A move already known to reach no collider and no body (a camera, a floating arrow) has
+  // nothing to tell the next step. It stays unreported, so its next write asks again.
+  if (reachTree_ == scene_.hierarchyVersion() && reachBodies_ == bodiesVersion_ && reachShapes_ == shapesVersion_)
+    if (auto it = reach_.find(&t); it != reach_.end() && it->second.bodies.empty() && it->second.statics.empty())
+      return;
   t.moveReported = true;
   moved_.emplace_back(&t);
 }
@@ -1033,14 +1075,13 @@ void BulletWorld::writeBack() {
   writingBack_ = true;
   for (BodyEntry* bp : bodyList()) {
     BodyEntry& b = *bp;
-    if (!b.ref || !b.body || b.kinematic) continue;
-    // A sleeping body has not moved since the step that put it to sleep wrote it back.
-    if (b.body->getActivationState() == ISLAND_SLEEPING) {
-      if (b.writtenAsleep) continue;
-      b.writtenAsleep = true;
-    } else {
-      b.writtenAsleep = false;
-    }
+    if (!b.body || b.kinematic) continue;
+    // A sleeping body has not moved since the step that put it to sleep wrote it back (asked
+    // before its reference, so the many sleeping bodies cost one look each).
+    const bool asleep = b.body->getActivationState() == ISLAND_SLEEPING;
+    if (asleep && b.writtenAsleep) continue;
+    if (!b.ref) continue;
+    b.writtenAsleep = asleep;
     RigidBody& rb = *b.rb;
     const btTransform& t = b.body->getWorldTransform();
     Quat r = quat(t.getRotation());
@@ -1137,6 +1178,7 @@ void BulletWorld::dispatchEvents() {
   std::vector<Touch>& all = sc.nextTouches;
   all.clear();
   const int manifolds = dispatcher_->getNumManifolds();
+  std::size_t stamped = 0;  // contact pairs given this step's stamp
   if (static_cast<int>(sc.memos.size()) < manifolds) sc.memos.resize(static_cast<std::size_t>(manifolds));
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -1155,7 +1197,10 @@ void BulletWorld::dispatchEvents() {
           t.slot = static_cast<int>(all.size());
           all.push_back(t);
           if (t.seen && !t.a->trigger && !t.b->trigger) {
-            *t.seen = steps_;
+            if (*t.seen != steps_) {
+              *t.seen = steps_;
+              ++stamped;
+            }
             continue;
           }
           t.seq = static_cast<int>(touches.size());
@@ -1234,7 +1279,10 @@ void BulletWorld::dispatchEvents() {
       if (fresh) event(key, TriggerPhase::Enter, {});
       event(key, TriggerPhase::Stay, {});
     } else {
-      at->second.seen = steps_;
+      if (at->second.seen != steps_) {
+        at->second.seen = steps_;
+        ++stamped;
+      }
       for (std::size_t k = g; k < end; ++k)
         sc.lastTouches[static_cast<std::size_t>(touches[k].slot)].seen = &at->second.seen;
       if (fresh) {
@@ -1277,8 +1325,10 @@ void BulletWorld::dispatchEvents() {
   endUnseen(triggerPairs_, seenTriggers,
             [&](const PairKey& k, Pair& p) { event(k, TriggerPhase::Exit, std::move(p)); });
   // Contact pairs found this step (here or, resting, in the loop over manifolds) carry its stamp.
-  for (auto it = contactPairs_.begin(); it != contactPairs_.end();)
-    it = it->second.seen == steps_ ? std::next(it) : contactPairs_.erase(it);
+  // (When every pair got it, none is over and the walk is saved.)
+  if (stamped != contactPairs_.size())
+    for (auto it = contactPairs_.begin(); it != contactPairs_.end();)
+      it = it->second.seen == steps_ ? std::next(it) : contactPairs_.erase(it);
   std::sort(triggerEvents.begin(), triggerEvents.end(), [](const TriggerEvent& x, const TriggerEvent& y) {
     return x.key != y.key ? x.key < y.key : x.seq < y.seq;
   });
@@ -1428,11 +1478,15 @@ btRaycastVehicle* BulletWorld::vehicle(int id) const {
   return it->second->vehicle.get();
 }
 
-bool BulletWorld::raycast(Vec3 from, Vec3 direction, float maxDistance, RaycastHit& hit) const {
+bool BulletWorld::raycast(Vec3 from, Vec3 direction, float maxDistance, RaycastHit& hit,
+                          const RigidBody* passThrough) const {
   float len = glm::length(direction);
   if (!(len > 0) || !(maxDistance > 0)) return false;
   btVector3 a = bt(from), b = bt(from + direction / len * maxDistance);
-  SolidRay ray(a, b, nullptr);
+  const btCollisionObject* skip = nullptr;
+  if (passThrough && passThrough->physicsHandle && &passThrough->gameObject().scene() == &scene_)
+    skip = static_cast<const BodyEntry*>(passThrough->physicsHandle)->body.get();
+  SolidRay ray(a, b, skip);
   world_->rayTest(a, b, ray);
   if (!ray.hasHit()) return false;
   ColliderEntry* e = nullptr;

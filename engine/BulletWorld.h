@@ -81,7 +81,8 @@ class BulletWorld : public PhysicsWorld {
   btRaycastVehicle* vehicle(int id) const;
 
   // Closest solid collider along a ray (triggers are ignored).
-  bool raycast(Vec3 from, Vec3 direction, float maxDistance, RaycastHit& hit) const override;
+  bool raycast(Vec3 from, Vec3 direction, float maxDistance, RaycastHit& hit,
+               const RigidBody* passThrough = nullptr) const override;
 
   // For benchmarks that step a bare copy of this world beside the game's.
   btDiscreteDynamicsWorld& dynamics() { return *world_; }

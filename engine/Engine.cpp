@@ -326,9 +326,9 @@ void Engine::runLate() {
   Scene& s = *scene_;
   float dt = time_.delta_;
   for (std::size_t i = 0, n = s.animated_.size(); i < n; ++i) {
-    Component* c = s.animated_[i];
+    auto [c, animator] = s.animated_[i];
     if (!c->alive() || !c->isActiveAndEnabled()) continue;
-    if (auto* a = dynamic_cast<Animator*>(c)) a->advance(dt);
+    if (animator) static_cast<Animator*>(c)->advance(dt);
     else static_cast<LegacyAnimation*>(c)->advance(dt);
   }
   forEachBehaviour(s, Behaviour::kNoLateUpdate,

@@ -37,7 +37,10 @@ void Transform::setLocalRotation(Quat q) {
   noteMoved();
 }
 
+std::uint64_t Transform::poseClock_ = 0;
+
 void Transform::noteMoved() {
+  stampPose();
   if (moveReported) return;
   if (PhysicsWorld* w = gameObject().scene().physics()) w->transformMoved(*this);
 }
@@ -51,15 +54,31 @@ Mat4 Transform::localMatrix() const {
   return m;
 }
 
-Mat4 Transform::localToWorld() const {
+Mat4 Transform::makeLocalToWorld() const {
   Mat4 m = localMatrix();
   for (const Transform* p = parent_; p; p = p->parent_) m = p->localMatrix() * m;
   return m;
 }
 
+Mat4 Transform::localToWorld() const {
+  WorldMemo& m = memo();
+  if (!unchangedSince(m.toWorldAt)) {
+    m.toWorld = makeLocalToWorld();
+    m.toWorldAt = poseClock_ ? poseClock_ : (poseClock_ = 1);
+  }
+  return m.toWorld;
+}
+
 Vec3 Transform::transformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1)); }
 
-Vec3 Transform::inverseTransformPoint(Vec3 world) const { return Vec3(glm::inverse(localToWorld()) * Vec4(world, 1)); }
+Vec3 Transform::inverseTransformPoint(Vec3 world) const {
+  WorldMemo& m = memo();
+  if (!unchangedSince(m.inverseAt)) {
+    m.inverse = glm::inverse(localToWorld());
+    m.inverseAt = poseClock_;
+  }
+  return Vec3(m.inverse * Vec4(world, 1));
+}
 
 Vec3 Transform::position() const { return parent_ ? parent_->transformPoint(localPos_) : localPos_; }
 
@@ -69,9 +88,15 @@ void Transform::setPosition(Vec3 world) {
 }
 
 Quat Transform::rotation() const {
-  Quat q = localRot_;
-  for (const Transform* p = parent_; p; p = p->parent_) q = p->localRot_ * q;
-  return q;
+  if (!parent_) return localRot_;
+  WorldMemo& m = memo();
+  if (!unchangedSince(m.rotationAt)) {
+    Quat q = localRot_;
+    for (const Transform* p = parent_; p; p = p->parent_) q = p->localRot_ * q;
+    m.rotation = q;
+    m.rotationAt = poseClock_ ? poseClock_ : (poseClock_ = 1);
+  }
+  return m.rotation;
 }
 
 void Transform::setRotation(Quat world) {
@@ -108,6 +133,7 @@ void Transform::setParent(Transform* parent, bool worldStays) {
   Vec3 ws = lossyScale();
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
+  stampPose();
   if (parent_) parent_->children_.push_back(this);
   ++gameObject().scene().hierarchyVersion_;
   gameObject().scene().structureChanged();

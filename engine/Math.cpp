@@ -39,23 +39,28 @@ float wrapDegrees(float a) {
   return r == 0 ? 0.0f : r;  // no -0
 }
 
+namespace {
+// Looking straight up or down: Y and Z turn about the same axis; all of it is put in Y.
+bool upright(const glm::mat3& m) { return m[2][1] < 0.99999f && m[2][1] > -0.99999f; }
+float yawOf(const glm::mat3& m) { return upright(m) ? std::atan2(m[2][0], m[2][2]) : std::atan2(-m[0][2], m[0][0]); }
+}  // namespace
+
 Vec3 toEuler(Quat q) {
   // M = Ry * Rx * Rz; glm matrices are indexed [column][row].
   glm::mat3 m = glm::mat3_cast(glm::normalize(q));
   float m12 = m[2][1];
-  float x, y, z;
-  if (m12 < 0.99999f && m12 > -0.99999f) {
+  float x, z;
+  if (upright(m)) {
     x = std::asin(-m12);
-    y = std::atan2(m[2][0], m[2][2]);
     z = std::atan2(m[0][1], m[1][1]);
   } else {
-    // Looking straight up or down: Y and Z turn about the same axis; put it all in Y.
     x = m12 <= -0.99999f ? kPi / 2 : -kPi / 2;
-    y = std::atan2(-m[0][2], m[0][0]);
     z = 0;
   }
-  return {wrapDegrees(x * kRad2Deg), wrapDegrees(y * kRad2Deg), wrapDegrees(z * kRad2Deg)};
+  return {wrapDegrees(x * kRad2Deg), wrapDegrees(yawOf(m) * kRad2Deg), wrapDegrees(z * kRad2Deg)};
 }
+
+float yawDegrees(Quat q) { return wrapDegrees(yawOf(glm::mat3_cast(glm::normalize(q))) * kRad2Deg); }
 
 Vec3 rotate(Quat q, Vec3 v) { return q * v; }
 

@@ -123,8 +123,10 @@ void Scene::componentAdded(Component& c) {
     b->order_ = nextBehaviourOrder_++;
     behaviours_.push_back(b);
     perFrameStale_ = true;
-  } else if (dynamic_cast<Animator*>(&c) || dynamic_cast<LegacyAnimation*>(&c)) {
-    animated_.push_back(&c);
+  } else if (dynamic_cast<Animator*>(&c)) {
+    animated_.emplace_back(&c, true);
+  } else if (dynamic_cast<LegacyAnimation*>(&c)) {
+    animated_.emplace_back(&c, false);
   } else if (dynamic_cast<TrailRenderer*>(&c)) {
     trails_.push_back(&c);
   }
@@ -175,6 +177,7 @@ void Scene::destroyNow(GameObject& o) {
   o.kill();
   if (Transform* p = o.transform().parent()) std::erase(p->children_, &o.transform());
   o.transform().parent_ = nullptr;
+  o.transform().stampPose();
   o.refreshActive();
   ++hierarchyVersion_;
   structureChanged();
@@ -194,7 +197,7 @@ void Scene::collectGarbage() {
   auto dead = [](const Component* c) { return !c->alive(); };
   std::erase_if(behaviours_, dead);
   for (auto& list : perFrame_) std::erase_if(list, dead);
-  std::erase_if(animated_, dead);
+  std::erase_if(animated_, [](const std::pair<Component*, bool>& a) { return !a.first->alive(); });
   std::erase_if(trails_, dead);
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->alive(); });
 }

@@ -101,10 +101,16 @@ void GameManagerScript::setTimeScale(float s) {
   if (engine().onTimeScaleChanged) engine().onTimeScaleChanged(s);
 }
 
+// Runs every frame the music is on or off: the image is looked up once and written only when
+// it shows another sprite.
 void GameManagerScript::setMusicImage(const Ref<Sprite>& sprite) {
-  Ref<Image> image = Music_btn->gameObject().getComponent<Image>();
-  image.setName("image of Music_btn");
-  image->sprite = sprite;
+  Image* image = musicImage_.tryGet();
+  if (!image || &image->gameObject() != &Music_btn->gameObject()) {
+    musicImage_ = Music_btn->gameObject().getComponent<Image>();
+    musicImage_.setName("image of Music_btn");
+    image = &*musicImage_;
+  }
+  if (image->sprite.tryGet() != sprite.tryGet()) image->sprite = sprite;
 }
 
 // A run without an advert service (or analytics) simply has none; the counters and guards

@@ -107,6 +107,7 @@ class GameManagerScript : public Behaviour {
   void musicStep();
   void setTimeScale(float s);
   void setMusicImage(const Ref<Sprite>& sprite);
+  Ref<Image> musicImage_;  // the image of Music_btn, found again when it is gone or moved
   // Counted interstitial: every third request of a moment goes to placement 5.
   static void countedInterstitial(Adverts* adverts, int& counter, int placement);
   void showBanner(int placement);

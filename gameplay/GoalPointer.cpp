@@ -39,7 +39,12 @@ void GoalPointer::lateUpdate() {
   const float metres = std::sqrt(d.x * d.x + d.z * d.z);
   arrow->transform().setPosition(from + Vec3(0, height, 0));
   if (metres > 0.01f) arrow->transform().setRotation(angleAxis(std::atan2(d.x, d.z) * kRad2Deg, Vec3(0, 1, 0)));
-  distanceText->text = std::to_string(static_cast<long>(std::lround(metres))) + " m to go";
+  const long shown = static_cast<long>(std::lround(metres));
+  if (shown != shownMetres_ || distanceText->text != shownText_) {
+    shownMetres_ = shown;
+    shownText_ = std::to_string(shown) + " m to go";
+    distanceText->text = shownText_;
+  }
 }
 
 }  // namespace sc

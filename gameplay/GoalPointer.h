@@ -3,6 +3,8 @@
 // `targets` that is active in the scene (the level's next stop, site, bay or pickup), and a label
 // gives its distance in metres. Both are hidden while the operator works the crane's arm (the
 // pad is up), or when no target is active.
+#include <string>
+
 #include "platform/Behaviour.h"
 #include "platform/Ui.h"
 
@@ -22,6 +24,11 @@ class GoalPointer : public Behaviour {
   void lateUpdate() override;
   // The target now pointed at; null when there is none.
   GameObject* currentTarget() const;
+
+ private:
+  // The distance last written, so a frame that rounds to the same metres formats nothing.
+  long shownMetres_ = -1;
+  std::string shownText_;
 };
 
 }  // namespace sc

@@ -1,5 +1,6 @@
 #include "machines/ArrowDirection.h"
 
+#include "platform/Math.h"
 #include "platform/Scene.h"
 #include "vehicle/DrivingController.h"
 
@@ -23,7 +24,7 @@ void ArrowDirection::lateUpdate() {
   temp1.x = p.x;
   temp1.z = p.z;
   transform().setPosition(temp1);
-  temp2.y = t.eulerAngles().y;
+  temp2.y = yawDegrees(t.rotation());
   transform().setEulerAngles(temp2);
 }
 

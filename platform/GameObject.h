@@ -1,5 +1,6 @@
 #pragma once
 // Scene objects, their components and transforms.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -127,6 +128,31 @@ class Transform : public Component {
   Vec3 rotate_(Vec3 v) const;
   // Tells the scene's physics world that this pose (and so every pose below it) changed.
   void noteMoved();
+  // World poses are kept once made: the same sums give the same bits, so a kept one is what
+  // making it again would give, as long as no transform up the chain was written since. Every
+  // write of a local pose or a parent takes a new tick of the pose clock.
+  struct WorldMemo {
+    std::uint64_t toWorldAt = 0, inverseAt = 0, rotationAt = 0;  // the clock when made; 0: never
+    Mat4 toWorld{1};
+    Mat4 inverse{1};
+    Quat rotation{1, 0, 0, 0};
+  };
+  void stampPose() { poseStamp_ = ++poseClock_; }
+  // Nothing at or above this transform was written since `at`.
+  bool unchangedSince(std::uint64_t at) const {
+    if (at == 0) return false;
+    for (const Transform* t = this; t; t = t->parent_)
+      if (t->poseStamp_ > at) return false;
+    return true;
+  }
+  WorldMemo& memo() const {
+    if (!memo_) memo_ = std::make_unique<WorldMemo>();
+    return *memo_;
+  }
+  Mat4 makeLocalToWorld() const;
+  static std::uint64_t poseClock_;
+  std::uint64_t poseStamp_ = 0;
+  mutable std::unique_ptr<WorldMemo> memo_;
   Vec3 localPos_{0, 0, 0};
   Quat localRot_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};

@@ -29,6 +29,8 @@ Quat angleAxis(float degrees, Vec3 axis);
 Quat fromEuler(Vec3 degrees);
 // A rotation to Euler angles in degrees, each brought into 0..360.
 Vec3 toEuler(Quat q);
+// toEuler(q).y alone, the same number, for a caller that needs only the heading.
+float yawDegrees(Quat q);
 // Brings an angle in degrees into 0..360.
 float wrapDegrees(float degrees);
 

@@ -164,8 +164,10 @@ class PhysicsWorld {
  public:
   virtual ~PhysicsWorld() = default;
   // Closest solid collider along a ray (triggers are ignored); false when it meets none, or the
-  // world cannot cast rays.
-  virtual bool raycast(Vec3 /*from*/, Vec3 /*direction*/, float /*maxDistance*/, RaycastHit& /*hit*/) const {
+  // world cannot cast rays. The colliders of `passThrough` (a body's own, as a camera following
+  // it asks) may be passed through; a world that cannot do so reports them as any other.
+  virtual bool raycast(Vec3 /*from*/, Vec3 /*direction*/, float /*maxDistance*/, RaycastHit& /*hit*/,
+                       const RigidBody* /*passThrough*/ = nullptr) const {
     return false;
   }
   virtual void step(float dt) = 0;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/GameObject.h"
@@ -85,7 +86,9 @@ class Scene {
   std::vector<Behaviour*> perFrame_[3];
   bool perFrameStale_ = true;
   long nextBehaviourOrder_ = 0;
-  std::vector<Component*> animated_;
+  // Animators and legacy animations in the order they were added, each with whether it is an
+  // Animator (so the frame needs no cast to tell).
+  std::vector<std::pair<Component*, bool>> animated_;
   std::vector<Component*> trails_;
   std::unique_ptr<PhysicsWorld> physics_;
   bool building_ = false;

@@ -20,8 +20,17 @@ void DriveReadout::lateUpdate() {
     return;
   }
   const float kmh = c->speedKmh();
-  speedText->text = std::to_string(std::isfinite(kmh) ? static_cast<long>(std::lround(kmh)) : 0L) + " km/h";
-  gearText->text = gearPrefix + c->gearLabel();
+  // Written only when they read differently: most frames round to what is shown.
+  const long shown = std::isfinite(kmh) ? static_cast<long>(std::lround(kmh)) : 0L;
+  if (shown != shownKmh_ || speedText->text != shownSpeed_) {
+    shownKmh_ = shown;
+    shownSpeed_ = std::to_string(shown) + " km/h";
+    speedText->text = shownSpeed_;
+  }
+  const std::string gear = c->gearLabel();
+  std::string& text = gearText->text;
+  if (text.size() != gearPrefix.size() + gear.size() || !text.starts_with(gearPrefix) || !text.ends_with(gear))
+    text = gearPrefix + gear;
 }
 
 }  // namespace sc

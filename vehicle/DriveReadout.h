@@ -18,6 +18,10 @@ class DriveReadout : public Behaviour {
   std::string gearPrefix = "GEAR ";
 
   void lateUpdate() override;
+
+ private:
+  long shownKmh_ = -1;
+  std::string shownSpeed_;
 };
 
 }  // namespace sc

@@ -58,7 +58,7 @@ void DrivingController::describe(Describe<DrivingController>& d) {
   d.handler("gearDown", &DrivingController::gearDown);
 }
 
-Ref<DrivingController> DrivingController::current() { return current_; }
+const Ref<DrivingController>& DrivingController::current() { return current_; }
 void DrivingController::resetStatics() { current_.reset(); }
 
 RigidBody* DrivingController::body() const {
@@ -362,13 +362,20 @@ void DrivingController::placeWheels() {
         ++i;
         continue;
       }
-      float steerDeg = pose.steering * kRad2Deg;
+      if (!last.steerValid || !sameBits(pose.steering, last.steering)) {
+        last.steer = angleAxis(pose.steering * kRad2Deg, Vec3(0, 1, 0));
+        last.steering = pose.steering;
+        last.steerValid = true;
+      }
       float spinDeg = std::fmod(pose.rotation * kRad2Deg, 360.0f);
-      Quat turn = angleAxis(steerDeg, Vec3(0, 1, 0)) * angleAxis(spinDeg, Vec3(1, 0, 0)) * wheelBase_[i];
+      Quat turn = last.steer * angleAxis(spinDeg, Vec3(1, 0, 0)) * wheelBase_[i];
       if (inChassis) {  // the usual case: the pose in the chassis is the pose
         t->setLocalPosition(wheelRest_[i] + Vec3(0, pose.travel, 0));
         t->setLocalRotation(turn);
-        last = {pose, t->localPosition(), t->localRotation(), true};
+        last.pose = pose;
+        last.position = t->localPosition();
+        last.rotation = t->localRotation();
+        last.valid = true;
       } else {  // its world pose follows the chassis too: written every frame
         t->setPosition(chassis.transformPoint(wheelRest_[i] + Vec3(0, pose.travel, 0)));
         t->setRotation(chassis.rotation() * turn);

@@ -120,7 +120,7 @@ class DrivingController : public Behaviour {
   const VehicleHandle& vehicle() const { return vehicle_; }
 
   // The controller of the vehicle that was activated last.
-  static Ref<DrivingController> current();
+  static const Ref<DrivingController>& current();
   static void resetStatics();
   // Puts back a current vehicle kept earlier (the player's, when a demo ends).
   static void restoreCurrent(Ref<DrivingController> c) { current_ = std::move(c); }
@@ -162,6 +162,11 @@ class DrivingController : public Behaviour {
     Vec3 position{0, 0, 0};
     Quat rotation{1, 0, 0, 0};
     bool valid = false;
+    // The steering part of the wheel's turn and the angle it was made from: a wheel that
+    // spins but is not steered needs no new one.
+    float steering = 0;
+    Quat steer{1, 0, 0, 0};
+    bool steerValid = false;
   };
   std::vector<Placed> placed_;
   mutable Ref<RigidBody> body_;

@@ -42,7 +42,7 @@ void FollowCamera::lateUpdate() {
   pos = pullIn(at + Vec3(0, 1.5f, 0), pos);
   me.setPosition(pos);
   if (glm::length(at - pos) > 1e-4f) me.setRotation(lookRotation(at - pos));
-  followed_ = target;
+  if (followed_.tryGet() != t) followed_ = target;
 }
 
 const RigidBody* FollowCamera::ownBody(const Transform& t) {
@@ -70,7 +70,8 @@ Vec3 FollowCamera::pullIn(Vec3 from, Vec3 pos) {
   const float full = glm::length(way);
   if (!world || !(full > 0.01f)) return pos;
   const Vec3 dir = way / full;
-  // The target's own body is no wall: a ray that meets it goes on from just past it.
+  // The target's own body is no wall: the world passes through it, and a ray that still meets
+  // it (a world that cannot) goes on from just past it.
   const RigidBody* own = nullptr;
   if (Transform* t = target.tryGet()) own = ownBody(*t);
   float free = full;
@@ -78,7 +79,7 @@ Vec3 FollowCamera::pullIn(Vec3 from, Vec3 pos) {
   float gone = 0;
   for (int tries = 0; tries < 4; ++tries) {
     RaycastHit hit;
-    if (!world->raycast(start, dir, full - gone, hit)) break;
+    if (!world->raycast(start, dir, full - gone, hit, own)) break;
     Collider* c = hit.collider.tryGet();
     const bool mine = c && own && isOwn(*c, own);
     if (!mine) {

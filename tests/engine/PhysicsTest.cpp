@@ -373,6 +373,72 @@ TEST(Physics, CodeMovesBodiesAndStaticCollidersAndDeepChildren) {
   EXPECT_NEAR(hit.point.y, 0.75f, 1e-3f);
 }
 
+// Rays meet a turned, scaled box with an offset centre right up to its edges on every face, and
+// pass one they miss: boxes a ray passes clear of are left out of the exact cast, never one it
+// would meet.
+TEST(Physics, RaysMeetATurnedScaledBoxUpToItsEdges) {
+  World w;
+  w.open([](Scene& s) {
+    GameObject& o = box(s, "Block", {5, 1, -3}, {1, 2, 1});
+    o.transform().setEulerAngles({10, 35, -20});
+    o.transform().setLocalScale({2, 1, 3});
+    o.getComponent<BoxCollider>()->center = {0.2f, 0, -0.1f};
+  });
+  w.steps(1);
+  Transform& t = w.obj("Block").transform();
+  const Vec3 centre(0.2f, 0, -0.1f), half(0.5f, 1, 0.5f);
+  int rays = 0;
+  for (int axis = 0; axis < 3; ++axis)
+    for (float side : {-1.0f, 1.0f})
+      for (float u : {-0.97f, 0.97f})
+        for (float v : {-0.97f, 0.97f}) {
+          // A point on the face near one of its corners, and the face's outward normal.
+          Vec3 local = centre, normal(0);
+          local[axis] += side * half[axis];
+          local[(axis + 1) % 3] += u * half[(axis + 1) % 3];
+          local[(axis + 2) % 3] += v * half[(axis + 2) % 3];
+          normal[axis] = side;
+          const Vec3 onFace = t.transformPoint(local);
+          const Vec3 out = glm::normalize(t.rotation() * normal);
+          RaycastHit hit;
+          SCOPED_TRACE("axis " + std::to_string(axis) + " side " + std::to_string(side));
+          ASSERT_TRUE(w.physics().raycast(onFace + out * 6.0f, -out, 20, hit));
+          EXPECT_NEAR(hit.distance, 6.0f, 0.01f);
+          // Past the edge by a little more than the face's own extent: nothing.
+          Vec3 beside = local;
+          beside[(axis + 1) % 3] += u * half[(axis + 1) % 3] * 0.2f + u * 0.1f;
+          EXPECT_FALSE(w.physics().raycast(t.transformPoint(beside) + out * 6.0f, -out, 20, hit));
+          ++rays;
+        }
+  EXPECT_EQ(rays, 24);
+}
+
+// An object whose moves reached nothing (no collider at or below it) is left out of the step's
+// work; once a wall is put under it, moving it moves the wall.
+TEST(Physics, AHolderThatHeldNothingMovesTheWallPutUnderItLater) {
+  World w;
+  w.open([](Scene& s) { s.createObject("Slot", &s.createObject("Holder").transform()); });
+  Transform& holder = w.obj("Holder").transform();
+  for (float z : {1.0f, 2.0f, 3.0f}) {  // moves known to reach nothing
+    holder.setPosition({0, 0, z});
+    w.steps(1);
+  }
+  // Put there without a move: only the collider is new.
+  auto& wall = w.obj("Holder/Slot").addComponent<BoxCollider>();
+  wall.size = {4, 2, 0.2f};
+  wall.center = {0, 1, 7};
+  w.steps(1);
+  RaycastHit hit;
+  ASSERT_TRUE(w.physics().raycast({0, 1, 0}, {0, 0, 1}, 50, hit));
+  EXPECT_NEAR(hit.distance, 9.9f, 1e-3f);
+  for (float z : {8.0f, 11.0f}) {
+    holder.setPosition({0, 0, z});
+    w.steps(1);
+    ASSERT_TRUE(w.physics().raycast({0, 1, 0}, {0, 0, 1}, 50, hit));
+    EXPECT_NEAR(hit.distance, 9.9f + z - 3.0f, 1e-3f) << z;
+  }
+}
+
 // Static scenery is re-posed only when something reports a move; every way code can move a
 // wall through its ancestors must reach it, and a wall nobody touched stays where it was.
 struct AncestorMove {

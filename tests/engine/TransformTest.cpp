@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,92 @@ TEST_F(TransformMath, WorldAndLocalPosesRoundTripUnderRotatedScaledParents) {
   // A parent cannot become its own descendant's child.
   root.setParent(&mid);
   EXPECT_EQ(root.parent(), nullptr);
+}
+
+// World poses are kept between reads: after any write at or above a transform, what it reads is
+// bit for bit what a twin that was never read before gives.
+TEST_F(TransformMath, KeptWorldPosesFollowEveryWriteUpTheChain) {
+  struct Chain {
+    Transform *root, *mid, *leaf, *other;
+  };
+  auto chain = [&](const std::string& name) {
+    Chain c{&make(name), nullptr, nullptr, &make(name + " other")};
+    c.mid = &make("mid", c.root);
+    c.leaf = &make("leaf", c.mid);
+    c.root->setLocalPosition({3, 1, -2});
+    c.root->setLocalEulerAngles({0, 40, 0});
+    c.mid->setLocalPosition({0, 2, 5});
+    c.mid->setLocalEulerAngles({10, 0, 20});
+    c.mid->setLocalScale({1, 2, 1});
+    c.leaf->setLocalPosition({1, 1, 1});
+    c.other->setLocalPosition({-4, 0, 9});
+    c.other->setLocalEulerAngles({0, 0, 70});
+    return c;
+  };
+  struct Read {
+    Vec3 position, back;
+    Quat rotation;
+    Mat4 toWorld;
+  };
+  auto read = [](const Chain& c) {
+    return Read{c.leaf->position(), c.leaf->inverseTransformPoint({7, -3, 2}), c.leaf->rotation(),
+                c.leaf->localToWorld()};
+  };
+  auto bits = [](const Read& a, const Read& b) {
+    return std::memcmp(&a.position, &b.position, sizeof(Vec3)) == 0 &&
+           std::memcmp(&a.back, &b.back, sizeof(Vec3)) == 0 &&
+           std::memcmp(&a.rotation, &b.rotation, sizeof(Quat)) == 0 &&
+           std::memcmp(&a.toWorld, &b.toWorld, sizeof(Mat4)) == 0;
+  };
+  const std::vector<std::pair<const char*, std::function<void(Chain&)>>> writes = {
+      {"root local position",
+       [](Chain& c) {
+         c.root->setLocalPosition({8, 0, 1});
+       }},
+      {"root local rotation",
+       [](Chain& c) {
+         c.root->setLocalEulerAngles({5, 100, 0});
+       }},
+      {"mid local scale",
+       [](Chain& c) {
+         c.mid->setLocalScale({3, 1, 0.5f});
+       }},
+      {"mid world position",
+       [](Chain& c) {
+         c.mid->setPosition({-1, 6, 2});
+       }},
+      {"mid world rotation",
+       [](Chain& c) {
+         c.mid->setRotation(fromEuler({0, 0, 45}));
+       }},
+      {"leaf local position",
+       [](Chain& c) {
+         c.leaf->setLocalPosition({0, -2, 4});
+       }},
+      {"mid to another parent", [](Chain& c) { c.mid->setParent(c.other, false); }},
+      {"leaf to another parent, world kept", [](Chain& c) { c.leaf->setParent(c.other, true); }},
+      {"root off its parent",
+       [](Chain& c) {
+         c.root->setParent(c.other);
+         (void)c.leaf->position();
+         c.root->setParent(nullptr);
+       }},
+      {"mid destroyed, leaf moved up",
+       [](Chain& c) {
+         c.leaf->setParent(c.root, false);
+         c.mid->gameObject().destroy();
+       }},
+  };
+  int n = 0;
+  for (auto& [what, write] : writes) {
+    Chain kept = chain("kept " + std::to_string(n));
+    Chain fresh = chain("fresh " + std::to_string(n++));
+    (void)read(kept);  // now kept
+    write(kept);
+    write(fresh);
+    h.frames(1);
+    EXPECT_TRUE(bits(read(kept), read(fresh))) << what;
+  }
 }
 
 TEST_F(TransformMath, EulerAnglesReadBackInZeroTo360) {
