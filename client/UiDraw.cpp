@@ -782,12 +782,6 @@ void UiDraw::drawDemo(ImDrawList* dl, const DemoOverlay& demo, float w, float h)
   text(dl, "Stop", 28 * u, true, {stop.x + 46 * u, stop.y, stop.w - 52 * u, stop.h}, white, 1, false);
 }
 
-void UiDraw::draw(const UiLayout& layout, const UiLook& look, const HouseAdverts* adverts, float dt,
-                  const DemoOverlay* demo) {
-  build(layout, look, adverts, dt, demo);
-  submit(static_cast<int>(std::lround(layout.width())), static_cast<int>(std::lround(layout.height())));
-}
-
 void UiDraw::build(const UiLayout& layout, const UiLook& look, const HouseAdverts* adverts, float dt,
                    const DemoOverlay* demo) {
   ImGuiIO& io = ImGui::GetIO();
@@ -825,11 +819,6 @@ void UiDraw::build(const UiLayout& layout, const UiLook& look, const HouseAdvert
   for (int i = 0; i < d->CmdListsCount; ++i) drawCalls_ += d->CmdLists[i]->CmdBuffer.Size;
   vertices_ = d->TotalVtxCount;
   built_ = true;
-}
-
-void UiDraw::submit(int w, int h) {
-  renderLayer(w, h);
-  composite();
 }
 
 void UiDraw::drawDirect(int w, int h) {

@@ -43,15 +43,11 @@ class UiDraw {
   UiDraw(const UiDraw&) = delete;
   UiDraw& operator=(const UiDraw&) = delete;
 
-  // One UI frame over what is already in the default framebuffer: build then submit.
-  void draw(const UiLayout& layout, const UiLook& look, const HouseAdverts* adverts, float dt,
-            const DemoOverlay* demo = nullptr);
   // Builds the frame's draw lists without touching the framebuffer (so it may run while the GL
-  // still draws the scene); submit draws them: renderLayer brings the UI's own texture up to date
-  // (for a framebuffer of w x h), composite lays it over the window.
+  // still draws the scene). renderLayer then brings the UI's own texture up to date (for a
+  // framebuffer of w x h) and composite lays it over the window; or drawDirect draws them.
   void build(const UiLayout& layout, const UiLook& look, const HouseAdverts* adverts, float dt,
              const DemoOverlay* demo = nullptr);
-  void submit(int w, int h);
   void renderLayer(int w, int h);
   // The frame's lists straight into the window, for the first frame (UiLayer::drawDirect).
   void drawDirect(int w, int h);
