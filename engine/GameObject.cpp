@@ -37,7 +37,12 @@ void Transform::setLocalRotation(Quat q) {
   noteMoved();
 }
 
-std::uint64_t Transform::poseClock_ = 0;
+void Transform::stampPose() { poseStamp_ = ++gameObject().scene().poseClock_; }
+
+std::uint64_t Transform::poseNow() const {
+  std::uint64_t& clock = gameObject().scene().poseClock_;
+  return clock ? clock : (clock = 1);
+}
 
 void Transform::noteMoved() {
   stampPose();
@@ -64,7 +69,7 @@ Mat4 Transform::localToWorld() const {
   WorldMemo& m = memo();
   if (!unchangedSince(m.toWorldAt)) {
     m.toWorld = makeLocalToWorld();
-    m.toWorldAt = poseClock_ ? poseClock_ : (poseClock_ = 1);
+    m.toWorldAt = poseNow();
   }
   return m.toWorld;
 }
@@ -75,7 +80,7 @@ Vec3 Transform::inverseTransformPoint(Vec3 world) const {
   WorldMemo& m = memo();
   if (!unchangedSince(m.inverseAt)) {
     m.inverse = glm::inverse(localToWorld());
-    m.inverseAt = poseClock_;
+    m.inverseAt = poseNow();
   }
   return Vec3(m.inverse * Vec4(world, 1));
 }
@@ -94,7 +99,7 @@ Quat Transform::rotation() const {
     Quat q = localRot_;
     for (const Transform* p = parent_; p; p = p->parent_) q = p->localRot_ * q;
     m.rotation = q;
-    m.rotationAt = poseClock_ ? poseClock_ : (poseClock_ = 1);
+    m.rotationAt = poseNow();
   }
   return m.rotation;
 }

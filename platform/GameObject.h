@@ -130,14 +130,16 @@ class Transform : public Component {
   void noteMoved();
   // World poses are kept once made: the same sums give the same bits, so a kept one is what
   // making it again would give, as long as no transform up the chain was written since. Every
-  // write of a local pose or a parent takes a new tick of the pose clock.
+  // write of a local pose or a parent takes a new tick of its scene's pose clock (a scene's own:
+  // a scene is worked on one thread, and the start-up check builds one on a worker).
   struct WorldMemo {
     std::uint64_t toWorldAt = 0, inverseAt = 0, rotationAt = 0;  // the clock when made; 0: never
     Mat4 toWorld{1};
     Mat4 inverse{1};
     Quat rotation{1, 0, 0, 0};
   };
-  void stampPose() { poseStamp_ = ++poseClock_; }
+  void stampPose();
+  std::uint64_t poseNow() const;  // the scene's pose clock, never 0
   // Nothing at or above this transform was written since `at`.
   bool unchangedSince(std::uint64_t at) const {
     if (at == 0) return false;
@@ -150,7 +152,6 @@ class Transform : public Component {
     return *memo_;
   }
   Mat4 makeLocalToWorld() const;
-  static std::uint64_t poseClock_;
   std::uint64_t poseStamp_ = 0;
   mutable std::unique_ptr<WorldMemo> memo_;
   Vec3 localPos_{0, 0, 0};

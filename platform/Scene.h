@@ -1,5 +1,6 @@
 #pragma once
 // A scene: the objects of one loaded level or menu. Loading another scene replaces it whole.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -96,6 +97,7 @@ class Scene {
   unsigned long hierarchyVersion_ = 1;
   void structureChanged();
   unsigned long structureVersion_ = 0;
+  std::uint64_t poseClock_ = 0;  // Transform's: ticks at every write of a pose or parent
 };
 
 }  // namespace sc
