@@ -167,6 +167,7 @@ void Engine::frame(float unscaledDelta) {
   // 2. clock
   if (!(unscaledDelta >= 0)) unscaledDelta = 0;
   unscaledDelta = std::min(unscaledDelta, Time::kMaxUnscaledDelta);
+  const double timeBefore = time_.time_;
   time_.unscaledDelta_ = unscaledDelta;
   time_.delta_ = unscaledDelta * time_.timeScale_;
   time_.time_ += time_.delta_;
@@ -178,6 +179,13 @@ void Engine::frame(float unscaledDelta) {
   runStarts();
   runPosted();
   runStarts();  // what a posted call switched on starts before the physics step
+  // A freeze made so far (a Pause tap, the pause key) holds this very frame: it gives its delta
+  // back and stands still, as every later frozen frame does. A thaw moves the game from the next
+  // frame, so a scene being left (Restart, Next) is not stepped once more.
+  if (time_.timeScale_ <= 0 && time_.delta_ > 0) {
+    time_.delta_ = 0;
+    time_.time_ = timeBefore;
+  }
   physicsStep();
   runStarts();  // objects activated by physics events start before their first update
   runUpdates();
