@@ -28,9 +28,9 @@ for t in "${targets[@]}"; do
   case $t in
     # The scenes cut into small pieces: whole ones make every mutant half a megabyte.
     scene_files)
-      cp "$src"/assets/prefabs/*.json "$src"/assets/assets.json "$seeds"/
-      python3 "$src"/fuzz/split-scenes.py "$seeds" 16384 "$src"/assets/scenes/*.json
-      extra=(-max_len=40960) ;;
+      cp "$src"/assets/assets.json "$seeds"/
+      python3 "$src"/fuzz/split-scenes.py "$seeds" 8192 "$src"/assets/scenes/*.json "$src"/assets/prefabs/*.json
+      extra=(-max_len=20480) ;;
     gltf) cp "$src"/assets/models/*.gltf "$seeds"/ ;;
     prefs) cp "$src"/fuzz/seeds/prefs/* "$seeds"/ ;;
     scenario) cp "$src"/assets/bots/*.scn "$seeds"/ ;;
