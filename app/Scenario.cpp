@@ -828,7 +828,7 @@ struct ScenarioRunner::Impl {
     pending.clear();
   }
 
-  bool quit() const { return e.quitRequested(); }
+  bool quit() const { return e.quitRequested() || !owner.stopped().empty(); }
 
   // ---- conditions ----
 
@@ -1271,13 +1271,15 @@ struct ScenarioRunner::Impl {
       if (quit()) {
         out.ok = false;
         out.line = c.line;
-        out.message = script.name + ":" + std::to_string(c.line) + ": the game quit before this line";
+        out.message = script.name + ":" + std::to_string(c.line) + ": " +
+                      (owner.stopped().empty() ? "the game quit before this line" : owner.stopped());
         break;
       }
       trace.write("step", Trace::Json{{"line", c.line}, {"command", c.source}});
       std::string why;
       bool ok = (!needsScene(c) || ensureScene(why)) && co_await exec(c, why);
       trace.poll();
+      if (!owner.stopped().empty()) ok = false, why = owner.stopped();
       if (!ok) {
         out.ok = false;
         out.line = c.line;

@@ -163,12 +163,18 @@ class ScenarioRunner {
 
   RunOutcome run(const Script& script);
 
+  // Ends the run at once, as failed with `why` (the window closed, the process told to stop):
+  // the command under way stops, and the run fails on its line, even on the script's last.
+  void stop(std::string why) { stopped_ = std::move(why); }
+  const std::string& stopped() const { return stopped_; }
+
   struct Impl;
 
  private:
   friend class ScenarioStepper;
   Engine& engine_;
   Trace& trace_;
+  std::string stopped_;
 };
 
 // A script played one frame at a time, for a loop that runs the frames itself (a window's, or a

@@ -774,12 +774,16 @@ int runScriptInWindow(const Options& options, const std::string& dataDir) {
     }
     Engine& engine = rt.engine();
     Client* c = client.get();
-    runner.frameDriver = [c, &pendingShot, &engine](const std::function<void()>& feed) {
+    ScenarioRunner* r = &runner;
+    runner.frameDriver = [c, r, &pendingShot, &engine](const std::function<void()>& feed) {
       Client* client = c;
       client->beforeFrame = feed;
       PixelImage img;
       const bool shoot = !pendingShot.empty();
-      client->step(1.0f / 60, shoot ? &img : nullptr);
+      // A closed window, or SIGTERM / SIGINT (SDL hands both over as a quit), ends the run; the
+      // game quitting of itself is the runner's to see.
+      if (!client->step(1.0f / 60, shoot ? &img : nullptr) && !engine.quitRequested())
+        r->stop("stopped: the window was closed or the run was told to stop");
       client->beforeFrame = nullptr;
       if (!shoot) return;
       std::string why;
