@@ -443,7 +443,7 @@ void Engine::quit() {
 
 bool Engine::openUrl(const std::string& url) {
   if (!isHttpUrl(url)) {
-    log_.warn("refused to open a link that is not http(s): '" + url + "'");
+    log_.warn("refused to open a link that is not http(s): " + Log::quote(url, 200));
     return false;
   }
   if (!services_.app) {
