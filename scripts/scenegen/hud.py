@@ -305,14 +305,15 @@ GOALS = {
 
 
 def goal_pointer(levels=12):
-    """An arrow over the vehicle that turns toward the goal, and its distance on the readout."""
+    """An arrow over the vehicle that shows the way to the goal along the city's roads, and the
+    way's length on the readout."""
     targets = []
     for n in range(1, levels + 1):
         for t in GOALS.get(n, ["Stand Mark"]):
             targets.append("Levels/Level %d/%s" % (n, t))
     return {"name": "Goal Pointer", "components": [
         {"type": "GoalPointer", "arrow": "Goal Pointer/Arrow", "distanceText": "HUD/Drive/Readout/Goal Distance",
-         "targets": targets, "height": 5.5},
+         "targets": targets, "roads": "City/Roads", "height": 5.5},
     ], "children": [
         {"name": "Arrow", "active": False, "children": [
             mesh("Shape", "arrow", "GuideArrow", (0, 0, 0), (2.6, 0.7, 4.0), shadows=False),

@@ -1,0 +1,144 @@
+// The goal arrow in the real city: its road graph lies on the roads the city is paved with and
+// leads through open gates, and a driver who does nothing but steer the way the arrow points
+// gets level 1's truck from its spawn to the site's bay.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/BotControllers.h"
+#include "gameplay/GoalPointer.h"
+#include "gameplay/RoadGraph.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
+#include "tests/engine/TempDir.h"
+#include "tests/support/GameRig.h"
+#include "vehicle/DrivingController.h"
+
+namespace sc {
+namespace {
+
+class GoalArrow : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  std::unique_ptr<test::GameRig> rig;
+
+  void play(int level) {
+    rig = std::make_unique<test::GameRig>(test::RigOptions::playerGame(dir.path, level));
+    rig->open();
+  }
+  Engine& engine() { return rig->engine; }
+  GameObject& object(const std::string& path) {
+    Ref<GameObject> o = engine().scene().find(path);
+    if (!o) throw std::runtime_error("no object " + path);
+    return *o;
+  }
+  std::string problems() {
+    std::string out;
+    for (auto& l : engine().log().lines())
+      if (l.level != LogLevel::Info) out += l.text + "\n";
+    return out;
+  }
+};
+
+// Each edge between two road nodes runs on asphalt all along, and the short one from the road into
+// a gate meets no fence, wall or furniture a truck's width either side of it.
+TEST_F(GoalArrow, TheRoadGraphLiesOnTheCitysRoadsAndThroughItsOpenGates) {
+  play(1);
+  const RoadGraph& g = *object("City/Roads").getComponent<RoadGraph>();
+  struct Area {
+    float x0, x1, z0, z1;
+  };
+  std::vector<Area> asphalt;
+  for (Transform* piece : object("City/Roads").transform().children()) {
+    Ref<GameObject> a = engine().scene().find(piece->gameObject().path() + "/Asphalt");
+    if (!a) continue;
+    const Vec3 p = a->transform().position(), s = a->transform().lossyScale();
+    asphalt.push_back({p.x - s.x / 2 - 0.01f, p.x + s.x / 2 + 0.01f, p.z - s.z / 2 - 0.01f, p.z + s.z / 2 + 0.01f});
+  }
+  ASSERT_GT(asphalt.size(), 40u);
+  auto paved = [&](Vec3 p) {
+    return std::any_of(asphalt.begin(), asphalt.end(),
+                       [&](const Area& r) { return p.x >= r.x0 && p.x <= r.x1 && p.z >= r.z0 && p.z <= r.z1; });
+  };
+  std::vector<Collider*> solid;
+  for (auto& o : engine().scene().objects())
+    for (auto& comp : o->components())
+      if (auto* c = dynamic_cast<Collider*>(comp.get());
+          c && !c->isTrigger && o->activeInHierarchy() && o->name() != "Ground")
+        solid.push_back(c);
+  std::vector<bool> gate(g.nodes.size(), false);
+  for (int k : g.areaGate) gate[static_cast<std::size_t>(k)] = true;
+  ASSERT_EQ(g.from.size(), g.to.size());
+  int spurs = 0;
+  for (std::size_t k = 0; k < g.from.size(); ++k) {
+    const Vec3 a = g.nodes[static_cast<std::size_t>(g.from[k])], b = g.nodes[static_cast<std::size_t>(g.to[k])];
+    const bool spur = gate[static_cast<std::size_t>(g.from[k])] || gate[static_cast<std::size_t>(g.to[k])];
+    spurs += spur;
+    const float len = std::hypot(b.x - a.x, b.z - a.z);
+    const Vec3 side = Vec3(b.z - a.z, 0, a.x - b.x) / len;
+    for (float t = 0; t <= len; t += 1) {
+      const Vec3 p = a + (b - a) * (t / len);
+      if (!spur) {
+        EXPECT_TRUE(paved(p)) << "edge " << k << " leaves the road at " << p.x << ", " << p.z;
+        continue;
+      }
+      for (float off : {-1.5f, 0.0f, 1.5f})
+        for (Collider* c : solid)
+          EXPECT_FALSE(insideCollider(*c, p + side * off + Vec3(0, 1, 0)))
+              << "the way into the gate of edge " << k << " runs into " << c->gameObject().path();
+    }
+  }
+  EXPECT_EQ(spurs, static_cast<int>(g.areaGate.size()));
+  EXPECT_EQ(problems(), "");
+}
+
+// Level 1's route has a junction where the site's fence, without a gate, lies to the left and the
+// gate is straight on and then left: steering by the arrow alone at every junction, the truck
+// drives into the bay and hands over to the excavator.
+TEST_F(GoalArrow, FollowingOnlyTheArrowDrivesLevelOneToTheSite) {
+  play(1);
+  engine().runFrames(30);
+  GameObject& arrow = object("Goal Pointer/Arrow");
+  GameObject& truck = object("Vehicles/Truck");
+  DrivingController& c = *truck.getComponent<DrivingController>();
+  c.externalInput = true;
+  bool handedOver = false, straightAtTheFence = false;
+  float worst = 1;
+  int frames = 0;
+  for (; frames < 60 * 95 && !handedOver; ++frames) {
+    ASSERT_TRUE(arrow.activeInHierarchy()) << "at frame " << frames;
+    const Transform& t = truck.transform();
+    const Vec3 p = t.position();
+    // Where the arrow points, as a heading error: nothing else steers.
+    const float err = headingError(p, t.forward(), p + arrow.transform().forward());
+    c.steerInput = std::clamp(err / 25.0f, -1.0f, 1.0f);
+    const float target = 32.0f * std::clamp(1 - (std::abs(err) - 8) / 50, 0.3f, 1.0f);
+    const float kmh = kmhOf(c);
+    c.throttleInput = kmh < target ? std::clamp((target - kmh) / 4, 0.2f, 1.0f) : 0.0f;
+    c.brakeInput = kmh > target + 3 ? 0.6f : 0.0f;
+    // At the junction by the fence (x 120): the arrow says straight on, east, not left up the
+    // avenue along the fence.
+    if (p.x > 112 && p.x < 128 && p.z < 124) {
+      const Vec3 f = arrow.transform().forward();
+      straightAtTheFence = true;
+      worst = std::min(worst, f.x);
+      EXPECT_GT(f.x, 0.87f) << "the arrow at " << p.x << ", " << p.z << " points " << f.x << ", " << f.z;
+    }
+    engine().runFrames(1);
+    handedOver = object("Levels/Level 1/Excavator").activeInHierarchy();
+  }
+  EXPECT_TRUE(straightAtTheFence) << "the truck never came past the fence's corner";
+  ASSERT_TRUE(handedOver) << "the truck ended at " << truck.transform().position().x << ", "
+                          << truck.transform().position().z << " after " << frames / 60 << " s";
+  EXPECT_FALSE(object("HUD/Drive/GameOver").activeSelf());
+  EXPECT_EQ(problems(), "");
+  std::printf("following the arrow: the bay after %.1f s; at the fence's junction within %.0f deg of east\n",
+              frames / 60.0, std::acos(worst) * kRad2Deg);
+}
+
+}  // namespace
+}  // namespace sc
