@@ -8,6 +8,7 @@
 #include "gameplay/LevelLabel.h"
 #include "gameplay/ResultCard.h"
 #include "gameplay/RoadGraph.h"
+#include "gameplay/TextPlate.h"
 #include "gameplay/Timer.h"
 #include "gameplay/WatchHow.h"
 
@@ -21,6 +22,7 @@ void registerGameplayBehaviours(BehaviourRegistry& r) {
   r.add<LevelLabel>();
   r.add<GoalPointer>();
   r.add<RoadGraph>();
+  r.add<TextPlate>();
   r.add<ResultCard>();
   r.add<WatchHow>();
 }
