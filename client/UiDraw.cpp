@@ -741,19 +741,19 @@ Rect UiDraw::demoBannerRect(float w, float h) {
   // player's, so they have nothing to do while it plays) and left of the mission line: clear of
   // the speed and distance readout and of the job in the middle of the view.
   const float s = uiScale(w, h);
-  return {16 * s, 16 * s, 300 * s, 108 * s};
+  return {16 * s, 16 * s, 310 * s, 108 * s};
 }
 
 Rect UiDraw::demoSpeedRect(float w, float h) {
   Rect b = demoBannerRect(w, h);
   const float s = b.h / 108;
-  return {b.x + 102 * s, b.y + 8 * s, 92 * s, 92 * s};
+  return {b.x + 110 * s, b.y + 8 * s, 92 * s, 92 * s};
 }
 
 Rect UiDraw::demoStopRect(float w, float h) {
   Rect b = demoBannerRect(w, h);
   const float s = b.h / 108;
-  return {b.x + 200 * s, b.y + 8 * s, 92 * s, 92 * s};
+  return {b.x + 210 * s, b.y + 8 * s, 92 * s, 92 * s};
 }
 
 void UiDraw::drawDemo(ImDrawList* dl, const DemoOverlay& demo, float w, float h) {
@@ -780,10 +780,12 @@ void UiDraw::drawDemo(ImDrawList* dl, const DemoOverlay& demo, float w, float h)
   softShadow(dl, b, 24 * s, 2 * s);
   dl->AddRectFilled(tl(b), br(b), IM_COL32(24, 28, 36, 238), 24 * s);
   const float u = b.h / 108;
-  dl->AddCircleFilled(v2(b.x + 18 * u, b.y + 40 * u), 7 * u, IM_COL32(214, 52, 44, static_cast<int>(255 * pulse)), 20);
-  text(dl, "DEMO", 30 * u, true, {b.x + 28 * u, b.y + 20 * u, 68 * u, 40 * u}, IM_COL32(255, 90, 80, 255), 1, false);
+  dl->AddCircleFilled(v2(b.x + 55 * u, b.y + 20 * u), 7 * u, IM_COL32(214, 52, 44, static_cast<int>(255 * pulse)), 20);
+  text(dl, "DEMO", 30 * u, true, {b.x + 6 * u, b.y + 30 * u, 98 * u, 38 * u}, IM_COL32(255, 90, 80, 255), 1, false);
+  // Never under 12 pixels on a small phone (844 x 390).
   std::string level = demo.level > 0 ? "Level " + std::to_string(demo.level) : "";
-  text(dl, level, 20 * u, false, {b.x + 8 * u, b.y + 62 * u, 88 * u, 28 * u}, IM_COL32(210, 216, 226, 255), 1, false);
+  text(dl, level, 22.5f * u, false, {b.x + 4 * u, b.y + 70 * u, 102 * u, 28 * u}, IM_COL32(210, 216, 226, 255), 1,
+       false);
   Rect speed = demoSpeedRect(w, h), stop = demoStopRect(w, h);
   // Lit while the demo plays at double speed.
   dl->AddRectFilled(tl(speed), br(speed), demo.speed > 1 ? IM_COL32(242, 165, 22, 255) : IM_COL32(70, 80, 96, 255),
