@@ -13,6 +13,7 @@ void GoalPointer::describe(Describe<GoalPointer>& d) {
   d.field("distanceText", &GoalPointer::distanceText);
   d.field("targets", &GoalPointer::targets);
   d.field("roads", &GoalPointer::roads);
+  d.field("closedLanes", &GoalPointer::closedLanes);
   d.field("height", &GoalPointer::height);
   d.field("lookAhead", &GoalPointer::lookAhead);
 }
@@ -23,7 +24,7 @@ GameObject* GoalPointer::currentTarget() const {
   return nullptr;
 }
 
-Vec3 GoalPointer::aimOf(const RoadGraph::Route& way, float ahead, float lane) {
+Vec3 GoalPointer::aimOf(const RoadGraph::Route& way, float ahead, float lane, const std::function<bool(Vec3)>& closed) {
   const auto& p = way.points;
   if (p.empty()) return {0, 0, 0};
   Vec3 at = p.back();
@@ -45,7 +46,8 @@ Vec3 GoalPointer::aimOf(const RoadGraph::Route& way, float ahead, float lane) {
   const Vec3 d = at - p.front();
   const float len = std::hypot(d.x, d.z);
   if (len < 0.01f || road <= 0) return at;
-  return at + Vec3(d.z / len, 0, -d.x / len) * (lane * road);
+  const Vec3 right = Vec3(d.z / len, 0, -d.x / len) * (lane * road);
+  return closed && closed(at + right) ? at - right : at + right;
 }
 
 void GoalPointer::lateUpdate() {
@@ -67,7 +69,15 @@ void GoalPointer::lateUpdate() {
   Vec3 aim = to;
   if (const RoadGraph* g = roads.tryGet()) {
     way = g->route(from, vehicle.forward(), to);
-    aim = aimOf(way, lookAhead, g->lane);
+    aim = aimOf(way, lookAhead, g->lane, [this](Vec3 p) {
+      for (const auto& ref : closedLanes) {
+        const GameObject* o = ref.tryGet();
+        if (!o || !o->activeInHierarchy()) continue;
+        const Vec3 c = o->transform().position(), half = o->transform().lossyScale() * 0.5f;
+        if (std::abs(p.x - c.x) <= std::abs(half.x) && std::abs(p.z - c.z) <= std::abs(half.z)) return true;
+      }
+      return false;
+    });
   } else {
     way.length = std::hypot(to.x - from.x, to.z - from.z);
   }

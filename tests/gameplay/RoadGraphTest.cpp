@@ -141,6 +141,12 @@ TEST(GoalAim, AheadAlongTheWayInTheRightHandLane) {
     EXPECT_NEAR(a.x, c.aim.x, 1e-3f) << c.name;
     EXPECT_NEAR(a.z, c.aim.z, 1e-3f) << c.name;
   }
+  // Where road works close the right-hand lane, the other one.
+  const Route east{{{0, 0, 0}, {100, 0, 0}}, {1, 1}, 100};
+  const Vec3 a = GoalPointer::aimOf(east, 14, 3.5f, [](Vec3 p) { return p.x > 10 && p.x < 40 && p.z < 0; });
+  EXPECT_NEAR(a.z, 3.5f, 1e-3f);
+  EXPECT_NEAR(GoalPointer::aimOf(east, 50, 3.5f, [](Vec3 p) { return p.x > 10 && p.x < 40 && p.z < 0; }).z, -3.5f,
+              1e-3f);  // past the works
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The goal arrow in the real city: its road graph lies on the roads the city is paved with and
 // leads through open gates, and a driver who does nothing but steer the way the arrow points
-// gets level 1's truck from its spawn to the site's bay.
+// wins the driving levels and finds every crane level's bay.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/BotControllers.h"
+#include "gameplay/GameManagerScript.h"
 #include "gameplay/GoalPointer.h"
 #include "gameplay/RoadGraph.h"
 #include "platform/Physics.h"
@@ -96,48 +97,67 @@ TEST_F(GoalArrow, TheRoadGraphLiesOnTheCitysRoadsAndThroughItsOpenGates) {
   EXPECT_EQ(problems(), "");
 }
 
-// Level 1's route has a junction where the site's fence, without a gate, lies to the left and the
-// gate is straight on and then left: steering by the arrow alone at every junction, the truck
-// drives into the bay and hands over to the excavator.
-TEST_F(GoalArrow, FollowingOnlyTheArrowDrivesLevelOneToTheSite) {
-  play(1);
-  engine().runFrames(30);
-  GameObject& arrow = object("Goal Pointer/Arrow");
-  GameObject& truck = object("Vehicles/Truck");
-  DrivingController& c = *truck.getComponent<DrivingController>();
-  c.externalInput = true;
-  bool handedOver = false, straightAtTheFence = false;
-  float worst = 1;
-  int frames = 0;
-  for (; frames < 60 * 95 && !handedOver; ++frames) {
-    ASSERT_TRUE(arrow.activeInHierarchy()) << "at frame " << frames;
-    const Transform& t = truck.transform();
-    const Vec3 p = t.position();
-    // Where the arrow points, as a heading error: nothing else steers.
-    const float err = headingError(p, t.forward(), p + arrow.transform().forward());
-    c.steerInput = std::clamp(err / 25.0f, -1.0f, 1.0f);
-    const float target = 32.0f * std::clamp(1 - (std::abs(err) - 8) / 50, 0.3f, 1.0f);
-    const float kmh = kmhOf(c);
-    c.throttleInput = kmh < target ? std::clamp((target - kmh) / 4, 0.2f, 1.0f) : 0.0f;
-    c.brakeInput = kmh > target + 3 ? 0.6f : 0.0f;
-    // At the junction by the fence (x 120): the arrow says straight on, east, not left up the
-    // avenue along the fence.
-    if (p.x > 112 && p.x < 128 && p.z < 124) {
-      const Vec3 f = arrow.transform().forward();
-      straightAtTheFence = true;
-      worst = std::min(worst, f.x);
-      EXPECT_GT(f.x, 0.87f) << "the arrow at " << p.x << ", " << p.z << " points " << f.x << ", " << f.z;
+// Steering by the arrow alone, nothing else: each frame toward where it points, slower the more
+// it turns. Level 1's route has a junction where the site's fence, without a gate, lies to the
+// left and the gate is straight on and then left: the truck drives into the bay and the
+// excavator on to its mark. The other driving levels are won the same way (level 6 past the road
+// works in the lane left open), and on each crane level the crane truck reaches its bay in its
+// yard.
+TEST_F(GoalArrow, FollowingOnlyTheArrowWinsTheDrivingLevelsAndFindsEachCraneBay) {
+  for (int level = 1; level <= 12; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const bool driving = level == 1 || level == 6 || level == 10;
+    play(level);
+    engine().runFrames(30);
+    GameObject& arrow = object("Goal Pointer/Arrow");
+    const std::string bay =
+        "Levels/Level " + std::to_string(level) + (level == 5 || level == 7 ? "/Job" : "") + "/Stand Mark";
+    bool straightAtTheFence = false, arrived = false;
+    float worst = 1;
+    int frames = 0;
+    for (; frames < 60 * 120 && !arrived; ++frames) {
+      DrivingController& c = DrivingController::current().get();  // the excavator after the hand-over
+      c.externalInput = true;
+      ASSERT_TRUE(arrow.activeInHierarchy()) << "at frame " << frames;
+      const Transform& t = c.transform();
+      const Vec3 p = t.position();
+      const float err = headingError(p, t.forward(), p + arrow.transform().forward());
+      c.steerInput = std::clamp(err / 25.0f, -1.0f, 1.0f);
+      const float target = 32.0f * std::clamp(1 - (std::abs(err) - 8) / 50, 0.3f, 1.0f);
+      const float kmh = kmhOf(c);
+      c.throttleInput = kmh < target ? std::clamp((target - kmh) / 4, 0.2f, 1.0f) : 0.0f;
+      c.brakeInput = kmh > target + 3 ? 0.6f : 0.0f;
+      // Level 1, at the junction by the fence (x 120): the arrow says straight on, east, not left
+      // up the avenue along the fence.
+      if (level == 1 && p.x > 112 && p.x < 128 && p.z < 124) {
+        const Vec3 f = arrow.transform().forward();
+        straightAtTheFence = true;
+        worst = std::min(worst, f.x);
+        EXPECT_GT(f.x, 0.87f) << "the arrow at " << p.x << ", " << p.z << " points " << f.x << ", " << f.z;
+      }
+      engine().runFrames(1);
+      if (driving) {
+        arrived = engine().time().timeScale() == 0;
+      } else {
+        const Vec3 m = object(bay).transform().position(), q = c.transform().position();
+        arrived = std::hypot(m.x - q.x, m.z - q.z) < 3;
+      }
     }
-    engine().runFrames(1);
-    handedOver = object("Levels/Level 1/Excavator").activeInHierarchy();
+    ASSERT_TRUE(arrived) << "not there after " << frames / 60 << " s, at "
+                         << DrivingController::current()->transform().position().x << ", "
+                         << DrivingController::current()->transform().position().z;
+    EXPECT_TRUE(GameManagerScript::Instance->LevelComplete->activeSelf() ||
+                GameManagerScript::Instance->LevelComplete_Operator->activeSelf() || !driving);
+    EXPECT_FALSE(GameManagerScript::Instance->GameOver->activeSelf() ||
+                 GameManagerScript::Instance->GameOver_Operator->activeSelf());
+    EXPECT_TRUE(level != 1 || straightAtTheFence) << "the truck never came past the fence's corner";
+    EXPECT_EQ(problems(), "");
+    const std::string note = level == 1 ? ", at the fence's junction within " +
+                                              std::to_string(int(std::acos(worst) * kRad2Deg)) + " deg of east"
+                                        : "";
+    std::printf("level %2d by the arrow alone: %s after %.1f s%s\n", level, driving ? "won" : "at the bay",
+                frames / 60.0, note.c_str());
   }
-  EXPECT_TRUE(straightAtTheFence) << "the truck never came past the fence's corner";
-  ASSERT_TRUE(handedOver) << "the truck ended at " << truck.transform().position().x << ", "
-                          << truck.transform().position().z << " after " << frames / 60 << " s";
-  EXPECT_FALSE(object("HUD/Drive/GameOver").activeSelf());
-  EXPECT_EQ(problems(), "");
-  std::printf("following the arrow: the bay after %.1f s; at the fence's junction within %.0f deg of east\n",
-              frames / 60.0, std::acos(worst) * kRad2Deg);
 }
 
 }  // namespace
