@@ -56,8 +56,9 @@ void UiLayout::build(Scene& scene, float width, float height, const Rect& area) 
     int self = static_cast<int>(nodes_.size() - 1);
     const float beside = r.c->scaleFor(area.w, area.h);
     for (Transform* c : r.o->transform().children()) {
-      // A panel that fills a canvas staying under banners keeps clear of them all the same.
-      if (stays && fillsParent(c->gameObject())) walk(c->gameObject(), area, beside, self, 1);
+      // A panel that fills a canvas staying under banners keeps its content clear of them all
+      // the same; its own widget (the dimmer behind its card) still covers the whole window.
+      if (stays && fillsParent(c->gameObject())) walk(c->gameObject(), window, scale, self, 1, &area, beside);
       else walk(c->gameObject(), window, scale, self, 1);
     }
   }
@@ -72,7 +73,8 @@ bool UiLayout::fillsParent(const GameObject& o) {
   return false;
 }
 
-void UiLayout::walk(GameObject& o, const Rect& parentRect, float scale, int parent, int depth) {
+void UiLayout::walk(GameObject& o, const Rect& parentRect, float scale, int parent, int depth, const Rect* inner,
+                    float innerScale) {
   if (!o.alive() || o.destroyPending() || !o.activeSelf()) return;
   UiNode n;
   n.object = &o;
@@ -89,8 +91,9 @@ void UiLayout::walk(GameObject& o, const Rect& parentRect, float scale, int pare
     }
   nodes_.push_back(n);
   int self = static_cast<int>(nodes_.size() - 1);
-  Rect r = n.rect;
-  for (Transform* c : o.transform().children()) walk(c->gameObject(), r, scale, self, depth + 1);
+  const Rect r = inner ? *inner : n.rect;
+  const float s = inner ? innerScale : scale;
+  for (Transform* c : o.transform().children()) walk(c->gameObject(), r, s, self, depth + 1);
 }
 
 int UiLayout::hit(Vec2 p) const {

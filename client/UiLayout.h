@@ -50,7 +50,10 @@ class UiLayout {
   static bool fillsParent(const GameObject& o);
 
  private:
-  void walk(GameObject& o, const Rect& parentRect, float scale, int parent, int depth);
+  // With `inner`, the object's children are laid out in it, at `innerScale`, not in its own
+  // rectangle.
+  void walk(GameObject& o, const Rect& parentRect, float scale, int parent, int depth, const Rect* inner = nullptr,
+            float innerScale = 1);
   SceneIndex index_;
   std::vector<UiNode> nodes_;
   float width_ = 0, height_ = 0;

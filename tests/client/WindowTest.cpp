@@ -668,8 +668,8 @@ TEST_F(Window, ABannerTakesItsOwnStripAndCoversNoWidget) {
 }
 
 // The banners of the pause and result moments come up over a HUD frozen behind its panel: the
-// HUD keeps its place under the banner's strip (nothing jumps behind the panel) and the panel,
-// its card and buttons, moves beside the strip.
+// HUD keeps its place under the banner's strip (nothing jumps behind the panel), the panel's
+// dimmer still covers all of it, and the panel's card and buttons move beside the strip.
 TEST_F(Window, UnderABannerTheHudBehindItsPanelKeepsItsPlaceAndThePanelMovesClear) {
   HouseAdverts ads(&h.engine.log());
   client->setAdverts(&ads);
@@ -697,7 +697,10 @@ TEST_F(Window, UnderABannerTheHudBehindItsPanelKeepsItsPlaceAndThePanelMovesClea
     for (const UiNode& n : client->layout().nodes()) {
       const std::string path = n.object->path();
       if (n.parent < 0 || !n.widget) continue;
-      if (under(path, panelPath)) {
+      if (path == panelPath) {
+        // Its dimmer still covers everything, the strip included.
+        EXPECT_TRUE(n.rect.x == 0 && n.rect.y == 0 && n.rect.w == w && n.rect.h == hgt) << "the dimmer";
+      } else if (under(path, panelPath)) {
         ++panelWidgets;
         EXPECT_TRUE(n.rect.y >= strip.y + strip.h - 0.5f || n.rect.y + n.rect.h <= strip.y + 0.5f)
             << path << " under the banner";

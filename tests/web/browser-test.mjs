@@ -200,6 +200,7 @@ cases['new player'] = async ({ browser, url }) => {
 
   await tap(page, 'Pause');
   s = await waitFor(page, 'the pause panel', (t) => t.panels.PausePanel === true && t.timeScale === 0);
+  if (s.advert) await shot(page, 'pause-advert');
   s = await closeAdvert(page, s);
   await shot(page, 'pause');
   await tap(page, s.controls.find((c) => /resume|continue/i.test(c.name)).name);
