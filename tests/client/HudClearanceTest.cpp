@@ -8,13 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Scenario.h"
-#include "app/Trace.h"
 #include "client/UiDraw.h"
 #include "client/UiLayout.h"
-#include "gameplay/GameManagerScript.h"
-#include "tests/engine/TempDir.h"
-#include "tests/support/GameRig.h"
+#include "tests/support/CityGame.h"
 #include "tests/support/ScreenRects.h"
 
 namespace sc::client {
@@ -31,35 +27,8 @@ std::string show(const Rect& r) {
          std::to_string(int(r.h)) + ")";
 }
 
-class HudClearance : public ::testing::Test {
+class HudClearance : public test::CityGame {
  protected:
-  test::TempDir dir;
-  std::unique_ptr<test::GameRig> rig;
-
-  void TearDown() override {
-    rig.reset();
-    resetGameStatics();
-  }
-  void play(int level) {
-    rig.reset();
-    rig = std::make_unique<test::GameRig>(test::RigOptions::playerGame(dir.path, level));
-    rig->open();
-  }
-  Engine& engine() { return rig->engine; }
-  GameObject& object(const std::string& path) {
-    Ref<GameObject> o = engine().scene().find(path);
-    if (!o) throw std::runtime_error("no object " + path);
-    return *o;
-  }
-  void run(const std::string& text) {
-    Script script;
-    std::vector<ScriptError> errors;
-    ASSERT_TRUE(parseScript(text, script, errors)) << errors.front().message;
-    Trace trace(engine());
-    ScenarioRunner runner(engine(), trace);
-    const RunOutcome out = runner.run(script);
-    ASSERT_TRUE(out.ok) << out.message;
-  }
   // Where an object of the scene lands on a window of the size; `seen` false when it is behind
   // the camera or shows nothing.
   test::ScreenBox onScreen(const std::string& path, Vec2 size) {

@@ -15,35 +15,13 @@
 #include "gameplay/RoadGraph.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
-#include "tests/engine/TempDir.h"
-#include "tests/support/GameRig.h"
+#include "tests/support/CityGame.h"
 #include "vehicle/DrivingController.h"
 
 namespace sc {
 namespace {
 
-class GoalArrow : public ::testing::Test {
- protected:
-  test::TempDir dir;
-  std::unique_ptr<test::GameRig> rig;
-
-  void play(int level) {
-    rig = std::make_unique<test::GameRig>(test::RigOptions::playerGame(dir.path, level));
-    rig->open();
-  }
-  Engine& engine() { return rig->engine; }
-  GameObject& object(const std::string& path) {
-    Ref<GameObject> o = engine().scene().find(path);
-    if (!o) throw std::runtime_error("no object " + path);
-    return *o;
-  }
-  std::string problems() {
-    std::string out;
-    for (auto& l : engine().log().lines())
-      if (l.level != LogLevel::Info) out += l.text + "\n";
-    return out;
-  }
-};
+using GoalArrow = test::CityGame;
 
 // Each edge between two road nodes runs on asphalt all along, and the short one from the road into
 // a gate meets no fence, wall or furniture a truck's width either side of it.
