@@ -18,11 +18,15 @@
 
 namespace sc {
 
+// The game's rule for merging two copies of the store: which keys only ever rise.
+bool risingPrefs(const std::string& key);
+
 class Runtime {
  public:
   // dataDir must exist (prepareDataDir). When nothing can be written in it (read-only, a full
   // disk), the game plays with what is stored and one warning says progress cannot be saved.
-  Runtime(const Options& options, const std::string& dataDir, SystemApp::Launcher launcher);
+  // canQuit: whether the platform lets the game quit (a browser tab does not).
+  Runtime(const Options& options, const std::string& dataDir, SystemApp::Launcher launcher, bool canQuit = true);
   struct Guest {};
   Runtime(const Options& options, Guest);
   ~Runtime();

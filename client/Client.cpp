@@ -828,7 +828,8 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   if (!options.trace.empty()) std::cerr << "sitecrew: --trace goes with --script; ignored\n";
   // Everything the frames use lives here: in the browser the frames go on after this returns.
   struct Run {
-    Run(const Options& options, const std::string& dataDir) : rt(options, dataDir, platform::linkLauncher()) {}
+    Run(const Options& options, const std::string& dataDir)
+        : rt(options, dataDir, platform::linkLauncher(), platform::canQuit()) {}
     Runtime rt;
     std::unique_ptr<DemoDirector> demos;
     std::unique_ptr<SessionRecorder> recorder;
@@ -879,7 +880,10 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   run->client->setAdverts(house);
   run->client->setDemos(run->demos.get());
   platform::attach(&engine, rt.prefsFile(), run->client.get());
+  // Said once, in the menu the player is looking at, not only in the log.
   if (!rt.canSave()) run->client->showNotice("Progress cannot be saved: the game's data folder cannot be written", 8);
+  else if (PrefsFile* file = rt.prefsFile(); file && file->recovery() != PrefsFile::Recovery::None)
+    run->client->showNotice(file->recoveryNotice(), 10);
   // Until the player picks a quality, the one this device keeps smooth.
   if (!rt.prefs().hasKey(PrefKeys::Quality)) engine.setQualityLevel(defaultQuality(run->client->glRenderer()), true);
 

@@ -47,6 +47,8 @@ void chooseAudioDriver() {
 
 SystemApp::Launcher linkLauncher() { return SystemApp::spawnDetached; }
 
+bool canQuit() { return true; }
+
 // Files are durable once fsynced; nothing more to do here.
 void attach(Engine*, PrefsFile*, Client*) {}
 

@@ -82,6 +82,8 @@ SystemApp::Launcher linkLauncher() {
   };
 }
 
+bool canQuit() { return false; }
+
 void attach(Engine* engine, PrefsFile* prefs, Client* client) {
   if (gPrefs && gPrefs != prefs) gPrefs->afterReplace = nullptr;
   gEngine = engine;

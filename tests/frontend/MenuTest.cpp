@@ -96,6 +96,7 @@ void buildMenu(Scene& s, bool levelsAuthoredActive) {
     o.getComponent<Toggle>()->onValueChanged.push_back({Ref<Behaviour>(&menu), t.handler, {}, true});
     wire(menu, t.field, o);
   }
+  if constexpr (std::is_same_v<C, MenuManager>) wire(menu, "Quit_Button", s.createObject("Quit", &main.transform()));
   if constexpr (std::is_same_v<C, MainMenuScript>) {
     GameObject& a = addToggle("Automatic", "gearbox");
     a.getComponent<Toggle>()->onValueChanged.push_back({Ref<Behaviour>(&menu), "AutomaticGear", {}, true});
@@ -284,6 +285,23 @@ TYPED_TEST(MenuTest, EscapeQuitsOnlyTheMenuManagerFromAnyPanel) {
   EXPECT_EQ(this->h.app.quits, this->kManager ? 2 : 0);
   this->call("Quit");
   EXPECT_EQ(this->h.app.quits, this->kManager ? 3 : 1);
+}
+
+// A page in a browser tab has nothing to quit to: no Quit button, and neither it nor Escape quits.
+TYPED_TEST(MenuTest, WhereThePlatformCannotQuitTheMenuOffersNoQuit) {
+  for (bool available : {false, true}) {  // a quit, once asked for, stays asked for
+    SCOPED_TRACE(available ? "can quit" : "cannot quit");
+    this->h.app.quitAvailable = available;
+    this->h.app.quits = 0;
+    this->openMenu();
+    if (this->kManager) {
+      EXPECT_EQ(this->obj("Canvas/Main/Quit").activeSelf(), available);
+    }
+    this->pressEscape();
+    this->call("Quit");
+    EXPECT_EQ(this->h.app.quits, available ? (this->kManager ? 2 : 1) : 0);
+    EXPECT_EQ(this->h.engine.quitRequested(), available);
+  }
 }
 
 TYPED_TEST(MenuTest, StartTouchesAdvertsAndTimeScaleOnlyInTheMenuManager) {
