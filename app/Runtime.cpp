@@ -71,6 +71,11 @@ Runtime::~Runtime() {
   engine_.services().analytics = nullptr;
 }
 
+std::string Runtime::startupNotice() const {
+  if (!canSave_) return "Progress cannot be saved: the game's data folder cannot be written";
+  return file_ ? file_->recoveryNotice() : "";
+}
+
 void Runtime::setAdverts(std::unique_ptr<Adverts> adverts) {
   if (!adverts) return;
   adverts_ = std::move(adverts);

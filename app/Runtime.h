@@ -40,6 +40,9 @@ class Runtime {
   // False when the data folder did not take a write at start-up.
   bool canSave() const { return canSave_; }
   bool guest() const { return guest_; }
+  // What the player must be told as the game opens (progress cannot be saved, or had to be
+  // recovered), in plain words; "" when nothing.
+  std::string startupNotice() const;
   // A backend may put its own advert service in place (the window build draws house adverts).
   void setAdverts(std::unique_ptr<Adverts> adverts);
 

@@ -741,6 +741,7 @@ void Client::showFrame() {
 }
 
 void Client::showNotice(std::string text, float seconds) { ui_->showNotice(std::move(text), seconds); }
+std::string Client::notice() const { return ui_->notice(); }
 
 double Client::averageFrameSeconds() const {
   if (frameSamples_ == 0) return 0;
@@ -881,9 +882,7 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   run->client->setDemos(run->demos.get());
   platform::attach(&engine, rt.prefsFile(), run->client.get());
   // Said once, in the menu the player is looking at, not only in the log.
-  if (!rt.canSave()) run->client->showNotice("Progress cannot be saved: the game's data folder cannot be written", 8);
-  else if (PrefsFile* file = rt.prefsFile(); file && file->recovery() != PrefsFile::Recovery::None)
-    run->client->showNotice(file->recoveryNotice(), 10);
+  if (std::string notice = rt.startupNotice(); !notice.empty()) run->client->showNotice(std::move(notice), 10);
   // Until the player picks a quality, the one this device keeps smooth.
   if (!rt.prefs().hasKey(PrefKeys::Quality)) engine.setQualityLevel(defaultQuality(run->client->glRenderer()), true);
 

@@ -564,6 +564,9 @@ void PrefsFile::load() {
          "; read " + note);
   }
   takeBackSetAside(setAside);
+  // What was recovered becomes the file at once, so the next start reads it whole (and the
+  // player is told once, not at every start until the next save).
+  if (recovery_ != Recovery::None && !readOnly_) save();
 }
 
 // A file set aside as unreadable by an earlier start may hold more progress than the backup

@@ -2,7 +2,7 @@
 // new build replaces the old copy as a whole once it has been fetched.
 'use strict';
 const CACHE = 'sitecrew-@SC_WEB_VERSION@';
-const FILES = ['./', 'index.html', 'sitecrew.js', 'sitecrew.wasm', 'sitecrew.data',
+const FILES = ['./', 'index.html', 'storage.js', 'sitecrew.js', 'sitecrew.wasm', 'sitecrew.data',
                'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
 
 self.addEventListener('install', (event) => {

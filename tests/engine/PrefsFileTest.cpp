@@ -228,15 +228,17 @@ TEST(PrefsFile, DamagedFilesAreKeptAsideAndReadAsFarAsPossible) {
     EXPECT_EQ(warnings(log), 1);
     EXPECT_TRUE(log.contains("is damaged"));
     EXPECT_EQ(test::readText(dir / "prefs.json.damaged"), bad);  // kept aside, byte for byte
-    EXPECT_FALSE(test::exists(dir / "prefs.json"));
-    // Every key is back: from the damaged file where it could be read, else from the backup.
+    // Every key is back: from the damaged file where it could be read, else from the backup;
+    // and what was recovered is a whole file at once, not a damaged one to recover again.
     auto fromFile = [&](const char* k) {
       return std::find(c.fromFile.begin(), c.fromFile.end(), k) != c.fromFile.end();
     };
     EXPECT_EQ(p.getInt("Level", -1), fromFile("Level") ? 7 : 2);
     EXPECT_EQ(p.getString("Controls"), "Tilt");
     EXPECT_EQ(p.getFloat("Volume", -1), 0.75f);
-    // The next write makes a whole file again and does not keep the damaged one as the backup.
+    EXPECT_TRUE(PrefsFile::parse(test::readText(dir / "prefs.json")).wellFormed);
+    EXPECT_EQ(PrefsFile::parse(test::readText(dir / "prefs.json")).values, p.values());
+    // The next write does not keep the damaged one as the backup.
     p.setInt("Level", 8);
     PrefsFile again(dir.path, &log);
     EXPECT_EQ(warnings(log), 1);
@@ -507,6 +509,10 @@ TEST(PrefsFile, LoadSaysWhenItFellBackToTheBackupOrToAFreshStart) {
     if (c.recovery == R::Backup) {
       EXPECT_EQ(p.recoveryNotice(), "Your progress could not be read; restored from the backup.");
     }
+    // Told once: the next start reads what was recovered, whole.
+    PrefsFile next(dir.path, nullptr, nullptr, rising);
+    EXPECT_EQ(next.recovery(), R::None);
+    EXPECT_EQ(next.getInt("jeepLevelCompleted", 1), c.unlocked);
   }
 }
 
