@@ -114,19 +114,22 @@ using namespace sc::client;
 
 extern "C" {
 
-// Two copies of the preferences file merged by the game's rule (progress only rises); with
-// risingOnly, only the progress is kept. For the page's storage, inside its write's transaction.
-EMSCRIPTEN_KEEPALIVE const char* sc_merge_prefs(const char* theirs, const char* mine, int risingOnly) {
+// Two copies of the preferences file merged by the game's rule (progress only rises, a setting
+// changed in only one copy takes that change), given the copy both came from; with risingOnly,
+// only the progress is kept. For the page's storage, inside its write's transaction.
+EMSCRIPTEN_KEEPALIVE const char* sc_merge_prefs(const char* theirs, const char* mine, const char* base,
+                                                int risingOnly) {
   static std::string text;
-  text = PrefsFile::mergeTexts(theirs ? theirs : "", mine ? mine : "", PrefKeys::onlyRises, risingOnly != 0);
+  text = PrefsFile::mergeTexts(theirs ? theirs : "", mine ? mine : "", base ? base : "", PrefKeys::onlyRises,
+                               risingOnly != 0);
   return text.c_str();
 }
 
-// What another copy of the preferences holds (another tab's save), taken into the running game:
-// 1 when that raised anything, which is then saved.
-EMSCRIPTEN_KEEPALIVE int sc_adopt_prefs(const char* text) {
+// What another copy of the preferences holds (another tab's save), taken into the running game,
+// given the copy this game's values came from: 1 when that changed anything, which is saved.
+EMSCRIPTEN_KEEPALIVE int sc_adopt_prefs(const char* text, const char* base) {
   if (!platform::gPrefs || !text) return 0;
-  return platform::gPrefs->mergeFrom(text) ? 1 : 0;
+  return platform::gPrefs->mergeFrom(text, base ? base : "") ? 1 : 0;
 }
 
 // Ends the running level as won, as its goal would (the page's tests; a player gains nothing

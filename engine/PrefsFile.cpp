@@ -338,17 +338,35 @@ bool above(const MemoryPrefs::Value& b, const MemoryPrefs::Value& a) {
   return false;  // strings, or types that differ: this copy's own stands
 }
 
+// The same value, bit for bit (a NaN is the NaN it was).
+bool sameValue(const MemoryPrefs::Value& a, const MemoryPrefs::Value& b) {
+  auto* af = std::get_if<float>(&a);
+  auto* bf = std::get_if<float>(&b);
+  if (af && bf) return std::bit_cast<std::uint32_t>(*af) == std::bit_cast<std::uint32_t>(*bf);
+  return a == b;
+}
+
 }  // namespace
 
 bool PrefsFile::mergeValues(std::map<std::string, Value>& into, const std::map<std::string, Value>& from,
-                            const RisingKeys& rising) {
+                            const RisingKeys& rising, const std::map<std::string, Value>* base) {
   bool changed = false;
   for (auto& [k, v] : from) {
     auto it = into.find(k);
     if (it == into.end()) {
       into.emplace(k, v);
       changed = true;
-    } else if (rising && rising(k) && above(v, it->second)) {
+      continue;
+    }
+    bool take = false;
+    if (rising && rising(k)) {
+      take = above(v, it->second);
+    } else if (base) {
+      // A setting this copy has left as it was, the other has changed: theirs is the newer.
+      auto was = base->find(k);
+      take = was != base->end() && sameValue(was->second, it->second) && !sameValue(v, it->second);
+    }
+    if (take) {
       it->second = v;
       changed = true;
     }
@@ -356,17 +374,19 @@ bool PrefsFile::mergeValues(std::map<std::string, Value>& into, const std::map<s
   return changed;
 }
 
-std::string PrefsFile::mergeTexts(const std::string& theirs, const std::string& mine, const RisingKeys& rising,
-                                  bool risingOnly) {
+std::string PrefsFile::mergeTexts(const std::string& theirs, const std::string& mine, const std::string& base,
+                                  const RisingKeys& rising, bool risingOnly) {
   std::map<std::string, Value> merged = parse(mine).values;
-  mergeValues(merged, parse(theirs).values, rising);
+  const std::map<std::string, Value> was = parse(base).values;
+  mergeValues(merged, parse(theirs).values, rising, &was);
   if (risingOnly) std::erase_if(merged, [&](const auto& kv) { return !rising || !rising(kv.first); });
   return serializeValues(merged);
 }
 
-bool PrefsFile::mergeFrom(const std::string& text) {
+bool PrefsFile::mergeFrom(const std::string& text, const std::string& base) {
   Parsed p = parse(text);
-  if (!mergeValues(values_, p.values, rising_)) return false;
+  const std::map<std::string, Value> was = parse(base).values;
+  if (!mergeValues(values_, p.values, rising_, &was)) return false;
   save();
   return true;
 }

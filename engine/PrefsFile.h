@@ -27,7 +27,8 @@
 // Two copies of the store (another tab, a file set aside, a record kept elsewhere) are merged,
 // never one written over the other: a key that only rises (the unlocked level, best times, stars:
 // the rule is the game's, given at construction) keeps the higher value, and any other key is
-// taken from the other copy only where this one lacks it.
+// taken from the other copy where this one lacks it, or where this one still holds it as both
+// copies had it before (the other changed it since).
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -129,15 +130,18 @@ class PrefsFile : public MemoryPrefs {
 
   // Merges another copy of the store, in this file's format, into the values in memory and
   // saves when that changed anything. Returns whether it did; text that cannot be read changes
-  // nothing.
-  bool mergeFrom(const std::string& text);
-  // Merges two copies given as text into the text of one; with risingOnly only the keys that
-  // only rise are kept (a small record of progress). Text that cannot be read counts as empty.
-  static std::string mergeTexts(const std::string& theirs, const std::string& mine, const RisingKeys& rising,
-                                bool risingOnly);
-  // Merges `from` into `into` by the rule above; true when `into` changed.
+  // nothing. `base` is the copy both came from, where known (see mergeValues).
+  bool mergeFrom(const std::string& text, const std::string& base = "");
+  // Merges two copies given as text into the text of one, with the copy both came from (or "");
+  // with risingOnly only the keys that only rise are kept (a small record of progress). Text
+  // that cannot be read counts as empty.
+  static std::string mergeTexts(const std::string& theirs, const std::string& mine, const std::string& base,
+                                const RisingKeys& rising, bool risingOnly);
+  // Merges `from` into `into` by the rule above; true when `into` changed. Given `base`, the
+  // copy both came from, a key `into` still holds as it was there takes `from`'s value: the
+  // other copy changed it later (a setting chosen in another tab).
   static bool mergeValues(std::map<std::string, Value>& into, const std::map<std::string, Value>& from,
-                          const RisingKeys& rising);
+                          const RisingKeys& rising, const std::map<std::string, Value>* base = nullptr);
   static std::string serializeValues(const std::map<std::string, Value>& values);
 
   // Called after each replace of the file has succeeded: where fsync is not the end of durability

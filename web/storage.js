@@ -185,11 +185,16 @@ window.siteCrewStorage = function (options) {
 
   // Another tab saved: what it won is taken into this tab's game too.
   function takeTheirs() {
-    if (!adopt || !db) return;
+    if (!adopt || !db || busy) return;  // a save under way merges it anyway
     try {
       const tx = db.transaction(STORE, 'readonly');
       const g = tx.objectStore(STORE).get(prefsPath);
-      g.onsuccess = () => { const b = bytesOf(g.result); if (b) adopt(text(b)); };
+      g.onsuccess = () => {
+        const theirs = bytesOf(g.result), base = synced.get(prefsPath);
+        if (!theirs || busy || sameBytes(theirs, base)) return;
+        synced.set(prefsPath, theirs.slice());  // what the store holds now
+        adopt(text(theirs), base ? text(base) : '');
+      };
       tx.onerror = (e) => e.preventDefault();
     } catch (e) { /* read at the next save */ }
   }
@@ -214,7 +219,7 @@ window.siteCrewStorage = function (options) {
     if (!merge) return;
     try {
       const old = localStorage.getItem(QUICK);
-      const next = merge(old || '', mine, true);
+      const next = merge(old || '', mine, '', true);
       if (next !== old) localStorage.setItem(QUICK, next);
     } catch (e) { /* no localStorage here (or it is full): the store's transaction is all there is */ }
   }
@@ -285,7 +290,8 @@ window.siteCrewStorage = function (options) {
         g.onsuccess = () => {
           try {
             const theirs = bytesOf(g.result);
-            merged = theirs && merge ? merge(text(theirs), text(mine), false) : text(mine);
+            const base = synced.get(prefsPath);
+            merged = theirs && merge ? merge(text(theirs), text(mine), base ? text(base) : '', false) : text(mine);
             s.put(fileRecord(new TextEncoder().encode(merged)), prefsPath);
             finish();
           } catch (e) { failed(e, token); try { tx.abort(); } catch (x) { /* ended */ } }
@@ -305,7 +311,7 @@ window.siteCrewStorage = function (options) {
         if (wasFailing) onState(state, 'saved again');
         if (channel) channel.postMessage('saved');
         // What another tab had won comes into this one's game (which saves, and so follows here).
-        if (merged !== null && adopt && merged !== text(mine)) Promise.resolve().then(() => adopt(merged));
+        if (merged !== null && adopt && merged !== text(mine)) Promise.resolve().then(() => adopt(merged, text(mine)));
         if (again) { again = false; writeBack(); }
       };
       // A request that fails aborts the whole transaction: the store keeps what it had.
@@ -320,8 +326,9 @@ window.siteCrewStorage = function (options) {
     state,
     load,
     writeBack,
-    // The game's merge and adopt, once it runs: merge(theirs, mine, risingOnly) -> text,
-    // adopt(text) takes what another copy holds into the running game.
+    // The game's merge and adopt, once it runs: merge(theirs, mine, base, risingOnly) -> text
+    // (base: the copy both came from); adopt(text, base) takes what another copy holds into the
+    // running game.
     connect(m, a) { merge = m; adopt = a; },
   };
 };

@@ -377,39 +377,62 @@ TEST(PrefsFile, AsideFileHoldingLessIsDroppedWithoutLoweringAnything) {
   EXPECT_FALSE(test::exists(dir / "prefs.json.unreadable"));
 }
 
-// Two copies of the store (two tabs, a quick record) merge: progress keeps the higher value,
-// everything else is this copy's own, and a key only the other has is taken.
-TEST(PrefsFile, MergeKeepsTheHigherProgressAndThisCopysOwnSettings) {
+// Two copies of the store (two tabs, a quick record) merge: progress keeps the higher value, a
+// key only the other has is taken, and a setting is this copy's own unless only the other copy
+// changed it since both had it (the base).
+TEST(PrefsFile, MergeKeepsTheHigherProgressAndTheNewerSettings) {
   using V = MemoryPrefs::Value;
   using Map = std::map<std::string, V>;
   const float nan = std::nanf("");
   struct Case {
     const char* name;
-    Map mine, theirs, merged;
+    Map mine, theirs, base, merged;
   };
   const std::vector<Case> cases = {
-      {"their unlock is higher", {{"jeepLevelCompleted", 1}}, {{"jeepLevelCompleted", 2}}, {{"jeepLevelCompleted", 2}}},
-      {"mine is higher", {{"jeepLevelCompleted", 5}}, {{"jeepLevelCompleted", 2}}, {{"jeepLevelCompleted", 5}}},
-      {"a best time", {{"best.1", 10.5f}}, {{"best.1", 12.0f}}, {{"best.1", 12.0f}}},
-      {"a NaN is below any time", {{"best.1", nan}}, {{"best.1", 3.0f}}, {{"best.1", 3.0f}}},
-      {"their NaN lowers nothing", {{"best.1", 3.0f}}, {{"best.1", nan}}, {{"best.1", 3.0f}}},
+      {"their unlock is higher",
+       {{"jeepLevelCompleted", 1}},
+       {{"jeepLevelCompleted", 2}},
+       {},
+       {{"jeepLevelCompleted", 2}}},
+      {"mine is higher", {{"jeepLevelCompleted", 5}}, {{"jeepLevelCompleted", 2}}, {}, {{"jeepLevelCompleted", 5}}},
+      {"mine is higher than the base says",
+       {{"jeepLevelCompleted", 5}},
+       {{"jeepLevelCompleted", 2}},
+       {{"jeepLevelCompleted", 5}},
+       {{"jeepLevelCompleted", 5}}},
+      {"a best time", {{"best.1", 10.5f}}, {{"best.1", 12.0f}}, {}, {{"best.1", 12.0f}}},
+      {"a NaN is below any time", {{"best.1", nan}}, {{"best.1", 3.0f}}, {}, {{"best.1", 3.0f}}},
+      {"their NaN lowers nothing", {{"best.1", 3.0f}}, {{"best.1", nan}}, {{"best.1", 3.0f}}, {{"best.1", 3.0f}}},
       {"types that differ keep mine",
        {{"jeepLevelCompleted", 2}},
        {{"jeepLevelCompleted", 9.0f}},
+       {},
        {{"jeepLevelCompleted", 2}}},
-      {"a setting is mine",
+      {"a setting with no base is mine",
        {{"Controls", "Tilt"}, {"Level", 2}},
        {{"Controls", "Arrows"}, {"Level", 9}},
+       {},
        {{"Controls", "Tilt"}, {"Level", 2}}},
+      {"a setting changed here is mine",
+       {{"Controls", "Tilt"}},
+       {{"Controls", "Arrows"}},
+       {{"Controls", "Steering"}},
+       {{"Controls", "Tilt"}}},
+      {"a setting changed only there is theirs",
+       {{"Controls", "Arrows"}, {"Volume", 0.5f}},
+       {{"Controls", "Steering"}, {"Volume", 0.5f}},
+       {{"Controls", "Arrows"}, {"Volume", 0.5f}},
+       {{"Controls", "Steering"}, {"Volume", 0.5f}}},
       {"a key only they have",
        {{"Volume", 0.5f}},
        {{"sc.bind.turnLeft", "Q"}, {"best.2", 4.0f}},
+       {},
        {{"Volume", 0.5f}, {"sc.bind.turnLeft", "Q"}, {"best.2", 4.0f}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Map into = c.mine;
-    EXPECT_EQ(PrefsFile::mergeValues(into, c.theirs, rising), c.merged != c.mine);
+    EXPECT_EQ(PrefsFile::mergeValues(into, c.theirs, rising, &c.base), c.merged != c.mine);
     ASSERT_EQ(into.size(), c.merged.size());
     for (auto& [k, v] : c.merged) {
       ASSERT_TRUE(into.count(k)) << k;
@@ -420,19 +443,17 @@ TEST(PrefsFile, MergeKeepsTheHigherProgressAndThisCopysOwnSettings) {
       }
     }
     // As texts, as the page merges them; the small record keeps only the progress.
-    const std::string merged =
-        PrefsFile::mergeTexts(PrefsFile::serializeValues(c.theirs), PrefsFile::serializeValues(c.mine), rising, false);
-    EXPECT_EQ(merged, PrefsFile::serializeValues(into));
+    const std::string theirs = PrefsFile::serializeValues(c.theirs), mine = PrefsFile::serializeValues(c.mine),
+                      base = c.base.empty() ? std::string() : PrefsFile::serializeValues(c.base);
+    EXPECT_EQ(PrefsFile::mergeTexts(theirs, mine, base, rising, false), PrefsFile::serializeValues(into));
     Map progress = into;
     std::erase_if(progress, [](auto& kv) { return !rising(kv.first); });
-    EXPECT_EQ(
-        PrefsFile::mergeTexts(PrefsFile::serializeValues(c.theirs), PrefsFile::serializeValues(c.mine), rising, true),
-        PrefsFile::serializeValues(progress));
+    EXPECT_EQ(PrefsFile::mergeTexts(theirs, mine, base, rising, true), PrefsFile::serializeValues(progress));
   }
   // What cannot be read counts as nothing.
   const std::string mine = PrefsFile::serializeValues({{"jeepLevelCompleted", 3}});
   for (const std::string& bad : {std::string(), std::string("null"), std::string("\x01garbage")})
-    EXPECT_EQ(PrefsFile::mergeTexts(bad, mine, rising, false), mine);
+    EXPECT_EQ(PrefsFile::mergeTexts(bad, mine, bad, rising, false), mine);
 }
 
 TEST(PrefsFile, MergingFromAnotherCopySavesOnlyWhenItRaisesSomething) {
