@@ -1,6 +1,6 @@
 // Serves a folder over HTTP for the browser build: node scripts/web-serve.mjs DIR [--port N]
-// [--host ADDRESS] [--plain]. 127.0.0.1 and port 8080 unless told; --port 0 takes a free port.
-// Prints the address once it listens.
+// [--host ADDRESS] [--encodings br,gzip|gzip|none]. 127.0.0.1 and port 8080 unless told; --port 0
+// takes a free port. Prints the address once it listens.
 //
 // Only regular files inside DIR are served: a path is resolved through every symlink first and
 // refused when it ends outside the folder. A file is opened before it is looked at, so a file
@@ -9,7 +9,8 @@
 //
 // Where a file has a precompressed copy beside it (NAME.br, NAME.gz, made by the build) that is
 // not older than it, and the browser accepts that encoding, the copy is sent with
-// Content-Encoding (--plain turns that off, as a plain static host would). Every answer carries
+// Content-Encoding (--encodings names which, best first; none, as a plain static host would send
+// the files as they are). Every answer carries
 // an ETag and Last-Modified and asks the browser to check again before it reuses its copy
 // (no-cache), so a rebuilt game is what the next load gets and an unchanged file costs a 304.
 import { createServer } from 'node:http';
@@ -22,26 +23,29 @@ const types = {
   '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.json': 'application/json',
   '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.css': 'text/css', '.txt': 'text/plain',
 };
-// Best first.
-const encodings = [['br', '.br'], ['gzip', '.gz']];
+// The copies there may be, by encoding.
+const suffixes = { br: '.br', gzip: '.gz' };
 
 function usage(text) {
-  console.error(`web-serve: ${text}\nusage: node scripts/web-serve.mjs DIR [--port N] [--host ADDRESS] [--plain]`);
+  console.error(`web-serve: ${text}\nusage: node scripts/web-serve.mjs DIR [--port N] [--host ADDRESS] ` +
+                '[--encodings br,gzip|gzip|none]');
   process.exit(2);
 }
 
 const args = process.argv.slice(2);
-let dir = null, port = 8080, host = '127.0.0.1', plain = false;
+let dir = null, port = 8080, host = '127.0.0.1', encodings = ['br', 'gzip'];  // best first
 for (let i = 0; i < args.length; ++i) {
-  if (args[i] === '--port' || args[i] === '--host') {
+  if (args[i] === '--port' || args[i] === '--host' || args[i] === '--encodings') {
     const v = args[++i];
     if (v === undefined) usage(`${args[i - 1]} needs a value`);
     if (args[i - 1] === '--port') {
       if (!/^\d+$/.test(v) || Number(v) > 65535) usage(`bad port '${v}'`);
       port = Number(v);
+    } else if (args[i - 1] === '--encodings') {
+      encodings = v === 'none' ? [] : v.split(',');
+      if (encodings.some((e) => !suffixes[e])) usage(`bad encodings '${v}' (br, gzip or none)`);
     } else host = v;
-  } else if (args[i] === '--plain') plain = true;
-  else if (!dir) dir = args[i];
+  } else if (!dir) dir = args[i];
   else usage(`unexpected '${args[i]}'`);
 }
 if (!dir) usage('no folder given');
@@ -106,11 +110,11 @@ async function answer(req, res) {
   if (!original) { res.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n'); return; }
   // The best copy the browser takes: a precompressed one made from this file, or the file.
   let sent = original, encoding = null;
-  if (!plain) {
+  if (encodings.length) {
     const ok = accepted(req.headers['accept-encoding']);
-    for (const [enc, suffix] of encodings) {
+    for (const enc of encodings) {
       if (!ok.has(enc)) continue;
-      const copy = await openInside(file + suffix);
+      const copy = await openInside(file + suffixes[enc]);
       if (copy && !copy.outside && copy.st.mtimeMs >= original.st.mtimeMs) {
         sent = copy;
         encoding = enc;
@@ -129,7 +133,7 @@ async function answer(req, res) {
     'Last-Modified': original.st.mtime.toUTCString(),
     'X-Content-Type-Options': 'nosniff',
   };
-  if (!plain) headers.Vary = 'Accept-Encoding';
+  if (encodings.length) headers.Vary = 'Accept-Encoding';
   if (encoding) headers['Content-Encoding'] = encoding;
   if (fresh(req, etag, original.st.mtime)) {
     await sent.handle.close().catch(() => {});

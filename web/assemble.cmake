@@ -3,19 +3,37 @@ file(MAKE_DIRECTORY "${SITE}")
 foreach(f sitecrew.js sitecrew.wasm sitecrew.data)
   file(COPY_FILE "${GAME}/${f}" "${SITE}/${f}" ONLY_IF_DIFFERENT)
 endforeach()
-foreach(f index.html storage.js manifest.webmanifest)
+foreach(f storage.js manifest.webmanifest)
   file(COPY_FILE "${SRC}/${f}" "${SITE}/${f}" ONLY_IF_DIFFERENT)
 endforeach()
 
-# The service worker's cache is named after everything it keeps.
+# The build's version, named after everything the page and its service worker keep: the cache
+# the page fills and the worker serves from carries it.
 set(digest "")
-foreach(f sitecrew.js sitecrew.wasm sitecrew.data index.html storage.js manifest.webmanifest)
-  file(SHA256 "${SITE}/${f}" h)
+foreach(f "${SITE}/sitecrew.js" "${SITE}/sitecrew.wasm" "${SITE}/sitecrew.data" "${SRC}/index.html" "${SRC}/sw.js"
+          "${SITE}/storage.js" "${SITE}/manifest.webmanifest")
+  file(SHA256 "${f}" h)
   string(APPEND digest "${h}")
 endforeach()
 string(SHA256 digest "${digest}")
 string(SUBSTRING "${digest}" 0 16 SC_WEB_VERSION)
+# The page shows the download's progress against the files' own sizes (a server that compresses
+# them sends fewer bytes than that).
+file(SIZE "${SITE}/sitecrew.wasm" SC_WASM_BYTES)
+file(SIZE "${SITE}/sitecrew.data" SC_DATA_BYTES)
+configure_file("${SRC}/index.html" "${SITE}/index.html" @ONLY)
 configure_file("${SRC}/sw.js" "${SITE}/sw.js" @ONLY)
+
+# Precompressed copies beside the files a server sends with Content-Encoding (web-serve.mjs,
+# or any static host set up for it: README).
+find_program(NODE node REQUIRED)
+execute_process(COMMAND "${NODE}" "${SRC}/../scripts/web-compress.mjs"
+    "${SITE}/sitecrew.js" "${SITE}/sitecrew.wasm" "${SITE}/sitecrew.data" "${SITE}/index.html" "${SITE}/storage.js"
+    "${SITE}/sw.js" "${SITE}/manifest.webmanifest"
+  RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "could not make the precompressed copies of the page's files")
+endif()
 
 # The home-screen icons, drawn here: a dump truck on the game's yellow.
 find_program(CONVERT convert REQUIRED)
