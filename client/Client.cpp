@@ -862,6 +862,7 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   } catch (const WindowError& e) {
     if (!gameFilesUsable(std::cerr)) return 3;
     std::cerr << "sitecrew: " << e.what() << "; without a display, run with --headless\n";
+    platform::cannotStart(e.what());
     return 1;
   }
   if (!gameFilesUsable(std::cerr)) return 3;

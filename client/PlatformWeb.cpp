@@ -85,6 +85,10 @@ SystemApp::Launcher linkLauncher() {
 
 bool canQuit() { return false; }
 
+void cannotStart(const std::string& why) {
+  EM_ASM(if (Module.siteCrewCannotStart) Module.siteCrewCannotStart(UTF8ToString($0));, why.c_str());
+}
+
 void attach(Engine* engine, PrefsFile* prefs, Client* client) {
   if (gPrefs && gPrefs != prefs) gPrefs->afterReplace = nullptr;
   gEngine = engine;

@@ -55,7 +55,25 @@ void MenuManager::start() {
   // The level choice follows the flag both ways: a return through the main menu button hides it
   // even where the scene authored it shown.
   levelSelectionPanel->setActive(GameManagerScript::nextPressed);
-  if (Quit_Button && !canQuit()) Quit_Button->setActive(false);
+  if (Quit_Button && !canQuit()) hideQuit();
+}
+
+// The row Quit stands in keeps its middle: the buttons beside it move half its offset its way.
+void MenuManager::hideQuit() {
+  auto widgetsOf = [](GameObject& o) {
+    std::vector<Widget*> out;
+    for (auto& c : o.components())
+      if (auto* w = dynamic_cast<Widget*>(c.get())) out.push_back(w);
+    return out;
+  };
+  std::vector<Widget*> quit = widgetsOf(*Quit_Button);
+  const float shift = quit.empty() ? 0.0f : quit.front()->rect.position.x / 2;
+  Quit_Button->setActive(false);
+  Transform* row = Quit_Button->transform().parent();
+  if (!row || shift == 0) return;
+  for (Transform* t : row->children())
+    if (&t->gameObject() != Quit_Button.tryGet())
+      for (Widget* w : widgetsOf(t->gameObject())) w->rect.position.x += shift;
 }
 
 bool MenuManager::canQuit() {

@@ -26,6 +26,7 @@ class MenuManager : public Behaviour {
   void start() override;
   void update() override;
   bool canQuit();
+  void hideQuit();
 
   void Play();
   void Settings();

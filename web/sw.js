@@ -7,7 +7,7 @@
 // downloads each file once. A file fetched later that belongs to the build goes in as well.
 'use strict';
 const CACHE = 'sitecrew-@SC_WEB_VERSION@';
-const FILES = ['index.html', 'storage.js', 'sitecrew.js', 'sitecrew.wasm', 'sitecrew.data',
+const FILES = ['index.html', 'sitecrew.js', 'sitecrew.wasm', 'sitecrew.data',
                'manifest.webmanifest', 'icon-192.png'];
 const scope = new URL('./', self.location).href;
 const keyOf = (url) => {

@@ -190,22 +190,31 @@ cases['offline'] = async ({ browser, url }) => {
 
 // What a player sees when the browser will not do its part.
 cases['faults'] = async ({ browser, url }) => {
-  // No WebGL2: a message, no game.
-  let page = await openPage(browser, url, (p) => p.evaluateOnNewDocument(() => {
-    const real = HTMLCanvasElement.prototype.getContext;
-    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
-      return kind === 'webgl2' ? null : real.call(this, kind, ...rest);
-    };
-  }));
+  // No WebGL2: a message, no game. A browser without it at all is told at once; one that has it
+  // but will not make a context (a GPU it keeps off) once the game finds it cannot draw.
+  let page = await openPage(browser, url, (p) => p.evaluateOnNewDocument(() => { delete window.WebGL2RenderingContext; }));
   await sleep(500);
   let text = await page.$eval('#problem', (e) => (e.hidden ? '' : e.textContent));
   check(/WebGL2/.test(text), `no message about WebGL2: '${text}'`);
   check(await page.evaluate(() => !window.Module), 'the game started without WebGL2');
   await page.close();
+  page = await openPage(browser, url, (p) => p.evaluateOnNewDocument(() => {
+    const real = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === 'webgl2' ? null : real.call(this, kind, ...rest);
+    };
+  }));
+  await page.waitForSelector('#problem:not([hidden])', { timeout: 60000 });
+  text = await page.$eval('#problem-text', (e) => e.textContent);
+  check(/WebGL2/.test(text), `no message about WebGL2 when no context can be made: '${text}'`);
+  check((await status(page)).page.firstFrameAt === null, 'a frame was drawn without a context');
+  await page.close();
 
-  // The data fails to download once: a message with a button that tries again.
+  // The data fails to download once: a message with a button that tries again. (A profile of
+  // its own: the page above left an offline copy that would answer instead of the network.)
   let failed = 0;
-  page = await openPage(browser, url, async (p) => {
+  const fresh = await browser.createBrowserContext();
+  page = await openPage(fresh, url, async (p) => {
     await p.setRequestInterception(true);
     p.on('request', (r) => {
       if (r.url().endsWith('/sitecrew.data') && failed === 0) { failed++; r.abort('internetdisconnected'); } else r.continue();
