@@ -751,6 +751,7 @@ void Client::showFrame() {
 }
 
 void Client::showNotice(std::string text, float seconds) { ui_->showNotice(std::move(text), seconds); }
+std::string Client::notice() const { return ui_->notice(); }
 
 double Client::averageFrameSeconds() const {
   if (frameSamples_ == 0) return 0;
@@ -838,7 +839,8 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   if (!options.trace.empty()) std::cerr << "sitecrew: --trace goes with --script; ignored\n";
   // Everything the frames use lives here: in the browser the frames go on after this returns.
   struct Run {
-    Run(const Options& options, const std::string& dataDir) : rt(options, dataDir, platform::linkLauncher()) {}
+    Run(const Options& options, const std::string& dataDir)
+        : rt(options, dataDir, platform::linkLauncher(), platform::canQuit()) {}
     Runtime rt;
     std::unique_ptr<DemoDirector> demos;
     std::unique_ptr<SessionRecorder> recorder;
@@ -870,6 +872,7 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   } catch (const WindowError& e) {
     if (!gameFilesUsable(std::cerr)) return 3;
     std::cerr << "sitecrew: " << e.what() << "; without a display, run with --headless\n";
+    platform::cannotStart(e.what());
     return 1;
   }
   if (!gameFilesUsable(std::cerr)) return 3;
@@ -889,7 +892,8 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   run->client->setAdverts(house);
   run->client->setDemos(run->demos.get());
   platform::attach(&engine, rt.prefsFile(), run->client.get());
-  if (!rt.canSave()) run->client->showNotice("Progress cannot be saved: the game's data folder cannot be written", 8);
+  // Said once, in the menu the player is looking at, not only in the log.
+  if (std::string notice = rt.startupNotice(); !notice.empty()) run->client->showNotice(std::move(notice), 10);
   // Until the player picks a quality, the one this device keeps smooth.
   if (!rt.prefs().hasKey(PrefKeys::Quality)) engine.setQualityLevel(defaultQuality(run->client->glRenderer()), true);
 

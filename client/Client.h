@@ -78,6 +78,7 @@ class Client {
   HouseAdverts* adverts() const { return adverts_; }
   // A line on a strip at the top of the window for a few seconds (UiDraw::showNotice).
   void showNotice(std::string text, float seconds);
+  std::string notice() const;
   // Called in each step once the input has begun the frame and the window's events are in, just
   // before the engine's frame: a scripted run feeds its keys here.
   std::function<void()> beforeFrame;
