@@ -4,6 +4,7 @@
 
 #include "gameplay/GameManagerScript.h"
 #include "platform/Math.h"
+#include "platform/PortableMath.h"
 #include "vehicle/DrivingController.h"
 
 namespace sc {
@@ -38,7 +39,7 @@ void GoalPointer::lateUpdate() {
   const Vec3 d{to.x - from.x, 0, to.z - from.z};
   const float metres = std::sqrt(d.x * d.x + d.z * d.z);
   arrow->transform().setPosition(from + Vec3(0, height, 0));
-  if (metres > 0.01f) arrow->transform().setRotation(angleAxis(std::atan2(d.x, d.z) * kRad2Deg, Vec3(0, 1, 0)));
+  if (metres > 0.01f) arrow->transform().setRotation(angleAxis(pmath::atan2(d.x, d.z) * kRad2Deg, Vec3(0, 1, 0)));
   const long shown = static_cast<long>(std::lround(metres));
   if (shown != shownMetres_ || distanceText->text != shownText_) {
     shownMetres_ = shown;
