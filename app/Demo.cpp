@@ -6,27 +6,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/GameStatics.h"
 #include "app/Runtime.h"
 #include "app/Trace.h"
 #include "engine/MemoryPrefs.h"
 #include "engine/Paths.h"
-#include "frontend/Loadiing.h"
-#include "frontend/MainMenuScript.h"
-#include "frontend/TypeWriterEffect.h"
-#include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
 #include "gameplay/GameSettings.h"
 #include "gameplay/PrefKeys.h"
-#include "objectives/BoxDestinationScript.h"
-#include "objectives/CraneTriggered4.h"
-#include "objectives/DP11.h"
-#include "objectives/DP2.h"
-#include "objectives/DP3.h"
-#include "objectives/DP4.h"
-#include "objectives/DP5.h"
-#include "objectives/DP8.h"
-#include "objectives/OnLoadOffLoad.h"
-#include "objectives/TextureTriggered.h"
 #include "platform/Engine.h"
 #include "vehicle/DrivingController.h"
 
@@ -34,36 +21,8 @@ namespace sc {
 
 // The class-wide state both runs share, as the player's game had it when the demo started.
 struct DemoDirector::Kept {
-  Ref<GameManagerScript> instance = GameManagerScript::Instance;
-  bool checkBool = GameManagerScript::checkBool;
-  bool nextPressed = GameManagerScript::nextPressed;
-  int adPause = GameManagerScript::ad_pause, adComplete = GameManagerScript::ad_complete,
-      adGameOver = GameManagerScript::ad_gameOver;
-  int adLoading = Loadiing::ad_Loading;
-  bool levelPanelOn = MainMenuScript::LevelPanelOn;
-  Ref<TypeWriterEffect> typewriter = TypeWriterEffect::Instance;
-  Ref<DrivingController> vehicle = DrivingController::current();
-  int dp2 = DP2::co, dp3 = DP3::co, dp4 = DP4::co, dp5 = DP5::co, dp8 = DP8::co, dp11 = DP11::co;
-  int crane4 = CraneTriggered4::count, boxes = BoxDestinationScript::count, patches = TextureTriggered::count;
-  bool busOnStop = OnLoadOffLoad::BusIsOnStop;
-  GameSettings settings = GameSettings::current();
-
-  void putBack() const {
-    GameManagerScript::Instance = instance;
-    GameManagerScript::checkBool = checkBool;
-    GameManagerScript::nextPressed = nextPressed;
-    GameManagerScript::ad_pause = adPause;
-    GameManagerScript::ad_complete = adComplete;
-    GameManagerScript::ad_gameOver = adGameOver;
-    Loadiing::ad_Loading = adLoading;
-    MainMenuScript::LevelPanelOn = levelPanelOn;
-    TypeWriterEffect::Instance = typewriter;
-    DrivingController::restoreCurrent(vehicle);
-    DP2::co = dp2, DP3::co = dp3, DP4::co = dp4, DP5::co = dp5, DP8::co = dp8, DP11::co = dp11;
-    CraneTriggered4::count = crane4, BoxDestinationScript::count = boxes, TextureTriggered::count = patches;
-    OnLoadOffLoad::BusIsOnStop = busOnStop;
-    GameSettings::setCurrent(settings);
-  }
+  GameStatics statics = GameStatics::now();
+  void putBack() const { statics.putBack(); }
 };
 
 namespace {

@@ -27,6 +27,9 @@ inline constexpr const char* KeySteerSpeed = "sc.keySteerSpeed";
 // string, a key's name ("W", "Space", "Alpha1"): the keyboard key of one action, under this
 // prefix and the action's id ("sc.bind.boomUp"). Absent means the action's default key.
 inline constexpr const char* KeyBindingPrefix = "sc.bind.";
+// int: 0 hides the ghost of a level's best run on the next attempt; anything else (or none)
+// shows it.
+inline constexpr const char* Ghost = "sc.ghost";
 
 inline constexpr const char* ControlsArrows = "Arrows";
 inline constexpr const char* ControlsSteering = "Steering";
