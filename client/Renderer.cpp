@@ -607,6 +607,16 @@ void Renderer::gather() {
   }
 }
 
+// A ghost is see-through, untextured and washed towards a pale blue, so it reads as no vehicle
+// of the world.
+void Renderer::ghostLook(Item& it) const {
+  const Color tint{0.62f, 0.83f, 1.0f, 1};
+  it.tex = whiteTex_;
+  it.tile = 0;
+  it.color = {it.color.r * 0.45f + tint.r * 0.55f, it.color.g * 0.45f + tint.g * 0.55f,
+              it.color.b * 0.45f + tint.b * 0.55f, it.color.a * ghostOpacity_};
+}
+
 void Renderer::addGhost(const Transform& t, const Mat4& world) {
   const GameObject& o = t.gameObject();
   if (!o.activeSelf() || o.destroyPending()) return;
@@ -671,7 +681,7 @@ void Renderer::addModel(const MeshRenderer& r, const ModelMesh& mesh, const Mat4
       it.tex = whiteTex_;
       it.tile = 0;
     }
-    if (drawingGhost_) it.color.a *= ghostOpacity_;
+    if (drawingGhost_) ghostLook(it);
     if (transparent || it.color.a < 0.999f) transparent_.push_back(it);
     else opaque_.push_back(it);
   }
@@ -728,7 +738,7 @@ void Renderer::addRenderer(const MeshRenderer& r, const Mat4& world) {
   it.depth = std::max(0.0f, dist - radius);
   it.key = reinterpret_cast<std::uintptr_t>(&r);
   const bool transparent = paint(it, mat, dist, radius);
-  if (drawingGhost_) it.color.a *= ghostOpacity_;
+  if (drawingGhost_) ghostLook(it);
   ++stats_.instances;
   if (transparent || it.color.a < 0.999f) transparent_.push_back(it);
   else opaque_.push_back(it);

@@ -72,7 +72,7 @@ class Renderer {
   void prepare(Scene& scene, int width, int height);
   // A see-through copy of another scene's object and everything below it, drawn in this scene's
   // frame (the ghost of a best run: its vehicle in its own engine). Casts no shadow. Null: none.
-  void setGhost(const GameObject* root, float opacity = 0.38f) {
+  void setGhost(const GameObject* root, float opacity = 0.45f) {
     ghost_ = root;
     ghostOpacity_ = opacity;
   }
@@ -193,6 +193,7 @@ class Renderer {
 
   void addRenderer(const MeshRenderer& r, const Mat4& world);
   void addGhost(const Transform& t, const Mat4& world);
+  void ghostLook(Item& it) const;
   // A renderer that draws a model's mesh: one item a primitive.
   void addModel(const MeshRenderer& r, const ModelMesh& mesh, const Mat4& world);
   // The material's colour, emission and pattern on an item seen from `dist`; false when it is transparent.
