@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Fingerprint.h"
+#include "app/LevelRecorder.h"
 #include "client/Client.h"
 #include "client/HouseAdverts.h"
 #include "client/Platform.h"
@@ -173,6 +175,24 @@ EMSCRIPTEN_KEEPALIVE const char* sc_status() {
   }
   s["controls"] = controls;
   text = s.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return text.c_str();
+}
+
+// The level being played as the game has written it down so far (a scenario that replays it
+// frame for frame, app/LevelRecorder.h), with a hash of the scene as it stands now: a test
+// replays the text on another build and compares the hash. {"level": 0} outside a level.
+EMSCRIPTEN_KEEPALIVE const char* sc_recording() {
+  using Json = nlohmann::json;
+  static std::string text;
+  Json r = Json::object();
+  LevelRecorder* levels = platform::gClient ? platform::gClient->levels : nullptr;
+  r["level"] = levels ? levels->level() : 0;
+  if (levels && levels->level() > 0 && platform::gEngine) {
+    r["text"] = levels->text();
+    r["state"] = sceneStateHash(*platform::gEngine);
+    r["frame"] = platform::gEngine->time().frameCount();
+  }
+  text = r.dump(-1, ' ', false, Json::error_handler_t::replace);
   return text.c_str();
 }
 

@@ -1,9 +1,10 @@
 // The browser build in headless Chromium on a phone's landscape screen with touch:
-//   node tests/web/browser-test.mjs SITE_DIR [--shots DIR] [--only NAME]
+//   node tests/web/browser-test.mjs SITE_DIR [--shots DIR] [--only NAME] [--desktop GAME]
 // Serves SITE_DIR on a free local port and plays the page as a player would, by touch, reading
 // the game's state through the page's status hook (window.siteCrewStatus). Exit status 0 when
-// every case passed.
-import { spawn } from 'node:child_process';
+// every case passed. With --desktop, a run recorded in the page is replayed by that desktop build
+// of the game, which must end it on the same frame, object for object.
+import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -13,10 +14,11 @@ import puppeteer from 'puppeteer-core';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
 const args = process.argv.slice(2);
-const site = args.find((a, i) => !a.startsWith('--') && !['--shots', '--only'].includes(args[i - 1]));
+const site = args.find((a, i) => !a.startsWith('--') && !['--shots', '--only', '--desktop'].includes(args[i - 1]));
 const opt = (name) => { const i = args.indexOf(name); return i >= 0 ? args[i + 1] : null; };
 const shots = opt('--shots');
 const only = opt('--only');
+const desktop = opt('--desktop');
 if (!site || !fs.existsSync(path.join(site, 'index.html'))) {
   console.error('usage: node tests/web/browser-test.mjs SITE_DIR [--shots DIR] [--only NAME]');
   process.exit(2);
@@ -85,7 +87,7 @@ async function waitFor(page, what, test, ms = 30000, closing = false) {
     }
     await sleep(100);
   }
-  throw new Failure(`${what}: not seen in ${ms / 1000} s; last status ${JSON.stringify(last).slice(0, 600)}`);
+  throw new Failure(`${what}: not seen in ${ms / 1000} s; last status ${JSON.stringify(Object.assign({}, last, { controls: undefined })).slice(0, 900)}`);
 }
 
 const menuShown = (s) => s.page.firstFrameAt !== null && s.scene === 'MainMenu' && s.controls.length > 0;
@@ -343,6 +345,61 @@ cases['faults'] = async ({ browser, url }) => {
   await tap(page, 'Play');
   await waitFor(page, 'the level selection without storage', (t) => openLevels(t).length > 0);
   await page.close();
+};
+
+// A level played by touch in the page, written down by the game as it went, replays on the
+// desktop build to the same end: the same frame, every object where the page had it.
+cases['recording replays on the desktop'] = async ({ browser, url }) => {
+  if (!desktop) return;
+  check(fs.existsSync(desktop), `no desktop build at ${desktop}`);
+  const page = await openPage(browser, url);
+  let s = await waitFor(page, 'the menu', menuShown);
+  await tap(page, 'Play');
+  s = await waitFor(page, 'the level selection', (t) => openLevels(t).length > 0);
+  await tap(page, s.controls.find((c) => openLevels({ controls: [c] })[0] === 1).name);
+  s = await waitFor(page, 'level 1 with its truck', (t) => t.vehicle && t.panels && 'PausePanel' in t.panels &&
+                    t.controls.some((c) => /throttle|gas|accel/i.test(c.name)), 60000, true);
+  s = await closeAdvert(page, s);
+  const start = s.vehicle;
+  // The pedal held, a turn with a second finger, a pause and a resume, the pedal again.
+  const pedal = centreOf(s, s.controls.find((c) => /throttle|gas|accel/i.test(c.name)).name);
+  let finger = await page.touchscreen.touchStart(pedal.x, pedal.y);
+  const moved = await waitFor(page, 'the truck moving', (t) => t.vehicle &&
+    Math.hypot(t.vehicle.x - start.x, t.vehicle.z - start.z) > 4, 30000);
+  const right = centreOf(moved, 'Right');
+  const second = await page.touchscreen.touchStart(right.x, right.y);
+  await sleep(700);
+  await second.end();
+  await finger.end();
+  await tap(page, 'Pause');
+  s = await waitFor(page, 'the pause panel', (t) => t.panels.PausePanel === true && t.timeScale === 0);
+  s = await closeAdvert(page, s);
+  await sleep(500);  // an advert the pause asks for comes up first
+  s = await closeAdvert(page, await status(page));
+  await tap(page, s.controls.find((c) => /resume|continue/i.test(c.name)).name);
+  s = await waitFor(page, 'the pause panel gone', (t) => t.panels.PausePanel === false, 30000, true);
+  s = await closeAdvert(page, s);
+  s = await waitFor(page, 'the game going on', (t) => t.timeScale > 0, 30000, true);
+  finger = await page.touchscreen.touchStart(pedal.x, pedal.y);
+  await sleep(800);
+  await finger.end();
+  await sleep(300);
+  const rec = await page.evaluate(() => window.siteCrewRecording());
+  await page.close();
+  check(rec && rec.level === 1 && rec.text, `no recording of level 1 from the page: ${JSON.stringify(rec).slice(0, 300)}`);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'sitecrew-replay-'));
+  try {
+    fs.writeFileSync(path.join(dir, 'run.scn'), rec.text);
+    if (shots) fs.writeFileSync(path.join(shots, 'page-run.scn'), rec.text);
+    const r = spawnSync(desktop, ['--headless', '--script', path.join(dir, 'run.scn'), '--trace',
+                                  path.join(dir, 'trace.jsonl'), '--data-dir', path.join(dir, 'data')],
+                        { cwd: root, encoding: 'utf8' });
+    check(r.status === 0, `the desktop build did not play the page's run to its end (exit ${r.status}): ${r.stderr}`);
+    const lines = fs.readFileSync(path.join(dir, 'trace.jsonl'), 'utf8').trim().split('\n').map((l) => JSON.parse(l));
+    const end = lines[lines.length - 1];
+    check(end.kind === 'end' && end.state === rec.state,
+          `the desktop build ended the page's run (${end.frames} frames) in another state: ${end.state}, the page ${rec.state}`);
+  } finally { fs.rmSync(dir, { recursive: true, force: true }); }
 };
 
 // ---- run ----
