@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/GameStatics.h"
+#include "app/RunFile.h"
 #include "app/Runtime.h"
 #include "app/Trace.h"
 #include "engine/MemoryPrefs.h"
@@ -90,6 +91,11 @@ void DemoDirector::tick(double seconds) {
     start(level, Kind::Watch);
     return;
   }
+  if (wantedRun_) {
+    run_ = std::move(wantedRun_);
+    play(*run_, run_->level, Kind::Watch, ScenarioStepper::From::Start);
+    return;
+  }
   // The attract mode: the main menu, sitting as it is (no scene change on the way), untouched.
   Engine& e = home_.engine();
   const bool sitting = e.hasActiveScene() && e.scene().name() == "MainMenu" && e.pendingScene().empty();
@@ -112,9 +118,31 @@ int DemoDirector::nextAttractLevel() {
   return it->first;
 }
 
+bool DemoDirector::watchRun(const std::string& text, const std::string& name, std::string& why) {
+  if (playing() || wanted_ || wantedRun_) {
+    why = "a demo is playing";
+    return false;
+  }
+  if (!runPlaysHere(text, why)) return false;
+  auto script = std::make_unique<Script>();
+  script->name = name;
+  std::vector<ScriptError> errors;
+  if (!parseScript(text, *script, errors)) {
+    why = "this is not a run of the game (line " + std::to_string(errors.front().line) + ": " + errors.front().message +
+          ")";
+    return false;
+  }
+  wantedRun_ = std::move(script);
+  return true;
+}
+
 bool DemoDirector::start(int level, Kind kind) {
   auto bot = bots_.find(level);
   if (bot == bots_.end() || playing()) return false;
+  return play(bot->second.script, level, kind, ScenarioStepper::From::LevelStart);
+}
+
+bool DemoDirector::play(const Script& script, int level, Kind kind, ScenarioStepper::From from) {
   Log& log = home_.engine().log();
   kept_ = std::make_unique<Kept>();
   resetGameStatics();  // the guest plays its level as a new game would
@@ -127,7 +155,9 @@ bool DemoDirector::start(int level, Kind kind) {
     trace_ = std::make_unique<Trace>(guest_->engine());
     trace_->setKeepLines(false);
     Prefs& store = guest_->prefs();
-    auto setUp = [&store, level] { store.setInt(PrefKeys::Level, level); };
+    auto setUp = [&store, level] {
+      if (level > 0) store.setInt(PrefKeys::Level, level);
+    };
     setUp();
     runner_ = std::make_unique<ScenarioRunner>(guest_->engine(), *trace_);
     runner_->firstScene = kLevelScene;
@@ -140,7 +170,7 @@ bool DemoDirector::start(int level, Kind kind) {
     level_ = level;
     holdFrames_ = 0;
     carry_ = 0;
-    stepper_ = std::make_unique<ScenarioStepper>(*runner_, bot->second.script, ScenarioStepper::From::LevelStart);
+    stepper_ = std::make_unique<ScenarioStepper>(*runner_, script, from);
   } catch (const std::exception& ex) {
     log.error(std::string("demo of level ") + std::to_string(level) + ": " + ex.what());
     kind_ = Kind::Watch;
@@ -148,7 +178,7 @@ bool DemoDirector::start(int level, Kind kind) {
     return false;
   }
   log.info(std::string(kind == Kind::Attract ? "attract mode: " : "demo: ") + "level " + std::to_string(level) +
-           " plays (" + bot->second.script.name + ")");
+           " plays (" + script.name + ")");
   if (stepper_->finished() && !stepper_->outcome().ok) {
     end("failed: " + stepper_->outcome().message);
     return false;
@@ -204,6 +234,7 @@ void DemoDirector::stop() {
 
 void DemoDirector::end(const std::string& how) {
   stepper_.reset();
+  run_.reset();
   runner_.reset();
   trace_.reset();
   guest_.reset();

@@ -1,6 +1,7 @@
 #include "app/Ghost.h"
 
 #include "app/GhostStore.h"
+#include "app/RunFile.h"
 #include "app/Runtime.h"
 #include "app/Trace.h"
 #include "engine/MemoryPrefs.h"
@@ -41,6 +42,7 @@ double GhostRunner::time() const {
 bool GhostRunner::finished() const { return !stepper_ || stepper_->finished(); }
 
 void GhostRunner::afterPlayerFrame() {
+  store_.poll();
   if (left_) {
     left_ = false;
     stop();
@@ -70,6 +72,10 @@ bool GhostRunner::start(int level) {
   std::optional<std::string> text = store_.load(level);
   if (!text) return false;
   Log& log = home_.engine().log();
+  if (std::string why; !runPlaysHere(*text, why)) {
+    log.info("no ghost for level " + std::to_string(level) + ": " + why);
+    return false;
+  }
   script_ = Script{};
   script_.name = store_.path(level);
   std::vector<ScriptError> errors;

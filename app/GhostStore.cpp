@@ -32,11 +32,13 @@ bool GhostStore::save(int level, std::string text) {
     return false;
   }
   flush();
-  worker_ = startWorker([this, file = path(level), text = std::move(text)] {
+  worker_ = startWorker([this, level, file = path(level), text = std::move(text)] {
     std::string why;
     const bool ok = write(file, text, why);
     std::lock_guard lock(mutex_);
-    results_.emplace_back(ok, ok ? "kept the run in " + file : "could not keep the run in " + file + ": " + why);
+    written_ = true;
+    results_.push_back(
+        {ok, level, file, ok ? "kept the run in " + file : "could not keep the run in " + file + ": " + why});
   });
   passOnResults();  // where the work ran at once
   return true;
@@ -84,15 +86,20 @@ void GhostStore::flush() {
   passOnResults();
 }
 
+void GhostStore::poll() {
+  if (written_ && worker_.joinable()) worker_.join();
+  if (written_.exchange(false)) passOnResults();
+}
+
 void GhostStore::passOnResults() {
-  std::vector<std::pair<bool, std::string>> results;
+  std::vector<Result> results;
   {
     std::lock_guard lock(mutex_);
     results.swap(results_);
   }
-  for (auto& [ok, text] : results) {
-    if (log_) (ok ? log_->info(text) : log_->warn(text));
-    if (ok && afterSave) afterSave();
+  for (const Result& r : results) {
+    if (log_) (r.written ? log_->info(r.text) : log_->warn(r.text));
+    if (r.written && afterSave) afterSave(r.level, r.file);
   }
 }
 

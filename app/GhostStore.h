@@ -6,6 +6,7 @@
 // run over kMaxBytes is not kept (the old one stays). In the window build the writing is done
 // on a worker, so a frame never waits for the disk; in the browser, at once, and `afterSave`
 // writes the folder back to the browser's storage.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -38,8 +39,11 @@ class GhostStore {
   std::optional<std::string> load(int level);
   // Waits for the writes started so far and logs how they went.
   void flush();
-  // After each run written whole (the browser writes its storage back from here).
-  std::function<void()> afterSave;
+  // The same without waiting: passes on a write that has ended (called each frame).
+  void poll();
+  // After each run written whole, with its level and file (the browser writes its storage back
+  // from here).
+  std::function<void(int level, const std::string& file)> afterSave;
 
  private:
   bool write(const std::string& file, const std::string& text, std::string& why);
@@ -48,8 +52,14 @@ class GhostStore {
   Log* log_;
   std::shared_ptr<FileOps> ops_;
   std::thread worker_;
+  std::atomic<bool> written_ = false;  // the worker is done
   std::mutex mutex_;
-  std::vector<std::pair<bool, std::string>> results_;  // (written?, text), from the worker
+  struct Result {
+    bool written;
+    int level;
+    std::string file, text;
+  };
+  std::vector<Result> results_;  // from the worker
 };
 
 }  // namespace sc

@@ -22,6 +22,7 @@
 
 #include "app/BotControllers.h"
 #include "app/Fingerprint.h"
+#include "app/RunFile.h"
 #include "app/Runtime.h"
 #include "app/Trace.h"
 #include "engine/Paths.h"
@@ -1365,6 +1366,10 @@ int runScript(const Options& options, const std::string& dataDir, std::ostream& 
               const ScriptHost& host) {
   Script script;
   if (!loadScript(options.script, options.script, script, err)) return 2;
+  if (std::string text, why; readFile(options.script, text, why) && !runPlaysHere(text, why)) {
+    err << "sitecrew: " << options.script << ": " << why << "; not played\n";
+    return 2;
+  }
   std::ofstream traceFile;
   if (!options.trace.empty()) {
     traceFile.open(options.trace, std::ios::binary | std::ios::trunc);

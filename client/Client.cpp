@@ -928,8 +928,9 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   }
   // Every level attempt is written down; a best run is kept, and raced as a ghost next time.
   run->ghosts = std::make_unique<GhostStore>(dataDir, &engine.log());
-  run->ghosts->afterSave = [file = rt.prefsFile()] {
+  run->ghosts->afterSave = [file = rt.prefsFile(), client = run->client.get()](int level, const std::string& path) {
     if (file && file->afterReplace) file->afterReplace();  // the browser's storage written back
+    platform::runKept(*client, level, path);
   };
   run->levels = std::make_unique<LevelRecorder>(engine, rt.prefs());
   run->levels->onBest = [store = run->ghosts.get()](int level, const std::string& text) { store->save(level, text); };

@@ -79,6 +79,7 @@ class Client {
   // goes to its stop and speed buttons only (Escape or Back stops it); any input ends the attract
   // mode. The player's engine waits.
   void setDemos(DemoDirector* demos) { demos_ = demos; }
+  DemoDirector* demos() const { return demos_; }
   HouseAdverts* adverts() const { return adverts_; }
   // A line on a strip at the top of the window for a few seconds (UiDraw::showNotice).
   void showNotice(std::string text, float seconds);

@@ -6,6 +6,7 @@
 
 #include "client/Gl.h"
 
+#include "client/Client.h"
 #include "client/Platform.h"
 
 namespace sc::client::platform {
@@ -49,5 +50,9 @@ SystemApp::Launcher linkLauncher() { return SystemApp::spawnDetached; }
 
 // Files are durable once fsynced; nothing more to do here.
 void attach(Engine*, PrefsFile*, Client*) {}
+
+void runKept(Client& client, int level, const std::string& file) {
+  client.showNotice("Best run of level " + std::to_string(level) + " kept: " + file, 6);
+}
 
 }  // namespace sc::client::platform

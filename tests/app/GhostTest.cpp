@@ -13,6 +13,7 @@
 #include "app/GhostStore.h"
 #include "app/LevelRecorder.h"
 #include "app/Main.h"
+#include "app/RunFile.h"
 #include "app/Runtime.h"
 #include "app/Scenario.h"
 #include "app/Trace.h"
@@ -99,6 +100,7 @@ TEST(LevelRecorder, ABestRunIsKeptAndReplaysToTheSameState) {
   EXPECT_EQ(keptLevel, 1);
   EXPECT_NE(kept.find("load City_Scene"), std::string::npos);
   EXPECT_EQ(kept.find("MainMenu"), std::string::npos) << "the menu is not part of the level's run";
+  EXPECT_NE(kept.find(scenesLine()), std::string::npos) << "it names the scenes it was played on";
 
   // The kept run on its own, as a new process plays it: to the same end, object for object.
   test::TempDir out;
@@ -177,6 +179,29 @@ TEST(Ghost, TheSettingAndAMissingRunLeaveItOut) {
     ghost.afterPlayerFrame();
     EXPECT_FALSE(ghost.showing());
   }
+}
+
+// A run names the scenes it was played on; on the command line one of other scenes is refused
+// before it plays, with a word that says why.
+TEST(RunFile, ARunOfOtherScenesIsRefusedBeforeItPlays) {
+  EXPECT_EQ(scenesVersion().size(), 16u);
+  test::TempDir dir;
+  struct Case {
+    std::string head;
+    int status;
+  };
+  for (const Case& c : {Case{"", 0}, Case{scenesLine() + "\n", 0}, Case{"# scenes 0123456789abcdef\n", 2}}) {
+    SCOPED_TRACE(c.head);
+    std::ofstream(dir / "run.scn") << c.head << "wait 0.1\n";
+    std::ostringstream out, err;
+    resetGameStatics();
+    EXPECT_EQ(runMain({"--headless", "--script", dir / "run.scn", "--data-dir", dir / "data"}, nullptr, out, err),
+              c.status);
+    if (c.status) {
+      EXPECT_NE(err.str().find("another version of the game's scenes"), std::string::npos) << err.str();
+    }
+  }
+  resetGameStatics();
 }
 
 // File steps that fail on request.

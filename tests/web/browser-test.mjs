@@ -402,6 +402,41 @@ cases['recording replays on the desktop'] = async ({ browser, url }) => {
   } finally { fs.rmSync(dir, { recursive: true, force: true }); }
 };
 
+// A run a player shares plays in the page as a watched demo, from a dropped file or from a link
+// that carries it; a run of other scenes is refused with a word that says so.
+cases['shared runs'] = async ({ browser, url }) => {
+  // A bot is a run of the game too (it names no scenes, so it plays anywhere).
+  const run = fs.readFileSync(path.join(root, 'assets/bots/level02.scn'), 'utf8');
+  let page = await openPage(browser, url);
+  let s = await waitFor(page, 'the menu', menuShown);
+  const refused = await page.evaluate((t) => window.siteCrewWatchRun(t, 'old.scn'),
+                                      '# scenes 0000000000000000\n' + run);
+  check(/another version of the game's scenes/.test(refused), `a run of other scenes was not refused: '${refused}'`);
+  const toastText = await page.$eval('#toast', (e) => (e.hidden ? '' : e.textContent));
+  check(/cannot be played/.test(toastText), `the player was not told: '${toastText}'`);
+  // Dropped on the page.
+  await page.evaluate((t) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([t], 'level02.scn', { type: 'text/plain' }));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, run);
+  s = await waitFor(page, 'the dropped run playing as a demo', (t) => t.demo && t.demo.playing && t.demo.level === 2);
+  await shot(page, 'shared-run');
+  // A link carrying the run: the page makes one of a kept best run, and a new page plays it.
+  await page.evaluate((t) => Module.FS.writeFile('/libsdl/sitecrew/best-level02.scn', t), run);
+  const link = await page.evaluate(() => window.siteCrewRunLink(2));
+  check(link && link.includes('#run='), `no link made of a kept run: ${link}`);
+  check(await page.evaluate(() => window.siteCrewRunLink(7)) === null, 'a link made of a run not kept');
+  await page.close();
+  page = await openPage(browser, link);
+  await waitFor(page, 'the linked run playing as a demo', (t) => t.demo && t.demo.playing && t.demo.level === 2, 60000);
+  await page.close();
+  page = await openPage(browser, url + '#run=notarun');
+  await waitFor(page, 'the menu', menuShown);
+  await page.waitForFunction(() => /does not carry a run/.test(document.getElementById('toast').textContent), { timeout: 10000 });
+  await page.close();
+};
+
 // ---- run ----
 
 const server = await serve(site);
