@@ -22,7 +22,8 @@ class Log;
 
 class GhostStore {
  public:
-  // A 90-second level recorded frame by frame is about 100 KiB.
+  // A run that steers every frame (the wheel, tilt) is about 130 KiB a minute; every level's
+  // countdown is under two and a half.
   static constexpr std::size_t kMaxBytes = 512 * 1024;
 
   // `log` may be null; `ops` null: the real file calls.
