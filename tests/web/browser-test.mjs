@@ -427,6 +427,11 @@ cases['shared runs'] = async ({ browser, url }) => {
   const link = await page.evaluate(() => window.siteCrewRunLink(2));
   check(link && link.includes('#run='), `no link made of a kept run: ${link}`);
   check(await page.evaluate(() => window.siteCrewRunLink(7)) === null, 'a link made of a run not kept');
+  // When the game keeps a best run the page offers to share it.
+  await page.evaluate(() => Module.siteCrewRunKept(2));
+  const offer = await page.$eval('#toast', (e) => (e.hidden ? '' : e.innerText));
+  check(/best run of level 2 is kept/.test(offer) && /Share/.test(offer), `no offer to share a kept run: '${offer}'`);
+  await shot(page, 'run-kept');
   await page.close();
   page = await openPage(browser, link);
   await waitFor(page, 'the linked run playing as a demo', (t) => t.demo && t.demo.playing && t.demo.level === 2, 60000);
