@@ -681,7 +681,9 @@ bool Client::step(float delta, PixelImage* grab) {
     // The game's frames are a fixed 1/60 s, as many as the wall time asks for (up to a quarter
     // of a second of them per drawn frame): the same frames at any display rate, so a run
     // replays exactly (its recording, its ghost) on any device.
-    const int due = delta >= 0 ? 1 : gameFramesDue(measured);
+    int due = delta >= 0 ? 1 : gameFramesDue(measured);
+    // A scene just loaded has started nothing yet: its first picture comes after its starts.
+    if (due == 0 && engine_->sceneAwaitsFirstFrame()) due = 1;
     for (int i = 0; i < due && engine_->hasActiveScene(); ++i) {
       if (i > 0) engine_->input().beginFrame();
       if (recorder) recorder->beforeFrame();

@@ -79,6 +79,7 @@ void Engine::doLoad(const std::string& name) {
   scene_->building_ = false;
   wakeScene();
   loading_ = false;
+  sceneFresh_ = true;
   log_.info("scene loaded: " + name);
   if (onSceneLoaded) onSceneLoaded(name);
 }
@@ -165,6 +166,7 @@ void Engine::frame(float unscaledDelta) {
     endOfFrame();
     return;
   }
+  sceneFresh_ = false;
   // 2. clock
   if (!(unscaledDelta >= 0)) unscaledDelta = 0;
   unscaledDelta = std::min(unscaledDelta, Time::kMaxUnscaledDelta);
