@@ -57,6 +57,7 @@ void Engine::loadSceneNow(const std::string& name) {
 
 void Engine::doLoad(const std::string& name) {
   pendingScene_.clear();
+  if (onSceneLoading) onSceneLoading(name);
   for (auto& s : seqs_) destroySeq(s);
   seqs_.clear();
   calls_.clear();
@@ -78,6 +79,7 @@ void Engine::doLoad(const std::string& name) {
   scene_->building_ = false;
   wakeScene();
   loading_ = false;
+  sceneFresh_ = true;
   log_.info("scene loaded: " + name);
   if (onSceneLoaded) onSceneLoaded(name);
 }
@@ -164,6 +166,7 @@ void Engine::frame(float unscaledDelta) {
     endOfFrame();
     return;
   }
+  sceneFresh_ = false;
   // 2. clock
   if (!(unscaledDelta >= 0)) unscaledDelta = 0;
   unscaledDelta = std::min(unscaledDelta, Time::kMaxUnscaledDelta);

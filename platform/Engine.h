@@ -71,6 +71,8 @@ class Engine {
   void loadSceneNow(const std::string& name);
   Scene& scene();
   bool hasActiveScene() const { return scene_ != nullptr; }
+  // True from a scene's load until its first frame: it is woken but nothing in it has started.
+  bool sceneAwaitsFirstFrame() const { return scene_ != nullptr && sceneFresh_; }
   const std::string& pendingScene() const { return pendingScene_; }
   // Makes a new physics world for each scene; without one, scenes have no physics.
   void setPhysicsFactory(std::function<std::unique_ptr<PhysicsWorld>(Scene&)> f) { physicsFactory_ = std::move(f); }
@@ -121,7 +123,9 @@ class Engine {
   // Guarded call of a bound UI handler.
   void callHandler(const Ref<Behaviour>& target, const std::string& handler, const HandlerArg& arg);
 
-  // Observers for the trace and tools.
+  // Observers for the trace and tools. onSceneLoading comes as a load begins (the scene before is
+  // still there, nothing of the next one yet), onSceneLoaded once the new one is awake.
+  std::function<void(const std::string&)> onSceneLoading;
   std::function<void(const std::string&)> onSceneLoaded;
   std::function<void(float)> onTimeScaleChanged;
   std::function<void(int)> onQualityChanged;
@@ -195,6 +199,7 @@ class Engine {
   bool quit_ = false;
   bool inFrame_ = false;
   bool loading_ = false;
+  bool sceneFresh_ = false;
   long wakeCounter_ = 0;
   std::vector<AudioEvent> audio_;
   std::mutex postMutex_;

@@ -60,8 +60,11 @@ TEST_F(FrameOrder, SceneLoadWakesEveryObjectBeforeAnyStartAndStartsInWakeOrder) 
     b.onAwake = [](Probe& p) { p.gameObject().scene().find("d")->setActive(true); };
   });
   EXPECT_EQ(record(), (Strings{"a.awake", "b.awake", "d.awake", "c.awake", "c1.awake"}));
+  // A window that paces fixed game frames asks this before drawing a scene nothing has started in.
+  EXPECT_TRUE(h.engine.sceneAwaitsFirstFrame());
   record().clear();
   h.frames(1);
+  EXPECT_FALSE(h.engine.sceneAwaitsFirstFrame());
   // Starts in wake order (d before c), updates in scene order (d before b).
   EXPECT_EQ(record(), (Strings{"a.start", "b.start", "d.start", "c.start", "c1.start", "a.update", "d.update",
                                "b.update", "c.update", "c1.update"}));
