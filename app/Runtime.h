@@ -6,8 +6,10 @@
 // A guest run (a demo) is wired here too, with services of its own: a preferences store in
 // memory that starts empty, adverts that show nothing, analytics that send nothing, and no
 // links or quitting. Nothing of the player's saved progress or settings is read or written.
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Options.h"
 #include "engine/JsonLinesAnalytics.h"
@@ -49,6 +51,9 @@ class Runtime {
   // Registers the game's behaviours and the scene files of the assets folder, with Bullet
   // physics; problems of the files are logged. Returns how many scenes there are.
   int registerScenes();
+  // Problems of a scene file checked only at its first load (startGameFileCheck), after they
+  // are logged: the window stops the game with them, as it would at start-up.
+  std::function<void(const std::string& scene, const std::vector<std::string>& problems)> onSceneFileProblems;
   // The scene a run starts in: the gameplay scene when a level was given, else the menu, else
   // the first registered one ("" when there is none).
   std::string firstScene() const;

@@ -176,7 +176,8 @@ class Client {
   std::string glRenderer_;
   std::unique_ptr<UiDraw> ui_;
   std::unique_ptr<AudioOut> audio_;
-  bool audioPending_ = false;  // made after the first frame (platform::audioAfterFirstFrame)
+  bool audioPending_ = false;  // made after the first input (platform::soundWaitsForInput)
+  bool inputSeen_ = false;     // a touch, click, key or pad button came
   long stepsDone_ = 0;
   HouseAdverts* adverts_ = nullptr;
   UiLayout layout_;

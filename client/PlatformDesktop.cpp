@@ -28,12 +28,20 @@ const char* glContextName() { return std::getenv("SC_GLES") ? "OpenGL ES 3.0" : 
 
 bool glIsEs() { return !epoxy_is_desktop_gl(); }
 
+void glContextMade() {}  // every extension is there to use
+
+void runSteps(std::vector<std::function<bool()>> steps, std::function<void()> then) {
+  for (auto& step : steps)
+    if (!step()) return;
+  if (then) then();
+}
+
 void runFrames(std::function<bool()> frame, std::function<void()> done) {
   while (frame()) {}
   if (done) done();
 }
 
-bool audioAfterFirstFrame() { return false; }
+bool soundWaitsForInput() { return false; }
 
 void chooseAudioDriver() {
   // With no sound card at all, skip ALSA (it writes its complaints to the terminal) and try

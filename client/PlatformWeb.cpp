@@ -3,6 +3,7 @@
 // hook the page's tests read.
 #include <SDL.h>
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -40,7 +41,31 @@ void oneFrame() {
   EM_ASM(if (Module.siteCrewEnded) Module.siteCrewEnded(););
 }
 
+// Start-up's steps still to run, each in a task of its own.
+struct Steps {
+  std::vector<std::function<bool()>> steps;
+  std::size_t next = 0;
+  std::function<void()> then;
+};
+
+void nextStep(void* arg) {
+  auto* s = static_cast<Steps*>(arg);
+  if (s->next < s->steps.size()) {
+    if (s->steps[s->next++]()) {
+      emscripten_async_call(nextStep, s, 0);
+      return;
+    }
+  } else if (s->then) {
+    s->then();
+  }
+  delete s;
+}
+
 }  // namespace
+
+void runSteps(std::vector<std::function<bool()>> steps, std::function<void()> then) {
+  emscripten_async_call(nextStep, new Steps{std::move(steps), 0, std::move(then)}, 0);
+}
 
 void requestGlContext() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -52,6 +77,11 @@ const char* glContextName() { return "WebGL2 (OpenGL ES 3.0)"; }
 
 bool glIsEs() { return true; }
 
+void glContextMade() {
+  // The one extension the renderer looks for (anisotropic filtering); others stay off.
+  emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(), "EXT_texture_filter_anisotropic");
+}
+
 void runFrames(std::function<bool()> frame, std::function<void()> done) {
   gFrame = std::move(frame);
   gDone = std::move(done);
@@ -59,7 +89,7 @@ void runFrames(std::function<bool()> frame, std::function<void()> done) {
   emscripten_set_main_loop(oneFrame, 0, 0);
 }
 
-bool audioAfterFirstFrame() { return true; }
+bool soundWaitsForInput() { return true; }
 
 // SDL's one driver here is the page's Web Audio; it starts once a touch lets it.
 void chooseAudioDriver() {}

@@ -10,6 +10,7 @@
 // Every problem of a file is reported, with the file, the JSON pointer of the bad value and what
 // is wrong; a scene with problems is not registered.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -68,16 +69,26 @@ bool registerSceneFiles(Engine& engine, const BehaviourRegistry& registry, const
                         std::vector<std::string>* problems);
 
 // What registerSceneFiles makes, made once for another engine to take: the scenes compiled and
-// checked, and the assets they use, held in an engine of their own until then.
+// checked, and the assets they use, held in an engine of their own until then. With
+// scenesWhenLoaded, only the assets are loaded: each scene file is compiled at its first load
+// (where start-up cannot compile on a worker, it pays only for what it shows).
 struct CompiledSceneFiles {
   std::filesystem::path assetsDir;
   std::unique_ptr<Engine> holder;
   std::vector<std::pair<std::string, std::shared_ptr<const SceneTemplate>>> scenes;
-  std::vector<std::string> problems;  // as registerSceneFiles reports them
+  std::vector<std::pair<std::string, std::string>> later;  // name, file: compiled at first load
+  std::vector<std::string> problems;                       // as registerSceneFiles reports them
 };
 std::shared_ptr<CompiledSceneFiles> compileSceneFiles(const BehaviourRegistry& registry,
-                                                      const std::filesystem::path& assetsDir);
+                                                      const std::filesystem::path& assetsDir,
+                                                      bool scenesWhenLoaded = false);
+// What a scene file compiled at its first load had wrong ("FILE:POINTER: problem" lines): the
+// scene is then built empty.
+using SceneFileProblems = std::function<void(const std::string& scene, const std::vector<std::string>& problems)>;
 // Moves the assets into `engine`'s store and registers the scenes with it; `files` is used up.
-void registerCompiledScenes(Engine& engine, CompiledSceneFiles& files);
+// Scenes left for their first load are compiled then with `registry`, which must outlive the
+// engine's scenes; their problems go to `problems` (or, without it, the engine's log).
+void registerCompiledScenes(Engine& engine, CompiledSceneFiles& files, const BehaviourRegistry* registry = nullptr,
+                            SceneFileProblems problems = nullptr);
 
 }  // namespace sc

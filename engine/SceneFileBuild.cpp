@@ -149,10 +149,19 @@ void buildScene(const SceneTemplate& scene, Scene& into) {
 std::size_t objectCount(const SceneTemplate& scene) { return scene.nodes.size(); }
 
 namespace {
-// Compiles what registerSceneFiles registers; `add` gets each good scene.
+// The problems of a compile as lines, each once.
+void addLines(const std::vector<FileProblem>& found, std::vector<std::string>* problems) {
+  std::set<std::string> seen;
+  for (auto& p : found)
+    if (seen.insert(p.text()).second && problems) problems->push_back(p.text());
+}
+
+// Compiles what registerSceneFiles registers; `add` gets each good scene, or, with `later`, the
+// name and file of every scene, to compile at its first load.
 template <class Add>
 bool compileAll(Engine& engine, const BehaviourRegistry& registry, const fs::path& assetsDir,
-                std::vector<std::string>* problems, Add&& add) {
+                std::vector<std::string>* problems, Add&& add,
+                std::vector<std::pair<std::string, std::string>>* later = nullptr) {
   SceneFiles files(engine, registry, assetsDir);
   std::vector<FileProblem> found;
   files.loadAssets("assets.json", found);
@@ -163,11 +172,12 @@ bool compileAll(Engine& engine, const BehaviourRegistry& registry, const fs::pat
     if (it->path().extension() == ".json") scenes.push_back(it->path().filename());
   if (ec) found.push_back({files.displayName("scenes"), "", "cannot list the scene folder: " + ec.message()});
   std::sort(scenes.begin(), scenes.end());
-  for (auto& f : scenes)
-    if (auto t = files.compileScene((fs::path("scenes") / f).string(), found)) add(f.stem().string(), std::move(t));
-  std::set<std::string> seen;
-  for (auto& p : found)
-    if (seen.insert(p.text()).second && problems) problems->push_back(p.text());
+  for (auto& f : scenes) {
+    const std::string rel = (fs::path("scenes") / f).string();
+    if (later) later->emplace_back(f.stem().string(), rel);
+    else if (auto t = files.compileScene(rel, found)) add(f.stem().string(), std::move(t));
+  }
+  addLines(found, problems);
   return found.empty();
 }
 
@@ -184,24 +194,55 @@ bool registerSceneFiles(Engine& engine, const BehaviourRegistry& registry, const
                     });
 }
 
-std::shared_ptr<CompiledSceneFiles> compileSceneFiles(const BehaviourRegistry& registry, const fs::path& assetsDir) {
+std::shared_ptr<CompiledSceneFiles> compileSceneFiles(const BehaviourRegistry& registry, const fs::path& assetsDir,
+                                                      bool scenesWhenLoaded) {
   auto out = std::make_shared<CompiledSceneFiles>();
   out->assetsDir = assetsDir;
   out->holder = std::make_unique<Engine>();
   out->holder->log().setEcho(false, false);
   CompiledSceneFiles& c = *out;
-  compileAll(*c.holder, registry, assetsDir, &c.problems,
-             [&c](const std::string& name, std::shared_ptr<const SceneTemplate> t) {
-               c.scenes.emplace_back(name, std::move(t));
-             });
+  compileAll(
+      *c.holder, registry, assetsDir, &c.problems,
+      [&c](const std::string& name, std::shared_ptr<const SceneTemplate> t) {
+        c.scenes.emplace_back(name, std::move(t));
+      },
+      scenesWhenLoaded ? &c.later : nullptr);
   return out;
 }
 
-void registerCompiledScenes(Engine& engine, CompiledSceneFiles& files) {
+void registerCompiledScenes(Engine& engine, CompiledSceneFiles& files, const BehaviourRegistry* registry,
+                            SceneFileProblems problems) {
   // The templates hold references to these assets, which stay the same objects in their new store.
   if (files.holder) engine.assets().adoptAll(std::move(files.holder->assets()));
   for (auto& [name, t] : files.scenes) registerTemplate(engine, name, std::move(t));
+  if (!files.later.empty() && registry) {
+    // One compiler for them all, so a prefab two scenes use is read once.
+    auto compiler = std::make_shared<SceneFiles>(engine, *registry, files.assetsDir);
+    if (!problems)
+      problems = [&engine](const std::string& scene, const std::vector<std::string>& lines) {
+        for (auto& l : lines) engine.log().error(l);
+        engine.log().error("scene '" + scene + "' has " + std::to_string(lines.size()) + " problem(s); built empty");
+      };
+    for (auto& later : files.later) {
+      const std::string name = later.first, rel = later.second;
+      auto compiled = std::make_shared<std::shared_ptr<const SceneTemplate>>();
+      engine.registerScene(name, [compiler, compiled, problems, name, rel](Scene& s) {
+        if (!*compiled) {
+          std::vector<FileProblem> found;
+          *compiled = compiler->compileScene(rel, found);
+          if (!*compiled) {
+            std::vector<std::string> lines;
+            addLines(found, &lines);
+            problems(name, lines);
+            return;  // tried again at the next load
+          }
+        }
+        buildScene(**compiled, s);
+      });
+    }
+  }
   files.scenes.clear();
+  files.later.clear();
   files.holder.reset();
 }
 
