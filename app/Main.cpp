@@ -86,7 +86,7 @@ namespace {
 struct FileCheck {
   std::mutex mutex;
   std::thread worker;
-  std::function<void()> deferred;  // the check, where no worker runs it: run when asked for
+  std::function<bool()> deferred;  // the check where no worker runs it, a part a call (true: more)
   std::vector<std::string> problems;
   std::shared_ptr<CompiledSceneFiles> files;
 };
@@ -98,9 +98,9 @@ FileCheck& fileCheck() {
 // Waits for a check still running, or runs one left for now; the caller holds the lock.
 void joinCheck(FileCheck& c) {
   if (c.worker.joinable()) c.worker.join();
-  if (auto work = std::move(c.deferred)) {
+  if (auto part = std::move(c.deferred)) {
     c.deferred = nullptr;
-    work();
+    while (part()) {}
   }
 }
 }  // namespace
@@ -111,16 +111,40 @@ void startGameFileCheck(bool scenesWhenLoaded) {
   joinCheck(c);
   c.problems.clear();
   c.files = nullptr;
-  // The worker writes only what the lock's holders read after joining it.
-  auto work = [&c, scenesWhenLoaded] {
+  // The check a part a call; the worker writes only what the lock's holders read after joining it.
+  struct State {
     BehaviourRegistry registry;  // the assets alone need none: the scenes are compiled with the run's
-    if (!scenesWhenLoaded) registerGameBehaviours(registry);
-    auto files = compileSceneFiles(registry, assetsDir(), scenesWhenLoaded);
+    std::unique_ptr<SceneFilesCompile> compile;
+  };
+  auto part = [&c, scenesWhenLoaded, state = std::make_shared<State>()] {
+    if (!state->compile) {
+      if (!scenesWhenLoaded) registerGameBehaviours(state->registry);
+      state->compile = std::make_unique<SceneFilesCompile>(state->registry, assetsDir(), scenesWhenLoaded);
+      return true;
+    }
+    if (state->compile->step()) return true;
+    auto files = state->compile->take();
     c.problems = files->problems;
     c.files = c.problems.empty() ? std::move(files) : nullptr;
+    state->compile.reset();
+    return false;
   };
-  if (workersAreThreads()) c.worker = startWorker(std::move(work));
-  else c.deferred = std::move(work);
+  if (workersAreThreads()) {
+    c.worker = startWorker([part] {
+      while (part()) {}
+    });
+  } else {
+    c.deferred = std::move(part);
+  }
+}
+
+bool stepGameFileCheck() {
+  FileCheck& c = fileCheck();
+  std::lock_guard lock(c.mutex);
+  if (!c.deferred) return false;
+  if (c.deferred()) return true;
+  c.deferred = nullptr;
+  return false;
 }
 
 void waitForCheckWorker() {

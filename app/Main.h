@@ -32,6 +32,10 @@ std::vector<std::string> checkGameFiles();
 // show something first. With scenesWhenLoaded it checks the asset file and leaves each scene file
 // to its first load (the run's Runtime::registerScenes), where its problems stop the game.
 void startGameFileCheck(bool scenesWhenLoaded = false);
+// Where the check waits to be asked for (no threads), does a part of it (the asset file's
+// entries, a model, a scene), so a caller can yield between parts; true while parts are left.
+// False at once where a worker runs it.
+bool stepGameFileCheck();
 std::vector<std::string> gameFileProblems();
 // Waits for a check running on a worker, leaving one that waits to be asked for (the browser's
 // start-up runs it after main has returned).

@@ -89,13 +89,13 @@ int Runtime::registerScenes() {
   std::vector<std::string> problems;
   // Files the start-up check has just compiled are taken as they are; otherwise compiled now.
   if (auto checked = takeCheckedGameFiles()) {
-    registerCompiledScenes(engine_, *checked, &registry_,
-                           [this](const std::string& scene, const std::vector<std::string>& lines) {
-                             for (auto& l : lines) engine_.log().error(l);
-                             engine_.log().error("scene '" + scene + "' has " + std::to_string(lines.size()) +
-                                                 " problem(s); it is not built");
-                             if (onSceneFileProblems) onSceneFileProblems(scene, lines);
-                           });
+    later_ = registerCompiledScenes(engine_, *checked, &registry_,
+                                    [this](const std::string& scene, const std::vector<std::string>& lines) {
+                                      for (auto& l : lines) engine_.log().error(l);
+                                      engine_.log().error("scene '" + scene + "' has " + std::to_string(lines.size()) +
+                                                          " problem(s); it is not built");
+                                      if (onSceneFileProblems) onSceneFileProblems(scene, lines);
+                                    });
   } else {
     registerSceneFiles(engine_, registry_, assetsDir(), &problems);
   }
@@ -103,6 +103,8 @@ int Runtime::registerScenes() {
   sceneNames_ = engine_.sceneNames();
   return static_cast<int>(sceneNames_.size());
 }
+
+bool Runtime::compileScene(const std::string& name) { return !later_ || later_->compile(name); }
 
 std::string Runtime::firstScene() const {
   auto has = [this](const char* n) { return engine_.hasScene(n); };

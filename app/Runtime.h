@@ -20,6 +20,8 @@
 
 namespace sc {
 
+class LaterScenes;
+
 // The game's rule for merging two copies of the store: which keys only ever rise.
 bool risingPrefs(const std::string& key);
 
@@ -54,6 +56,9 @@ class Runtime {
   // Problems of a scene file checked only at its first load (startGameFileCheck), after they
   // are logged: the window stops the game with them, as it would at start-up.
   std::function<void(const std::string& scene, const std::vector<std::string>& problems)> onSceneFileProblems;
+  // Compiles a scene left for its first load now, so that its load only builds it; false when it
+  // has problems (told as above).
+  bool compileScene(const std::string& name);
   // The scene a run starts in: the gameplay scene when a level was given, else the menu, else
   // the first registered one ("" when there is none).
   std::string firstScene() const;
@@ -69,6 +74,7 @@ class Runtime {
   Engine engine_;
   std::unique_ptr<Analytics> analytics_;
   std::vector<std::string> sceneNames_;
+  std::shared_ptr<LaterScenes> later_;  // the scenes compiled at their first load, if any
   bool canSave_ = true;
 };
 

@@ -1,9 +1,9 @@
 // Where the page's start-up spends the main thread, by hand (not a test):
-//   node bench/web-startup.mjs [SITE_DIR] [--seconds S] [--depth N]
+//   node bench/web-startup.mjs [SITE_DIR] [--seconds S] [--depth N] [--min MS]
 // after `scripts/web.sh`. Opens the page in headless Chromium on a phone's landscape screen
 // (844x390 at 3x, touch), unthrottled, and records the browser's tasks and a sampling profile
 // from the navigation until S seconds (default 6) after the game's first frame. Prints every
-// task of 50 ms or more with the calls it spent its time in (a tree, N levels deep under the
+// task of MS ms or more (default 50) with the calls it spent its time in (a tree, N levels deep under the
 // wrappers, each call of at least 4% of the task), the blocking time of those tasks as measured, and as it would be on a CPU four
 // times slower (Lighthouse's mobile setting). Function names need a build linked with
 // --profiling-funcs; without them the wasm's functions show as numbers.
@@ -23,6 +23,7 @@ const site = path.resolve(args.find((a, i) => !a.startsWith('--') && !args[i - 1
                           path.join(root, 'build/web'));
 const seconds = opt('--seconds', 6);
 const depth = opt('--depth', 4);
+const least = opt('--min', 50);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 const server = await new Promise((resolve, reject) => {
@@ -74,7 +75,7 @@ try {
   const outer = [];
   for (const e of all)
     if (!outer.length || e.ts >= outer[outer.length - 1].ts + outer[outer.length - 1].dur) outer.push(e);
-  const tasks = outer.filter((e) => e.dur >= 50000).map((e) => ({ start: (e.ts - t0) / 1000, dur: e.dur / 1000, ts: e.ts }));
+  const tasks = outer.filter((e) => e.dur >= least * 1000).map((e) => ({ start: (e.ts - t0) / 1000, dur: e.dur / 1000, ts: e.ts }));
 
   // Samples to the functions on their stacks (each function counted once per sample).
   const parent = new Map(), byId = new Map();
@@ -145,7 +146,7 @@ try {
     if (calls.us) print(calls, calls.us, depth);
   }
   for (const e of outer) slowed += Math.max(0, (4 * e.dur) / 1000 - 50);
-  console.log(`tasks of 50 ms or more: ${tasks.length}; blocking time as measured ${ms(blocking)}, ` +
+  console.log(`tasks of ${least} ms or more: ${tasks.length}; blocking time as measured ${ms(blocking)}, ` +
               `with the CPU four times slower about ${ms(slowed)} (every task, up to ${seconds} s after the first frame)`);
 } finally {
   await browser.close();

@@ -935,15 +935,17 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   // The rest of start-up, in steps: in the browser each is a task of its own, with the page
   // free to answer between them (the loading screen stays until the first frame).
   Run* r = run.get();
-  std::vector<std::function<bool()>> steps;
-  // The files' verdict (where there is no worker, the asset file is read only now).
+  using platform::Step;
+  std::vector<std::function<Step()>> steps;
+  // Where there is no worker, the asset file is read only now, a part a step; then the verdict.
+  steps.push_back([] { return stepGameFileCheck() ? Step::Again : Step::Next; });
   steps.push_back([r] {
     std::ostringstream problems;
-    if (gameFilesUsable(problems)) return true;
+    if (gameFilesUsable(problems)) return Step::Next;
     std::cerr << problems.str();
     platform::cannotStart("the game's files have problems: " + firstLine(problems.str()));
     r->status = 3;
-    return false;
+    return Step::Stop;
   });
   // The services, the scenes (registered; a scene file left for its first load is compiled
   // then), demos, ghosts and recorders.
@@ -972,7 +974,7 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
       std::cerr << "sitecrew: the game has no scenes (assets/scenes); nothing to show\n";
       platform::cannotStart("the game has no scenes");
       r->status = 3;
-      return false;
+      return Step::Stop;
     }
     // Before the first scene, so its "Watch how" buttons find the demos there.
     r->demos = std::make_unique<DemoDirector>(rt, options);
@@ -1001,13 +1003,17 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
     r->ghost = std::make_unique<GhostRunner>(rt, options, *r->ghosts);
     r->client->levels = r->levels.get();
     r->client->ghost = r->ghost.get();
-    return true;
+    return Step::Next;
   });
-  // The first scene: compiled here where it was left for its first load (a file with problems
-  // ends the run at its first frame).
+  // The first scene: compiled where it was left for its first load (a file with problems ends the
+  // run at its first frame), then built and woken.
+  steps.push_back([r] {
+    r->rt.compileScene(r->first);
+    return Step::Next;
+  });
   steps.push_back([r] {
     r->rt.engine().loadSceneNow(r->first);
-    return true;
+    return Step::Next;
   });
 
   // A screenshot run draws one frame of a fixed 1/60 s a step, so the picture is the same every

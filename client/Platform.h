@@ -30,10 +30,13 @@ void glContextMade();
 // True when the context is OpenGL ES (shaders then want "#version 300 es").
 bool glIsEs();
 
-// Runs start-up's steps in order, then `then` once they have all returned true (a step that
-// returns false ends start-up there). On the desktop they run at once; in the browser each is a
-// task of its own, so the page stays responsive between them, and this returns at once.
-void runSteps(std::vector<std::function<bool()>> steps, std::function<void()> then);
+// What a step of start-up asks for: the next step, itself once more (work done a part a call),
+// or the end of start-up (it failed, and has said so).
+enum class Step { Next, Again, Stop };
+// Runs start-up's steps in order, then `then` once they are all done. On the desktop they run at
+// once; in the browser each call is a task of its own, so the page stays responsive between
+// them, and this returns at once.
+void runSteps(std::vector<std::function<Step()>> steps, std::function<void()> then);
 
 // Runs frame() until it returns false, then done(). On the desktop this blocks until then; in
 // the browser the page's animation frames drive it and this returns at once, the game living on

@@ -30,9 +30,12 @@ bool glIsEs() { return !epoxy_is_desktop_gl(); }
 
 void glContextMade() {}  // every extension is there to use
 
-void runSteps(std::vector<std::function<bool()>> steps, std::function<void()> then) {
-  for (auto& step : steps)
-    if (!step()) return;
+void runSteps(std::vector<std::function<Step()>> steps, std::function<void()> then) {
+  for (auto& step : steps) {
+    Step next;
+    while ((next = step()) == Step::Again) {}
+    if (next == Step::Stop) return;
+  }
   if (then) then();
 }
 

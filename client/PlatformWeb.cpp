@@ -43,7 +43,7 @@ void oneFrame() {
 
 // Start-up's steps still to run, each in a task of its own.
 struct Steps {
-  std::vector<std::function<bool()>> steps;
+  std::vector<std::function<Step()>> steps;
   std::size_t next = 0;
   std::function<void()> then;
 };
@@ -51,7 +51,9 @@ struct Steps {
 void nextStep(void* arg) {
   auto* s = static_cast<Steps*>(arg);
   if (s->next < s->steps.size()) {
-    if (s->steps[s->next++]()) {
+    const Step then = s->steps[s->next]();
+    if (then != Step::Stop) {
+      if (then == Step::Next) ++s->next;
       emscripten_async_call(nextStep, s, 0);
       return;
     }
@@ -63,7 +65,7 @@ void nextStep(void* arg) {
 
 }  // namespace
 
-void runSteps(std::vector<std::function<bool()>> steps, std::function<void()> then) {
+void runSteps(std::vector<std::function<Step()>> steps, std::function<void()> then) {
   emscripten_async_call(nextStep, new Steps{std::move(steps), 0, std::move(then)}, 0);
 }
 

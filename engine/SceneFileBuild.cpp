@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/AssetFile.h"
 #include "engine/SceneFile.h"
 #include "engine/SceneFileInternal.h"
 #include "platform/BehaviourRegistry.h"
@@ -156,29 +157,68 @@ void addLines(const std::vector<FileProblem>& found, std::vector<std::string>* p
     if (seen.insert(p.text()).second && problems) problems->push_back(p.text());
 }
 
-// Compiles what registerSceneFiles registers; `add` gets each good scene, or, with `later`, the
-// name and file of every scene, to compile at its first load.
-template <class Add>
-bool compileAll(Engine& engine, const BehaviourRegistry& registry, const fs::path& assetsDir,
-                std::vector<std::string>* problems, Add&& add,
-                std::vector<std::pair<std::string, std::string>>* later = nullptr) {
-  SceneFiles files(engine, registry, assetsDir);
-  std::vector<FileProblem> found;
-  files.loadAssets("assets.json", found);
-  std::vector<fs::path> scenes;
-  std::error_code ec;
-  fs::path dir = assetsDir / "scenes";
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (it->path().extension() == ".json") scenes.push_back(it->path().filename());
-  if (ec) found.push_back({files.displayName("scenes"), "", "cannot list the scene folder: " + ec.message()});
-  std::sort(scenes.begin(), scenes.end());
-  for (auto& f : scenes) {
-    const std::string rel = (fs::path("scenes") / f).string();
-    if (later) later->emplace_back(f.stem().string(), rel);
-    else if (auto t = files.compileScene(rel, found)) add(f.stem().string(), std::move(t));
+}  // namespace
+
+// What registerSceneFiles compiles, a part at a time: the asset file (its entries, then each
+// model), then each scene, which `add` gets when good, or, with `later`, only the name and file
+// of every scene, to compile at its first load.
+struct SceneFilesCompile::Parts {
+  using Add = std::function<void(const std::string&, std::shared_ptr<const SceneTemplate>)>;
+  Parts(Engine& engine, const BehaviourRegistry& registry, const fs::path& assetsDir, Add add,
+        std::vector<std::pair<std::string, std::string>>* later)
+      : files(engine, registry, assetsDir), dir(assetsDir), add(std::move(add)), later(later) {}
+
+  bool step() {
+    switch (stage) {
+      case Stage::Assets:
+        assets = files.loadAssetsInParts("assets.json", found);
+        stage = Stage::AssetParts;
+        return true;
+      case Stage::AssetParts:
+        if (assets && assets->next()) return true;
+        assets.reset();
+        listScenes();
+        stage = Stage::Scenes;
+        if (later) {  // named only: nothing to compile now
+          for (const fs::path& f : scenes) later->emplace_back(f.stem().string(), rel(f));
+          next = scenes.size();
+        }
+        return next < scenes.size();
+      case Stage::Scenes:
+        if (next >= scenes.size()) return false;
+        if (auto t = files.compileScene(rel(scenes[next]), found)) add(scenes[next].stem().string(), std::move(t));
+        return ++next < scenes.size();
+    }
+    return false;
   }
-  addLines(found, problems);
-  return found.empty();
+  static std::string rel(const fs::path& scene) { return (fs::path("scenes") / scene).string(); }
+  void listScenes() {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir / "scenes", ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().extension() == ".json") scenes.push_back(it->path().filename());
+    if (ec) found.push_back({files.displayName("scenes"), "", "cannot list the scene folder: " + ec.message()});
+    std::sort(scenes.begin(), scenes.end());
+  }
+
+  enum class Stage { Assets, AssetParts, Scenes } stage = Stage::Assets;
+  SceneFiles files;
+  fs::path dir;
+  Add add;
+  std::vector<std::pair<std::string, std::string>>* later;
+  std::vector<FileProblem> found;
+  std::unique_ptr<AssetFileLoad> assets;
+  std::vector<fs::path> scenes;
+  std::size_t next = 0;
+};
+
+namespace {
+
+bool compileAll(Engine& engine, const BehaviourRegistry& registry, const fs::path& assetsDir,
+                std::vector<std::string>* problems, SceneFilesCompile::Parts::Add add) {
+  SceneFilesCompile::Parts parts(engine, registry, assetsDir, std::move(add), nullptr);
+  while (parts.step()) {}
+  addLines(parts.found, problems);
+  return parts.found.empty();
 }
 
 void registerTemplate(Engine& engine, const std::string& name, std::shared_ptr<const SceneTemplate> t) {
@@ -194,56 +234,87 @@ bool registerSceneFiles(Engine& engine, const BehaviourRegistry& registry, const
                     });
 }
 
-std::shared_ptr<CompiledSceneFiles> compileSceneFiles(const BehaviourRegistry& registry, const fs::path& assetsDir,
-                                                      bool scenesWhenLoaded) {
-  auto out = std::make_shared<CompiledSceneFiles>();
-  out->assetsDir = assetsDir;
-  out->holder = std::make_unique<Engine>();
-  out->holder->log().setEcho(false, false);
-  CompiledSceneFiles& c = *out;
-  compileAll(
-      *c.holder, registry, assetsDir, &c.problems,
+SceneFilesCompile::SceneFilesCompile(const BehaviourRegistry& registry, const fs::path& assetsDir,
+                                     bool scenesWhenLoaded)
+    : out_(std::make_shared<CompiledSceneFiles>()) {
+  out_->assetsDir = assetsDir;
+  out_->holder = std::make_unique<Engine>();
+  out_->holder->log().setEcho(false, false);
+  CompiledSceneFiles& c = *out_;
+  parts_ = std::make_unique<Parts>(
+      *c.holder, registry, assetsDir,
       [&c](const std::string& name, std::shared_ptr<const SceneTemplate> t) {
         c.scenes.emplace_back(name, std::move(t));
       },
       scenesWhenLoaded ? &c.later : nullptr);
-  return out;
 }
 
-void registerCompiledScenes(Engine& engine, CompiledSceneFiles& files, const BehaviourRegistry* registry,
-                            SceneFileProblems problems) {
+SceneFilesCompile::~SceneFilesCompile() = default;
+
+bool SceneFilesCompile::step() { return parts_ && parts_->step(); }
+
+std::shared_ptr<CompiledSceneFiles> SceneFilesCompile::take() {
+  if (!parts_) return out_;
+  while (parts_->step()) {}
+  addLines(parts_->found, &out_->problems);
+  parts_.reset();  // its compiler uses the holder engine, which goes with what it made
+  return out_;
+}
+
+std::shared_ptr<CompiledSceneFiles> compileSceneFiles(const BehaviourRegistry& registry, const fs::path& assetsDir,
+                                                      bool scenesWhenLoaded) {
+  return SceneFilesCompile(registry, assetsDir, scenesWhenLoaded).take();
+}
+
+LaterScenes::LaterScenes(Engine& engine, const BehaviourRegistry& registry, const fs::path& assetsDir,
+                         SceneFileProblems problems)
+    : compiler_(engine, registry, assetsDir), problems_(std::move(problems)) {}
+
+LaterScenes::~LaterScenes() = default;
+
+void LaterScenes::add(const std::string& name, const std::string& relPath) { scenes_[name].file = relPath; }
+
+bool LaterScenes::compile(const std::string& name) {
+  auto it = scenes_.find(name);
+  if (it == scenes_.end()) return false;
+  Entry& e = it->second;
+  if (e.compiled || e.failed) return !e.failed;
+  std::vector<FileProblem> found;
+  e.compiled = compiler_.compileScene(e.file, found);
+  if (e.compiled) return true;
+  e.failed = true;
+  std::vector<std::string> lines;
+  addLines(found, &lines);
+  if (problems_) problems_(name, lines);
+  return false;
+}
+
+void LaterScenes::build(const std::string& name, Scene& into) {
+  if (compile(name)) buildScene(*scenes_[name].compiled, into);
+}
+
+std::shared_ptr<LaterScenes> registerCompiledScenes(Engine& engine, CompiledSceneFiles& files,
+                                                    const BehaviourRegistry* registry, SceneFileProblems problems) {
   // The templates hold references to these assets, which stay the same objects in their new store.
   if (files.holder) engine.assets().adoptAll(std::move(files.holder->assets()));
   for (auto& [name, t] : files.scenes) registerTemplate(engine, name, std::move(t));
+  std::shared_ptr<LaterScenes> later;
   if (!files.later.empty() && registry) {
-    // One compiler for them all, so a prefab two scenes use is read once.
-    auto compiler = std::make_shared<SceneFiles>(engine, *registry, files.assetsDir);
     if (!problems)
       problems = [&engine](const std::string& scene, const std::vector<std::string>& lines) {
         for (auto& l : lines) engine.log().error(l);
         engine.log().error("scene '" + scene + "' has " + std::to_string(lines.size()) + " problem(s); built empty");
       };
-    for (auto& later : files.later) {
-      const std::string name = later.first, rel = later.second;
-      auto compiled = std::make_shared<std::shared_ptr<const SceneTemplate>>();
-      engine.registerScene(name, [compiler, compiled, problems, name, rel](Scene& s) {
-        if (!*compiled) {
-          std::vector<FileProblem> found;
-          *compiled = compiler->compileScene(rel, found);
-          if (!*compiled) {
-            std::vector<std::string> lines;
-            addLines(found, &lines);
-            problems(name, lines);
-            return;  // tried again at the next load
-          }
-        }
-        buildScene(**compiled, s);
-      });
+    later = std::make_shared<LaterScenes>(engine, *registry, files.assetsDir, std::move(problems));
+    for (auto& [name, rel] : files.later) {
+      later->add(name, rel);
+      engine.registerScene(name, [later, name = name](Scene& s) { later->build(name, s); });
     }
   }
   files.scenes.clear();
   files.later.clear();
   files.holder.reset();
+  return later;
 }
 
 }  // namespace sc
