@@ -41,6 +41,13 @@ class GameManagerScript : public Behaviour {
   KeyCode pipeHeadDown = KeyCode::None, pipeHeadUp = KeyCode::None;
   Ref<GameObject> cockPit, mainPipe, innerPipe, pipeHead;
   Ref<AudioClip> impact;
+  // A slide's step per authored frame, and the frames of 60 a second that `unscaledDelta` is
+  // worth (exactly 1 for a frame of 1/60 s).
+  static constexpr float kSlideStep = 0.01f;
+  static constexpr float kSlideFrame = 1.0f / 60.0f;
+  static float slideFrames(float unscaledDelta) {
+    return unscaledDelta == kSlideFrame ? 1.0f : unscaledDelta / kSlideFrame;
+  }
 
   // State of this scene's game manager.
   int MusicCounter = 0;
