@@ -160,6 +160,14 @@ Pcm complete(int rate) {
   return finish(t, false, 0.75f);
 }
 
+// A stage begins: two bells a fourth apart, short and light.
+Pcm chime(int rate) {
+  Track t(rate, 0.9f, false);
+  bell(t, 0.0f, 79, 0.7f, 0.6f);
+  bell(t, 0.14f, 84, 0.7f, 0.7f);
+  return finish(t, false, 0.6f);
+}
+
 Pcm gameover(int rate) {
   Track t(rate, 1.9f, false);
   const int notes[] = {67, 66, 65};
@@ -250,6 +258,7 @@ std::string soundForClip(const std::string& clipName, bool isMusic, bool* known)
   if (has(s, "barrier") || has(s, "gate")) return found("barrier");
   if (has(s, "complete") || has(s, "win") || has(s, "success") || has(s, "victory")) return found("complete");
   if (has(s, "over") || has(s, "fail") || has(s, "lose") || has(s, "lost")) return found("gameover");
+  if (has(s, "chime") || has(s, "cue")) return found("chime");
   if (has(s, "click") || has(s, "button") || has(s, "tap")) return found("click");
   if (known) *known = false;
   return isMusic ? "music_game" : "click";
@@ -263,6 +272,7 @@ Pcm synthesize(const std::string& sound, int rate) {
   if (sound == "complete") return complete(rate);
   if (sound == "gameover") return gameover(rate);
   if (sound == "click") return click(rate);
+  if (sound == "chime") return chime(rate);
   // C  Am  F  G, unhurried.
   if (sound == "music_menu") return music(rate, 96, {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}}, false);
   // Am F C G twice, then Dm F G G: driving.

@@ -380,6 +380,13 @@ void GameManagerScript::GearDown() {
 // at 60 frames a second: they move that much per 1/60 s of unscaled time whatever the frame rate
 // (a slow phone works the same job as a fast one), and, unscaled, still move while the game is
 // frozen. A long frame's slide stops one authored step past its limit, as a frame at 60 would.
+// Read from -180 to 180: a boom just below level reads just below 0, not near 360, so it can
+// always be raised again.
+float GameManagerScript::tilt() const {
+  const float y = mainPipe->transform().localEulerAngles().y;
+  return y > 180 ? y - 360 : y;
+}
+
 void GameManagerScript::armControls() {
   const Input& in = input();
   const float dt = time().deltaTime();
@@ -399,19 +406,13 @@ void GameManagerScript::armControls() {
     sound();
     cockPit->transform().rotate(up, -10 * dt, Space::World);
   }
-  // The tilt is read from -180 to 180: a boom just below level reads just below 0, not near 360,
-  // so it can always be raised again.
-  auto tilt = [this] {
-    const float y = mainPipe->transform().localEulerAngles().y;
-    return y > 180 ? y - 360 : y;
-  };
-  if (in.getKey(rotateUp) && tilt() <= 35) {
+  if (in.getKey(rotateUp) && tilt() <= kTiltMax) {
     sound();
     mainPipe->transform().rotate(up, 10 * dt, Space::Self);
   }
   if (in.getKey(rotateDown)) {
     const float now = tilt();
-    if (now >= 1) {
+    if (now >= kTiltMin) {
       sound();
       // A long frame stops at level rather than carrying the boom into the ground.
       mainPipe->transform().rotate(up, -std::min(10 * dt, now), Space::Self);
@@ -420,27 +421,27 @@ void GameManagerScript::armControls() {
   if (in.getKey(forwardpipe)) {
     Transform& t = innerPipe->transform();
     Vec3 p = t.localPosition();
-    if (p.x > -1.5f) {
+    if (p.x > kSlideOutLimit) {
       sound();
-      p.x = std::max(p.x - step, -1.5f - kSlideStep);
+      p.x = std::max(p.x - step, kSlideOutLimit - kSlideStep);
       t.setLocalPosition(p);
     }
   }
   if (in.getKey(backwardpipe)) {
     Transform& t = innerPipe->transform();
     Vec3 p = t.localPosition();
-    if (p.x < -0.09f) {
+    if (p.x < kSlideInLimit) {
       sound();
-      p.x = std::min(p.x + step, -0.09f + kSlideStep);
+      p.x = std::min(p.x + step, kSlideInLimit + kSlideStep);
       t.setLocalPosition(p);
     }
   }
   if (in.getKey(pipeHeadDown)) {
     Transform& t = pipeHead->transform();
     Vec3 p = t.localPosition();
-    if (p.z > -0.02f) {
+    if (p.z > kHeadDownLimit) {
       sound();
-      p.z = std::max(p.z - step, -0.02f - kSlideStep);
+      p.z = std::max(p.z - step, kHeadDownLimit - kSlideStep);
       t.setLocalPosition(p);
     }
   }
@@ -448,8 +449,8 @@ void GameManagerScript::armControls() {
     sound();  // even at the limit
     Transform& t = pipeHead->transform();
     Vec3 p = t.localPosition();
-    if (p.z < 0.0999f) {
-      p.z = std::min(p.z + step, 0.0999f + kSlideStep);
+    if (p.z < kHeadUpLimit) {
+      p.z = std::min(p.z + step, kHeadUpLimit + kSlideStep);
       t.setLocalPosition(p);
     }
   }

@@ -89,7 +89,8 @@ def city_scene():
         c,
         obj("Vehicles", children=[
             prefab(vehicles.PREFAB["truck"], "Truck", (0, 0, 0), active=False, overrides=controls),
-            prefab(vehicles.PREFAB["crane"], "Crane Truck", (0, 0, 0), active=False, overrides=controls),
+            prefab(vehicles.PREFAB["crane"], "Crane Truck", (0, 0, 0), active=False, overrides=dict(controls, **{
+                vehicles.CRANE_PATHS["camera"]: {"OperatorView": {"workArea": hud.WORK_AREA}}})),
         ]),
         obj("Levels", children=[l["root"] for l in lv]),
         hud.build(),

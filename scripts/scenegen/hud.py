@@ -108,12 +108,13 @@ def caption(name, text, pos):
     return label(name, text, (0.5, 0.5), (0.5, 0.5), pos, (170, 30), font=24, color="#46505c")
 
 
-def panel(name, title, title_color, message, buttons, rate=True, sting=None, title_format=None, result=None):
+def panel(name, title, title_color, message, buttons, rate=True, sting=None, title_format=None, result=None,
+          extra=None):
     """A result or pause panel: the game dimmed behind a card with a title, a line, a row of
     buttons and, on the result panels, the rate button under them; a result panel plays its
     sting when it shows.
     `buttons`: (name, icon, caption, colour, handler), in a row."""
-    card_h = 470 if rate else 370
+    card_h = 470 if rate or extra else 370
     # A level-complete card has stars and times under its title: its buttons go lower.
     drop = 30 if result == "complete" else 0
     card_h += drop + (20 if drop else 0)
@@ -135,6 +136,8 @@ def panel(name, title, title_color, message, buttons, rate=True, sting=None, tit
         kids.append(caption(bname + " Caption", cap, (x, -122 - drop)))
     if rate:
         kids.append(rate_button((0, -196 - drop)))
+    elif extra:
+        kids.append(extra)
     comps_extra = []
     if result == "complete":
         kids.append(label("Times", "", (0.5, 0.5), (0.5, 0.5), (0, -10), (580, 30), font=24, color="#1f6e3c"))
@@ -178,7 +181,15 @@ def rate_button(pos=(0, -196)):
     ])
 
 
-def panels():
+def guide_button():
+    """On the operator's pause panel: the crane guide again (it resumes the job and shows it)."""
+    return ui("Guide", [
+        widget("Button", rect(anchor=(0.5, 0.5), pivot=(0.5, 0.5), pos=(0, -196), size=(360, 90), color=GREEN),
+               label="Show the crane guide", onClick=[bind(GM, "Resume"), bind(GUIDE, "Again")]),
+    ], active=False)
+
+
+def panels(operator=False):
     complete = panel("LevelComplete", "LEVEL COMPLETE", GREEN, "Well done! The next job is open.", [
         ("MainMenu", "home", "Menu", GREY, "MainMenu"),
         ("Restart", "restart", "Play again", BLUE, "Restart"),
@@ -194,7 +205,7 @@ def panels():
         ("MainMenu", "home", "Menu", GREY, "MainMenu"),
         ("Restart", "restart", "Restart", AMBER, "Restart"),
         ("Resume", "play", "Resume", GREEN, "Resume"),
-    ], rate=False, title_format="PAUSED - LEVEL {n}")
+    ], rate=False, title_format="PAUSED - LEVEL {n}", extra=guide_button() if operator else None)
     return [complete, over, pause]
 
 
@@ -247,43 +258,127 @@ def drive_hud():
     return canvas("Drive", kids + panels())
 
 
+GUIDE = "HUD/Operator/Guide"
+
+
+def stage_tag():
+    """The operator clock's stage, on an amber tag left of the clock ("CRANE", or "DIGGER" when
+    the excavator is worked), and the cue that says the stage has started: a line in the
+    mission's place for a moment, with a chime."""
+    tag = rect(anchor=(0.5, 1), pivot=(1, 1), pos=(-101, -16), size=(124, 64))
+    cue = rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -96), size=(700, 66), raycast=False)
+    cue_plate = dict(cue)
+    cue_plate["color"] = AMBER
+    return ui("Stage", [
+        {"type": "StageCue", "tag": "./Tag", "clock": "HUD/Operator/Timer", "crane": "HUD/Pad", "plate": "./Cue",
+         "text": "./Cue", "mission": "HUD/Operator/Mission", "sound": ".", "seconds": 2.5},
+        {"type": "AudioSource", "clip": "StageChime", "volume": 0.7},
+    ], [
+        ui("Tag", [widget("Image", dict(tag, color=AMBER), sprite="CardPanel", cornerRadius=18),
+                   widget("Text", dict(tag, color=DARK, raycastTarget=False), text="CRANE", fontSize=26, bold=True)]),
+        ui("Cue", [widget("Image", cue_plate, sprite="CardPanel", cornerRadius=20),
+                   widget("Text", dict(cue, color=DARK), text="", fontSize=26, bold=True)], active=False),
+    ])
+
+
+def guide():
+    """The first crane job's guide: a plate in the mission's place (the top bar, never over the
+    work) with the step and what to do, and its skip button in the left column under pause."""
+    r = rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -92), size=(760, 76), raycast=False)
+    plate = dict(r)
+    plate["color"] = "#ffffff"
+    skip = rect(anchor=(0, 1), pivot=(0, 1), pos=(24, -128), size=(170, 92))
+    return ui("Guide", [
+        {"type": "CraneGuide", "assist": "HUD/Pad/Assist", "pad": "HUD/Pad", "plate": "./Shown",
+         "stepText": "./Shown/Plate/Step", "text": "./Shown/Plate/Text", "mission": "HUD/Operator/Mission",
+         "waitFor": "HUD/Operator/Stage/Cue", "againButton": "HUD/Operator/PausePanel/Guide"},
+    ], [
+        ui("Shown", [], [
+            ui("Plate", [widget("Image", plate, sprite="HudPanel", cornerRadius=20)], [
+                label("Step", "", (0, 1), (0, 1), (16, -4), (728, 28), font=24, color="#ffd21f", align="left"),
+                label("Text", "", (0, 1), (0, 1), (16, -32), (728, 40), font=24, color="#ffffff", align="left"),
+            ]),
+            ui("Skip", [widget("Button", skip, color=GREY, label="Skip guide", onClick=[bind(GUIDE, "Skip")])]),
+        ], active=False),
+    ])
+
+
 def operator_hud():
     kids = [
         drive_buttons("Excavator", with_wheel=False, active=False),
         timer(),
         mission(),
         icon_button("Pause", "PauseIcon", "Pause", (0, 1), (0, 1), (24, -20)),
+        stage_tag(),
+        guide(),
     ]
-    return canvas("Operator", kids + panels(), active=False, sort=2)
+    return canvas("Operator", kids + panels(operator=True), active=False, sort=2)
 
 
-def pad_button(name, key, text, pos, anchor):
-    return ui(name, [widget("PadButton", rect(anchor=anchor, pivot=(0.5, 0.5), pos=pos, size=(112, 112)),
-                            key=key, label=text)])
+# The operator pad's clusters: buttons of PAD_BUTTON reference pixels, PAD_GAP apart, PAD_EDGE in
+# from the screen's bottom corners; the work area (what the operator camera keeps the job in) is
+# the screen between the clusters' columns and under the top bar.
+PAD_BUTTON, PAD_GAP, PAD_EDGE = 96, 6, 22
+PAD_COLUMN = PAD_EDGE + 3 * PAD_BUTTON + 2 * PAD_GAP + 8   # each cluster's column, from its edge
+TOP_BAR = 170                                              # the timer, mission line and round buttons
+WORK_AREA = "HUD/Pad/Work Area"
+
+
+def pad_button(name, key, icon, pos, anchor):
+    return ui(name, [widget("PadButton", rect(anchor=anchor, pivot=(0.5, 0.5), pos=pos,
+                                              size=(PAD_BUTTON, PAD_BUTTON)), key=key, label=icon)])
+
+
+def work_area():
+    """The screen between the pad's two columns and under the top bar: an invisible rectangle the
+    operator camera frames the job in (its size follows the window as the clusters do)."""
+    left = right = PAD_COLUMN
+    top, bottom = TOP_BAR, 8
+    r = rect(anchor_min=(0, 0), anchor_max=(1, 1), pivot=(0.5, 0.5), pos=((left - right) / 2, (bottom - top) / 2),
+             size=(-(left + right), -(top + bottom)), color="#ffffff00", raycast=False)
+    return ui("Work Area", [widget("Image", r)])
 
 
 def pad():
-    """The operator pad: turn and boom on the left, arm and hook on the right, the sit button
-    where the stand button is on the driving HUD."""
+    """The operator pad: two compact clusters in the bottom corners, a thumb's reach each, every
+    button's icon the motion it makes: turn and boom on the left (turn left, boom down, turn
+    right, and boom up over them), arm and hook on the right (arm in, hook down, arm out, hook up
+    over them). The sit button is over the right cluster, the camera's zoom top right."""
     k = PAD_KEYS
     bl, br = (0, 0), (1, 0)
+    step = PAD_BUTTON + PAD_GAP
+    x0 = PAD_EDGE + PAD_BUTTON / 2
+    low, high = PAD_EDGE + PAD_BUTTON / 2, PAD_EDGE + PAD_BUTTON / 2 + step
+    caption_y = high + PAD_BUTTON / 2 + 22
     kids = [
-        label("Boom Caption", "TURN  /  BOOM", bl, (0.5, 0.5), (200, 372), (300, 30), font=24),
-        pad_button("Rotate Left", k["rotateRight"], "rotate_left", (80, 200), bl),
-        pad_button("Rotate Right", k["rotateLeft"], "rotate_right", (320, 200), bl),
-        pad_button("Boom Up", k["rotateUp"], "arrow_up", (200, 300), bl),
-        pad_button("Boom Down", k["rotateDown"], "arrow_down", (200, 100), bl),
-        label("Arm Caption", "ARM  /  HOOK", br, (0.5, 0.5), (-200, 372), (300, 30), font=24),
-        pad_button("Arm Out", k["forwardpipe"], "OUT", (-320, 200), br),
-        pad_button("Arm In", k["backwardpipe"], "IN", (-80, 200), br),
-        pad_button("Hook Up", k["pipeHeadUp"], "up", (-200, 300), br),
-        pad_button("Hook Down", k["pipeHeadDown"], "down", (-200, 100), br),
-        icon_button("Sit", "SitIcon", "SitJeckButton", (1, 0.5), (1, 0.5), (-28, 150), size=(124, 124)),
+        work_area(),
+        label("Boom Caption", "TURN  /  BOOM", bl, (0.5, 0.5), (x0 + step, caption_y), (300, 30), font=24),
+        pad_button("Rotate Left", k["rotateRight"], "turn_left", (x0, low), bl),
+        pad_button("Boom Down", k["rotateDown"], "boom_down", (x0 + step, low), bl),
+        pad_button("Rotate Right", k["rotateLeft"], "turn_right", (x0 + 2 * step, low), bl),
+        pad_button("Boom Up", k["rotateUp"], "boom_up", (x0 + step, high), bl),
+        label("Arm Caption", "ARM  /  HOOK", br, (0.5, 0.5), (-x0 - step, caption_y), (300, 30), font=24),
+        pad_button("Arm Out", k["forwardpipe"], "arm_out", (-x0, low), br),
+        pad_button("Hook Down", k["pipeHeadDown"], "hook_down", (-x0 - step, low), br),
+        pad_button("Arm In", k["backwardpipe"], "arm_in", (-x0 - 2 * step, low), br),
+        pad_button("Hook Up", k["pipeHeadUp"], "hook_up", (-x0 - step, high), br),
+        icon_button("Sit", "SitIcon", "SitJeckButton", br, (1, 0), (-PAD_EDGE - 8, caption_y + 30), size=(110, 110)),
         # The operator camera's zoom, top right.
         icon_button("Zoom Out", "GearDownIcon", "ZoomOut", (1, 1), (1, 1), (-128, -20), target=OPERATOR_CAMERA),
         icon_button("Zoom In", "GearUpIcon", "ZoomIn", (1, 1), (1, 1), (-24, -20), target=OPERATOR_CAMERA),
+        obj_assist(),
     ]
     return canvas("Pad", kids, active=False, sort=1)
+
+
+def obj_assist():
+    """What helps the operator aim: the pulse on the control that lowers a hanging load onto its
+    place once the load is over it, or on the control of the first job's guide's step."""
+    buttons = {"turnLeft": "Rotate Left", "turnRight": "Rotate Right", "boomUp": "Boom Up", "boomDown": "Boom Down",
+               "armOut": "Arm Out", "armIn": "Arm In", "hookUp": "Hook Up", "hookDown": "Hook Down"}
+    comp = {"type": "CraneAssist", "gameManager": GM, "view": OPERATOR_CAMERA, "guide": GUIDE}
+    comp.update({k: "HUD/Pad/" + v for k, v in buttons.items()})
+    return {"name": "Assist", "components": [comp]}
 
 
 def build():

@@ -42,9 +42,8 @@ TEST(CraneJob, LevelTwoPlaysTheSameAtFifteenThirtyAndSixtyFramesASecond) {
     rig.open();
     PlacedOrder& probe = rig.engine.scene().createObject("Probe").addComponent<PlacedOrder>();
     for (int k = 1; k <= 3; ++k) probe.watched.push_back("Levels/Level 2/House/Roof Sheet " + std::to_string(k));
-    std::string all;
-    for (const auto& piece : test::BotPlay(2).pieces) all += piece.text;
-    const RunOutcome out = test::BotPlay::run(rig.engine, trace, all, 1.0f / static_cast<float>(rates[r]));
+    const RunOutcome out =
+        test::BotPlay::run(rig.engine, trace, test::BotPlay(2).all(), 1.0f / static_cast<float>(rates[r]));
     EXPECT_TRUE(out.ok) << out.message;
     orders[r] = probe.order;
     EXPECT_EQ(orders[r].size(), 3u);

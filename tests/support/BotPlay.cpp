@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "app/Trace.h"
@@ -16,8 +15,13 @@ BotPlay::BotPlay(int level) {
   std::snprintf(name, sizeof name, "/bots/level%02d.scn", level);
   std::ifstream in(assetsDir() + name);
   if (!in) throw std::runtime_error(std::string("no bot ") + name);
-  bool started = false;
+  bool started = false, anyArm = false;
   Piece piece;
+  auto cut = [&](Moment m) {
+    piece.moment = m;
+    if (!piece.text.empty()) pieces.push_back(piece);
+    piece = {};
+  };
   for (std::string line; std::getline(in, line);) {
     std::string bare = line.substr(0, line.find('#'));
     bare.erase(0, bare.find_first_not_of(" \t"));
@@ -25,15 +29,22 @@ BotPlay::BotPlay(int level) {
       started = bare.rfind("level_start", 0) == 0;
       continue;
     }
-    piece.text += line + "\n";
     if (bare.rfind("arm_to", 0) == 0) {
-      piece.armTo = bare;
-      piece.drop = bare.find(" bring ") != std::string::npos;
-      pieces.push_back(piece);
-      piece = {};
+      cut(anyArm ? Moment::None : Moment::Stand);
+      anyArm = true;
+      piece.text = line + "\n";
+      cut(bare.find(" bring ") != std::string::npos ? Moment::Drop : Moment::Pick);
+      continue;
     }
+    piece.text += line + "\n";
   }
-  if (!piece.text.empty()) pieces.push_back(piece);
+  cut(Moment::None);
+}
+
+std::string BotPlay::all() const {
+  std::string out;
+  for (const Piece& p : pieces) out += p.text;
+  return out;
 }
 
 RunOutcome BotPlay::run(Engine& engine, Trace& trace, const std::string& text, float frameTime) {
@@ -44,6 +55,16 @@ RunOutcome BotPlay::run(Engine& engine, Trace& trace, const std::string& text, f
   ScenarioRunner runner(engine, trace);
   runner.frameTime = frameTime;
   return runner.run(script);
+}
+
+const char* momentName(BotPlay::Moment m) {
+  switch (m) {
+    case BotPlay::Moment::Stand: return "stand";
+    case BotPlay::Moment::Pick: return "pick-up";
+    case BotPlay::Moment::Drop: return "drop";
+    case BotPlay::Moment::None: break;
+  }
+  return "-";
 }
 
 }  // namespace sc::test
