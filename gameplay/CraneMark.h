@@ -20,9 +20,9 @@ class CraneMark : public Behaviour {
  public:
   static void describe(Describe<CraneMark>& d);
 
-  bool drop = false;                 // a drop place (else a pickup)
-  List<Ref<MeshRenderer>> glow;      // lit while the load is inside
-  Ref<Material> lit;                 // what they show then
+  bool drop = false;             // a drop place (else a pickup)
+  List<Ref<MeshRenderer>> glow;  // lit while the load is inside
+  Ref<Material> lit;             // what they show then
   bool loadInside() const { return inside_; }
 
   void onTriggerEnter(Collider& other) override;

@@ -17,13 +17,13 @@ class StageCue : public Behaviour {
  public:
   static void describe(Describe<StageCue>& d);
 
-  Ref<Text> tag;           // the stage's name beside the clock
-  Ref<Text> clock;         // the clock's own label
-  Ref<GameObject> crane;   // on while the crane is worked (else the machine is the excavator)
-  Ref<GameObject> plate;   // the cue's plate, shown for `seconds`
-  Ref<Text> text;          // its line
-  Ref<GameObject> mission; // the mission line, whose place the cue takes for its moment
-  Ref<AudioSource> sound;  // the chime (none: silent)
+  Ref<Text> tag;            // the stage's name beside the clock
+  Ref<Text> clock;          // the clock's own label
+  Ref<GameObject> crane;    // on while the crane is worked (else the machine is the excavator)
+  Ref<GameObject> plate;    // the cue's plate, shown for `seconds`
+  Ref<Text> text;           // its line
+  Ref<GameObject> mission;  // the mission line, whose place the cue takes for its moment
+  Ref<AudioSource> sound;   // the chime (none: silent)
   float seconds = 2.5f;
 
   void onEnable() override;

@@ -19,8 +19,8 @@ class CraneGuide : public Behaviour {
   static void describe(Describe<CraneGuide>& d);
 
   Ref<CraneAssist> assist;
-  Ref<GameObject> pad;          // the operator pad: the guide works while it shows
-  Ref<GameObject> plate;        // the guide's plate, with its texts and the skip button
+  Ref<GameObject> pad;    // the operator pad: the guide works while it shows
+  Ref<GameObject> plate;  // the guide's plate, with its texts and the skip button
   Ref<Text> stepText, text;
   Ref<GameObject> mission;      // the mission line, whose place the plate takes
   Ref<GameObject> waitFor;      // while this shows (the stage's cue) the plate waits

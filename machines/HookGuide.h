@@ -13,15 +13,15 @@ class HookGuide : public Behaviour {
  public:
   static void describe(Describe<HookGuide>& d);
 
-  Ref<Transform> hook;     // the jack
-  Ref<GameObject> load;    // the hanging load, on while carried
-  Ref<GameObject> view;    // the operator camera: the guide shows while it does
-  Ref<Transform> line;     // a unit box, stretched from the hook down
-  Ref<Transform> spot;     // a flat disc, laid where the line lands
-  Ref<RigidBody> body;     // the crane's own body, which the line passes through
+  Ref<Transform> hook;   // the jack
+  Ref<GameObject> load;  // the hanging load, on while carried
+  Ref<GameObject> view;  // the operator camera: the guide shows while it does
+  Ref<Transform> line;   // a unit box, stretched from the hook down
+  Ref<Transform> spot;   // a flat disc, laid where the line lands
+  Ref<RigidBody> body;   // the crane's own body, which the line passes through
   float lineWidth = 0.06f;
   float spotSize = 1.4f;
-  float reach = 60;        // metres the line looks down
+  float reach = 60;  // metres the line looks down
 
   void lateUpdate() override;
 

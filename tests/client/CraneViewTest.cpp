@@ -122,7 +122,8 @@ std::string problemsNow(Scene& scene, Size size) {
   const std::vector<Seen> hud = controls(scene, size);
   for (const Seen& w : four) {
     const Rect& r = w.rect;
-    if (r.x < 0 || r.y < 0 || r.x + r.w > size.w || r.y + r.h > size.h) problems += w.what + " cut off " + str(r) + "; ";
+    if (r.x < 0 || r.y < 0 || r.x + r.w > size.w || r.y + r.h > size.h)
+      problems += w.what + " cut off " + str(r) + "; ";
     for (const Seen& c : hud)
       if (overlap(r, c.rect)) problems += w.what + " " + str(r) + " under " + c.what + " " + str(c.rect) + "; ";
   }
@@ -178,8 +179,8 @@ TEST(CraneView, TheCabHookLoadAndTargetAreClearOfEveryControlAtEveryMoment) {
         if (piece.moment != test::BotPlay::Moment::Stand && piece.moment != test::BotPlay::Moment::Pick) continue;
         if (piece.moment == test::BotPlay::Moment::Pick) rig.engine.runSeconds(1.5f);
         ++looked;
-        EXPECT_EQ(problemsNow(rig.engine.scene(), size), "") << "at the " << test::momentName(piece.moment) << " #"
-                                                              << looked;
+        EXPECT_EQ(problemsNow(rig.engine.scene(), size), "")
+            << "at the " << test::momentName(piece.moment) << " #" << looked;
       }
       EXPECT_EQ(drops.problems, "");
       EXPECT_GE(drops.drops, 2);
