@@ -4,6 +4,7 @@
 
 #include "machines/CraneGuide.h"
 #include "platform/Math.h"
+#include "platform/Render.h"
 
 namespace sc {
 
@@ -82,6 +83,34 @@ PadButton* CraneAssist::lift() const {
   const GameManagerScript& gm = *gameManager;
   if (gm.pipeHead->transform().localPosition().z < GameManagerScript::kHeadUpLimit) return hookUp.tryGet();
   return gm.tilt() <= GameManagerScript::kTiltMax ? boomUp.tryGet() : nullptr;
+}
+
+float CraneAssist::bottom() const {
+  Vec3 lo, hi;
+  if (loaded() && drawnBounds(*view->load, lo, hi)) return lo.y;
+  return view->hook->position().y - 0.4f;
+}
+
+PadButton* CraneAssist::toward(const CraneMark& to, Move& kind) const {
+  Vec3 lo, hi;
+  to.bounds(lo, hi);
+  const Vec3 at = (lo + hi) * 0.5f;
+  const float half = 0.5f * std::min(hi.x - lo.x, hi.z - lo.z);
+  const Vec3 p = point();
+  const bool over = to.over(p);
+  PadButton* c = nullptr;
+  kind = Move::None;
+  // Clear of the place's top before it swings or reaches over: walls, roofs and loads stand there.
+  if (!over && bottom() < hi.y + 0.3f && (c = lift())) {
+    kind = Move::Lift;
+  } else if ((c = turnToward(at, bearingTolerance(at, 0.6f * half)))) {
+    kind = Move::Turn;
+  } else if (!over) {
+    if ((c = reachToward(at, 0.4f * half))) kind = Move::Reach;
+  } else if ((c = lower())) {
+    kind = Move::Lower;
+  }
+  return c;
 }
 
 void CraneAssist::mark(PadButton* b) {

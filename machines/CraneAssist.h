@@ -40,6 +40,13 @@ class CraneAssist : public Behaviour {
   // The control that lowers the point (raises it); null when none can.
   PadButton* lower() const;
   PadButton* lift() const;
+  // The control that brings the point into `to`, the way a player works it: up clear of the
+  // place (and of what it stands on) while the point is not over it, then the turn, then the
+  // reach, then down. `kind` says which of those it is; null when it is there, or stuck.
+  enum class Move { None, Lift, Turn, Reach, Lower };
+  PadButton* toward(const CraneMark& to, Move& kind) const;
+  // The lowest point of what the crane carries (the load's bottom, else the hook's).
+  float bottom() const;
   // The bearing error (degrees) of the point against `to`, seen from the turret, and the
   // tolerance a place of half-width `half` metres allows at its distance.
   float bearingError(Vec3 to) const;

@@ -102,7 +102,7 @@ void CraneGuide::think() {
   PadButton* c = nullptr;
   if (placed_) {
     step_ = Step::Done;
-  } else if (now - startedAt_ < settleSeconds) {
+  } else if (now - padUpAt_ < settleSeconds) {
     step_ = Step::Stand;
   } else if (loaded && now - hookedAt_ < kHookedSeconds) {
     step_ = Step::Hook;
@@ -110,22 +110,11 @@ void CraneGuide::think() {
     step_ = Step::Lift;
     c = a.lift();
   } else if (CraneMark* to = a.view->target()) {
-    Vec3 lo, hi;
-    to->bounds(lo, hi);
-    const Vec3 at = (lo + hi) * 0.5f;
-    const float half = 0.5f * std::min(hi.x - lo.x, hi.z - lo.z);
-    PadButton* turn = a.turnToward(at, a.bearingTolerance(at, 0.6f * half));
-    if (turn) {
-      step_ = loaded ? Step::Place : Step::Turn;
-      c = turn;
-    } else if (!to->over(a.point())) {
-      step_ = loaded ? Step::Place : Step::Reach;
-      c = a.reachToward(at, 0.4f * half);
-      if (!c) c = a.lower();
-    } else {
-      step_ = loaded ? Step::Place : Step::Lower;
-      c = a.lower();
-    }
+    using M = CraneAssist::Move;
+    M move = M::None;
+    c = a.toward(*to, move);
+    if (loaded) step_ = Step::Place;
+    else step_ = move == M::Turn ? Step::Turn : (move == M::Lower || move == M::None ? Step::Lower : Step::Reach);
   }
   control_ = c ? Ref<PadButton>(c) : Ref<PadButton>();
 }
@@ -133,7 +122,10 @@ void CraneGuide::think() {
 void CraneGuide::update() {
   const bool padUp = pad.tryGet() && pad->activeInHierarchy();
   if (GameObject* b = againButton.tryGet(); b && b->activeSelf() != padUp) b->setActive(padUp);
-  if (padUp && !padWasUp_ && !running_ && prefs().getInt(PrefKeys::CraneGuideSeen, 0) == 0) begin();
+  if (padUp && !padWasUp_) {
+    padUpAt_ = time().time();
+    if (!running_ && prefs().getInt(PrefKeys::CraneGuideSeen, 0) == 0) begin();
+  }
   padWasUp_ = padUp;
   if (!running_ || !padUp) {
     control_.reset();

@@ -25,7 +25,7 @@ class CraneGuide : public Behaviour {
   Ref<GameObject> mission;      // the mission line, whose place the plate takes
   Ref<GameObject> waitFor;      // while this shows (the stage's cue) the plate waits
   Ref<GameObject> againButton;  // on the pause panel: shown while the crane is worked
-  float settleSeconds = 3;      // the jacks going down
+  float settleSeconds = 3;      // the jacks going down, from the stand
 
   enum class Step { Stand, Turn, Reach, Lower, Hook, Lift, Place, Done };
   static constexpr int kSteps = 7;
@@ -51,8 +51,8 @@ class CraneGuide : public Behaviour {
   bool running_ = false, showing_ = false, padWasUp_ = false;
   Step step_ = Step::Stand;
   Ref<PadButton> control_;
-  double startedAt_ = 0, hookedAt_ = 0, doneAt_ = 0;
-  Vec3 liftAt_{0, 0, 0};  // where the load was taken
+  double startedAt_ = 0, padUpAt_ = -1e9, hookedAt_ = 0, doneAt_ = 0;  // game time
+  Vec3 liftAt_{0, 0, 0};                                               // where the load was taken
   bool wasLoaded_ = false, lifted_ = false, placed_ = false;
 };
 
