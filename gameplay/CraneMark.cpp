@@ -1,5 +1,6 @@
 #include "gameplay/CraneMark.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Physics.h"
@@ -64,13 +65,24 @@ Vec3 CraneMark::centre() const {
   return (lo + hi) * 0.5f;
 }
 
-bool CraneMark::over(Vec3 p) const {
+bool CraneMark::over(Vec3 p, float margin) const {
   Ref<BoxCollider> box = gameObject().getComponent<BoxCollider>();
   const BoxCollider* b = box.tryGet();
   if (!b) return false;
-  const Vec3 local = transform().inverseTransformPoint(p) - b->center;
-  const Vec3 h = glm::abs(b->size) * 0.5f;
-  return std::abs(local.x) <= h.x && std::abs(local.z) <= h.z && local.y >= -h.y;
+  // In metres across the ground: the box's own axes, scaled as the world sees them.
+  const Transform& t = transform();
+  const Vec3 scale = glm::abs(t.lossyScale());
+  const Vec3 local = (t.inverseTransformPoint(p) - b->center) * scale;
+  const Vec3 h = glm::abs(b->size) * 0.5f * scale;
+  return std::abs(local.x) <= h.x + margin && std::abs(local.z) <= h.z + margin && local.y >= -h.y;
+}
+
+float CraneMark::halfWidth() const {
+  Ref<BoxCollider> box = gameObject().getComponent<BoxCollider>();
+  const BoxCollider* b = box.tryGet();
+  if (!b) return 0;
+  const Vec3 h = glm::abs(b->size) * 0.5f * glm::abs(transform().lossyScale());
+  return std::min(h.x, h.z);
 }
 
 const std::vector<CraneMark*>& CraneMarks::level(Scene& scene) {

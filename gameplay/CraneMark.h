@@ -33,8 +33,11 @@ class CraneMark : public Behaviour {
   // size when it has none).
   void bounds(Vec3& lo, Vec3& hi) const;
   Vec3 centre() const;
-  // Whether a world point is over the volume: inside its footprint, anywhere above its floor.
-  bool over(Vec3 p) const;
+  // Whether a world point is over the volume: inside its footprint (grown by `margin` metres on
+  // every side), anywhere above its floor.
+  bool over(Vec3 p, float margin = 0) const;
+  // Half the footprint's narrower side, in metres.
+  float halfWidth() const;
 
  private:
   void light(bool on);

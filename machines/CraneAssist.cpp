@@ -91,25 +91,35 @@ float CraneAssist::bottom() const {
   return view->hook->position().y - 0.4f;
 }
 
-PadButton* CraneAssist::toward(const CraneMark& to, Move& kind) const {
+PadButton* CraneAssist::toward(const CraneMark& to, Move& kind) {
   Vec3 lo, hi;
   to.bounds(lo, hi);
-  const Vec3 at = (lo + hi) * 0.5f;
-  const float half = 0.5f * std::min(hi.x - lo.x, hi.z - lo.z);
+  const Vec3 at = to.centre();
+  const float half = std::max(0.2f, to.halfWidth());
   const Vec3 p = point();
-  const bool over = to.over(p);
+  const bool over = to.over(p, last_ == Move::Lower ? 0.5f * half : 0.0f);
   PadButton* c = nullptr;
   kind = Move::None;
-  // Clear of the place's top before it swings or reaches over: walls, roofs and loads stand there.
-  if (!over && bottom() < hi.y + 0.3f && (c = lift())) {
+  if (!over && !to.over(p, half) && bottom() < hi.y + 0.3f && (c = lift())) {
+    // Clear of the place's top before it swings or reaches over: walls, roofs and loads stand there.
     kind = Move::Lift;
-  } else if ((c = turnToward(at, bearingTolerance(at, 0.6f * half)))) {
-    kind = Move::Turn;
   } else if (!over) {
-    if ((c = reachToward(at, 0.4f * half))) kind = Move::Reach;
+    // Across: the turn, then the reach, each down to what the footprint needs; finer once both
+    // read close enough and the point is still beside it.
+    for (float share : {0.6f, 0.15f}) {
+      if ((c = turnToward(at, bearingTolerance(at, share * half)))) {
+        kind = Move::Turn;
+        break;
+      }
+      if ((c = reachToward(at, share * half))) {
+        kind = Move::Reach;
+        break;
+      }
+    }
   } else if ((c = lower())) {
     kind = Move::Lower;
   }
+  last_ = kind;
   return c;
 }
 

@@ -44,7 +44,9 @@ class CraneAssist : public Behaviour {
   // place (and of what it stands on) while the point is not over it, then the turn, then the
   // reach, then down. `kind` says which of those it is; null when it is there, or stuck.
   enum class Move { None, Lift, Turn, Reach, Lower };
-  PadButton* toward(const CraneMark& to, Move& kind) const;
+  // It keeps lowering a little past the footprint's edge once it has started (a load swings as
+  // it goes down), so it does not hop between down and across at the edge.
+  PadButton* toward(const CraneMark& to, Move& kind);
   // The lowest point of what the crane carries (the load's bottom, else the hook's).
   float bottom() const;
   // The bearing error (degrees) of the point against `to`, seen from the turret, and the
@@ -57,6 +59,7 @@ class CraneAssist : public Behaviour {
  private:
   void mark(PadButton* b);
   Ref<PadButton> marked_;
+  Move last_ = Move::None;
 };
 
 }  // namespace sc

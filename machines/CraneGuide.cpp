@@ -81,7 +81,7 @@ void CraneGuide::onDisable() {
 
 // The step is read afresh from the crane each frame: the first one whose work is not done.
 void CraneGuide::think() {
-  const CraneAssist& a = *assist;
+  CraneAssist& a = *assist;
   const double now = time().time();
   const bool loaded = a.loaded();
   if (loaded && !wasLoaded_) {

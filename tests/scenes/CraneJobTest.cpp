@@ -309,5 +309,53 @@ TEST(CraneJob, StandingTheCraneStartsItsOwnStageWithACue) {
   EXPECT_EQ(l.obj("HUD/Operator/Stage/Tag").getComponent<Text>()->text, "DIGGER");
 }
 
+// Every crane job is won by a player who only holds the pad button that pulses: the guide shows
+// the way for each load (asked for again from the pause panel after the first), and the job's
+// last step, where it has one (level 5's tipper), is the button the level shows for it.
+TEST(CraneJob, FollowingOnlyThePulseWinsEveryCraneJob) {
+  for (int level : {2, 3, 4, 5, 7, 8, 9, 11, 12}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    test::TempDir dir;
+    test::GameRig rig(test::RigOptions::playerGame(dir.path, level));
+    Trace trace(rig.engine);
+    rig.open();
+    test::BotPlay bot(level);
+    for (const auto& piece : bot.pieces) {
+      ASSERT_TRUE(test::BotPlay::run(rig.engine, trace, piece.text).ok);
+      if (piece.moment == test::BotPlay::Moment::Stand) break;
+    }
+    Scene& scene = rig.engine.scene();
+    CraneGuide& guide = *scene.find("HUD/Operator/Guide")->getComponent<CraneGuide>();
+    CraneAssist& assist = *scene.find("HUD/Pad/Assist")->getComponent<CraneAssist>();
+    GameManagerScript& gm = *GameManagerScript::of(rig.engine);
+    KeyCode held = KeyCode::None;
+    int again = 0;
+    double idle = 0;
+    for (int f = 0; f < 60 * 200 && !gm.LevelComplete_Operator->activeSelf() && !gm.GameOver_Operator->activeSelf();
+         ++f) {
+      const PadButton* m = assist.marked();
+      const KeyCode want = m ? m->key : KeyCode::None;
+      if (want != held) {
+        if (held != KeyCode::None) rig.engine.input().setKey(held, false, InputSource::Pad);
+        if (want != KeyCode::None) rig.engine.input().setKey(want, true, InputSource::Pad);
+        held = want;
+      }
+      idle = guide.running() ? 0 : idle + 1.0 / 60;
+      if (idle > 1.0) {
+        if (assist.view->target()) {
+          guide.Again();  // the pause panel's button
+          ++again;
+        } else if (Ref<GameObject> tip = scene.find("Levels/Level 5/Job/Dump Controls/Tip")) {
+          tip->getComponent<Button>()->click();
+        }
+        idle = 0;
+      }
+      rig.frames(1);
+    }
+    EXPECT_TRUE(gm.LevelComplete_Operator->activeSelf())
+        << "guide at " << CraneGuide::stepName(guide.step()) << ", asked again " << again << " times";
+  }
+}
+
 }  // namespace
 }  // namespace sc
