@@ -1313,7 +1313,7 @@ Played play(const Script& script, const Options& options, const std::string& dat
     std::error_code ec;
     for (const char* suffix : {"", ".bak", ".tmp"})
       std::filesystem::remove(dataDir + "/" + PrefsFile::kFileName + suffix, ec);
-    auto next = std::make_unique<PrefsFile>(dataDir, &rt.engine().log());
+    auto next = std::make_unique<PrefsFile>(dataDir, &rt.engine().log(), nullptr, risingPrefs);
     traced.replacePrefs(*next);
     freshPrefs = std::move(next);
   };

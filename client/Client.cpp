@@ -117,7 +117,17 @@ Client::~Client() {
 void Client::refreshSize() {
   SDL_GetWindowSize(window_, &winWidth_, &winHeight_);
   SDL_GL_GetDrawableSize(window_, &fbWidth_, &fbHeight_);
+  if (adverts_) adverts_->pixelsPerPoint = pixelsPerPoint();
   layoutDirty_ = true;
+}
+
+float Client::pixelsPerPoint() const {
+  return winWidth_ > 0 && fbWidth_ > 0 ? static_cast<float>(fbWidth_) / static_cast<float>(winWidth_) : 1.0f;
+}
+
+void Client::setAdverts(HouseAdverts* ads) {
+  adverts_ = ads;
+  if (adverts_) adverts_->pixelsPerPoint = pixelsPerPoint();
 }
 
 void Client::setWindowSize(int w, int h) {
@@ -743,6 +753,7 @@ void Client::showFrame() {
 }
 
 void Client::showNotice(std::string text, float seconds) { ui_->showNotice(std::move(text), seconds); }
+std::string Client::notice() const { return ui_->notice(); }
 
 double Client::averageFrameSeconds() const {
   if (frameSamples_ == 0) return 0;
@@ -830,7 +841,8 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   if (!options.trace.empty()) std::cerr << "sitecrew: --trace goes with --script; ignored\n";
   // Everything the frames use lives here: in the browser the frames go on after this returns.
   struct Run {
-    Run(const Options& options, const std::string& dataDir) : rt(options, dataDir, platform::linkLauncher()) {}
+    Run(const Options& options, const std::string& dataDir)
+        : rt(options, dataDir, platform::linkLauncher(), platform::canQuit()) {}
     Runtime rt;
     std::unique_ptr<DemoDirector> demos;
     std::unique_ptr<SessionRecorder> recorder;
@@ -862,6 +874,7 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   } catch (const WindowError& e) {
     if (!gameFilesUsable(std::cerr)) return 3;
     std::cerr << "sitecrew: " << e.what() << "; without a display, run with --headless\n";
+    platform::cannotStart(e.what());
     return 1;
   }
   if (!gameFilesUsable(std::cerr)) return 3;
@@ -881,7 +894,8 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   run->client->setAdverts(house);
   run->client->setDemos(run->demos.get());
   platform::attach(&engine, rt.prefsFile(), run->client.get());
-  if (!rt.canSave()) run->client->showNotice("Progress cannot be saved: the game's data folder cannot be written", 8);
+  // Said once, in the menu the player is looking at, not only in the log.
+  if (std::string notice = rt.startupNotice(); !notice.empty()) run->client->showNotice(std::move(notice), 10);
   // Until the player picks a quality, the one this device keeps smooth.
   if (!rt.prefs().hasKey(PrefKeys::Quality)) engine.setQualityLevel(defaultQuality(run->client->glRenderer()), true);
 

@@ -39,6 +39,12 @@ void chooseAudioDriver();
 
 // How links are opened: the desktop's handler, or a new browser tab.
 SystemApp::Launcher linkLauncher();
+// Whether the game can quit: a window can close, a page in a browser tab has nothing to quit to.
+bool canQuit();
+
+// The window or its drawing context could not be made: where the player sees no terminal (a
+// page), they are told.
+void cannotStart(const std::string& why);
 
 // Called once the game's services exist: on the web the preferences store writes back to the
 // browser's storage after each replace, and the page's status hook can see the game. Detached

@@ -47,6 +47,10 @@ void chooseAudioDriver() {
 
 SystemApp::Launcher linkLauncher() { return SystemApp::spawnDetached; }
 
+bool canQuit() { return true; }
+
+void cannotStart(const std::string&) {}  // said on the terminal already
+
 // Files are durable once fsynced; nothing more to do here.
 void attach(Engine*, PrefsFile*, Client*) {}
 

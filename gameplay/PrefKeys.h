@@ -29,6 +29,16 @@ inline constexpr const char* KeySteerSpeed = "sc.keySteerSpeed";
 inline constexpr const char* KeyBindingPrefix = "sc.bind.";
 // int, 1 once the first crane job's guide has been seen to its end or skipped (absent: not yet).
 inline constexpr const char* CraneGuideSeen = "sc.craneGuideSeen";
+// float, seconds: the most time left on completing level N, under this prefix and N.
+inline constexpr const char* BestTimeLeftPrefix = "sc.bestTimeLeft.";
+// int 1..3: the most stars earned on level N, under this prefix and N.
+inline constexpr const char* StarsPrefix = "sc.stars.";
+
+// The keys whose value only ever rises: the unlocked level and each level's best time and stars.
+// Two copies of the store (another tab, a file set aside) merge by keeping the higher value.
+inline bool onlyRises(std::string_view key) {
+  return key == JeepLevelCompleted || key.starts_with(BestTimeLeftPrefix) || key.starts_with(StarsPrefix);
+}
 
 inline constexpr const char* ControlsArrows = "Arrows";
 inline constexpr const char* ControlsSteering = "Steering";

@@ -4,11 +4,9 @@ namespace sc {
 
 void StageCue::describe(Describe<StageCue>& d) {
   d.field("tag", &StageCue::tag);
-  d.field("clock", &StageCue::clock);
   d.field("crane", &StageCue::crane);
   d.field("plate", &StageCue::plate);
   d.field("text", &StageCue::text);
-  d.field("mission", &StageCue::mission);
   d.field("sound", &StageCue::sound);
   d.field("seconds", &StageCue::seconds);
 }
@@ -18,11 +16,15 @@ std::string StageCue::stageName() const {
   return c && c->activeInHierarchy() ? "CRANE" : "DIGGER";
 }
 
+void StageCue::cue(bool on) {
+  cueing_ = on;
+  if (GameObject* p = plate.tryGet()) p->setActive(on);
+  if (Text* t = tag.tryGet()) t->gameObject().setActive(!on);
+}
+
 void StageCue::onEnable() {
   shownAt_ = time().unscaledTime();
-  cueing_ = true;
-  if (GameObject* p = plate.tryGet()) p->setActive(true);
-  if (GameObject* m = mission.tryGet()) m->setActive(false);
+  cue(true);
   if (AudioSource* s = sound.tryGet()) s->play();
 }
 
@@ -30,15 +32,9 @@ void StageCue::onEnable() {
 void StageCue::update() {
   const std::string name = stageName();
   if (Text* t = tag.tryGet(); t && t->text != name) t->text = name;
-  if (!cueing_) return;
-  if (time().unscaledTime() - shownAt_ >= seconds) {
-    cueing_ = false;
-    if (GameObject* p = plate.tryGet()) p->setActive(false);
-    if (GameObject* m = mission.tryGet()) m->setActive(true);
-    return;
-  }
-  const std::string line = name + " STAGE: its own clock, " + (clock.tryGet() ? clock->text : std::string());
+  const std::string line = name + " STAGE";
   if (Text* t = text.tryGet(); t && t->text != line) t->text = line;
+  if (cueing_ && time().unscaledTime() - shownAt_ >= seconds) cue(false);
 }
 
 }  // namespace sc

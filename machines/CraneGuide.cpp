@@ -21,7 +21,6 @@ void CraneGuide::describe(Describe<CraneGuide>& d) {
   d.field("stepText", &CraneGuide::stepText);
   d.field("text", &CraneGuide::text);
   d.field("mission", &CraneGuide::mission);
-  d.field("waitFor", &CraneGuide::waitFor);
   d.field("againButton", &CraneGuide::againButton);
   d.field("settleSeconds", &CraneGuide::settleSeconds);
   d.handler("Skip", &CraneGuide::Skip);
@@ -69,9 +68,7 @@ void CraneGuide::Again() { begin(); }
 void CraneGuide::show(bool on) {
   showing_ = on;
   if (plate.tryGet() && plate->activeSelf() != on) plate->setActive(on);
-  // The mission line comes back when the plate goes, unless the stage's cue holds its place.
-  const bool cue = waitFor.tryGet() && waitFor->activeInHierarchy();
-  if (GameObject* m = mission.tryGet(); m && !cue && m->activeSelf() == on) m->setActive(!on);
+  if (GameObject* m = mission.tryGet(); m && m->activeSelf() == on) m->setActive(!on);
 }
 
 void CraneGuide::onDisable() {
@@ -137,18 +134,12 @@ void CraneGuide::update() {
     finish();
     return;
   }
-  const bool wait = waitFor.tryGet() && waitFor->activeInHierarchy();
-  show(!wait);
-  if (wait) control_.reset();
+  show(true);
   static const char* const kSay[] = {
-      "The crane stands on its legs. Next, work its arm with the two pads.",
-      "Turn the crane until the boom points at the green ring.",
-      "Slide the arm until the hook hangs right over the load.",
-      "Lower the hook onto the load.",
-      "Hooked! The load hangs on the crane.",
-      "Lift the load clear of the ground.",
-      "Bring the load over the yellow place, then lower it in.",
-      "Placed! That is the whole job: now the rest of the loads.",
+      "The crane is on its legs. Work its arm.",  "Turn until the boom points at the ring.",
+      "Slide the arm till the hook is over it.",  "Lower the hook onto the load.",
+      "Hooked! The load hangs on the crane.",     "Lift the load clear of the ground.",
+      "Over the yellow place, then lower it in.", "Placed! Now the rest of the loads.",
   };
   const int n = static_cast<int>(step_);
   char head[64];

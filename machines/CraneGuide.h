@@ -23,7 +23,6 @@ class CraneGuide : public Behaviour {
   Ref<GameObject> plate;  // the guide's plate, with its texts and the skip button
   Ref<Text> stepText, text;
   Ref<GameObject> mission;      // the mission line, whose place the plate takes
-  Ref<GameObject> waitFor;      // while this shows (the stage's cue) the plate waits
   Ref<GameObject> againButton;  // on the pause panel: shown while the crane is worked
   float settleSeconds = 3;      // the jacks going down, from the stand
 

@@ -54,6 +54,8 @@ class App {
  public:
   virtual ~App() = default;
   virtual void quit() = 0;
+  // False where the platform has no quitting (a page in a browser tab): the menu offers none.
+  virtual bool canQuit() const { return true; }
   // Opens an http(s) link with the system's handler; anything else is refused (false).
   virtual bool openUrl(const std::string& url) = 0;
 };

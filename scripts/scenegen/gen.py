@@ -93,7 +93,7 @@ def city_scene():
                 vehicles.CRANE_PATHS["camera"]: {"OperatorView": {"workArea": hud.WORK_AREA}}})),
         ]),
         obj("Levels", children=[l["root"] for l in lv]),
-        hud.build(),
+        hud.build([w for l in lv for w in l.get("operator_hud", [])]),
         hud.goal_pointer(),
     ]
     return {"objects": objects}

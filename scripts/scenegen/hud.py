@@ -33,7 +33,9 @@ GREY = "#5d6875"
 
 
 def canvas(name, children, active=None, sort=0):
-    c = widget("Canvas", None, referenceSize=[1280, 720])
+    """A HUD's canvas. Banners show only while a pause or result panel covers the HUD: the HUD
+    keeps its place under them and the panel moves clear of the banner's strip."""
+    c = widget("Canvas", None, referenceSize=[1280, 720], stayUnderBanners=True)
     if sort:
         c["sortOrder"] = sort
     return ui(name, [c], children, active)
@@ -65,13 +67,15 @@ def timer(name="Timer"):
 
 
 def mission(name="Mission", text=""):
-    """The mission line on a dark plate: readable over bright sky and walls."""
+    """The mission line on a dark plate: readable over bright sky and walls. A level that writes
+    no text there leaves no plate either."""
     plate = rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -96), size=(626, 66), raycast=False)
     plate["color"] = "#ffffff"
     return ui(name, [
         widget("Image", plate, sprite="HudPanel", cornerRadius=20),
         widget("Text", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -96), size=(610, 66), color="#fff7d6",
                             raycast=False), text=text, fontSize=24, bold=True),
+        {"type": "TextPlate", "label": ".", "plate": "."},
     ])
 
 
@@ -240,10 +244,12 @@ def drive_hud():
         drive_buttons("Controls", with_wheel=True),
         timer(),
         mission(),
+        # Over the readout, between the arrows and the pedals: clear of the goal arrow, which
+        # floats over the vehicle in the middle of the view.
         ui("Fuel", [
-            widget("Slider", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(30, -236), size=(360, 40), color=AMBER,
+            widget("Slider", rect(anchor=(0.5, 0), pivot=(0.5, 0), pos=(40, 148), size=(280, 36), color=AMBER,
                                   raycast=False), interactable=False, minValue=0, maxValue=5, value=0),
-        ], [label("Fuel Label", "FUEL", (0, 0.5), (1, 0.5), (-8, 0), (80, 40), font=24)], active=False),
+        ], [label("Fuel Label", "FUEL", (0, 0.5), (1, 0.5), (-8, 0), (80, 36), font=24)], active=False),
         icon_button("Pause", "PauseIcon", "Pause", pos=(24, -20), **top_left),
         icon_button("Music", "MusicOn", "Music", pos=(124, -20), **top_left),
         icon_button("Camera", "CameraIcon", "Camera", pos=(224, -20), **top_left),
@@ -263,47 +269,48 @@ GUIDE = "HUD/Operator/Guide"
 
 def stage_tag():
     """The operator clock's stage, on an amber tag left of the clock ("CRANE", or "DIGGER" when
-    the excavator is worked), and the cue that says the stage has started: a line in the
-    mission's place for a moment, with a chime."""
+    the excavator is worked), and the cue that says the stage has started: the tag widened to
+    "CRANE STAGE" for a moment, with a chime."""
     tag = rect(anchor=(0.5, 1), pivot=(1, 1), pos=(-101, -16), size=(124, 64))
-    cue = rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -96), size=(700, 66), raycast=False)
-    cue_plate = dict(cue)
-    cue_plate["color"] = AMBER
+    cue = rect(anchor=(0.5, 1), pivot=(1, 1), pos=(-101, -16), size=(220, 64), raycast=False)
     return ui("Stage", [
-        {"type": "StageCue", "tag": "./Tag", "clock": "HUD/Operator/Timer", "crane": "HUD/Pad", "plate": "./Cue",
-         "text": "./Cue", "mission": "HUD/Operator/Mission", "sound": ".", "seconds": 2.5},
+        {"type": "StageCue", "tag": "./Tag", "crane": "HUD/Pad", "plate": "./Cue", "text": "./Cue", "sound": ".",
+         "seconds": 2.5},
         {"type": "AudioSource", "clip": "StageChime", "volume": 0.7},
     ], [
         ui("Tag", [widget("Image", dict(tag, color=AMBER), sprite="CardPanel", cornerRadius=18),
                    widget("Text", dict(tag, color=DARK, raycastTarget=False), text="CRANE", fontSize=26, bold=True)]),
-        ui("Cue", [widget("Image", cue_plate, sprite="CardPanel", cornerRadius=20),
-                   widget("Text", dict(cue, color=DARK), text="", fontSize=26, bold=True)], active=False),
+        ui("Cue", [widget("Image", dict(cue, color="#ffd21f"), sprite="CardPanel", cornerRadius=18),
+                   widget("Text", dict(cue, color=DARK), text="CRANE STAGE", fontSize=26, bold=True)], active=False),
     ])
 
 
 def guide():
     """The first crane job's guide: a plate in the mission's place (the top bar, never over the
-    work) with the step and what to do, and its skip button in the left column under pause."""
-    r = rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -92), size=(760, 76), raycast=False)
+    work) with the step and what to do, and its skip button in the left column under pause (and
+    under the tipper's buttons of level 5 beside it)."""
+    r = rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -92), size=(620, 76), raycast=False)
     plate = dict(r)
     plate["color"] = "#ffffff"
-    skip = rect(anchor=(0, 1), pivot=(0, 1), pos=(24, -128), size=(170, 92))
+    skip = rect(anchor=(0, 1), pivot=(0, 1), pos=(24, -160), size=(170, 92))
     return ui("Guide", [
         {"type": "CraneGuide", "assist": "HUD/Pad/Assist", "pad": "HUD/Pad", "plate": "./Shown",
          "stepText": "./Shown/Plate/Step", "text": "./Shown/Plate/Text", "mission": "HUD/Operator/Mission",
-         "waitFor": "HUD/Operator/Stage/Cue", "againButton": "HUD/Operator/PausePanel/Guide"},
+         "againButton": "HUD/Operator/PausePanel/Guide"},
     ], [
         ui("Shown", [], [
             ui("Plate", [widget("Image", plate, sprite="HudPanel", cornerRadius=20)], [
-                label("Step", "", (0, 1), (0, 1), (16, -4), (728, 28), font=24, color="#ffd21f", align="left"),
-                label("Text", "", (0, 1), (0, 1), (16, -32), (728, 40), font=24, color="#ffffff", align="left"),
+                label("Step", "", (0, 1), (0, 1), (14, -4), (592, 28), font=24, color="#ffd21f", align="left"),
+                label("Text", "", (0, 1), (0, 1), (14, -32), (592, 40), font=24, color="#ffffff", align="left"),
             ]),
             ui("Skip", [widget("Button", skip, color=GREY, label="Skip guide", onClick=[bind(GUIDE, "Skip")])]),
         ], active=False),
     ])
 
 
-def operator_hud():
+def operator_hud(extra=()):
+    """`extra`: what levels add to it (authored inactive; a level shows its own), under the
+    panels."""
     kids = [
         drive_buttons("Excavator", with_wheel=False, active=False),
         timer(),
@@ -311,7 +318,7 @@ def operator_hud():
         icon_button("Pause", "PauseIcon", "Pause", (0, 1), (0, 1), (24, -20)),
         stage_tag(),
         guide(),
-    ]
+    ] + list(extra)
     return canvas("Operator", kids + panels(operator=True), active=False, sort=2)
 
 
@@ -381,11 +388,11 @@ def obj_assist():
     return {"name": "Assist", "components": [comp]}
 
 
-def build():
+def build(operator_extra=()):
     return ui("HUD", [], [
         drive_hud(),
         ui("Drive Events", []),
-        operator_hud(),
+        operator_hud(operator_extra),
         ui("Operator Events", [], active=False),
         pad(),
     ])
@@ -400,14 +407,16 @@ GOALS = {
 
 
 def goal_pointer(levels=12):
-    """An arrow over the vehicle that turns toward the goal, and its distance on the readout."""
+    """An arrow over the vehicle that shows the way to the goal along the city's roads, and the
+    way's length on the readout."""
     targets = []
     for n in range(1, levels + 1):
         for t in GOALS.get(n, ["Stand Mark"]):
             targets.append("Levels/Level %d/%s" % (n, t))
     return {"name": "Goal Pointer", "components": [
         {"type": "GoalPointer", "arrow": "Goal Pointer/Arrow", "distanceText": "HUD/Drive/Readout/Goal Distance",
-         "targets": targets, "height": 5.5},
+         "targets": targets, "roads": "City/Roads", "closedLanes": ["Levels/Level 6/Road Works/Closed Lane"],
+         "height": 5.5},
     ], "children": [
         {"name": "Arrow", "active": False, "children": [
             mesh("Shape", "arrow", "GuideArrow", (0, 0, 0), (2.6, 0.7, 4.0), shadows=False),

@@ -481,6 +481,7 @@ def menu_manager():
         "Tilt_Toggle": f"{card_path}/Controls/Tilt",
         "Arrow_Toggle": f"{card_path}/Controls/Arrows",
         "Tilt_Note": f"{card_path}/Tilt Note",
+        "Quit_Button": f"{CANVAS}/Main Menu/Buttons/Quit",
     }
     return obj("Menu", [dict({"type": "MenuManager"}, **fields)])
 

@@ -284,7 +284,7 @@ TEST(CraneJob, TheFirstStandGuidesThroughEveryStepOnce) {
 }
 
 // The operator's clock is a stage of its own: its tag names the crane, and standing the crane
-// brings a short cue with the stage's clock in the mission's place, and a chime.
+// widens it to a short cue with a chime; the crane's clock starts full.
 TEST(CraneJob, StandingTheCraneStartsItsOwnStageWithACue) {
   LevelTwo l;
   l.rig.frames(2);
@@ -294,15 +294,14 @@ TEST(CraneJob, StandingTheCraneStartsItsOwnStageWithACue) {
   bool chimed = false;
   for (const AudioEvent& e : l.rig.engine.audioEvents()) chimed = chimed || e.clip == "StageChime";
   EXPECT_TRUE(chimed);
-  EXPECT_EQ(l.obj("HUD/Operator/Stage/Tag").getComponent<Text>()->text, "CRANE");
   ASSERT_TRUE(l.obj("HUD/Operator/Stage/Cue").activeSelf());
-  EXPECT_FALSE(l.obj("HUD/Operator/Mission").activeSelf());
-  const std::string clock = l.obj("HUD/Operator/Timer").getComponent<Text>()->text;
-  EXPECT_EQ(l.obj("HUD/Operator/Stage/Cue").getComponent<Text>()->text, "CRANE STAGE: its own clock, " + clock);
-  EXPECT_EQ(clock, "01:30");  // the crane's clock starts full: a stage, not time given back
+  EXPECT_FALSE(l.obj("HUD/Operator/Stage/Tag").activeSelf());
+  EXPECT_EQ(l.obj("HUD/Operator/Stage/Cue").getComponent<Text>()->text, "CRANE STAGE");
+  EXPECT_EQ(l.obj("HUD/Operator/Timer").getComponent<Text>()->text, "01:30");
   l.rig.seconds(2.6f);
   EXPECT_FALSE(l.obj("HUD/Operator/Stage/Cue").activeSelf());
-  EXPECT_TRUE(l.obj("HUD/Operator/Mission").activeSelf());
+  ASSERT_TRUE(l.obj("HUD/Operator/Stage/Tag").activeSelf());
+  EXPECT_EQ(l.obj("HUD/Operator/Stage/Tag").getComponent<Text>()->text, "CRANE");
   // Without the pad up (the excavator's hand-over) the stage is the digger's.
   l.obj("HUD/Pad").setActive(false);
   l.rig.frames(1);
