@@ -51,4 +51,8 @@ void cannotStart(const std::string& why);
 // again with nulls before they go.
 void attach(Engine* engine, PrefsFile* prefs, Client* client);
 
+// A best run has just been kept in `file` (app/GhostStore.h): the player is told where, or, in
+// the page, offered a link that shares it.
+void runKept(Client& client, int level, const std::string& file);
+
 }  // namespace sc::client::platform

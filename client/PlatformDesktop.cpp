@@ -6,6 +6,7 @@
 
 #include "client/Gl.h"
 
+#include "client/Client.h"
 #include "client/Platform.h"
 
 namespace sc::client::platform {
@@ -53,5 +54,9 @@ void cannotStart(const std::string&) {}  // said on the terminal already
 
 // Files are durable once fsynced; nothing more to do here.
 void attach(Engine*, PrefsFile*, Client*) {}
+
+void runKept(Client& client, int level, const std::string& file) {
+  client.showNotice("Best run of level " + std::to_string(level) + " kept: " + file, 6);
+}
 
 }  // namespace sc::client::platform

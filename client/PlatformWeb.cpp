@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "app/Demo.h"
+#include "app/Fingerprint.h"
+#include "app/LevelRecorder.h"
 #include "client/Client.h"
 #include "client/HouseAdverts.h"
 #include "client/Platform.h"
@@ -112,6 +115,15 @@ void attach(Engine* engine, PrefsFile* prefs, Client* client) {
   EM_ASM(if (Module.siteCrewWriteBack) Module.siteCrewWriteBack(););
 }
 
+void runKept(Client&, int level, const std::string&) {
+  // The page offers a link to it (it has the file in the browser's storage once written back).
+  EM_ASM(
+      {
+        if (Module.siteCrewRunKept) Module.siteCrewRunKept($0);
+      },
+      level);
+}
+
 }  // namespace sc::client::platform
 
 using namespace sc;
@@ -195,6 +207,8 @@ EMSCRIPTEN_KEEPALIVE const char* sc_status() {
     s["guide"] = guide;
   }
   s["keysListening"] = KeyBindings::listening;  // the keys panel waits for a key
+  if (DemoDirector* d = platform::gClient ? platform::gClient->demos() : nullptr)
+    s["demo"] = Json{{"playing", d->playing()}, {"level", d->level()}, {"lastEnd", d->lastEnd()}};
   if (e) s["tilt"] = Json{{"available", e->input().tiltAvailable()}, {"x", e->input().acceleration().x}};
   if (platform::gPrefs) {
     s["unlocked"] = platform::gPrefs->getInt(PrefKeys::JeepLevelCompleted, PrefKeys::DefaultLevelCompleted);
@@ -234,6 +248,35 @@ EMSCRIPTEN_KEEPALIVE const char* sc_status() {
   s["controls"] = controls;
   text = s.dump(-1, ' ', false, Json::error_handler_t::replace);
   return text.c_str();
+}
+
+// The level being played as the game has written it down so far (a scenario that replays it
+// frame for frame, app/LevelRecorder.h), with a hash of the scene as it stands now: a test
+// replays the text on another build and compares the hash. {"level": 0} outside a level.
+EMSCRIPTEN_KEEPALIVE const char* sc_recording() {
+  using Json = nlohmann::json;
+  static std::string text;
+  Json r = Json::object();
+  LevelRecorder* levels = platform::gClient ? platform::gClient->levels : nullptr;
+  r["level"] = levels ? levels->level() : 0;
+  if (levels && levels->level() > 0 && platform::gEngine) {
+    r["text"] = levels->text();
+    r["state"] = sceneStateHash(*platform::gEngine);
+    r["frame"] = platform::gEngine->time().frameCount();
+  }
+  text = r.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return text.c_str();
+}
+
+// A run a player shared (a dropped file, a link): played as a watched demo from the next frame.
+// "" when it will play, else why not, in a sentence for the player.
+EMSCRIPTEN_KEEPALIVE const char* sc_watch_run(const char* text, const char* name) {
+  static std::string why;
+  why.clear();
+  DemoDirector* demos = platform::gClient ? platform::gClient->demos() : nullptr;
+  if (!demos) why = "the game is not ready yet";
+  else demos->watchRun(text ? text : "", name ? name : "a shared run", why);
+  return why.c_str();
 }
 
 }  // extern "C"

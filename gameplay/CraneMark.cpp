@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Physics.h"
+#include "platform/PortableMath.h"
 #include "platform/Scene.h"
 
 namespace sc {
@@ -107,7 +108,7 @@ CraneMark* CraneMarks::current(Scene& scene, Vec3 at, bool loaded) {
   for (CraneMark* m : level(scene)) {
     if (m->drop != loaded || !m->isActiveAndEnabled()) continue;
     const Vec3 c = m->centre();
-    const float d = std::hypot(c.x - at.x, c.z - at.z);
+    const float d = pmath::hypot(c.x - at.x, c.z - at.z);
     if (!best || d < bestDistance) {
       best = m;
       bestDistance = d;

@@ -33,6 +33,9 @@ inline constexpr const char* CraneGuideSeen = "sc.craneGuideSeen";
 inline constexpr const char* BestTimeLeftPrefix = "sc.bestTimeLeft.";
 // int 1..3: the most stars earned on level N, under this prefix and N.
 inline constexpr const char* StarsPrefix = "sc.stars.";
+// int: 0 hides the ghost of a level's best run on the next attempt; anything else (or none)
+// shows it.
+inline constexpr const char* Ghost = "sc.ghost";
 
 // The keys whose value only ever rises: the unlocked level and each level's best time and stars.
 // Two copies of the store (another tab, a file set aside) merge by keeping the higher value.

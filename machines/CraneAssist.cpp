@@ -4,12 +4,13 @@
 
 #include "machines/CraneGuide.h"
 #include "platform/Math.h"
+#include "platform/PortableMath.h"
 #include "platform/Render.h"
 
 namespace sc {
 
 namespace {
-float across(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float across(Vec3 a, Vec3 b) { return pmath::hypot(a.x - b.x, a.z - b.z); }
 float wrap180(float d) {
   d = std::fmod(d, 360.0f);
   if (d > 180) d -= 360;
@@ -41,14 +42,14 @@ Vec3 CraneAssist::point() const { return loaded() ? view->load->transform().posi
 
 float CraneAssist::bearingError(Vec3 to) const {
   const Vec3 pivot = view->pivot->position(), p = point();
-  const float bp = std::atan2(p.x - pivot.x, p.z - pivot.z) * kRad2Deg;
-  const float bt = std::atan2(to.x - pivot.x, to.z - pivot.z) * kRad2Deg;
+  const float bp = pmath::atan2(p.x - pivot.x, p.z - pivot.z) * kRad2Deg;
+  const float bt = pmath::atan2(to.x - pivot.x, to.z - pivot.z) * kRad2Deg;
   return wrap180(bt - bp);
 }
 
 float CraneAssist::bearingTolerance(Vec3 to, float half) const {
   const float r = std::max(1.0f, across(to, view->pivot->position()));
-  return std::atan2(half, r) * kRad2Deg;
+  return pmath::atan2(half, r) * kRad2Deg;
 }
 
 // The right turn button turns the cockpit clockwise seen from above, toward a larger bearing.

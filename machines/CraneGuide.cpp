@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "gameplay/PrefKeys.h"
+#include "platform/PortableMath.h"
 #include "platform/Prefs.h"
 
 namespace sc {
@@ -89,7 +90,7 @@ void CraneGuide::think() {
   // Lifted once it is a metre up, or carried away from where it was taken.
   if (loaded && !lifted_) {
     const Vec3 p = a.point();
-    lifted_ = p.y >= liftAt_.y + kLift || std::hypot(p.x - liftAt_.x, p.z - liftAt_.z) > 2 * kLift;
+    lifted_ = p.y >= liftAt_.y + kLift || pmath::hypot(p.x - liftAt_.x, p.z - liftAt_.z) > 2 * kLift;
   }
   if (!loaded && wasLoaded_) {
     placed_ = true;  // a load leaves the crane only when it is set down

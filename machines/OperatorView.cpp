@@ -5,6 +5,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Math.h"
+#include "platform/PortableMath.h"
 #include "platform/Render.h"
 
 namespace sc {
@@ -60,12 +61,12 @@ void OperatorView::chooseHeading() {
     dir.y = 0;
   }
   if (glm::length(dir) < 1e-4f) dir = Vec3(0, 0, 1);
-  heading_ = std::atan2(dir.x, dir.z) * kRad2Deg + side;
+  heading_ = pmath::atan2(dir.x, dir.z) * kRad2Deg + side;
 }
 
 Quat OperatorView::rotation() const {
   const float h = heading_ * kDeg2Rad, e = elevation * kDeg2Rad;
-  return lookRotation(Vec3(std::sin(h) * std::cos(e), -std::sin(e), std::cos(h) * std::cos(e)));
+  return lookRotation(Vec3(pmath::sin(h) * pmath::cos(e), -pmath::sin(e), pmath::cos(h) * pmath::cos(e)));
 }
 
 Rect OperatorView::area() const {
@@ -107,7 +108,7 @@ bool OperatorView::inside(const std::vector<Box>& boxes, Vec3 position, float in
   const Vec3 r = rotate(q, Vec3(1, 0, 0)), u = rotate(q, Vec3(0, 1, 0)), f = rotate(q, Vec3(0, 0, 1));
   Ref<Camera> cam = gameObject().getComponent<Camera>();
   const float fov = cam.valid() ? cam->fieldOfView : 60.0f;
-  const float ty = std::tan(fov * 0.5f * kDeg2Rad), tx = ty * screen.x / screen.y;
+  const float ty = pmath::tan(fov * 0.5f * kDeg2Rad), tx = ty * screen.x / screen.y;
   for (const Box& b : boxes)
     for (int k = 0; k < 8; ++k) {
       const Vec3 d = corner(b, k) - position;
@@ -147,7 +148,7 @@ bool OperatorView::wanted(Vec3& position) const {
   Ref<Camera> cam = gameObject().getComponent<Camera>();
   const float fov = cam.valid() ? cam->fieldOfView : 60.0f;
   const float near = cam.valid() ? cam->nearClip : 0.3f;
-  const float ty = std::tan(fov * 0.5f * kDeg2Rad), tx = ty * screen.x / screen.y;
+  const float ty = pmath::tan(fov * 0.5f * kDeg2Rad), tx = ty * screen.x / screen.y;
   const Quat q = rotation();
   const Vec3 r = rotate(q, Vec3(1, 0, 0)), u = rotate(q, Vec3(0, 1, 0)), f = rotate(q, Vec3(0, 0, 1));
   Vec3 anchor(0);
@@ -202,7 +203,7 @@ void OperatorView::lateUpdate() {
     position_ = goal;
   } else if (!moving || !inside(framed(), position_, margin * 0.5f)) {
     // Unscaled: the view still answers the zoom buttons on a paused level.
-    const float k = 1.0f - std::exp(-smoothing * time().unscaledDeltaTime());
+    const float k = 1.0f - pmath::exp(-smoothing * time().unscaledDeltaTime());
     position_ += (goal - position_) * k;
   }
   placed_ = true;

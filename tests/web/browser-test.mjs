@@ -1,14 +1,17 @@
 // The browser build in headless Chromium on a phone's landscape screen with touch:
-//   node tests/web/browser-test.mjs SITE_DIR [--shots DIR] [--only NAME]
+//   node tests/web/browser-test.mjs SITE_DIR [--shots DIR] [--only NAME] [--desktop GAME]
 // Serves SITE_DIR on a free local port and plays the page as a player would, by touch, reading
 // the game's state through the page's status hook (window.siteCrewStatus). Exit status 0 when
-// every case passed.
+// every case passed. With --desktop, a run recorded in the page is replayed by that desktop build
+// of the game, which must end it on the same frame, object for object.
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
-import { check, closeAdvert, centreOf, Failure, menuShown, openLevels, openPage, parseArgs, prefsText, runCases, setHidden,
+import { check, closeAdvert, centreOf, Failure, menuShown, openLevels, openPage, parseArgs, prefsText, root, runCases, setHidden,
          sleep, status, storeRecords, tap, waitFor } from './lib.mjs';
 
-const { site, shots, only } = parseArgs('tests/web/browser-test.mjs');
+const { site, shots, only, desktop } = parseArgs('tests/web/browser-test.mjs');
 
 // Distinct colours in a screenshot, counted on a coarse grid in a page of its own: a blank or
 // one-colour canvas has one or two.
@@ -353,5 +356,102 @@ cases['crane by touch'] = async ({ browser, url }) => {
   await shot(page, 'crane-complete');
   await page.close();
 };
+
+// A level played by touch in the page, written down by the game as it went, replays on the
+// desktop build to the same end: the same frame, every object where the page had it.
+cases['recording replays on the desktop'] = async ({ browser, url }) => {
+  if (!desktop) return;
+  check(fs.existsSync(desktop), `no desktop build at ${desktop}`);
+  const page = await openPage(browser, url);
+  let s = await waitFor(page, 'the menu', menuShown);
+  await tap(page, 'Play');
+  s = await waitFor(page, 'the level selection', (t) => openLevels(t).length > 0);
+  await tap(page, s.controls.find((c) => openLevels({ controls: [c] })[0] === 1).name);
+  s = await waitFor(page, 'level 1 with its truck', (t) => t.vehicle && t.panels && 'PausePanel' in t.panels &&
+                    t.controls.some((c) => /throttle|gas|accel/i.test(c.name)), 60000, true);
+  s = await closeAdvert(page, s);
+  const start = s.vehicle;
+  // The pedal held, a turn with a second finger, a pause and a resume, the pedal again.
+  const pedal = centreOf(s, s.controls.find((c) => /throttle|gas|accel/i.test(c.name)).name);
+  let finger = await page.touchscreen.touchStart(pedal.x, pedal.y);
+  const moved = await waitFor(page, 'the truck moving', (t) => t.vehicle &&
+    Math.hypot(t.vehicle.x - start.x, t.vehicle.z - start.z) > 4, 30000);
+  const right = centreOf(moved, 'Right');
+  const second = await page.touchscreen.touchStart(right.x, right.y);
+  await sleep(700);
+  await second.end();
+  await finger.end();
+  await tap(page, 'Pause');
+  s = await waitFor(page, 'the pause panel', (t) => t.panels.PausePanel === true && t.timeScale === 0);
+  s = await closeAdvert(page, s);
+  await sleep(500);  // an advert the pause asks for comes up first
+  s = await closeAdvert(page, await status(page));
+  await tap(page, s.controls.find((c) => /resume|continue/i.test(c.name)).name);
+  s = await waitFor(page, 'the pause panel gone', (t) => t.panels.PausePanel === false, 30000, true);
+  s = await closeAdvert(page, s);
+  s = await waitFor(page, 'the game going on', (t) => t.timeScale > 0, 30000, true);
+  finger = await page.touchscreen.touchStart(pedal.x, pedal.y);
+  await sleep(800);
+  await finger.end();
+  await sleep(300);
+  const rec = await page.evaluate(() => window.siteCrewRecording());
+  await page.close();
+  check(rec && rec.level === 1 && rec.text, `no recording of level 1 from the page: ${JSON.stringify(rec).slice(0, 300)}`);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'sitecrew-replay-'));
+  try {
+    fs.writeFileSync(path.join(dir, 'run.scn'), rec.text);
+    if (shots) fs.writeFileSync(path.join(shots, 'page-run.scn'), rec.text);
+    const r = spawnSync(desktop, ['--headless', '--script', path.join(dir, 'run.scn'), '--trace',
+                                  path.join(dir, 'trace.jsonl'), '--data-dir', path.join(dir, 'data')],
+                        { cwd: root, encoding: 'utf8' });
+    check(r.status === 0, `the desktop build did not play the page's run to its end (exit ${r.status}): ${r.stderr}`);
+    const lines = fs.readFileSync(path.join(dir, 'trace.jsonl'), 'utf8').trim().split('\n').map((l) => JSON.parse(l));
+    const end = lines[lines.length - 1];
+    check(end.kind === 'end' && end.state === rec.state,
+          `the desktop build ended the page's run (${end.frames} frames) in another state: ${end.state}, the page ${rec.state}`);
+  } finally { fs.rmSync(dir, { recursive: true, force: true }); }
+};
+
+// A run a player shares plays in the page as a watched demo, from a dropped file or from a link
+// that carries it; a run of other scenes is refused with a word that says so.
+cases['shared runs'] = async ({ browser, url }) => {
+  // A bot is a run of the game too (it names no scenes, so it plays anywhere).
+  const run = fs.readFileSync(path.join(root, 'assets/bots/level02.scn'), 'utf8');
+  let page = await openPage(browser, url);
+  let s = await waitFor(page, 'the menu', menuShown);
+  const refused = await page.evaluate((t) => window.siteCrewWatchRun(t, 'old.scn'),
+                                      '# scenes 0000000000000000\n' + run);
+  check(/another version of the game's scenes/.test(refused), `a run of other scenes was not refused: '${refused}'`);
+  const toastText = await page.$eval('#toast', (e) => (e.hidden ? '' : e.textContent));
+  check(/cannot be played/.test(toastText), `the player was not told: '${toastText}'`);
+  // Dropped on the page.
+  await page.evaluate((t) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([t], 'level02.scn', { type: 'text/plain' }));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, run);
+  s = await waitFor(page, 'the dropped run playing as a demo', (t) => t.demo && t.demo.playing && t.demo.level === 2);
+  await shot(page, 'shared-run');
+  // A link carrying the run: the page makes one of a kept best run, and a new page plays it.
+  await page.evaluate((t) => Module.FS.writeFile('/libsdl/sitecrew/best-level02.scn', t), run);
+  const link = await page.evaluate(() => window.siteCrewRunLink(2));
+  check(link && link.includes('#run='), `no link made of a kept run: ${link}`);
+  check(await page.evaluate(() => window.siteCrewRunLink(7)) === null, 'a link made of a run not kept');
+  // When the game keeps a best run the page offers to share it.
+  await page.evaluate(() => Module.siteCrewRunKept(2));
+  const offer = await page.$eval('#toast', (e) => (e.hidden ? '' : e.innerText));
+  check(/best run of level 2 is kept/.test(offer) && /Share/.test(offer), `no offer to share a kept run: '${offer}'`);
+  await shot(page, 'run-kept');
+  await page.close();
+  page = await openPage(browser, link);
+  await waitFor(page, 'the linked run playing as a demo', (t) => t.demo && t.demo.playing && t.demo.level === 2, 60000);
+  await page.close();
+  page = await openPage(browser, url + '#run=notarun');
+  await waitFor(page, 'the menu', menuShown);
+  await page.waitForFunction(() => /does not carry a run/.test(document.getElementById('toast').textContent), { timeout: 10000 });
+  await page.close();
+};
+
+// ---- run ----
 
 await runCases(cases, { site, only });

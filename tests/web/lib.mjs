@@ -189,10 +189,10 @@ export async function setHidden(page, hidden) {
 
 // ---- running the cases ----
 
-// The command line of a test program: SITE_DIR [--shots DIR] [--only NAME].
+// The command line of a test program: SITE_DIR [--shots DIR] [--only NAME] [--desktop GAME].
 export function parseArgs(program) {
   const args = process.argv.slice(2);
-  const site = args.find((a, i) => !a.startsWith('--') && !['--shots', '--only'].includes(args[i - 1]));
+  const site = args.find((a, i) => !a.startsWith('--') && !['--shots', '--only', '--desktop'].includes(args[i - 1]));
   const opt = (name) => { const i = args.indexOf(name); return i >= 0 ? args[i + 1] : null; };
   if (!site || !fs.existsSync(path.join(site, 'index.html'))) {
     console.error(`usage: node ${program} SITE_DIR [--shots DIR] [--only NAME]`);
@@ -200,7 +200,7 @@ export function parseArgs(program) {
   }
   const shots = opt('--shots');
   if (shots) fs.mkdirSync(shots, { recursive: true });
-  return { site, shots, only: opt('--only') };
+  return { site, shots, only: opt('--only'), desktop: opt('--desktop') };
 }
 
 // Serves the site and runs each case (or only the one named) on a fresh browser profile (no
