@@ -1,3 +1,4 @@
+#include "gameplay/Confetti.h"
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
 #include "gameplay/GameSettings.h"
@@ -9,6 +10,7 @@
 #include "gameplay/ResultCard.h"
 #include "gameplay/Timer.h"
 #include "gameplay/WatchHow.h"
+#include "gameplay/WinCamera.h"
 
 namespace sc {
 
@@ -21,6 +23,8 @@ void registerGameplayBehaviours(BehaviourRegistry& r) {
   r.add<GoalPointer>();
   r.add<ResultCard>();
   r.add<WatchHow>();
+  r.add<Confetti>();
+  r.add<WinCamera>();
 }
 
 void resetGameplayStatics() {

@@ -74,7 +74,15 @@ def city_scene():
     c = city.build()
     lv = levels.build_all()
     controls = {"": {"DrivingController": {"driveControls": hud.CONTROLS}}}
+    # First in the scene: the renderer draws through the first camera that is on, and this one is
+    # on only while a won level's card is up.
+    win = obj(hud.WIN_CAMERA, active=False, comps=[
+        {"type": "Camera", "fieldOfView": 55, "nearClip": 0.3, "farClip": 900},
+        behaviour("WinCamera", centres=[vec(levels.job_centre(l["root"])) for l in lv], distance=26, height=13,
+                  degreesPerSecond=9),
+    ])
     objects = [
+        win,
         obj("Sun", euler=(48, -35, 0), comps=[{
             "type": "Light", "color": "#fff4e0", "intensity": 1.0, "ambient": "#8e9aab", "fogDensity": 0.0016,
             "fog": "#b8c8d8"}]),

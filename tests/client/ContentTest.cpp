@@ -132,6 +132,10 @@ TEST(Sounds, ClipNamesFindTheirSound) {
       {"MenuMusic", true, "music_menu", true},
       {"BarrierGate", false, "barrier", true},
       {"Engine", false, "engine", true},
+      {"StarChime1", false, "star_1", true},
+      {"StarChime3", false, "star_3", true},
+      {"WinConfetti", false, "confetti", true},
+      {"EngineStart", false, "engine", true},
   };
   for (auto& c : cases) {
     bool known = !c.known;
