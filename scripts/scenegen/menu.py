@@ -84,7 +84,8 @@ assets.material("MenuSteel", "#9aa1ab")
 for _name, _icon in (("Play", "play"), ("Gear", "gear"), ("Quit", "close"), ("Close", "close"), ("Back", "back"),
                      ("Lock", "lock"), ("Music", "music")):
     assets.sprite("MenuIcon" + _name, WHITE, _icon)
-assets.sprite("MenuIconStar", "#f2b705", "star")
+assets.add(assets.SPRITES, "MenuStarGold", {"color": "#ffc21a", "icon": "star", "glyph": True})
+assets.add(assets.SPRITES, "MenuStarSlot", {"color": "#59606c", "icon": "star", "glyph": True})
 
 assets.audio("MenuMusic", 60, music=True)
 # The clunk of a locked level's button.
@@ -381,17 +382,22 @@ def level_button(n, position):
             obj("Padlock", [with_rect(image(INK, 24, "MenuIconLock", raycast=False),
                                       at([1, 1], [0.5, 0.5], [-12, -12], [48, 48]))]),
         ]),
-        label("Number", str(n), {"anchorMin": [0, 0.28], "anchorMax": [1, 0.84], "size": [-12, 0]}, 62, WHITE,
+        label("Number", str(n), {"anchorMin": [0, 0.24], "anchorMax": [1, 0.7], "size": [-12, 0]}, 56, WHITE,
               bold=True),
-        label("Caption", "LEVEL", {"anchorMin": [0, 0], "anchorMax": [1, 0.3], "size": [-12, -6],
-                                   "position": [0, 6]}, 24, WHITE, bold=True),
-        # The stars it was completed with, along the top.
-        obj("Stars", [{"type": "LevelStars", "level": n,
+        label("Caption", "LEVEL", {"anchorMin": [0, 0], "anchorMax": [1, 0.26], "size": [-12, -6],
+                                   "position": [0, 5]}, 24, WHITE, bold=True),
+        # The stars it was completed with, on a dark plate along the top: three slots, the earned
+        # stars over them.
+        obj("Stars", [with_rect(image(INK, 14, raycast=False), at([0.5, 1], [0.5, 1], [0, -5], [130, 44])),
+                      {"type": "LevelStars", "level": n,
                        "stars": [f"{CANVAS}/Level Selection/Card/Levels/Level {n}/Stars/Star {k + 1}"
                                  for k in range(3)]}],
-            children=[obj(f"Star {k + 1}", [with_rect(image("#f2b705", 13, "MenuIconStar", raycast=False),
-                                                      at([0.5, 1], [0.5, 1], [(k - 1) * 30, -4], [26, 26]))],
-                          active=False) for k in range(3)]),
+            children=[obj(f"Slot {k + 1}", [with_rect(image(WHITE, 0, "MenuStarSlot", raycast=False),
+                                                      at([0.5, 0.5], [0.5, 0.5], [(k - 1) * 40, 0], [38, 38]))])
+                      for k in range(3)]
+            + [obj(f"Star {k + 1}", [with_rect(image(WHITE, 0, "MenuStarGold", raycast=False),
+                                               at([0.5, 0.5], [0.5, 0.5], [(k - 1) * 40, 0], [38, 38]))],
+                   active=False) for k in range(3)]),
     ])
 
 
