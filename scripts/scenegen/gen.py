@@ -21,6 +21,7 @@ import hud  # noqa: E402
 import levels  # noqa: E402
 import menu  # noqa: E402  (importing it adds the menu's assets)
 import models  # noqa: E402
+import traffic  # noqa: E402
 import vehicles  # noqa: E402
 from common import behaviour, obj, prefab, vec  # noqa: E402
 
@@ -73,6 +74,10 @@ def city_scene():
     vehicles.build()
     c = city.build()
     lv = levels.build_all()
+    for l in lv:
+        workers = traffic.site_workers(l["root"], c)
+        if workers:
+            l["root"]["children"] = l["root"].get("children", []) + [workers]
     controls = {"": {"DrivingController": {"driveControls": hud.CONTROLS}}}
     # First in the scene: the renderer draws through the first camera that is on, and this one is
     # on only while a won level's card is up.
@@ -95,6 +100,7 @@ def city_scene():
         obj("Music", comps=[{"type": "AudioSource", "clip": "GameMusic", "volume": 0.5, "loop": True,
                              "playOnAwake": True}]),
         c,
+        traffic.build(c, [l["root"] for l in lv]),
         obj("Vehicles", children=[
             prefab(vehicles.PREFAB["truck"], "Truck", (0, 0, 0), active=False, overrides=controls),
             prefab(vehicles.PREFAB["crane"], "Crane Truck", (0, 0, 0), active=False, overrides=controls),

@@ -906,3 +906,21 @@ def car(root):
         if c["name"].startswith("Wheel "):
             parts[c["name"]] = ("Wheel", wheel(0.32, 0.22, holes=5))
     return dress(root, "Car", parts)
+
+
+def traffic_car(root):
+    """The car of the traffic: the hatchback's shape with fewer faces (no arches, no mirrors,
+    square edges), since many drive at once and are mostly seen from afar."""
+    def body(m, F):
+        prof = [(0.28, -1.95), (0.28, 1.95), (0.62, 2.0), (0.82, 1.85), (0.9, 1.05), (1.42, 0.35), (1.45, -1.2),
+                (1.05, -1.95), (0.5, -2.02)]
+        m.prism("paint", prof, "x", -0.86, 0.86)
+        m.box("dark", (0, 0.3, 0), (1.6, 0.14, 3.7))
+        m.quad("glass", (-0.72, 0.96, 1.0), (0.72, 0.96, 1.0), (0.66, 1.38, 0.42), (-0.66, 1.38, 0.42), (0, 1, 1.2))
+        m.quad("glass", (-0.7, 1.08, -1.9), (0.7, 1.08, -1.9), (0.66, 1.4, -1.25), (-0.66, 1.4, -1.25), (0, 0.8, -1))
+        for sx in (-1, 1):
+            x = sx * 0.875
+            m.face("glass", [(x, 0.95, 0.95), (x, 1.36, 0.38), (x, 1.38, -1.15), (x, 0.98, -1.75)], (0, 0.9, 0))
+            m.box("headlight", (sx * 0.58, 0.7, 1.99), (0.36, 0.14, 0.04))
+            m.box("taillight", (sx * 0.62, 0.86, -1.99), (0.22, 0.16, 0.04))
+    return dress(root, "TrafficCar", {"Body": ("Body", body)})
