@@ -518,19 +518,20 @@ def ground_patch(name, bounds, material, y=Y_LAWN):
 
 
 def tower_crane(name, x, z, yaw, height=38, jib=42):
-    """A static tower crane: a landmark over a site."""
-    return obj(name, (x, 0, z), (0, yaw, 0), comps=[box_collider((2.4, height, 2.4), (0, height / 2, 0))], children=[
+    """A static tower crane: a landmark over a site. Its mast, jib and counter-jib are lattices of
+    steel (models.tower_crane); the collider is the mast's."""
+    crane = obj(name, (x, 0, z), (0, yaw, 0), comps=[box_collider((2.4, height, 2.4), (0, height / 2, 0))], children=[
         mesh("Base", "box", "Concrete", (0, 0.5, 0), (5, 1, 5)),
-        mesh("Mast", "box", "HazardYellowMast", (0, height / 2, 0), (2, height, 2)),
+        mesh("Mast", "box", "HazardYellowMast"),
         mesh("Cab", "box", "MachinePaint", (1.6, height - 1, 0), (1.6, 2, 2)),
-        mesh("Jib", "box", "HazardYellowMast", (0, height + 0.6, jib / 2 - 4), (1.2, 1.2, jib)),
-        mesh("Counter Jib", "box", "HazardYellowMast", (0, height + 0.6, -9), (1.2, 1.0, 10)),
-        mesh("Counterweight", "box", "Concrete", (0, height - 0.6, -12), (2.2, 2.2, 3)),
-        mesh("Peak", "cone", "HazardYellowMast", (0, height + 4, 0), (1.6, 6, 1.6)),
+        mesh("Jib", "box", "HazardYellowMast"),
+        mesh("Counterweight", "box", "Concrete", (0, height - 0.9, -12.5), (2.2, 2.2, 3)),
         mesh("Trolley", "box", "DarkSteel", (0, height - 0.2, jib * 0.55), (1.4, 0.6, 1.4)),
         mesh("Cable", "cylinder", "DarkSteel", (0, height - 8, jib * 0.55), (0.06, 15, 0.06), shadows=False),
         mesh("Hook Load", "box", "Wood", (0, height - 16, jib * 0.55), (2.5, 1, 1.2)),
     ])
+    models.tower_crane(crane, height, jib)
+    return crane
 
 
 def site_a():
