@@ -58,7 +58,7 @@ KeyFn into(T& slot, R read, json::Diag& d) {
   };
 }
 
-constexpr std::array<std::pair<const char*, Texture::Pattern>, 9> kPatterns = {{
+constexpr std::array<std::pair<const char*, Texture::Pattern>, 10> kPatterns = {{
     {"solid", Texture::Pattern::Solid},
     {"stripes", Texture::Pattern::Stripes},
     {"checker", Texture::Pattern::Checker},
@@ -68,6 +68,7 @@ constexpr std::array<std::pair<const char*, Texture::Pattern>, 9> kPatterns = {{
     {"asphalt", Texture::Pattern::Asphalt},
     {"grass", Texture::Pattern::Grass},
     {"windows", Texture::Pattern::Windows},
+    {"ribbons", Texture::Pattern::Ribbons},
 }};
 
 constexpr std::array<std::pair<const char*, Track::Property>, 3> kProperties = {{

@@ -20,6 +20,7 @@ void WinCamera::describe(Describe<WinCamera>& d) {
   d.field("stopSeconds", &WinCamera::stopSeconds);
   d.field("blendSeconds", &WinCamera::blendSeconds);
   d.field("aimDegrees", &WinCamera::aimDegrees);
+  d.field("lookDownDegrees", &WinCamera::lookDownDegrees);
 }
 
 float WinCamera::turnedAfter(float seconds) const {
@@ -62,7 +63,7 @@ void WinCamera::lateUpdate() {
   const float a = (startYaw_ + turnedAfter(since_)) * kDeg2Rad;
   const Vec3 pos = centre_ + Vec3(std::sin(a) * distance, height, std::cos(a) * distance);
   const Vec3 look = centre_ + Vec3(0, 1.5f, 0) - pos;
-  Quat rot = angleAxis(aimDegrees, Vec3(0, 1, 0)) * lookRotation(look);
+  Quat rot = angleAxis(aimDegrees, Vec3(0, 1, 0)) * lookRotation(look) * angleAxis(lookDownDegrees, Vec3(1, 0, 0));
   Vec3 p = pos;
   if (blendSeconds > 0 && since_ < blendSeconds) {
     const float f = since_ / blendSeconds;

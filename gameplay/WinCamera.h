@@ -20,8 +20,10 @@ class WinCamera : public Behaviour {
   float turnSeconds = 40;  // then it slows to a stop over stopSeconds
   float stopSeconds = 4;
   float blendSeconds = 1.5f;  // from the camera that was drawing
-  // The view is turned this far right of the job, so the job shows beside the card in the middle.
+  // The view is turned this far right of the job and this far down past it, so the job shows
+  // up and to the left of the card in the middle, over the controls at the bottom.
   float aimDegrees = 30;
+  float lookDownDegrees = 10;
 
   void onEnable() override;
   void lateUpdate() override;

@@ -24,7 +24,7 @@ class Asset : public Object {
 // A texture made by the game's own code: a pattern with two colours.
 class Texture : public Asset {
  public:
-  enum class Pattern { Solid, Stripes, Checker, Bricks, Noise, Panels, Asphalt, Grass, Windows };
+  enum class Pattern { Solid, Stripes, Checker, Bricks, Noise, Panels, Asphalt, Grass, Windows, Ribbons };
   Texture(std::string name, Pattern p = Pattern::Solid, Color a = {}, Color b = {0, 0, 0, 1}, float scale = 1)
       : Asset(std::move(name)), pattern(p), colorA(a), colorB(b), scale(scale) {}
   Pattern pattern;
