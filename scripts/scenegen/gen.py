@@ -22,6 +22,7 @@ import levels  # noqa: E402
 import menu  # noqa: E402  (importing it adds the menu's assets)
 import models  # noqa: E402
 import traffic  # noqa: E402
+import yards  # noqa: E402
 import vehicles  # noqa: E402
 from common import behaviour, obj, prefab, vec  # noqa: E402
 
@@ -74,10 +75,13 @@ def city_scene():
     vehicles.build()
     c = city.build()
     lv = levels.build_all()
-    for l in lv:
+    for n, l in enumerate(lv, 1):
         workers = traffic.site_workers(l["root"], c)
         if workers:
             l["root"]["children"] = l["root"].get("children", []) + [workers]
+        dressing = yards.dressing(n, l, c)
+        if dressing:
+            l["root"]["children"] = l["root"]["children"] + [dressing]
     controls = {"": {"DrivingController": {"driveControls": hud.CONTROLS}}}
     # First in the scene: the renderer draws through the first camera that is on, and this one is
     # on only while a won level's card is up.
