@@ -117,7 +117,17 @@ Client::~Client() {
 void Client::refreshSize() {
   SDL_GetWindowSize(window_, &winWidth_, &winHeight_);
   SDL_GL_GetDrawableSize(window_, &fbWidth_, &fbHeight_);
+  if (adverts_) adverts_->pixelsPerPoint = pixelsPerPoint();
   layoutDirty_ = true;
+}
+
+float Client::pixelsPerPoint() const {
+  return winWidth_ > 0 && fbWidth_ > 0 ? static_cast<float>(fbWidth_) / static_cast<float>(winWidth_) : 1.0f;
+}
+
+void Client::setAdverts(HouseAdverts* ads) {
+  adverts_ = ads;
+  if (adverts_) adverts_->pixelsPerPoint = pixelsPerPoint();
 }
 
 void Client::setWindowSize(int w, int h) {

@@ -60,7 +60,7 @@ class Client {
   // frame is read back into it. False once the game or the window asked to quit.
   bool step(float delta = -1, PixelImage* grab = nullptr);
 
-  void setAdverts(HouseAdverts* ads) { adverts_ = ads; }
+  void setAdverts(HouseAdverts* ads);
 
   // The one entry for "the app was covered / is back": focus lost or gained, a minimised window,
   // a hidden browser page. While suspended the game stands still (no game time, physics or input
@@ -85,6 +85,8 @@ class Client {
   SessionRecorder* recorder = nullptr;
   int width() const { return fbWidth_; }
   int height() const { return fbHeight_; }
+  // Drawing-buffer pixels to a point of the window (a CSS pixel in a browser).
+  float pixelsPerPoint() const;
   SDL_Window* window() const { return window_; }
   void setWindowSize(int w, int h);
   void toggleFullscreen();

@@ -151,7 +151,7 @@ EMSCRIPTEN_KEEPALIVE const char* sc_status() {
     if (HouseAdverts* ads = platform::gClient->adverts(); ads && ads->interstitialOpen()) {
       const float w = static_cast<float>(platform::gClient->width()),
                   h = static_cast<float>(platform::gClient->height());
-      const Rect c = HouseAdverts::closeRect(w, h);
+      const Rect c = ads->closeRectHere(w, h);
       s["advert"] = Json{{"x", c.x}, {"y", c.y}, {"w", c.w}, {"h", c.h}};
     } else {
       s["advert"] = nullptr;

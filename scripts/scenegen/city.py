@@ -390,7 +390,66 @@ def roads():
                 out.append(mesh("Zebra %d %d %d" % (x, z, dz), "plane", "LaneMark", (x, Y_MARK, z + dz * (ROAD_HALF + 2.2)),
                                 (2 * ROAD_HALF - 1, 1, 3), shadows=False))
     assert lo < hi
-    return obj("Roads", children=out)
+    return obj("Roads", comps=[road_graph()], children=out)
+
+
+def fenced_places():
+    """Every fenced place with its gate: the areas a vehicle enters only through the gate."""
+    return [SITE_A, SITE_B, TOWN_SITE, DEPOT] + [LOTS[k] for k in sorted(LOTS)]
+
+
+def gate_points(place):
+    """A fenced place's gate on its fence line, and the point of the road's centre line in front
+    of it."""
+    x0, x1, z0, z1 = place["bounds"]
+    side, at, _width = place["gate"]
+    if side == "south":
+        return (at, z0), (at, max(g for g in GRID if g < z0))
+    if side == "north":
+        return (at, z1), (at, min(g for g in GRID if g > z1))
+    if side == "east":
+        return (x1, at), (min(g for g in GRID if g > x1), at)
+    return (x0, at), (max(g for g in GRID if g < x0), at)
+
+
+def road_graph():
+    """The roads above as a graph for the goal arrow (gameplay/RoadGraph.h): a node at every
+    crossing, at the park road's ends and in front of each gate, an edge along every stretch of
+    road between two nodes, and a short edge from the road into each gate."""
+    gates = [gate_points(p) for p in fenced_places()]
+    nodes, index = [], {}
+
+    def node(x, z):
+        key = (round(x, 3), round(z, 3))
+        if key not in index:
+            index[key] = len(nodes)
+            nodes.append(key)
+        return index[key]
+
+    edges = []
+
+    def line(points):
+        ids = [node(x, z) for x, z in sorted(set(points))]
+        edges.extend(zip(ids[:-1], ids[1:]))
+
+    for z in GRID:  # streets, along X
+        line([(x, z) for x in GRID] + [road for _, road in gates if road[1] == z and road[0] not in GRID])
+    for x in GRID:  # avenues, along Z
+        extra = [(x, PARK_ROAD_Z)] if x in (GRID[2], GRID[3]) else []
+        line([(x, z) for z in GRID] + extra + [road for _, road in gates if road[0] == x and road[1] not in GRID])
+    edges.append((node(GRID[2], PARK_ROAD_Z), node(GRID[3], PARK_ROAD_Z)))
+    gate_nodes = []
+    for gate, road in gates:
+        g = node(*gate)
+        edges.append((node(*road), g))
+        gate_nodes.append(g)
+    places = fenced_places()
+    return {"type": "RoadGraph",
+            "nodes": [vec(x, 0, z) for x, z in nodes],
+            "from": [a for a, _ in edges], "to": [b for _, b in edges],
+            "areaLow": [vec(p["bounds"][0], 0, p["bounds"][2]) for p in places],
+            "areaHigh": [vec(p["bounds"][1], 0, p["bounds"][3]) for p in places],
+            "areaGate": gate_nodes, "lane": LANE}
 
 
 def sidewalks():

@@ -110,7 +110,7 @@ def city_scene():
             prefab(vehicles.PREFAB["crane"], "Crane Truck", (0, 0, 0), active=False, overrides=controls),
         ]),
         obj("Levels", children=[l["root"] for l in lv]),
-        hud.build(),
+        hud.build([w for l in lv for w in l.get("operator_hud", [])]),
         hud.goal_pointer(),
     ]
     return {"objects": objects}

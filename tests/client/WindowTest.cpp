@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
 
 #include "app/Options.h"
 #include "client/Client.h"
@@ -662,6 +664,54 @@ TEST_F(Window, ABannerTakesItsOwnStripAndCoversNoWidget) {
   }
   step();
   EXPECT_EQ(rectOf(top->gameObject()).y, before.y);  // the strip goes with the banner
+  client->setAdverts(nullptr);
+}
+
+// The banners of the pause and result moments come up over a HUD frozen behind its panel: the
+// HUD keeps its place under the banner's strip (nothing jumps behind the panel), the panel's
+// dimmer still covers all of it, and the panel's card and buttons move beside the strip.
+TEST_F(Window, UnderABannerTheHudBehindItsPanelKeepsItsPlaceAndThePanelMovesClear) {
+  HouseAdverts ads(&h.engine.log());
+  client->setAdverts(&ads);
+  client->setWindowSize(844, 390);
+  loadGameScene("City_Scene");
+  step(2);
+  GameObject& panel = *h.engine.scene().find("HUD/Drive/PausePanel");
+  panel.setActive(true);
+  step();
+  const std::string panelPath = panel.path();
+  auto under = [](const std::string& path, const std::string& root) { return path.rfind(root, 0) == 0; };
+  std::map<std::string, Rect> hud;
+  for (const UiNode& n : client->layout().nodes())
+    if (n.parent >= 0 && under(n.object->path(), "HUD/Drive/") && !under(n.object->path(), panelPath))
+      hud[n.object->path()] = n.rect;
+  ASSERT_GT(hud.size(), 10u);
+  BannerView banner;
+  const float w = static_cast<float>(client->width()), hgt = static_cast<float>(client->height());
+  for (int placement : {2, 3}) {
+    SCOPED_TRACE(placement == 2 ? "a banner at the top" : "a banner at the bottom");
+    ads.showBanner(placement, banner);
+    step();
+    const Rect strip = HouseAdverts::bannerRect(placement, w, hgt);
+    int panelWidgets = 0;
+    for (const UiNode& n : client->layout().nodes()) {
+      const std::string path = n.object->path();
+      if (n.parent < 0 || !n.widget) continue;
+      if (path == panelPath) {
+        // Its dimmer still covers everything, the strip included.
+        EXPECT_TRUE(n.rect.x == 0 && n.rect.y == 0 && n.rect.w == w && n.rect.h == hgt) << "the dimmer";
+      } else if (under(path, panelPath)) {
+        ++panelWidgets;
+        EXPECT_TRUE(n.rect.y >= strip.y + strip.h - 0.5f || n.rect.y + n.rect.h <= strip.y + 0.5f)
+            << path << " under the banner";
+      } else if (auto it = hud.find(path); it != hud.end()) {
+        EXPECT_NEAR(n.rect.y, it->second.y, 0.01f) << path << " moved";
+        EXPECT_NEAR(n.rect.h, it->second.h, 0.01f) << path << " changed size";
+      }
+    }
+    EXPECT_GT(panelWidgets, 5);
+    ads.hideBanner(banner);
+  }
   client->setAdverts(nullptr);
 }
 

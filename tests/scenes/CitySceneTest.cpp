@@ -426,6 +426,11 @@ TEST_F(CityScene, TheExcavatorTakesOverAtTheBayAndMustKeepOutOfThePit) {
   EXPECT_FALSE(active(kTruck));
   EXPECT_TRUE(active("HUD/Operator/Excavator"));
   EXPECT_TRUE(GameManagerScript::checkBool);
+  // Level 1 writes only the driving HUD's mission line: the operator HUD's shows no empty plate.
+  frames(1);
+  EXPECT_EQ(object("HUD/Operator/Mission").getComponent<Text>()->text, "");
+  EXPECT_FALSE(object("HUD/Operator/Mission").getComponent<Image>()->enabled());
+  EXPECT_TRUE(object("HUD/Drive/Mission").getComponent<Image>()->enabled());
   GameObject& excavator = object("Levels/Level 1/Excavator");
   EXPECT_EQ(&DrivingController::current()->gameObject(), &excavator);
   // Its own buttons drive it.
@@ -511,6 +516,7 @@ TEST_F(CityScene, EachHudShowsItsWidgetsInsideTheWindowWithoutOverlapsOnWideSqua
        {"HUD/Drive", "HUD/Drive/Controls/Steering Wheel"},
        {"HUD/Drive/Controls/Left", "HUD/Drive/Controls/Right"}},
       {"operating", {"HUD/Operator", "HUD/Pad"}, {}},
+      {"operating, with the tipper's buttons", {"HUD/Operator", "HUD/Pad", "HUD/Operator/Dump Controls"}, {}},
       {"excavator", {"HUD/Operator", "HUD/Operator/Excavator"}, {}},
   };
   const char* panels[] = {"LevelComplete", "GameOver", "PausePanel"};

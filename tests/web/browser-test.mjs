@@ -134,6 +134,9 @@ async function shot(page, name) {
 async function closeAdvert(page, s) {
   if (!s.advert) return s;
   const k = s.page.css[0] / s.width;
+  // A thumb's size on the phone, whatever the drawing buffer's density.
+  check(s.advert.w * k >= 47.9 && s.advert.h * k >= 47.9,
+        `the advert's close button is ${(s.advert.w * k).toFixed(1)} x ${(s.advert.h * k).toFixed(1)} CSS px`);
   await page.touchscreen.tap((s.advert.x + s.advert.w / 2) * k, (s.advert.y + s.advert.h / 2) * k);
   return waitFor(page, 'the advert card closed', (t) => !t.advert);
 }
@@ -197,6 +200,7 @@ cases['new player'] = async ({ browser, url }) => {
 
   await tap(page, 'Pause');
   s = await waitFor(page, 'the pause panel', (t) => t.panels.PausePanel === true && t.timeScale === 0);
+  if (s.advert) await shot(page, 'pause-advert');
   s = await closeAdvert(page, s);
   await shot(page, 'pause');
   await tap(page, s.controls.find((c) => /resume|continue/i.test(c.name)).name);
