@@ -18,8 +18,11 @@ constexpr float kCarReach = 1.8f;     // another car is in the lane this near it
 constexpr float kSampleStep = 2.0f;   // metres between the points looked at ahead
 constexpr float kClearStart = 28.0f;  // cars start this far from the player's vehicle
 
-// Distance on the ground.
-float flat(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+// Distance on the ground, squared (what most tests need), and plain.
+float flat2(Vec3 a, Vec3 b) { return (a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z); }
+float flat(Vec3 a, Vec3 b) { return std::sqrt(flat2(a, b)); }
+// Within r metres on the ground.
+bool within(Vec3 a, Vec3 b, float r) { return flat2(a, b) < r * r; }
 
 // The player's vehicle, if it is in the scene and on.
 bool playerAt(Vec3& out) {
@@ -44,7 +47,7 @@ void CityTraffic::describe(Describe<CityTraffic>& d) {
 }
 
 bool CityTraffic::inside(int crossing, Vec3 p) const {
-  const Vec2 c = crossings[static_cast<std::size_t>(crossing)];
+  const Vec2 c = crossings.items()[static_cast<std::size_t>(crossing)];  // a crossing index is always in range
   return std::abs(p.x - c.x) < crossingHalf && std::abs(p.z - c.y) < crossingHalf;
 }
 
@@ -121,19 +124,20 @@ void CityTraffic::update() {
     const float look = std::max(14.0f, stopping + 10);
     float free = look;
     // The player's vehicle just in front stops it at once.
-    if (hasPlayer && flat(player, c.pos) < kPlayerGap && glm::dot(c.dir, player - c.pos) > 0) free = 0;
+    if (hasPlayer && within(player, c.pos, kPlayerGap) && glm::dot(c.dir, player - c.pos) > 0) free = 0;
     // What is near enough to be in the way: the player, cars ahead, crossings.
     const float reach = look + 4;
-    const bool playerNear = hasPlayer && flat(player, c.pos) < reach + kPlayerReach;
+    const bool playerNear = hasPlayer && within(player, c.pos, reach + kPlayerReach);
     near_.clear();
     for (std::size_t j = 0; j < cars_.size(); ++j) {
       const Car& o = cars_[j];
-      if (j == i || !o.t.valid() || flat(o.pos, c.pos) > reach || glm::dot(c.dir, o.pos - c.pos) <= 0.5f) continue;
+      if (j == i || !within(o.pos, c.pos, reach) || glm::dot(c.dir, o.pos - c.pos) <= 0.5f || !o.t.valid()) continue;
       if (o.t->gameObject().activeInHierarchy()) near_.push_back(j);
     }
     nearCrossings_.clear();
-    for (std::size_t k = 0; k < crossings.size(); ++k) {
-      const Vec2 x = crossings[k];
+    const std::vector<Vec2>& xs = crossings.items();
+    for (std::size_t k = 0; k < xs.size(); ++k) {
+      const Vec2 x = xs[k];
       if (static_cast<int>(k) != c.holding && std::abs(x.x - c.pos.x) < reach + crossingHalf &&
           std::abs(x.y - c.pos.z) < reach + crossingHalf && !inside(static_cast<int>(k), c.pos))
         nearCrossings_.push_back(static_cast<int>(k));
@@ -142,9 +146,9 @@ void CityTraffic::update() {
     float crossingAt = 0;
     for (float d = kSampleStep; d <= look && free > 0; d += kSampleStep) {
       const Vec3 q = path.at(c.s + d);
-      if (playerNear && flat(player, q) < kPlayerReach) free = std::min(free, d - kPlayerGap);
+      if (playerNear && within(player, q, kPlayerReach)) free = std::min(free, d - kPlayerGap);
       for (std::size_t j : near_)
-        if (flat(cars_[j].pos, q) < kCarReach) free = std::min(free, d - kCarGap);
+        if (within(cars_[j].pos, q, kCarReach)) free = std::min(free, d - kCarGap);
       if (nextCrossing < 0)
         for (int ck : nearCrossings_)
           if (inside(ck, q)) {

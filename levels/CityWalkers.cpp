@@ -10,10 +10,11 @@
 namespace sc {
 
 namespace {
-constexpr float kSwing = 26;       // degrees of a leg's swing at a full pace
-constexpr float kArmSwing = 0.7f;  // of the legs'
-constexpr float kQueue = 1.3f;     // metres kept behind the one ahead
-constexpr float kEase = 2.5f;      // m/s² to stop or go
+constexpr float kSwing = 26;         // degrees of a leg's swing at a full pace
+constexpr float kArmSwing = 0.7f;    // of the legs'
+constexpr float kQueue = 1.3f;       // metres kept behind the one ahead
+constexpr float kEase = 2.5f;        // m/s² to stop or go
+constexpr float kLimbsWithin = 140;  // metres from the player's vehicle
 }  // namespace
 
 void CityWalkers::describe(Describe<CityWalkers>& d) {
@@ -67,13 +68,13 @@ void CityWalkers::start() {
     const char* names[4] = {"Leg L", "Leg R", "Arm L", "Arm R"};
     for (int n = 0; n < 4; ++n) p.limbs[n] = t->find(names[n]);
     for (int n = 0; n < 2; ++n)
-      if (p.limbs[2 + n]) p.armRest[n] = p.limbs[2 + n]->localEulerAngles();
-    place(p);
+      if (p.limbs[2 + n]) p.armRest[n] = p.limbs[2 + n]->localRotation();
+    place(p, true);
     people_.push_back(p);
   }
 }
 
-void CityWalkers::place(Person& p) {
+void CityWalkers::place(Person& p, bool limbs) {
   const auto k = static_cast<std::size_t>(p.loop);
   const CityPath& path = paths_[k];
   Vec3 pos = path.at(p.s);
@@ -82,15 +83,20 @@ void CityWalkers::place(Person& p) {
   const float amount = std::clamp(p.v / 0.6f, 0.0f, 1.0f);
   pos.y = 0.035f * amount * std::abs(sw);  // a little rise with each step
   p.t->setPosition(pos);
-  p.t->setRotation(lookRotation(dir));
-  const float a = kSwing * amount * sw;
-  if (p.limbs[0]) p.limbs[0]->setLocalEulerAngles({a, 0, 0});
-  if (p.limbs[1]) p.limbs[1]->setLocalEulerAngles({-a, 0, 0});
+  // Turned about +Y only: the heading's half angle, without the general look rotation.
+  const float yaw = std::atan2(dir.x, dir.z) * 0.5f;
+  p.t->setRotation(Quat(std::cos(yaw), 0, std::sin(yaw), 0));
+  if (!limbs) return;
+  // About X alone (legs), or X after the arm's authored Z (Euler order Z, X, Y).
+  const float a = kSwing * amount * sw * kDeg2Rad * 0.5f;
+  const Quat swing(std::cos(a), std::sin(a), 0, 0), back(std::cos(a), -std::sin(a), 0, 0);
+  if (p.limbs[0]) p.limbs[0]->setLocalRotation(swing);
+  if (p.limbs[1]) p.limbs[1]->setLocalRotation(back);
+  const float b = a * kArmSwing;
   for (int n = 0; n < 2; ++n)
     if (Transform* arm = p.limbs[2 + n]) {
-      Vec3 e = p.armRest[n];
-      e.x = (n == 0 ? -a : a) * kArmSwing;
-      arm->setLocalEulerAngles(e);
+      const float s = n == 0 ? -b : b;
+      arm->setLocalRotation(Quat(std::cos(s), std::sin(s), 0, 0) * p.armRest[n]);
     }
 }
 
@@ -108,7 +114,8 @@ void CityWalkers::update() {
     const CityPath& path = paths_[k];
     const Vec3 at = p.t->position();
     float want = pace_[k];
-    if (hasPlayer && std::hypot(player.x - at.x, player.z - at.z) < keepOff) want = 0;
+    const float dx = player.x - at.x, dz = player.z - at.z, near2 = dx * dx + dz * dz;
+    if (hasPlayer && near2 < keepOff * keepOff) want = 0;
     for (std::size_t j = 0; j < people_.size() && want > 0; ++j) {
       const Person& o = people_[j];
       if (j == i || o.loop != p.loop) continue;
@@ -118,7 +125,9 @@ void CityWalkers::update() {
     p.v = want > p.v ? std::min(want, p.v + kEase * dt) : std::max(want, p.v - 2 * kEase * dt);
     p.s = path.wrap(p.s + way_[k] * p.v * dt);
     p.phase = std::fmod(p.phase + p.v * dt * 6.2832f / std::max(0.2f, stride), 6.2832f);
-    place(p);
+    // Steps are worth drawing near the player only; further out a walker glides (the renderer
+    // leaves most of its limbs out there anyway).
+    place(p, !hasPlayer || near2 < kLimbsWithin * kLimbsWithin);
   }
 }
 

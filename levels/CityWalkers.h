@@ -34,14 +34,14 @@ class CityWalkers : public Behaviour {
   struct Person {
     Ref<Transform> t;
     Transform* limbs[4] = {nullptr, nullptr, nullptr, nullptr};  // Leg L, Leg R, Arm L, Arm R
-    Vec3 armRest[2]{Vec3(0), Vec3(0)};
+    Quat armRest[2]{Quat(1, 0, 0, 0), Quat(1, 0, 0, 0)};
     int loop = 0;
     float s = 0, v = 0, phase = 0;
   };
   const std::vector<Person>& walking() const { return people_; }
 
  private:
-  void place(Person& p);
+  void place(Person& p, bool limbs);
   std::vector<CityPath> paths_;
   std::vector<float> pace_, way_;  // per loop: speed, and +1 or -1 along the loop
   std::vector<Person> people_;
