@@ -87,8 +87,8 @@ def city_scene():
     # on only while a won level's card is up.
     win = obj(hud.WIN_CAMERA, active=False, comps=[
         {"type": "Camera", "fieldOfView": 55, "nearClip": 0.3, "farClip": 900},
-        behaviour("WinCamera", centres=[vec(levels.job_centre(l["root"])) for l in lv], distance=26, height=13,
-                  degreesPerSecond=9),
+        behaviour("WinCamera", centres=[vec(levels.job_centre(l["root"])) for l in lv], distance=32, height=15,
+                  degreesPerSecond=9, aimDegrees=34),
     ])
     objects = [
         win,
