@@ -9,14 +9,18 @@
 #include "engine/SceneFile.h"
 #include "gameplay/GameRegistry.h"
 #include "gameplay/GameSettings.h"
+#include "gameplay/PrefKeys.h"
 
 namespace sc {
 
-Runtime::Runtime(const Options& options, const std::string& dataDir, SystemApp::Launcher launcher) : options_(options) {
+bool risingPrefs(const std::string& key) { return PrefKeys::onlyRises(key); }
+
+Runtime::Runtime(const Options& options, const std::string& dataDir, SystemApp::Launcher launcher, bool canQuit)
+    : options_(options) {
   engine_.log().setEcho(true, options.verbose);
-  auto prefs = std::make_unique<PrefsFile>(dataDir, &engine_.log());
+  auto prefs = std::make_unique<PrefsFile>(dataDir, &engine_.log(), nullptr, risingPrefs);
   adverts_ = std::make_unique<NullAdverts>(engine_.log());
-  app_ = std::make_unique<SystemApp>(engine_, std::move(launcher));
+  app_ = std::make_unique<SystemApp>(engine_, std::move(launcher), canQuit);
   auto analytics = std::make_unique<JsonLinesAnalytics>(dataDir, engine_);
   std::string why;
   if (!dataDirWritable(dataDir, why)) {
@@ -65,6 +69,11 @@ Runtime::~Runtime() {
   if (file_) file_->waitForWrites();
   analytics_.reset();  // joins its worker while the engine can still take its posts
   engine_.services().analytics = nullptr;
+}
+
+std::string Runtime::startupNotice() const {
+  if (!canSave_) return "Progress cannot be saved: the game's data folder cannot be written";
+  return file_ ? file_->recoveryNotice() : "";
 }
 
 void Runtime::setAdverts(std::unique_ptr<Adverts> adverts) {

@@ -68,6 +68,8 @@ class UiDraw {
     notice_ = std::move(text);
     noticeLeft_ = seconds;
   }
+  // The notice on screen now ("" when none).
+  std::string notice() const { return noticeLeft_ > 0 ? notice_ : std::string(); }
 
   // The icons there are, by sprite icon name (also accepted as a pad button's label).
   static bool knownIcon(const std::string& name);

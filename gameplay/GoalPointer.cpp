@@ -4,6 +4,7 @@
 
 #include "gameplay/GameManagerScript.h"
 #include "platform/Math.h"
+#include "platform/PortableMath.h"
 #include "vehicle/DrivingController.h"
 
 namespace sc {
@@ -32,7 +33,7 @@ Vec3 GoalPointer::aimOf(const RoadGraph::Route& way, float ahead, float lane, co
   float left = ahead;
   for (std::size_t i = 1; i < p.size(); ++i) {
     const Vec3 d = p[i] - p[i - 1];
-    const float len = std::hypot(d.x, d.z);
+    const float len = pmath::hypot(d.x, d.z);
     if (len >= left && len > 0) {
       const float t = left / len;
       at = p[i - 1] + d * t;
@@ -44,7 +45,7 @@ Vec3 GoalPointer::aimOf(const RoadGraph::Route& way, float ahead, float lane, co
   // The lane is to the right of the way from its start to that point: it turns smoothly with the
   // way round a corner instead of jumping from one road's lane to the next one's.
   const Vec3 d = at - p.front();
-  const float len = std::hypot(d.x, d.z);
+  const float len = pmath::hypot(d.x, d.z);
   if (len < 0.01f || road <= 0) return at;
   const Vec3 right = Vec3(d.z / len, 0, -d.x / len) * (lane * road);
   return closed && closed(at + right) ? at - right : at + right;
@@ -79,12 +80,12 @@ void GoalPointer::lateUpdate() {
       return false;
     });
   } else {
-    way.length = std::hypot(to.x - from.x, to.z - from.z);
+    way.length = pmath::hypot(to.x - from.x, to.z - from.z);
   }
   arrow->transform().setPosition(from + Vec3(0, height, 0));
   const Vec3 d{aim.x - from.x, 0, aim.z - from.z};
-  if (std::hypot(d.x, d.z) > 0.01f)
-    arrow->transform().setRotation(angleAxis(std::atan2(d.x, d.z) * kRad2Deg, Vec3(0, 1, 0)));
+  if (pmath::hypot(d.x, d.z) > 0.01f)
+    arrow->transform().setRotation(angleAxis(pmath::atan2(d.x, d.z) * kRad2Deg, Vec3(0, 1, 0)));
   const long shown = static_cast<long>(std::lround(way.length));
   if (shown != shownMetres_ || distanceText->text != shownText_) {
     shownMetres_ = shown;

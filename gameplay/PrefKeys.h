@@ -27,6 +27,19 @@ inline constexpr const char* KeySteerSpeed = "sc.keySteerSpeed";
 // string, a key's name ("W", "Space", "Alpha1"): the keyboard key of one action, under this
 // prefix and the action's id ("sc.bind.boomUp"). Absent means the action's default key.
 inline constexpr const char* KeyBindingPrefix = "sc.bind.";
+// float, seconds: the most time left on completing level N, under this prefix and N.
+inline constexpr const char* BestTimeLeftPrefix = "sc.bestTimeLeft.";
+// int 1..3: the most stars earned on level N, under this prefix and N.
+inline constexpr const char* StarsPrefix = "sc.stars.";
+// int: 0 hides the ghost of a level's best run on the next attempt; anything else (or none)
+// shows it.
+inline constexpr const char* Ghost = "sc.ghost";
+
+// The keys whose value only ever rises: the unlocked level and each level's best time and stars.
+// Two copies of the store (another tab, a file set aside) merge by keeping the higher value.
+inline bool onlyRises(std::string_view key) {
+  return key == JeepLevelCompleted || key.starts_with(BestTimeLeftPrefix) || key.starts_with(StarsPrefix);
+}
 
 inline constexpr const char* ControlsArrows = "Arrows";
 inline constexpr const char* ControlsSteering = "Steering";

@@ -6,6 +6,7 @@
 #include <queue>
 
 #include "platform/Log.h"
+#include "platform/PortableMath.h"
 
 namespace sc {
 
@@ -28,7 +29,7 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kAcross = 6;
 
 Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
-float groundLength(Vec3 v) { return std::hypot(v.x, v.z); }
+float groundLength(Vec3 v) { return pmath::hypot(v.x, v.z); }
 
 // What going on from direction `in` to direction `out` costs: nothing straight on, a turn, or
 // turning round. A direction too short to tell costs nothing.

@@ -16,6 +16,7 @@
 #include "client/InputMap.h"
 #include "client/Renderer.h"
 #include "engine/Paths.h"
+#include "engine/PrefsFile.h"
 #include "engine/SceneFile.h"
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
@@ -860,6 +861,42 @@ TEST(Game, StartsAndWritesAScreenshot) {
   o.screenshot = dir + "/shot.png";
   EXPECT_EQ(runWindow(o, dir), 1);
   setenv("DISPLAY", display.c_str(), 1);
+  std::filesystem::remove_all(dir);
+}
+
+// Preferences that had to be recovered: the menu says so on its strip at the top, once.
+TEST(Game, TheMenuSaysWhenProgressWasRestoredFromTheBackup) {
+  SC_REQUIRE_DISPLAY();
+  const std::string dir = test::tempDir("restored");
+  {
+    PrefsFile p(dir);
+    p.setInt("jeepLevelCompleted", 6);
+    p.setInt("jeepLevelCompleted", 7);  // the backup holds 6
+  }
+  std::ofstream(dir + "/prefs.json") << "{\"format\":\"sitecrew-pr";
+  Options o;
+  o.dataDir = dir;
+  o.screenshot = dir + "/shot.png";
+  o.frames = 4;
+  o.width = 640;
+  o.height = 360;
+  // Pixels of the notice's deep red in the strip along the top.
+  auto noticePixels = [&] {
+    PixelImage img;
+    std::string err;
+    EXPECT_EQ(runWindow(o, dir), 0);
+    EXPECT_TRUE(readPng(o.screenshot, img, err)) << err;
+    int n = 0;
+    for (int y = 0; y < img.height / 8; ++y)
+      for (int x = 0; x < img.width; ++x) {
+        const std::uint8_t* px = &img.rgb[(static_cast<std::size_t>(y) * img.width + x) * 3];
+        n += std::abs(px[0] - 150) < 25 && px[1] < 60 && px[2] < 60;
+      }
+    return n;
+  };
+  EXPECT_GT(noticePixels(), 640 * 360 / 8 / 10);
+  EXPECT_EQ(PrefsFile(dir).getInt("jeepLevelCompleted"), 6);
+  EXPECT_LT(noticePixels(), 50);  // the next start has nothing to say
   std::filesystem::remove_all(dir);
 }
 

@@ -678,8 +678,11 @@ class Handling : public CityScene {
 };
 
 TEST_F(Handling, TheTrucksDriveLikeTrucks) {
-  // Both lean visibly in a hard turn (the crane truck's tall body about as much as the truck).
-  for (auto [level, path, minRoll] : {std::tuple{6, kTruck, 4.0f}, std::tuple{2, kCrane, 4.0f}}) {
+  // Both lean visibly in a hard turn (the crane truck's tall body about as much as the truck). The
+  // body rocks on its springs through the turn (between 0.5 and 3 degrees, peaking past 4): the
+  // largest lean moves by a degree or two with the last bit of any number, so the bar is a little
+  // below where the peaks reach.
+  for (auto [level, path, minRoll] : {std::tuple{6, kTruck, 3.5f}, std::tuple{2, kCrane, 3.5f}}) {
     SCOPED_TRACE(path);
     const Figures f = measure(level, path);
     EXPECT_GE(f.zeroTo50, 5.0f);
