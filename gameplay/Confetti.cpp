@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/PortableMath.h"
+
 namespace sc {
 
 namespace {
@@ -32,9 +34,9 @@ Vec2 Confetti::offsetAt(int index, float t) const {
   // A fan upwards, wider than it is tall, with fast and slow throws.
   const float angle = (20 + 140 * unit(index, 1)) * kDeg2Rad;
   const float v = speed * (0.4f + 0.6f * unit(index, 2));
-  const Vec2 v0{std::cos(angle) * v, std::sin(angle) * v};
+  const Vec2 v0{pmath::cos(angle) * v, pmath::sin(angle) * v};
   const float k = std::max(drag, 0.01f);
-  const float e = 1 - std::exp(-k * t);
+  const float e = 1 - pmath::exp(-k * t);
   // Linear drag: x = v0/k (1 - e^-kt); y likewise, less the fall toward its terminal speed g/k.
   return {v0.x / k * e, (v0.y + gravity / k) / k * e - gravity / k * t};
 }
@@ -76,7 +78,7 @@ void Confetti::update() {
     img->rect.position = origin + offsetAt(n, t);
     // A turning scrap of paper: its width comes and goes.
     const float spin = 5 + 7 * unit(n, 3);
-    img->rect.size = {sizes_[i].x * (0.2f + 0.8f * std::abs(std::cos(spin * t + 6.28f * unit(n, 4)))), sizes_[i].y};
+    img->rect.size = {sizes_[i].x * (0.2f + 0.8f * std::abs(pmath::cos(spin * t + 6.28f * unit(n, 4)))), sizes_[i].y};
     Color c = colors_[i];
     c.a *= std::clamp((seconds - t) / kFadeSeconds, 0.0f, 1.0f);
     img->color = c;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gameplay/PrefKeys.h"
+#include "platform/PortableMath.h"
 #include "platform/Prefs.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
@@ -51,7 +52,7 @@ void WinCamera::onEnable() {
   else if (DrivingController* car = DrivingController::current().tryGet()) centre_ = car->transform().position();
   else centre_ = fromPos_ + rotate(fromRot_, Vec3(0, 0, distance));
   const Vec3 off = fromPos_ - centre_;
-  startYaw_ = (off.x * off.x + off.z * off.z) > 1e-6f ? std::atan2(off.x, off.z) * kRad2Deg : 0.0f;
+  startYaw_ = (off.x * off.x + off.z * off.z) > 1e-6f ? pmath::atan2(off.x, off.z) * kRad2Deg : 0.0f;
 }
 
 void WinCamera::lateUpdate() {
@@ -61,7 +62,7 @@ void WinCamera::lateUpdate() {
   // Still once it has stopped: nothing is written, so nothing moves.
   if (!blending && turnedAfter(since_) == turnedAfter(before)) return;
   const float a = (startYaw_ + turnedAfter(since_)) * kDeg2Rad;
-  const Vec3 pos = centre_ + Vec3(std::sin(a) * distance, height, std::cos(a) * distance);
+  const Vec3 pos = centre_ + Vec3(pmath::sin(a) * distance, height, pmath::cos(a) * distance);
   const Vec3 look = centre_ + Vec3(0, 1.5f, 0) - pos;
   Quat rot = angleAxis(aimDegrees, Vec3(0, 1, 0)) * lookRotation(look) * angleAxis(lookDownDegrees, Vec3(1, 0, 0));
   Vec3 p = pos;
@@ -69,7 +70,9 @@ void WinCamera::lateUpdate() {
     const float f = since_ / blendSeconds;
     const float w = f * f * (3 - 2 * f);
     p = fromPos_ + (pos - fromPos_) * w;
-    rot = glm::slerp(fromRot_, rot, w);
+    // Normalised linear blend: close enough to a slerp for a camera, and plain arithmetic.
+    Quat to = glm::dot(fromRot_, rot) < 0 ? -rot : rot;
+    rot = glm::normalize(fromRot_ * (1 - w) + to * w);
   }
   Transform& me = transform();
   me.setPosition(p);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gameplay/PrefKeys.h"
+#include "platform/PortableMath.h"
 #include "platform/Prefs.h"
 #include "vehicle/DrivingController.h"
 
@@ -79,24 +80,24 @@ void CityWalkers::place(Person& p, bool limbs) {
   const CityPath& path = paths_[k];
   Vec3 pos = path.at(p.s);
   const Vec3 dir = path.direction(p.s) * way_[k];
-  const float sw = std::sin(p.phase);
+  const float sw = pmath::sin(p.phase);
   const float amount = std::clamp(p.v / 0.6f, 0.0f, 1.0f);
   pos.y = 0.035f * amount * std::abs(sw);  // a little rise with each step
   p.t->setPosition(pos);
   // Turned about +Y only: the heading's half angle, without the general look rotation.
-  const float yaw = std::atan2(dir.x, dir.z) * 0.5f;
-  p.t->setRotation(Quat(std::cos(yaw), 0, std::sin(yaw), 0));
+  const float yaw = pmath::atan2(dir.x, dir.z) * 0.5f;
+  p.t->setRotation(Quat(pmath::cos(yaw), 0, pmath::sin(yaw), 0));
   if (!limbs) return;
   // About X alone (legs), or X after the arm's authored Z (Euler order Z, X, Y).
   const float a = kSwing * amount * sw * kDeg2Rad * 0.5f;
-  const Quat swing(std::cos(a), std::sin(a), 0, 0), back(std::cos(a), -std::sin(a), 0, 0);
+  const Quat swing(pmath::cos(a), pmath::sin(a), 0, 0), back(pmath::cos(a), -pmath::sin(a), 0, 0);
   if (p.limbs[0]) p.limbs[0]->setLocalRotation(swing);
   if (p.limbs[1]) p.limbs[1]->setLocalRotation(back);
   const float b = a * kArmSwing;
   for (int n = 0; n < 2; ++n)
     if (Transform* arm = p.limbs[2 + n]) {
       const float s = n == 0 ? -b : b;
-      arm->setLocalRotation(Quat(std::cos(s), std::sin(s), 0, 0) * p.armRest[n]);
+      arm->setLocalRotation(Quat(pmath::cos(s), pmath::sin(s), 0, 0) * p.armRest[n]);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/PortableMath.h"
 #include "vehicle/DrivingController.h"
 
 namespace sc {
@@ -27,8 +28,8 @@ void SiteWorker::update() {
   Transform& me = transform();
   if (DrivingController* car = DrivingController::current().tryGet(); car && car->gameObject().activeInHierarchy()) {
     const Vec3 to = car->transform().position() - me.position();
-    if (std::hypot(to.x, to.z) < watchWithin && std::hypot(to.x, to.z) > 0.5f) {
-      const float want = std::atan2(to.x, to.z) * kRad2Deg;
+    if (pmath::hypot(to.x, to.z) < watchWithin && pmath::hypot(to.x, to.z) > 0.5f) {
+      const float want = pmath::atan2(to.x, to.z) * kRad2Deg;
       const float now = yawDegrees(me.rotation());
       const float turn = std::remainder(want - now, 360.0f);
       const float step = std::clamp(turn, -turnSpeed * dt, turnSpeed * dt);
@@ -43,7 +44,7 @@ void SiteWorker::update() {
   // Raised out to the side and over the head, swinging there.
   Vec3 e = rest_;
   const float side = rest_.z > 180 ? -1.0f : 1.0f;
-  e.z = rest_.z + side * lift_ * (140 + 22 * std::sin(t_ * 7));
+  e.z = rest_.z + side * lift_ * (140 + 22 * pmath::sin(t_ * 7));
   arm->setLocalEulerAngles(e);
 }
 
