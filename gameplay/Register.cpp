@@ -1,3 +1,4 @@
+#include "gameplay/Confetti.h"
 #include "gameplay/CraneMark.h"
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
@@ -13,6 +14,7 @@
 #include "gameplay/TextPlate.h"
 #include "gameplay/Timer.h"
 #include "gameplay/WatchHow.h"
+#include "gameplay/WinCamera.h"
 
 namespace sc {
 
@@ -29,6 +31,8 @@ void registerGameplayBehaviours(BehaviourRegistry& r) {
   r.add<WatchHow>();
   r.add<CraneMark>();
   r.add<StageCue>();
+  r.add<Confetti>();
+  r.add<WinCamera>();
 }
 
 void resetGameplayStatics() {
