@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gameplay/PrefKeys.h"
 #include "gameplay/ResultCard.h"
 #include "platform/Prefs.h"
 
@@ -13,6 +14,10 @@ void LevelStars::describe(Describe<LevelStars>& d) {
 }
 
 void LevelStars::start() {
+  if (level > prefs().getInt(PrefKeys::JeepLevelCompleted, PrefKeys::DefaultLevelCompleted)) {
+    gameObject().setActive(false);
+    return;
+  }
   const int earned = std::clamp(prefs().getInt(ResultCard::starsKey(level), 0), 0, 3);
   for (std::size_t k = 0; k < stars.size(); ++k)
     if (GameObject* s = stars[k].tryGet()) s->setActive(static_cast<int>(k) < earned);

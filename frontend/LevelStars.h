@@ -1,6 +1,8 @@
 #pragma once
 // The stars a level was completed with, on its button in the level selection: the first k of
 // `stars` are shown, k being the best the player earned on that level (none before a completion).
+// A level that is not open yet shows no stars at all: its own object goes, so the row's slots do
+// not sit under the lock.
 #include "platform/Behaviour.h"
 
 namespace sc {

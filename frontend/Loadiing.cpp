@@ -19,6 +19,8 @@ void Loadiing::describe(Describe<Loadiing>& d) {
   d.field("loadOnce", &Loadiing::loadOnce);
   d.field("tipTxt", &Loadiing::tipTxt);
   d.field("tips", &Loadiing::tips);
+  d.field("picture", &Loadiing::picture);
+  d.field("pictures", &Loadiing::pictures);
 }
 
 std::string Loadiing::percentLabel(float fill) {
@@ -40,6 +42,8 @@ void Loadiing::start() {
   const int level = prefs().getInt(PrefKeys::Level, PrefKeys::DefaultLevel);
   if (tipTxt.valid() && level >= 1 && static_cast<std::size_t>(level) <= tips.size())
     tipTxt->text = tips[static_cast<std::size_t>(level - 1)];
+  if (picture.valid() && level >= 1 && static_cast<std::size_t>(level) <= pictures.size())
+    picture->sprite = pictures[static_cast<std::size_t>(level - 1)];
 }
 
 void Loadiing::update() {

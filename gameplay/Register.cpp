@@ -1,3 +1,5 @@
+#include "gameplay/Confetti.h"
+#include "gameplay/CraneMark.h"
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
 #include "gameplay/GameSettings.h"
@@ -8,9 +10,11 @@
 #include "gameplay/LevelLabel.h"
 #include "gameplay/ResultCard.h"
 #include "gameplay/RoadGraph.h"
+#include "gameplay/StageCue.h"
 #include "gameplay/TextPlate.h"
 #include "gameplay/Timer.h"
 #include "gameplay/WatchHow.h"
+#include "gameplay/WinCamera.h"
 
 namespace sc {
 
@@ -25,6 +29,10 @@ void registerGameplayBehaviours(BehaviourRegistry& r) {
   r.add<TextPlate>();
   r.add<ResultCard>();
   r.add<WatchHow>();
+  r.add<CraneMark>();
+  r.add<StageCue>();
+  r.add<Confetti>();
+  r.add<WinCamera>();
 }
 
 void resetGameplayStatics() {

@@ -21,6 +21,8 @@ import hud  # noqa: E402
 import levels  # noqa: E402
 import menu  # noqa: E402  (importing it adds the menu's assets)
 import models  # noqa: E402
+import traffic  # noqa: E402
+import yards  # noqa: E402
 import vehicles  # noqa: E402
 from common import behaviour, obj, prefab, vec  # noqa: E402
 
@@ -73,8 +75,23 @@ def city_scene():
     vehicles.build()
     c = city.build()
     lv = levels.build_all()
+    for n, l in enumerate(lv, 1):
+        workers = traffic.site_workers(l["root"], c)
+        if workers:
+            l["root"]["children"] = l["root"].get("children", []) + [workers]
+        dressing = yards.dressing(n, l, c)
+        if dressing:
+            l["root"]["children"] = l["root"]["children"] + [dressing]
     controls = {"": {"DrivingController": {"driveControls": hud.CONTROLS}}}
+    # First in the scene: the renderer draws through the first camera that is on, and this one is
+    # on only while a won level's card is up.
+    win = obj(hud.WIN_CAMERA, active=False, comps=[
+        {"type": "Camera", "fieldOfView": 55, "nearClip": 0.3, "farClip": 900},
+        behaviour("WinCamera", centres=[vec(levels.job_centre(l["root"])) for l in lv], distance=32, height=15,
+                  degreesPerSecond=9, aimDegrees=34),
+    ])
     objects = [
+        win,
         obj("Sun", euler=(48, -35, 0), comps=[{
             "type": "Light", "color": "#fff4e0", "intensity": 1.0, "ambient": "#8e9aab", "fogDensity": 0.0016,
             "fog": "#b8c8d8"}]),
@@ -87,9 +104,11 @@ def city_scene():
         obj("Music", comps=[{"type": "AudioSource", "clip": "GameMusic", "volume": 0.5, "loop": True,
                              "playOnAwake": True}]),
         c,
+        traffic.build(c, [l["root"] for l in lv]),
         obj("Vehicles", children=[
             prefab(vehicles.PREFAB["truck"], "Truck", (0, 0, 0), active=False, overrides=controls),
-            prefab(vehicles.PREFAB["crane"], "Crane Truck", (0, 0, 0), active=False, overrides=controls),
+            prefab(vehicles.PREFAB["crane"], "Crane Truck", (0, 0, 0), active=False, overrides=dict(controls, **{
+                vehicles.CRANE_PATHS["camera"]: {"OperatorView": {"workArea": hud.WORK_AREA}}})),
         ]),
         obj("Levels", children=[l["root"] for l in lv]),
         hud.build([w for l in lv for w in l.get("operator_hud", [])]),

@@ -207,12 +207,14 @@ TEST_F(Loading, EveryThirdAdvertOfTheRunGoesToPlacementFive) {
 namespace sc {
 namespace {
 
-// The tip names the job of the level on its way; a level the list has no entry for keeps the
-// authored tip.
-TEST(LoadingTip, FitsTheLevelBeingLoaded) {
+// The tip and the picture show the job of the level on its way; a level the lists have no entry
+// for keeps what was authored.
+TEST(LoadingTip, TipAndPictureFitTheLevelBeingLoaded) {
   for (auto [level, shown] :
        {std::pair{2, "crane"}, std::pair{3, "truck"}, std::pair{4, "authored"}, std::pair{0, "authored"}}) {
     test::Harness h;
+    for (const char* n : {"digger", "crane", "truck", "authored"}) h.engine.assets().add<Sprite>(n);
+    Image* picture = nullptr;
     h.engine.registerScene("City_Scene", [](Scene& s) { s.createObject("City"); });
     h.prefs.setInt("Level", level);
     Text* tip = nullptr;
@@ -227,9 +229,14 @@ TEST(LoadingTip, FitsTheLevelBeingLoaded) {
       l.loadTxt = Ref<Text>(&s.createObject("Label", &panel.transform()).addComponent<Text>());
       l.tipTxt = Ref<Text>(tip);
       l.tips = List<std::string>{"digger", "crane", "truck"};
+      picture = &s.createObject("Picture", &panel.transform()).addComponent<Image>();
+      picture->sprite = h.engine.assets().get<Sprite>("authored");
+      l.picture = Ref<Image>(picture);
+      for (const char* n : {"digger", "crane", "truck"}) l.pictures.push_back(h.engine.assets().get<Sprite>(n));
     });
     h.frames(1);
     EXPECT_EQ(tip->text, shown) << "level " << level;
+    EXPECT_EQ(picture->sprite->name(), shown) << "level " << level;
     EXPECT_EQ(h.errors(), 0);
   }
 }

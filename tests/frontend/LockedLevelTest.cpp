@@ -51,10 +51,16 @@ TEST(LockedLevel, ATapShakesTheButtonSaysWhichLevelOpensItAndTheNoticeGoes) {
   EXPECT_EQ(h.errors(), 0);
 }
 
-TEST(LevelStars, ShowsTheStarsKeptForItsLevel) {
-  for (auto [kept, shown] : {std::pair{0, 0}, std::pair{2, 2}, std::pair{3, 3}, std::pair{9, 3}}) {
+TEST(LevelStars, ShowsTheStarsKeptForItsLevelAndNoneWhileItIsLocked) {
+  struct Case {
+    int kept, open, shown;
+    bool row;
+  };
+  for (auto [kept, open, shown, row] : {Case{0, 5, 0, true}, Case{2, 5, 2, true}, Case{3, 9, 3, true},
+                                        Case{9, 5, 3, true}, Case{0, 4, 0, false}, Case{0, 0, 0, false}}) {
     test::Harness h;
     if (kept) h.prefs.setInt(ResultCard::starsKey(5), kept);
+    if (open) h.prefs.setInt("jeepLevelCompleted", open);
     h.prefs.setInt(ResultCard::starsKey(6), 3);  // another level's stars are not these
     LevelStars* ls = nullptr;
     h.load("MainMenu", [&](Scene& s) {
@@ -71,6 +77,7 @@ TEST(LevelStars, ShowsTheStarsKeptForItsLevel) {
     int on = 0;
     for (auto& s : ls->stars) on += s->activeSelf();
     EXPECT_EQ(on, shown) << "kept " << kept;
+    EXPECT_EQ(ls->gameObject().activeSelf(), row) << "open " << open;
   }
 }
 
