@@ -1027,6 +1027,11 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   auto frame = [r, frames, shooting, fixedStep] {
     const bool last = shooting && r->frame == frames - 1;
     const bool stepped = r->client->step(fixedStep ? 1.0f / 60 : -1, last ? &r->img : nullptr);
+    // A failed save is tried again between frames, and the player told once when saving stops
+    // working and once when it works again.
+    if (PrefsFile* file = r->rt.prefsFile())
+      if (std::string line = file->retryFailedSaves(r->rt.engine().time().unscaledTime()); !line.empty())
+        r->client->showNotice(std::move(line), 8);
     if (r->frame == 0) r->rt.engine().log().info("first frame shown");  // start-up is timed to this line
     if (!stepped) {
       if (shooting && r->img.width == 0) r->client->step(1.0f / 60, &r->img);  // quit early: still the picture

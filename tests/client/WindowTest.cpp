@@ -905,6 +905,33 @@ TEST(Game, TheMenuSaysWhenProgressWasRestoredFromTheBackup) {
   std::filesystem::remove_all(dir);
 }
 
+// A save that fails while the window runs (here its temporary file cannot be made: a folder is
+// in its place) is said on the strip at the top, as the store keeps trying.
+TEST(Game, TheWindowSaysWhenASaveFails) {
+  SC_REQUIRE_DISPLAY();
+  const std::string dir = test::tempDir("failing");
+  std::filesystem::create_directories(dir + "/prefs.json.tmp/in the way");
+  Options o;
+  o.dataDir = dir;
+  o.screenshot = dir + "/shot.png";
+  o.frames = 4;
+  o.width = 640;
+  o.height = 360;
+  ASSERT_EQ(runWindow(o, dir), 0);
+  PixelImage img;
+  std::string err;
+  ASSERT_TRUE(readPng(o.screenshot, img, err)) << err;
+  int red = 0;
+  for (int y = 0; y < img.height / 8; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      const std::uint8_t* px = &img.rgb[(static_cast<std::size_t>(y) * img.width + x) * 3];
+      red += std::abs(px[0] - 150) < 25 && px[1] < 60 && px[2] < 60;
+    }
+  EXPECT_GT(red, 640 * 360 / 8 / 10);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/prefs.json"));
+  std::filesystem::remove_all(dir);
+}
+
 // A scenario in the window: the same commands as headless, and its pictures where it asks.
 TEST(Game, PlaysAScriptInTheWindowAndTakesItsPictures) {
   SC_REQUIRE_DISPLAY();
