@@ -91,7 +91,7 @@ int Runtime::registerScenes() {
   std::vector<std::string> problems;
   // Files the start-up check has just compiled are taken as they are; otherwise compiled now.
   if (auto checked = takeCheckedGameFiles()) {
-    later_ = registerCompiledScenes(engine_, *checked, &registry_,
+    later_ = registerCompiledScenes(engine_, *checked, registry_,
                                     [this](const std::string& scene, const std::vector<std::string>& lines) {
                                       for (auto& l : lines) engine_.log().error(l);
                                       engine_.log().error("scene '" + scene + "' has " + std::to_string(lines.size()) +

@@ -57,7 +57,7 @@ class Runtime {
   // are logged: the window stops the game with them, as it would at start-up.
   std::function<void(const std::string& scene, const std::vector<std::string>& problems)> onSceneFileProblems;
   // Compiles a scene left for its first load now, so that its load only builds it; false when it
-  // has problems (told as above).
+  // has problems (told as above). Other scenes are compiled already.
   bool compileScene(const std::string& name);
   // The scene a run starts in: the gameplay scene when a level was given, else the menu, else
   // the first registered one ("" when there is none).

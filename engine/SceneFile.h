@@ -111,7 +111,7 @@ class SceneFilesCompile {
 using SceneFileProblems = std::function<void(const std::string& scene, const std::vector<std::string>& problems)>;
 // The scenes left for their first load. compile() does one now, so that its load only builds it
 // (start-up then does the two in tasks of their own); false when it has problems (reported once,
-// as at a load; every load of it builds it empty) or is not one of them.
+// as at a load; every load of it builds it empty). A scene not left for later has nothing to do.
 class LaterScenes {
  public:
   LaterScenes(Engine& engine, const BehaviourRegistry& registry, const std::filesystem::path& assetsDir,
@@ -138,7 +138,7 @@ class LaterScenes {
 // engine's scenes; their problems go to `problems` (or, without it, the engine's log). Returns
 // those scenes (null when there are none).
 std::shared_ptr<LaterScenes> registerCompiledScenes(Engine& engine, CompiledSceneFiles& files,
-                                                    const BehaviourRegistry* registry = nullptr,
+                                                    const BehaviourRegistry& registry,
                                                     SceneFileProblems problems = nullptr);
 
 }  // namespace sc

@@ -276,7 +276,7 @@ void LaterScenes::add(const std::string& name, const std::string& relPath) { sce
 
 bool LaterScenes::compile(const std::string& name) {
   auto it = scenes_.find(name);
-  if (it == scenes_.end()) return false;
+  if (it == scenes_.end()) return true;
   Entry& e = it->second;
   if (e.compiled || e.failed) return !e.failed;
   std::vector<FileProblem> found;
@@ -290,22 +290,23 @@ bool LaterScenes::compile(const std::string& name) {
 }
 
 void LaterScenes::build(const std::string& name, Scene& into) {
-  if (compile(name)) buildScene(*scenes_[name].compiled, into);
+  auto it = scenes_.find(name);
+  if (it != scenes_.end() && compile(name)) buildScene(*it->second.compiled, into);
 }
 
 std::shared_ptr<LaterScenes> registerCompiledScenes(Engine& engine, CompiledSceneFiles& files,
-                                                    const BehaviourRegistry* registry, SceneFileProblems problems) {
+                                                    const BehaviourRegistry& registry, SceneFileProblems problems) {
   // The templates hold references to these assets, which stay the same objects in their new store.
   if (files.holder) engine.assets().adoptAll(std::move(files.holder->assets()));
   for (auto& [name, t] : files.scenes) registerTemplate(engine, name, std::move(t));
   std::shared_ptr<LaterScenes> later;
-  if (!files.later.empty() && registry) {
+  if (!files.later.empty()) {
     if (!problems)
       problems = [&engine](const std::string& scene, const std::vector<std::string>& lines) {
         for (auto& l : lines) engine.log().error(l);
         engine.log().error("scene '" + scene + "' has " + std::to_string(lines.size()) + " problem(s); built empty");
       };
-    later = std::make_shared<LaterScenes>(engine, *registry, files.assetsDir, std::move(problems));
+    later = std::make_shared<LaterScenes>(engine, registry, files.assetsDir, std::move(problems));
     for (auto& [name, rel] : files.later) {
       later->add(name, rel);
       engine.registerScene(name, [later, name = name](Scene& s) { later->build(name, s); });

@@ -900,7 +900,7 @@ TEST(SceneFile, ScenesLeftForTheirFirstLoadCompileThenAndReportTheirProblems) {
 
   test::Harness h;
   std::vector<std::string> reported;
-  registerCompiledScenes(h.engine, *files, &reg, [&](const std::string& scene, const std::vector<std::string>& lines) {
+  registerCompiledScenes(h.engine, *files, reg, [&](const std::string& scene, const std::vector<std::string>& lines) {
     reported.push_back(scene);
     reported.insert(reported.end(), lines.begin(), lines.end());
   });
