@@ -13,6 +13,7 @@
 #include "frontend/Loadiing.h"
 #include "frontend/MainMenuScript.h"
 #include "frontend/TypeWriterEffect.h"
+#include "gameplay/BonusJobs.h"
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
 #include "gameplay/GameSettings.h"
@@ -66,19 +67,7 @@ struct DemoDirector::Kept {
   }
 };
 
-namespace {
-
-// "# level 7" in the script, else the number in the file name ("level07.scn").
-int levelOf(const Script& script, const std::string& fileName) {
-  if (script.level > 0) return script.level;
-  std::string digits;
-  for (char ch : fileName)
-    if (ch >= '0' && ch <= '9') digits += ch;
-    else if (!digits.empty()) break;
-  return !digits.empty() && digits.size() < 4 ? std::stoi(digits) : 0;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 DemoDirector::DemoDirector(Runtime& home, const Options& options) : home_(home), options_(options) {
   options_.level = 0;
@@ -97,7 +86,7 @@ DemoDirector::DemoDirector(Runtime& home, const Options& options) : home_(home),
     std::vector<ScriptError> errors;
     // Only a bot that parses and marks where its level starts can play as a demo.
     if (!in || !parseScript(text.str(), bot.script, errors) || bot.script.levelStart < 0) continue;
-    const int level = levelOf(bot.script, bot.script.name);
+    const int level = scriptJob(bot.script, bot.script.name);
     if (level > 0 && !bots_.count(level)) bots_.emplace(level, std::move(bot));
   }
   home_.engine().services().demos = this;
@@ -168,7 +157,10 @@ bool DemoDirector::start(int level, Kind kind) {
     trace_ = std::make_unique<Trace>(guest_->engine());
     trace_->setKeepLines(false);
     Prefs& store = guest_->prefs();
-    auto setUp = [&store, level] { store.setInt(PrefKeys::Level, level); };
+    auto setUp = [&store, level] {
+      if (BonusJobs::isBonusDemo(level)) store.setInt(PrefKeys::BonusJob, level - BonusJobs::kDemoBase);
+      else store.setInt(PrefKeys::Level, level);
+    };
     setUp();
     runner_ = std::make_unique<ScenarioRunner>(guest_->engine(), *trace_);
     runner_->firstScene = kLevelScene;

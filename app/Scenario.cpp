@@ -24,6 +24,7 @@
 #include "app/Runtime.h"
 #include "app/Trace.h"
 #include "engine/Paths.h"
+#include "gameplay/BonusJobs.h"
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
 #include "gameplay/PrefKeys.h"
@@ -424,17 +425,29 @@ class LineParser {
   Command& c_;
 };
 
-// "# level 7" names the level a bot plays.
-bool levelHeader(const std::string& comment, int& level) {
+// "# level 7" names the level a bot plays, "# bonus 3" the bonus job.
+bool levelHeader(const std::string& comment, Script& out) {
   std::istringstream in(comment);
   std::string word, extra;
   int n = 0;
-  if (!(in >> word) || word != "level" || !(in >> n) || (in >> extra)) return false;
-  level = n;
+  if (!(in >> word) || (word != "level" && word != "bonus") || !(in >> n) || (in >> extra)) return false;
+  (word == "level" ? out.level : out.bonus) = n;
   return true;
 }
 
 }  // namespace
+
+int scriptJob(const Script& script, const std::string& fileName) {
+  if (script.bonus > 0) return BonusJobs::demoId(script.bonus);
+  if (script.level > 0) return script.level;
+  std::string digits;
+  for (char ch : fileName)
+    if (ch >= '0' && ch <= '9') digits += ch;
+    else if (!digits.empty()) break;
+  if (digits.empty() || digits.size() >= 4) return 0;
+  const int n = std::stoi(digits);
+  return fileName.rfind("bonus", 0) == 0 ? BonusJobs::demoId(n) : n;
+}
 
 bool parseScript(std::string_view text, Script& out, std::vector<ScriptError>& errors) {
   const std::size_t before = errors.size();
@@ -454,7 +467,7 @@ bool parseScript(std::string_view text, Script& out, std::vector<ScriptError>& e
       continue;
     }
     if (toks.empty()) {
-      if (out.commands.empty() && out.level == 0) levelHeader(comment, out.level);
+      if (out.commands.empty() && out.level == 0 && out.bonus == 0) levelHeader(comment, out);
       continue;
     }
     Command c;
@@ -1109,7 +1122,9 @@ struct ScenarioRunner::Impl {
   // The whole script, a command after another; `out` says how it went.
   Task play() {
     wallStart = std::chrono::steady_clock::now();
-    trace.write("run", Trace::Json{{"script", script.name}, {"level", script.level}});
+    if (script.bonus > 0)
+      trace.write("run", Trace::Json{{"script", script.name}, {"level", script.level}, {"bonus", script.bonus}});
+    else trace.write("run", Trace::Json{{"script", script.name}, {"level", script.level}});
     const std::size_t marker = script.levelStart >= 0 ? static_cast<std::size_t>(script.levelStart) : 0;
     for (std::size_t k = 0; k < script.commands.size(); ++k) {
       const Command& c = script.commands[k];
@@ -1302,7 +1317,7 @@ Played play(const Script& script, const Options& options, const std::string& dat
   trace.setOutput(traceOut);
   trace.setKeepLines(false);
   TracedServices traced(rt.engine(), trace);
-  if (options.level > 0) rt.engine().prefs().setInt(PrefKeys::Level, options.level);
+  rt.storeStartJob();
   ScenarioRunner runner(rt.engine(), trace);
   runner.firstScene = rt.firstScene();
   runner.freshData = [&] {
@@ -1440,14 +1455,7 @@ int runBots(const Options& options, std::ostream& out, std::ostream& err) {
       rows.push_back(row);
       continue;
     }
-    row.level = script.level;
-    if (row.level == 0) {  // "level07.scn" plays level 7
-      std::string digits;
-      for (char ch : row.file)
-        if (ch >= '0' && ch <= '9') digits += ch;
-        else if (!digits.empty()) break;
-      if (!digits.empty() && digits.size() < 4) row.level = std::stoi(digits);
-    }
+    row.level = scriptJob(script, row.file);
     resetGameStatics();  // every bot starts as a new process would
     TempFolder data;
     if (data.path.empty()) {
@@ -1485,6 +1493,11 @@ int runBots(const Options& options, std::ostream& out, std::ostream& err) {
     rows.push_back(row);
   }
   resetGameStatics();
+  // The twelve levels first, then the bonus jobs, then whatever names no job.
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    auto rank = [](int job) { return job > 0 ? job : 1 << 20; };
+    return rank(a.level) < rank(b.level);
+  });
 
   std::size_t width = 4;
   for (auto& r : rows) width = std::max(width, r.file.size());
@@ -1495,7 +1508,9 @@ int runBots(const Options& options, std::ostream& out, std::ostream& err) {
   int failed = 0;
   for (auto& r : rows) {
     failed += !r.ok;
-    std::string level = r.level > 0 ? std::to_string(r.level) : "-";
+    std::string level = BonusJobs::isBonusDemo(r.level) ? "B" + std::to_string(r.level - BonusJobs::kDemoBase)
+                        : r.level > 0                   ? std::to_string(r.level)
+                                                        : "-";
     std::snprintf(line, sizeof line, "%5s  %-*s  %-6s  %-8s  %-15s  %9ld  %6.2f s\n", level.c_str(),
                   static_cast<int>(width), r.file.c_str(), r.ok ? "pass" : "FAIL", r.result.c_str(), r.used.c_str(),
                   r.frames, r.wall);

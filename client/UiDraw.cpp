@@ -12,6 +12,7 @@
 #include "client/GlUtil.h"
 #include "client/HouseAdverts.h"
 #include "client/InputMap.h"
+#include "gameplay/BonusJobs.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "vehicle/DriveControls.h"
@@ -767,7 +768,9 @@ void UiDraw::drawDemo(ImDrawList* dl, const DemoOverlay& demo, float w, float h)
   const float u = b.h / 112;
   dl->AddCircleFilled(v2(b.x + 26 * u, b.y + 40 * u), 9 * u, IM_COL32(214, 52, 44, static_cast<int>(255 * pulse)), 20);
   text(dl, "DEMO", 38 * u, true, {b.x + 40 * u, b.y + 14 * u, 130 * u, 52 * u}, IM_COL32(255, 90, 80, 255), 1, false);
-  std::string level = demo.level > 0 ? "Level " + std::to_string(demo.level) : "";
+  std::string level = BonusJobs::isBonusDemo(demo.level) ? "Bonus " + std::to_string(demo.level - BonusJobs::kDemoBase)
+                      : demo.level > 0                   ? "Level " + std::to_string(demo.level)
+                                                         : "";
   text(dl, level, 20 * u, false, {b.x + 14 * u, b.y + 66 * u, 160 * u, 30 * u}, IM_COL32(210, 216, 226, 255), 1, false);
   auto button = [&](const Rect& r, ImU32 fill, const std::string& label) {
     dl->AddRectFilled(tl(r), br(r), fill, 18 * u);

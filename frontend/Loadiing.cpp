@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "gameplay/BonusJobs.h"
 #include "gameplay/PrefKeys.h"
 #include "platform/Engine.h"
 #include "platform/Math.h"
@@ -19,6 +20,7 @@ void Loadiing::describe(Describe<Loadiing>& d) {
   d.field("loadOnce", &Loadiing::loadOnce);
   d.field("tipTxt", &Loadiing::tipTxt);
   d.field("tips", &Loadiing::tips);
+  d.field("bonusTips", &Loadiing::bonusTips);
 }
 
 std::string Loadiing::percentLabel(float fill) {
@@ -37,9 +39,11 @@ void Loadiing::start() {
   loadOnce = false;
   if (Adverts* ads = services().adverts) ads->showBanner(2, bannerView);
   // The tip fits the level on its way; a level without one keeps the label as authored.
-  const int level = prefs().getInt(PrefKeys::Level, PrefKeys::DefaultLevel);
-  if (tipTxt.valid() && level >= 1 && static_cast<std::size_t>(level) <= tips.size())
-    tipTxt->text = tips[static_cast<std::size_t>(level - 1)];
+  const int bonus = BonusJobs::stored(prefs());
+  const int level = bonus > 0 ? bonus : prefs().getInt(PrefKeys::Level, PrefKeys::DefaultLevel);
+  const List<std::string>& list = bonus > 0 ? bonusTips : tips;
+  if (tipTxt.valid() && level >= 1 && static_cast<std::size_t>(level) <= list.size())
+    tipTxt->text = list[static_cast<std::size_t>(level - 1)];
 }
 
 void Loadiing::update() {

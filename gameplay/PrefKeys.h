@@ -27,6 +27,9 @@ inline constexpr const char* KeySteerSpeed = "sc.keySteerSpeed";
 // string, a key's name ("W", "Space", "Alpha1"): the keyboard key of one action, under this
 // prefix and the action's id ("sc.bind.boomUp"). Absent means the action's default key.
 inline constexpr const char* KeyBindingPrefix = "sc.bind.";
+// int 0..6: the bonus job the gameplay scene plays; 0 (or absent) plays the level under "Level".
+// The bonus tiles store their job's number, the level tiles 0; "Level" is left as it was.
+inline constexpr const char* BonusJob = "sc.bonusJob";
 
 inline constexpr const char* ControlsArrows = "Arrows";
 inline constexpr const char* ControlsSteering = "Steering";

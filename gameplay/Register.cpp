@@ -1,3 +1,4 @@
+#include "gameplay/ArmRig.h"
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
 #include "gameplay/GameSettings.h"
@@ -7,6 +8,7 @@
 #include "gameplay/KeyBindings.h"
 #include "gameplay/LevelLabel.h"
 #include "gameplay/ResultCard.h"
+#include "gameplay/ShowWhile.h"
 #include "gameplay/Timer.h"
 #include "gameplay/WatchHow.h"
 
@@ -21,6 +23,8 @@ void registerGameplayBehaviours(BehaviourRegistry& r) {
   r.add<GoalPointer>();
   r.add<ResultCard>();
   r.add<WatchHow>();
+  r.add<ArmRig>();
+  r.add<ShowWhile>();
 }
 
 void resetGameplayStatics() {
