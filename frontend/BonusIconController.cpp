@@ -7,9 +7,7 @@
 
 namespace sc {
 
-void BonusIconController::describe(Describe<BonusIconController>& d) {
-  d.field("bonus", &BonusIconController::bonus);
-}
+void BonusIconController::describe(Describe<BonusIconController>& d) { d.field("bonus", &BonusIconController::bonus); }
 
 void BonusIconController::start() {
   openLevels_ = prefs().getInt(PrefKeys::JeepLevelCompleted, PrefKeys::DefaultLevelCompleted);

@@ -60,6 +60,7 @@ void LevelManager::describe(Describe<LevelManager>& d) {
   d.field("BonusVehicles", &LevelManager::BonusVehicles);
   d.field("BonusTimer", &LevelManager::BonusTimer);
   d.field("BonusMissions", &LevelManager::BonusMissions);
+  d.field("BonusCamera", &LevelManager::BonusCamera);
 }
 
 int LevelManager::vehicleEntry(int level) { return level == 1 || level == 6 || level == 10 ? 0 : 1; }
@@ -138,7 +139,12 @@ void LevelManager::arrangeBonus(int n) {
   const int k = n - 1;
   GameObject& vehicle = BonusVehicles[k].get();
   vehicle.setActive(true);
-  Cameramain->getComponent<FollowCamera>()->target = Ref<Transform>(vehicle.transform());
+  FollowCamera& follow = Cameramain->getComponent<FollowCamera>().get();
+  follow.target = Ref<Transform>(vehicle.transform());
+  // The machines are smaller than the trucks: the camera comes closer.
+  const Vec2 view = BonusCamera[k];
+  follow.distance = view.x;
+  follow.height = view.y;
   BonusLevels[k]->setActive(true);
   vehicle.transform().setPosition(BonusPos[k]);
   vehicle.transform().setLocalEulerAngles(BonusRot[k]);

@@ -39,6 +39,7 @@ class LevelManager : public Behaviour {
   List<Ref<GameObject>> BonusVehicles;
   List<Vec2> BonusTimer;
   List<std::string> BonusMissions;
+  List<Vec2> BonusCamera;  // the follow camera's distance (x) and height (y) for the job's machine
 
   void awake() override;
   void start() override;

@@ -11,8 +11,8 @@ class MudDump : public Behaviour {
  public:
   static void describe(Describe<MudDump>& d);
 
-  Ref<GameObject> craneMud;      // the mud in the bucket
-  List<Ref<GameObject>> loads;   // what the bed shows after each load
+  Ref<GameObject> craneMud;     // the mud in the bucket
+  List<Ref<GameObject>> loads;  // what the bed shows after each load
   int needed = 4;
 
   void onTriggerEnter(Collider& other) override;

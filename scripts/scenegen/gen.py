@@ -19,6 +19,8 @@ import city  # noqa: E402
 import common  # noqa: E402
 import hud  # noqa: E402
 import levels  # noqa: E402
+import machines  # noqa: E402
+from levels import bonus_common  # noqa: E402
 import menu  # noqa: E402  (importing it adds the menu's assets)
 import models  # noqa: E402
 import vehicles  # noqa: E402
@@ -54,7 +56,7 @@ def game_manager():
     return obj("GameManager", comps=[gm, {"type": "AudioSource", "clip": "Hydraulic", "volume": 0.6}])
 
 
-def level_manager(lv):
+def level_manager(lv, bonus):
     lm = behaviour("LevelManager",
                    Levels=[levels.root_path(n) for n in range(1, levels.COUNT + 1)],
                    Pos=[vec(l["pos"]) for l in lv],
@@ -65,14 +67,23 @@ def level_manager(lv):
                    Timer1=hud.TIMER1, Timer2=hud.TIMER2,
                    skins=["SkinOrange", "SkinRed", "SkinBlue"],
                    nText=hud.MISSION1, nText2=hud.MISSION2,
-                   btn=hud.STAND)
+                   btn=hud.STAND,
+                   BonusLevels=[bonus_common.root_path(n) for n in range(1, levels.BONUS_COUNT + 1)],
+                   BonusPos=[vec(b["pos"]) for b in bonus],
+                   BonusRot=[vec(b["rot"]) for b in bonus],
+                   BonusVehicles=[bonus_common.VEHICLE[b["vehicle"]] for b in bonus],
+                   BonusTimer=[vec(b["timer"]) for b in bonus],
+                   BonusMissions=[b["mission"] for b in bonus],
+                   BonusCamera=[vec(bonus_common.CAMERA[b["vehicle"]]) for b in bonus])
     return obj("LevelManager", comps=[lm])
 
 
 def city_scene():
     vehicles.build()
+    machines.build()
     c = city.build()
     lv = levels.build_all()
+    bonus = levels.build_bonus()
     controls = {"": {"DrivingController": {"driveControls": hud.CONTROLS}}}
     objects = [
         obj("Sun", euler=(48, -35, 0), comps=[{
@@ -83,17 +94,21 @@ def city_scene():
             {"type": "FollowCamera", "target": None, "distance": 30, "height": 15, "smoothing": 4},
         ]),
         game_manager(),
-        level_manager(lv),
+        level_manager(lv, bonus),
         obj("Music", comps=[{"type": "AudioSource", "clip": "GameMusic", "volume": 0.5, "loop": True,
                              "playOnAwake": True}]),
         c,
         obj("Vehicles", children=[
             prefab(vehicles.PREFAB["truck"], "Truck", (0, 0, 0), active=False, overrides=controls),
             prefab(vehicles.PREFAB["crane"], "Crane Truck", (0, 0, 0), active=False, overrides=controls),
+            prefab(machines.PREFAB["forklift"], "Forklift", (0, 0, 0), active=False, overrides=controls),
+            prefab(machines.PREFAB["roller"], "Roller", (0, 0, 0), active=False, overrides=controls),
+            prefab(machines.PREFAB["digger"], "Digger", (0, 0, 0), active=False, overrides=controls),
         ]),
-        obj("Levels", children=[l["root"] for l in lv]),
+        obj("Levels", children=[l["root"] for l in lv] + [b["root"] for b in bonus]),
         hud.build(),
-        hud.goal_pointer(),
+        hud.goal_pointer(bonus=[[bonus_common.root_path(n + 1) + "/" + g for g in b["goals"]]
+                                for n, b in enumerate(bonus)]),
     ]
     return {"objects": objects}
 

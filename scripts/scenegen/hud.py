@@ -304,12 +304,15 @@ GOALS = {
 }
 
 
-def goal_pointer(levels=12):
-    """An arrow over the vehicle that turns toward the goal, and its distance on the readout."""
+def goal_pointer(levels=12, bonus=()):
+    """An arrow over the vehicle that turns toward the goal, and its distance on the readout.
+    `bonus`: each bonus job's targets (scene paths), after the levels'."""
     targets = []
     for n in range(1, levels + 1):
         for t in GOALS.get(n, ["Stand Mark"]):
             targets.append("Levels/Level %d/%s" % (n, t))
+    for job in bonus:
+        targets += job
     return {"name": "Goal Pointer", "components": [
         {"type": "GoalPointer", "arrow": "Goal Pointer/Arrow", "distanceText": "HUD/Drive/Readout/Goal Distance",
          "targets": targets, "height": 5.5},
