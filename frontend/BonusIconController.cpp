@@ -7,7 +7,10 @@
 
 namespace sc {
 
-void BonusIconController::describe(Describe<BonusIconController>& d) { d.field("bonus", &BonusIconController::bonus); }
+void BonusIconController::describe(Describe<BonusIconController>& d) {
+  d.field("bonus", &BonusIconController::bonus);
+  d.field("face", &BonusIconController::face);
+}
 
 void BonusIconController::start() {
   openLevels_ = prefs().getInt(PrefKeys::JeepLevelCompleted, PrefKeys::DefaultLevelCompleted);
@@ -22,6 +25,7 @@ void BonusIconController::update() {
   if (button->interactable != isOpen) button->interactable = isOpen;
   Transform& t = transform();
   if (t.childCount() > 0 && t.child(0).gameObject().activeSelf() == isOpen) t.child(0).gameObject().setActive(!isOpen);
+  if (GameObject* f = face.tryGet(); f && f->activeSelf() != isOpen) f->setActive(isOpen);
 }
 
 }  // namespace sc

@@ -1,7 +1,8 @@
 #pragma once
 // A bonus job's tile in the level list: it can be tapped once the job is open (the level before
-// it in the main list is done), and loses its lock overlay (child 0) then. Like a level's button,
-// it reads the stored count of open levels once per menu load.
+// it in the main list is done), and loses its lock overlay (child 0) then; its face (pictogram and
+// name) shows only then. Like a level's button, it reads the stored count of open levels once per
+// menu load.
 #include "platform/Behaviour.h"
 
 namespace sc {
@@ -13,6 +14,7 @@ class BonusIconController : public Behaviour {
   static void describe(Describe<BonusIconController>& d);
 
   int bonus = 1;
+  Ref<GameObject> face;  // optional
 
   void start() override;
   void update() override;

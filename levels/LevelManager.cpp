@@ -5,6 +5,7 @@
 
 #include "gameplay/ArmRig.h"
 #include "gameplay/BonusJobs.h"
+#include "gameplay/GoalPointer.h"
 #include "gameplay/PrefKeys.h"
 #include "gameplay/Timer.h"
 #include "objectives/CraneTriggered4.h"
@@ -141,10 +142,12 @@ void LevelManager::arrangeBonus(int n) {
   vehicle.setActive(true);
   FollowCamera& follow = Cameramain->getComponent<FollowCamera>().get();
   follow.target = Ref<Transform>(vehicle.transform());
-  // The machines are smaller than the trucks: the camera comes closer.
-  const Vec2 view = BonusCamera[k];
+  // The machines are smaller than the trucks: the camera comes closer, and the goal arrow down
+  // with it (the mission line would hide it higher up).
+  const Vec3 view = BonusCamera[k];
   follow.distance = view.x;
   follow.height = view.y;
+  if (GoalPointer* pointer = gameObject().scene().findObjectOfType<GoalPointer>().tryGet()) pointer->height = view.z;
   BonusLevels[k]->setActive(true);
   vehicle.transform().setPosition(BonusPos[k]);
   vehicle.transform().setLocalEulerAngles(BonusRot[k]);

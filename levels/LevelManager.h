@@ -39,7 +39,9 @@ class LevelManager : public Behaviour {
   List<Ref<GameObject>> BonusVehicles;
   List<Vec2> BonusTimer;
   List<std::string> BonusMissions;
-  List<Vec2> BonusCamera;  // the follow camera's distance (x) and height (y) for the job's machine
+  // The follow camera's distance (x) and height (y) for the job's machine, and how high the goal
+  // arrow floats over it (z).
+  List<Vec3> BonusCamera;
 
   void awake() override;
   void start() override;

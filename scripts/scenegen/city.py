@@ -727,7 +727,7 @@ def _gate_sign(site, name, offset=10):
 def warehouse_yard(site):
     """Bonus 1: a goods yard before a warehouse whose loading dock takes the boxes."""
     x0, x1, z0, z1 = b = site["bounds"]
-    out = [ground_patch("Warehouse Yard Ground", b, "Concrete"), _gate_sign(site, "Warehouse Yard Sign")]
+    out = [ground_patch("Warehouse Yard Ground", b, "YardConcrete"), _gate_sign(site, "Warehouse Yard Sign")]
     out += fence("Warehouse Yard Fence", b, site["gate"], height=2.4)
     out.append(_building("Warehouse", -120, z1 - 9, 60, 11, 16, "FacadeGrey", roof="RoofDark"))
     for n, dx in enumerate((-18, 0, 18)):
@@ -825,6 +825,9 @@ SITE_LOOKS = {1: warehouse_yard, 2: container_quay, 3: old_mill, 4: car_park, 5:
 
 
 def bonus_sites():
+    # A worn, darker concrete than the city's: a bright yard in full sun reads as white.
+    assets.texture("YardConcreteTex", "noise", "#8c8983", "#74716b", 2.5)
+    assets.material("YardConcrete", "#ffffff", "YardConcreteTex")
     return obj("Bonus Sites", children=[spur_roads()] + [SITE_LOOKS[n](BONUS_SITES[n]) for n in sorted(BONUS_SITES)])
 
 

@@ -23,8 +23,10 @@ assets.material("PatchMark", "#3a3c40d0", emission="#101012", transparent=True)
 
 VEHICLE = {"forklift": "Vehicles/Forklift", "roller": "Vehicles/Roller", "digger": "Vehicles/Digger"}
 REST = {"forklift": machines.FORKLIFT_REST, "roller": machines.ROLLER_REST, "digger": machines.DIGGER_REST}
-# The follow camera for each machine: (distance, height); closer than the trucks' 30 and 15.
-CAMERA = {"forklift": (13, 7), "roller": (16, 8), "digger": (20, 10)}
+# The follow camera for each machine: (distance, height), closer than the trucks' 30 and 15, and
+# the goal arrow's height over the machine (lower than the trucks' 5.5, so it stays in the clear
+# part of the view).
+CAMERA = {"forklift": (14, 7, 3.2), "roller": (16, 8, 3.8), "digger": (20, 10, 4.5)}
 
 DIGGER = VEHICLE["digger"] + "/"
 BUCKET = DIGGER + machines.DIGGER_PATHS["bucket"]
