@@ -207,14 +207,20 @@ TEST_F(Loading, EveryThirdAdvertOfTheRunGoesToPlacementFive) {
 namespace sc {
 namespace {
 
-// The tip names the job of the level on its way; a level the list has no entry for keeps the
-// authored tip.
+// The tip names the job of the level (or bonus job) on its way; one the list has no entry for keeps
+// the authored tip.
 TEST(LoadingTip, FitsTheLevelBeingLoaded) {
-  for (auto [level, shown] :
-       {std::pair{2, "crane"}, std::pair{3, "truck"}, std::pair{4, "authored"}, std::pair{0, "authored"}}) {
+  struct Case {
+    int level, bonus;
+    const char* shown;
+  };
+  for (auto [level, bonus, shown] :
+       {Case{2, 0, "crane"}, Case{3, 0, "truck"}, Case{4, 0, "authored"}, Case{0, 0, "authored"}, Case{3, 2, "roller"},
+        Case{3, 5, "authored"}, Case{2, 9, "crane"}}) {
     test::Harness h;
     h.engine.registerScene("City_Scene", [](Scene& s) { s.createObject("City"); });
     h.prefs.setInt("Level", level);
+    h.prefs.setInt("sc.bonusJob", bonus);
     Text* tip = nullptr;
     h.load("MainMenu", [&](Scene& s) {
       auto& panel = s.createObject("Loading");
@@ -227,9 +233,10 @@ TEST(LoadingTip, FitsTheLevelBeingLoaded) {
       l.loadTxt = Ref<Text>(&s.createObject("Label", &panel.transform()).addComponent<Text>());
       l.tipTxt = Ref<Text>(tip);
       l.tips = List<std::string>{"digger", "crane", "truck"};
+      l.bonusTips = List<std::string>{"forklift", "roller"};
     });
     h.frames(1);
-    EXPECT_EQ(tip->text, shown) << "level " << level;
+    EXPECT_EQ(tip->text, shown) << "level " << level << ", bonus " << bonus;
     EXPECT_EQ(h.errors(), 0);
   }
 }

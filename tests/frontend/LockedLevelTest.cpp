@@ -50,11 +50,28 @@ TEST(LockedLevel, ATapShakesTheButtonSaysWhichLevelOpensItAndTheNoticeGoes) {
   EXPECT_EQ(h.errors(), 0);
 }
 
+TEST(LockedLevel, ALockedBonusTileNamesTheLevelThatOpensIt) {
+  test::Harness h;
+  LockedLevelTap* tap = nullptr;
+  Text* notice = nullptr;
+  h.load("MainMenu", [&](Scene& s) {
+    GameObject& tile = s.createObject("Bonus 3");
+    tap = &s.createObject("Lock", &tile.transform()).addComponent<LockedLevelTap>();
+    tap->bonus = 3;
+    notice = &s.createObject("Notice").addComponent<Text>();
+    tap->notice = Ref<Text>(notice);
+  });
+  h.frames(1);
+  tap->Tapped();
+  EXPECT_EQ(notice->text, "Finish level 4 to open it");
+}
+
 TEST(LevelStars, ShowsTheStarsKeptForItsLevel) {
   for (auto [kept, shown] : {std::pair{0, 0}, std::pair{2, 2}, std::pair{3, 3}, std::pair{9, 3}}) {
     test::Harness h;
     if (kept) h.prefs.setInt(ResultCard::starsKey(5), kept);
     h.prefs.setInt(ResultCard::starsKey(6), 3);  // another level's stars are not these
+    h.prefs.setInt("sc.bonusStars.5", 1);        // nor are bonus job 5's
     LevelStars* ls = nullptr;
     h.load("MainMenu", [&](Scene& s) {
       GameObject& row = s.createObject("Stars");
@@ -71,6 +88,23 @@ TEST(LevelStars, ShowsTheStarsKeptForItsLevel) {
     for (auto& s : ls->stars) on += s->activeSelf();
     EXPECT_EQ(on, shown) << "kept " << kept;
   }
+}
+
+TEST(LevelStars, ABonusTileShowsItsJobsStarsNotTheLevels) {
+  test::Harness h;
+  h.prefs.setInt("sc.bonusStars.2", 2);
+  h.prefs.setInt(ResultCard::starsKey(2), 3);
+  LevelStars* ls = nullptr;
+  h.load("MainMenu", [&](Scene& s) {
+    GameObject& row = s.createObject("Stars");
+    ls = &row.addComponent<LevelStars>();
+    ls->level = 2;
+    ls->bonus = 2;
+    for (int k = 0; k < 3; ++k) ls->stars.push_back(Ref<GameObject>(&s.createObject("Star", &row.transform())));
+  });
+  h.frames(1);
+  EXPECT_TRUE(ls->stars[1]->activeSelf());
+  EXPECT_FALSE(ls->stars[2]->activeSelf());
 }
 
 }  // namespace

@@ -130,5 +130,35 @@ TEST_F(Results, TheLastLevelSaysSo) {
   EXPECT_EQ(done->message->text, "Well done! That was the last job.");
 }
 
+// A bonus job keeps its results under keys of its own and leaves the levels' progress, stars and
+// best times as they were, even when the level stored under "Level" is the highest open one.
+TEST_F(Results, ABonusJobKeepsItsOwnResultsAndOpensNothing) {
+  h.prefs.setInt("Level", 4);
+  h.prefs.setInt("jeepLevelCompleted", 4);
+  h.prefs.setInt("sc.bonusJob", 2);
+  const auto analyticsBefore = h.analytics.events.size();
+  play();
+  finish();
+  EXPECT_TRUE(gm().LevelComplete->activeSelf());
+  EXPECT_EQ(h.prefs.getInt("jeepLevelCompleted"), 4);
+  EXPECT_EQ(h.prefs.getInt("Level"), 4);
+  EXPECT_FALSE(gm().openedNextLevel);
+  EXPECT_EQ(done->message->text, "Well done! One more for the books.");
+  EXPECT_FLOAT_EQ(h.prefs.getFloat("sc.bonusBestTimeLeft.2", -1), 89);
+  EXPECT_EQ(h.prefs.getInt("sc.bonusStars.2", 0), 3);
+  for (const char* levelKey : {"sc.stars.4", "sc.bestTimeLeft.4", "sc.stars.2", "sc.bestTimeLeft.2"})
+    EXPECT_FALSE(h.prefs.hasKey(levelKey)) << levelKey;
+  // The start names the bonus job and no level-up follows.
+  bool start = false, levelUp = false;
+  for (auto i = analyticsBefore; i < h.analytics.events.size(); ++i) {
+    const auto& e = h.analytics.events[i];
+    start |= e.name == "level_start" && e.ints == std::vector<std::pair<std::string, std::int64_t>>{{"bonus", 2}};
+    levelUp |= e.name == "level_up";
+  }
+  EXPECT_TRUE(start);
+  EXPECT_FALSE(levelUp);
+  EXPECT_EQ(h.errors(), 0);
+}
+
 }  // namespace
 }  // namespace sc

@@ -122,18 +122,21 @@ TEST(Golden, FixedPhysicsRun) {
   expectGolden("physics", hash.hex());
 }
 
-// The first level's bot through the menu to its win, as its trace lines say, without wall times.
-TEST(Golden, LevelOneBotTrace) {
+// A bot through the menu to its win, as its trace lines say, without wall times.
+std::string botTraceHash(const std::string& bot) {
   resetGameStatics();
   test::TempDir dir;
   const char* assets = std::getenv("SC_ASSETS");
-  ASSERT_TRUE(assets) << "run through ctest, which names the assets folder";
+  if (!assets) {
+    ADD_FAILURE() << "run through ctest, which names the assets folder";
+    return {};
+  }
   std::ostringstream out, err;
-  int status = runMain({"--headless", "--script", std::string(assets) + "/bots/level01.scn", "--trace",
-                        dir / "trace.jsonl", "--data-dir", dir / "data"},
+  int status = runMain({"--headless", "--script", std::string(assets) + "/bots/" + bot, "--trace", dir / "trace.jsonl",
+                        "--data-dir", dir / "data"},
                        nullptr, out, err);
   resetGameStatics();
-  ASSERT_EQ(status, 0) << err.str();
+  EXPECT_EQ(status, 0) << err.str();
   std::ifstream in(dir / "trace.jsonl");
   // The folders of this run are named as placeholders: they differ from run to run.
   auto placeholders = [&](std::string text) {
@@ -149,7 +152,18 @@ TEST(Golden, LevelOneBotTrace) {
     hash.text(j.dump());
   }
   EXPECT_GT(lines, 10);
-  expectGolden("bot-level01", hash.hex());
+  return hash.hex();
+}
+
+TEST(Golden, LevelOneBotTrace) { expectGolden("bot-level01", botTraceHash("level01.scn")); }
+
+// The bonus jobs' bots: each drives a machine of its own, on its own site.
+TEST(Golden, BonusJobBotTraces) {
+  for (int n = 1; n <= 6; ++n) {
+    const std::string name = "bonus0" + std::to_string(n);
+    SCOPED_TRACE(name);
+    expectGolden("bot-" + name, botTraceHash(name + ".scn"));
+  }
 }
 
 }  // namespace
