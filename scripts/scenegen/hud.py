@@ -108,7 +108,8 @@ def caption(name, text, pos):
     return label(name, text, (0.5, 0.5), (0.5, 0.5), pos, (170, 30), font=24, color="#46505c")
 
 
-def panel(name, title, title_color, message, buttons, rate=True, sting=None, title_format=None, result=None):
+def panel(name, title, title_color, message, buttons, rate=True, sting=None, title_format=None, result=None,
+          bonus_format=None, bonus_captions=None):
     """A result or pause panel: the game dimmed behind a card with a title, a line, a row of
     buttons and, on the result panels, the rate button under them; a result panel plays its
     sting when it shows.
@@ -122,7 +123,7 @@ def panel(name, title, title_color, message, buttons, rate=True, sting=None, tit
                                          size=(640, card_h)), sprite="CardPanel", cornerRadius=28)]),
         ui("Banner", [widget("Image", rect(anchor=(0.5, 0.5), pivot=(0.5, 0.5), pos=(0, 160), size=(640, 120),
                                            color=title_color), sprite="CardPanel", cornerRadius=28)]),
-        title_label(title, title_format),
+        title_label(title, title_format, bonus_format),
         label("Message", message, (0.5, 0.5), (0.5, 0.5), (0, 26 if drop else 60), (580, 36 if drop else 60), font=24,
               bold=False, color="#39424d"),
     ]
@@ -132,7 +133,11 @@ def panel(name, title, title_color, message, buttons, rate=True, sting=None, tit
     for i, (bname, icon, cap, color, handler) in enumerate(buttons):
         x = x0 + i * step
         kids.append(panel_button(bname, icon, color, handler, (x, -50 - drop)))
-        kids.append(caption(bname + " Caption", cap, (x, -122 - drop)))
+        cap_label = caption(bname + " Caption", cap, (x, -122 - drop))
+        if bonus_captions and bname in bonus_captions:
+            # On a bonus job the caption says what the button does there.
+            cap_label["components"].append({"type": "LevelLabel", "format": cap, "bonusFormat": bonus_captions[bname]})
+        kids.append(cap_label)
     if rate:
         kids.append(rate_button((0, -196 - drop)))
     comps_extra = []
@@ -154,10 +159,13 @@ def panel(name, title, title_color, message, buttons, rate=True, sting=None, tit
     return ui(name, comps + comps_extra, kids, active=False)
 
 
-def title_label(title, title_format=None):
+def title_label(title, title_format=None, bonus_format=None):
     t = label("Title", title, (0.5, 0.5), (0.5, 0.5), (0, 165), (600, 70), font=46)
-    if title_format:
-        t["components"].append({"type": "LevelLabel", "format": title_format})
+    if title_format or bonus_format:
+        c = {"type": "LevelLabel", "format": title_format or title}
+        if bonus_format:
+            c["bonusFormat"] = bonus_format
+        t["components"].append(c)
     return t
 
 
@@ -183,7 +191,8 @@ def panels():
         ("MainMenu", "home", "Menu", GREY, "MainMenu"),
         ("Restart", "restart", "Play again", BLUE, "Restart"),
         ("Next", "next", "Next level", GREEN, "Next"),
-    ], sting="LevelCompleteSting", result="complete")
+    ], sting="LevelCompleteSting", result="complete", bonus_format="BONUS {n} DONE",
+        bonus_captions={"Next": "More jobs"})
     over = panel("GameOver", "GAME OVER", RED, "The job is not done. Try again!", [
         ("MainMenu", "home", "Menu", GREY, "MainMenu"),
         ("Restart", "restart", "Try again", BLUE, "Restart"),
@@ -194,7 +203,7 @@ def panels():
         ("MainMenu", "home", "Menu", GREY, "MainMenu"),
         ("Restart", "restart", "Restart", AMBER, "Restart"),
         ("Resume", "play", "Resume", GREEN, "Resume"),
-    ], rate=False, title_format="PAUSED - LEVEL {n}")
+    ], rate=False, title_format="PAUSED - LEVEL {n}", bonus_format="PAUSED - BONUS {n}")
     return [complete, over, pause]
 
 

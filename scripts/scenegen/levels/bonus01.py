@@ -9,7 +9,7 @@ barrels either side of the dock are: a barrel knocked off its pallet ends the jo
 import city
 import machines
 from common import behaviour, box_collider, mesh, obj, trigger_box
-from levels.bonus_common import FORK_PATH, barrel, hint, root_path, spawn_y
+from levels.bonus_common import FORK_PATH, barrel, drop_arrow, hint, root_path, spawn_y
 
 N = 1
 ROOT = root_path(N)
@@ -44,7 +44,7 @@ def dock():
     ], children=[
         mesh("Pad", "box", "Marker", (0, city.Y_MARK + 0.02, 0), (8.6, 0.04, 5.6), shadows=False),
         mesh("Edge", "box", "Hazard", (0, city.Y_MARK + 0.03, -2.9), (8.6, 0.04, 0.25), shadows=False),
-        obj("Goal", active=False),
+        obj("Goal", active=False, children=[drop_arrow("Arrow Spin", 3.2)]),
     ] + boxes)
 
 

@@ -9,7 +9,7 @@ the quay's edge is lost two seconds later (WaterTriggered).
 import city
 import machines
 from common import behaviour, box_collider, mesh, obj, trigger_box
-from levels.bonus_common import FORK_PATH, hint, root_path, spawn_y
+from levels.bonus_common import FORK_PATH, drop_arrow, hint, root_path, spawn_y
 
 N = 2
 ROOT = root_path(N)
@@ -20,7 +20,7 @@ YARD = (120, -324)      # the stacking yard's middle
 SLOTS = [(113, -321), (120, -321), (127, -321), (113, -315.5), (120, -315.5), (127, -315.5)]
 WAITING = [(96, -345), (106, -345), (116, -345), (126, -345), (136, -345), (146, -345), (86, -345)]
 COLOURS = ["ContainerBlue", "ContainerGreen", "ContainerRed"]
-MISSION = "Stack six containers from the quay in the yard by the gate."
+MISSION = "Stack six containers from the quay by the gate."
 HINT = "Fork a container off the quay edge and stack it in the green yard. Mind the water!"
 TIP = "Tip: brake as soon as a container is on the fork: the harbour is right behind it."
 
@@ -50,7 +50,7 @@ def stacking_yard():
         behaviour("ShowWhile", source=FORK_PATH["container"], target=ROOT + "/Stacking Yard/Goal"),
     ], active=False, children=[
         mesh("Pad", "box", "Marker", (0, city.Y_MARK + 0.02, 0), (21.6, 0.04, 11.6), shadows=False),
-        obj("Goal", active=False),
+        obj("Goal", active=False, children=[drop_arrow("Arrow Spin", 3.2)]),
     ] + slots)
 
 

@@ -25,7 +25,7 @@ COURSE = 0.5
 FOOTING = 0.5
 PER_COURSE = 10
 MISSION = "Knock down the old garden wall: 33 bricks."
-HINT = "Stand on the bay, lower the bucket to the wall and turn the arm through it"
+HINT = "Stand on the bay, lower the bucket and swing it through the wall"
 TIP = "Tip: sweep the bucket along the wall low down, then again higher up: 33 bricks to go."
 FORCE = 1800
 

@@ -15,15 +15,20 @@ SITE = city.BONUS_SITES[N]
 LANES = (-116, -128, -140, -152)      # z of each lane, in the order they are rolled
 EAST, WEST = -314.0, -354.0           # the lanes' ends
 PER_LANE = 15
-MISSION = "Roll all 60 worn patches flat before the car park opens."
-HINT = "Drive the roller over every dark patch, lane by lane"
+MISSION = "Roll flat all 60 worn patches of the car park."
+HINT = "Drive the roller over every framed patch, lane by lane"
 TIP = "Tip: take the lanes in turn, and swing wide at the ends: the roller turns slowly."
 
 
 def patch(n, x, z):
+    """A worn patch: pale broken surface inside a painted yellow frame; rolled, it is gone."""
+    y = city.Y_MARK + 0.015
+    frame = [mesh("Edge %d" % k, "box", "SignYellow", (px, y + 0.01, pz), size, shadows=False)
+             for k, (px, pz, size) in enumerate(((0, -0.85, (1.78, 0.02, 0.1)), (0, 0.85, (1.78, 0.02, 0.1)),
+                                                 (-0.85, 0, (0.1, 0.02, 1.6)), (0.85, 0, (0.1, 0.02, 1.6))))]
     return trigger_box("Patch %d" % n, (x, 0, z), (1.8, 0.6, 1.8), [behaviour("TextureTriggered")], children=[
-        mesh("Mark", "box", "PatchMark", (0, city.Y_MARK + 0.015, 0), (1.7, 0.03, 1.7), shadows=False),
-    ])
+        mesh("Mark", "box", "WornPatch", (0, y, 0), (1.66, 0.03, 1.66), shadows=False),
+    ] + frame)
 
 
 def build():

@@ -27,8 +27,8 @@ def heap(n, bearing, radius):
     x, z = STAND.at(bearing, radius)
     return trigger_box("Heap %d" % n, (x, 0, z), (3.2, 1.6, 3.2), [behaviour("MudScript", craneMud=BUCKET_MUD)],
                        children=[
-        mesh("Sand", "sphere", "Sand", (0, 0, 0), (3.4, 2.4, 3.0)),
-        mesh("Top", "sphere", "Dirt", (0.4, 0.7, -0.2), (1.6, 0.9, 1.4)),
+        mesh("Sand", "cone", "Sand", (0, 0.8, 0), (3.4, 1.6, 3.0)),
+        mesh("Foot", "sphere", "Sand", (0, 0, 0), (3.6, 0.8, 3.2)),
     ])
 
 

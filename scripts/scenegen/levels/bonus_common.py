@@ -13,13 +13,14 @@ import math
 import city
 import machines
 import assets
-from common import mesh, obj, prefab, trigger_box
+from common import behaviour, mesh, obj, prefab, trigger_box
 from levels import hint  # noqa: F401  (the one hint strip, re-exported for the bonus modules)
 
 assets.texture("OldBrickTex", "bricks", "#8a4a34", "#b9ad9a", 1.6)
 assets.material("OldBrick", "#ffffff", "OldBrickTex")
 assets.material("FreshAsphalt", "#2b2d31")
-assets.material("PatchMark", "#3a3c40d0", emission="#101012", transparent=True)
+assets.texture("WornPatchTex", "noise", "#a39a86", "#6f685b", 0.6)
+assets.material("WornPatch", "#ffffff", "WornPatchTex")
 
 VEHICLE = {"forklift": "Vehicles/Forklift", "roller": "Vehicles/Roller", "digger": "Vehicles/Digger"}
 REST = {"forklift": machines.FORKLIFT_REST, "roller": machines.ROLLER_REST, "digger": machines.DIGGER_REST}
@@ -77,6 +78,13 @@ def digger_bay(name, stand):
 
 
 # ---- hazards ------------------------------------------------------------------------------
+
+def drop_arrow(name, y):
+    """The drop place's sign: a yellow arrow turning over it, pointing down."""
+    return obj(name, (0, y, 0), comps=[behaviour("RotateVehicle")], children=[
+        mesh("Arrow", "arrow", "GuideArrow", (0, 0, 0), (1.4, 0.25, 1.9), euler=(90, 0, 0), shadows=False),
+    ])
+
 
 def barrel(name, x, z):
     """A barrel on its pallet: knocked off by the machine, the job is lost."""
