@@ -84,4 +84,4 @@ def build():
     ]
     root = obj("Bonus %d" % N, active=False, children=kids)
     return {"root": root, "pos": (284, spawn_y("digger"), 120 - city.LANE * 0.7), "rot": (0, 90, 0),
-            "timer": (1, 40), "vehicle": "digger", "mission": MISSION, "tip": TIP, "goals": ["Stand Mark"]}
+            "timer": (2, 0), "vehicle": "digger", "mission": MISSION, "tip": TIP, "goals": ["Stand Mark"]}
