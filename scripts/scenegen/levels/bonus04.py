@@ -48,4 +48,4 @@ def build():
     kids.append(hint("Hint", HINT))
     root = obj("Bonus %d" % N, active=False, children=kids)
     return {"root": root, "pos": (-284, spawn_y("roller"), -120 + city.LANE * 0.7), "rot": (0, 270, 0),
-            "timer": (2, 40), "vehicle": "roller", "mission": MISSION, "tip": TIP, "goals": order}
+            "timer": (3, 0), "vehicle": "roller", "mission": MISSION, "tip": TIP, "goals": order}
