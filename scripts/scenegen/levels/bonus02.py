@@ -21,7 +21,7 @@ SLOTS = [(113, -321), (120, -321), (127, -321), (113, -315.5), (120, -315.5), (1
 WAITING = [(96, -345), (106, -345), (116, -345), (126, -345), (136, -345), (146, -345), (86, -345)]
 COLOURS = ["ContainerBlue", "ContainerGreen", "ContainerRed"]
 MISSION = "Stack six containers from the quay by the gate."
-HINT = "Fork a container off the quay edge and stack it in the green yard. Mind the water!"
+HINT = "Take a container off the quay to the green yard. Mind the water!"
 TIP = "Tip: brake as soon as a container is on the fork: the harbour is right behind it."
 
 

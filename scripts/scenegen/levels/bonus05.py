@@ -19,7 +19,7 @@ Z_FROM, Z_TO = 303.0, 365.0    # the strip's ends
 WIDTH = 4.6
 GATES = [309 + 7.6 * k for k in range(8)]
 MISSION = "Lay the new park path from the gate to the pond."
-HINT = "Roll along the marked strip without stopping: the fresh path goes down behind the drum"
+HINT = "Roll along the marked strip: the fresh path goes down behind the drum"
 TIP = "Tip: keep the roller rolling on the strip; every gate you pass while laying counts."
 
 

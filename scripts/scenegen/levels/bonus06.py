@@ -19,7 +19,7 @@ TIPPER = (112, 10.0)                     # the lorry's bed, bearing and radius
 LOADS = 4
 TRENCH = (-108, -96, -332, -306)         # x0, x1, z0, z1
 MISSION = "Dig four loads of sand into the lorry."
-HINT = "Stand on the bay, scoop a heap with the bucket, then swing it over the lorry's bed"
+HINT = "Stand on the bay, scoop a heap, then swing the bucket over the lorry"
 TIP = "Tip: lift the bucket high before you swing it round, so it clears the other heaps."
 
 
