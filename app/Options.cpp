@@ -63,6 +63,10 @@ const std::vector<OptionDef>& optionDefs() {
        intIn(&Options::frames, 1, 100000000)},
       {"--screenshot", "FILE", "save the last frame as a PNG image", text(&Options::screenshot)},
       {"--script", "FILE", "play the input script FILE", text(&Options::script)},
+      {"--fingerprint", nullptr,
+       "with --headless: play the bots, then print fingerprints of what this\n"
+       "                        build computes (math, physics, each bot's trace), to compare builds",
+       flag(&Options::fingerprint)},
       {"--trace", "FILE", "write a trace of the run to FILE", text(&Options::trace)},
       {"--record", "FILE",
        "write what the player does in the window to FILE, a script that\n"

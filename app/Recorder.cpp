@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "app/RunFile.h"
 #include "engine/MemoryPrefs.h"
 #include "platform/Engine.h"
 #include "platform/Ui.h"
@@ -51,10 +52,11 @@ SessionRecorder::SessionRecorder(Engine& engine)
 
 void SessionRecorder::begin(const Prefs& prefs, const std::string& firstScene, int level, int bonus) {
   head_.clear();
-  head_.push_back("# Recorded in a window with --record; plays back frame for frame:");
-  head_.push_back("#   sitecrew --headless --script THIS_FILE");
+  head_.push_back("# A run of Site Crew, recorded frame by frame. It plays back, in a window or not:");
+  head_.push_back("#   sitecrew --script THIS_FILE        sitecrew --headless --script THIS_FILE");
   if (bonus > 0) head_.push_back("# bonus " + std::to_string(bonus));
   else if (level > 0) head_.push_back("# level " + std::to_string(level));
+  head_.push_back(scenesLine());  // it plays the same only on these scenes
   head_.push_back("fresh");
   if (auto* m = dynamic_cast<const MemoryPrefs*>(&prefs)) {
     for (auto& [key, value] : m->values()) {

@@ -21,6 +21,8 @@
 #include <utility>
 
 #include "app/BotControllers.h"
+#include "app/Fingerprint.h"
+#include "app/RunFile.h"
 #include "app/Runtime.h"
 #include "app/Trace.h"
 #include "engine/Paths.h"
@@ -978,7 +980,7 @@ struct ScenarioRunner::Impl {
       case K::LevelStart: {
         // The marker a demo plays from: it must stand where the level has just started.
         std::string now = e.hasActiveScene() ? e.scene().name() : "";
-        if (now == kLevelScene && e.pendingScene().empty()) co_return true;
+        if ((now == kLevelScene || now == BonusJobs::kScene) && e.pendingScene().empty()) co_return true;
         why = "the level has not started here (scene is " + q(now) +
               (e.pendingScene().empty() ? "" : ", loading " + q(e.pendingScene())) + ")";
         co_return false;
@@ -1162,7 +1164,10 @@ struct ScenarioRunner::Impl {
     out.frames = frames;
     out.gameTime = e.time().time();
     double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
-    trace.write("end", Trace::Json{{"ok", out.ok}, {"frames", frames}, {"wall_ms", std::round(wall * 10) / 10}});
+    trace.write(
+        "end",
+        Trace::Json{
+            {"ok", out.ok}, {"frames", frames}, {"state", sceneStateHash(e)}, {"wall_ms", std::round(wall * 10) / 10}});
     return out;
   }
 };
@@ -1305,7 +1310,7 @@ struct Played {
 };
 
 Played play(const Script& script, const Options& options, const std::string& dataDir, std::ostream* traceOut,
-            const ScriptHost& host = nullptr) {
+            const ScriptHost& host = nullptr, std::function<void(const std::string&)> traceSink = nullptr) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   // `fresh` starts the store over: the files go, and a new store takes the writes from then on,
@@ -1316,6 +1321,7 @@ Played play(const Script& script, const Options& options, const std::string& dat
   Trace trace(rt.engine());
   trace.setOutput(traceOut);
   trace.setKeepLines(false);
+  trace.setLineSink(std::move(traceSink));
   TracedServices traced(rt.engine(), trace);
   rt.storeStartJob();
   ScenarioRunner runner(rt.engine(), trace);
@@ -1324,7 +1330,7 @@ Played play(const Script& script, const Options& options, const std::string& dat
     std::error_code ec;
     for (const char* suffix : {"", ".bak", ".tmp"})
       std::filesystem::remove(dataDir + "/" + PrefsFile::kFileName + suffix, ec);
-    auto next = std::make_unique<PrefsFile>(dataDir, &rt.engine().log());
+    auto next = std::make_unique<PrefsFile>(dataDir, &rt.engine().log(), nullptr, risingPrefs);
     traced.replacePrefs(*next);
     freshPrefs = std::move(next);
   };
@@ -1375,6 +1381,10 @@ int runScript(const Options& options, const std::string& dataDir, std::ostream& 
               const ScriptHost& host) {
   Script script;
   if (!loadScript(options.script, options.script, script, err)) return 2;
+  if (std::string text, why; readFile(options.script, text, why) && !runPlaysHere(text, why)) {
+    err << "sitecrew: " << options.script << ": " << why << "; not played\n";
+    return 2;
+  }
   std::ofstream traceFile;
   if (!options.trace.empty()) {
     traceFile.open(options.trace, std::ios::binary | std::ios::trunc);
@@ -1417,7 +1427,14 @@ int runBots(const Options& options, std::ostream& out, std::ostream& err) {
   std::error_code ec;
   for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
     if (it->path().extension() == ".scn" && !it->is_directory()) files.push_back(it->path());
-  std::sort(files.begin(), files.end());
+  // The levels' bots first, then the bonus jobs', then any other, each in name order: a bot's run
+  // is the same whichever others run before it.
+  auto rank = [](const fs::path& f) {
+    const std::string n = f.filename().string();
+    return n.rfind("level", 0) == 0 ? 0 : n.rfind("bonus", 0) == 0 ? 1 : 2;
+  };
+  std::sort(files.begin(), files.end(),
+            [&](const fs::path& a, const fs::path& b) { return rank(a) != rank(b) ? rank(a) < rank(b) : a < b; });
   if (files.empty()) {
     out << "sitecrew: no bot scenarios in " << folder.string() << " yet; nothing to play\n";
     return 0;
@@ -1434,7 +1451,7 @@ int runBots(const Options& options, std::ostream& out, std::ostream& err) {
   botOptions.level = 0;  // each bot sets up its own level
 
   struct Row {
-    std::string file, result, used;
+    std::string file, result, used, fingerprint;
     int level = 0;
     bool ok = false;
     long frames = 0;
@@ -1463,7 +1480,15 @@ int runBots(const Options& options, std::ostream& out, std::ostream& err) {
       rows.push_back(row);
       continue;
     }
-    Played p = play(script, botOptions, data.path, options.trace.empty() ? nullptr : &traceFile);
+    Fnv64 traceHash;
+    const Placeholders names{{data.path, "DATA"}, {assetsDir(), "ASSETS"}};
+    auto sink = [&](const std::string& line) {
+      traceHash.text(fingerprintLine(line, names));
+      traceHash.text("\n");
+    };
+    Played p = play(script, botOptions, data.path, options.trace.empty() ? nullptr : &traceFile, nullptr,
+                    options.fingerprint ? std::function<void(const std::string&)>(sink) : nullptr);
+    row.fingerprint = traceHash.hex();
     if (int e = traceFailure(options, traceFile, p.traceError)) {
       err << "sitecrew: cannot write trace '" << options.trace << "': " << std::strerror(e) << "\n";
       return 2;
@@ -1519,6 +1544,12 @@ int runBots(const Options& options, std::ostream& out, std::ostream& err) {
   for (auto& r : rows)
     if (!r.ok) err << "sitecrew: " << r.message << "\n";
   out << "sitecrew: " << rows.size() - failed << " of " << rows.size() << " bots passed\n";
+  if (options.fingerprint) {
+    out << "fingerprint math " << mathFingerprint() << "\n";
+    out << "fingerprint physics " << physicsFingerprint().hash << "\n";
+    for (auto& r : rows)
+      out << "fingerprint " << std::filesystem::path(r.file).stem().string() << " " << r.fingerprint << "\n";
+  }
   return failed ? 1 : 0;
 }
 

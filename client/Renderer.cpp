@@ -600,6 +600,29 @@ void Renderer::gather() {
     for (const auto& m : n.meshes)
       if (MeshRenderer* r = m.tryGet(); r && r->enabled()) addRenderer(*r, worlds_[i]);
   }
+  if (ghost_ && ghost_->activeInHierarchy()) {
+    drawingGhost_ = true;
+    addGhost(ghost_->transform(), ghost_->transform().localToWorld());
+    drawingGhost_ = false;
+  }
+}
+
+// A ghost is see-through, untextured and washed towards a pale blue, so it reads as no vehicle
+// of the world.
+void Renderer::ghostLook(Item& it) const {
+  const Color tint{0.62f, 0.83f, 1.0f, 1};
+  it.tex = whiteTex_;
+  it.tile = 0;
+  it.color = {it.color.r * 0.45f + tint.r * 0.55f, it.color.g * 0.45f + tint.g * 0.55f,
+              it.color.b * 0.45f + tint.b * 0.55f, it.color.a * ghostOpacity_};
+}
+
+void Renderer::addGhost(const Transform& t, const Mat4& world) {
+  const GameObject& o = t.gameObject();
+  if (!o.activeSelf() || o.destroyPending()) return;
+  for (const Ref<MeshRenderer>& r : o.getComponents<MeshRenderer>())
+    if (r.valid() && r->enabled()) addRenderer(*r, world);
+  for (const Transform* c : t.children()) addGhost(*c, world * c->localMatrix());
 }
 
 const MeshData& Renderer::modelMeshData(const ModelPrimitive& p) {
@@ -621,7 +644,7 @@ void Renderer::addModel(const MeshRenderer& r, const ModelMesh& mesh, const Mat4
   const float dist = glm::length(centre - eye_);
   const float pixels = radius * pixelsPerRadian_ / std::max(dist, 0.01f);
 
-  if (r.castShadows && castsIntoShadowMap(centre, radius)) {
+  if (r.castShadows && !drawingGhost_ && castsIntoShadowMap(centre, radius)) {
     ShadowCache& c = shadowCaster(r, &mesh, world);
     if (c.positions.empty())
       for (const ModelPrimitive& p : mesh.primitives) {
@@ -658,6 +681,7 @@ void Renderer::addModel(const MeshRenderer& r, const ModelMesh& mesh, const Mat4
       it.tex = whiteTex_;
       it.tile = 0;
     }
+    if (drawingGhost_) ghostLook(it);
     if (transparent || it.color.a < 0.999f) transparent_.push_back(it);
     else opaque_.push_back(it);
   }
@@ -694,7 +718,7 @@ void Renderer::addRenderer(const MeshRenderer& r, const Mat4& world) {
   // Size on screen: under a pixel it is not drawn, under a few dozen the coarse mesh will do.
   const float pixels = radius * pixelsPerRadian_ / std::max(dist, 0.01f);
 
-  if (r.castShadows && castsIntoShadowMap(centre, radius)) {
+  if (r.castShadows && !drawingGhost_ && castsIntoShadowMap(centre, radius)) {
     // Into the shadow map as bare positions, coarse meshes: shadows are soft enough.
     const MeshData& m = meshes_[s][0];
     ShadowCache& c = shadowCaster(r, &m, world);
@@ -714,6 +738,7 @@ void Renderer::addRenderer(const MeshRenderer& r, const Mat4& world) {
   it.depth = std::max(0.0f, dist - radius);
   it.key = reinterpret_cast<std::uintptr_t>(&r);
   const bool transparent = paint(it, mat, dist, radius);
+  if (drawingGhost_) ghostLook(it);
   ++stats_.instances;
   if (transparent || it.color.a < 0.999f) transparent_.push_back(it);
   else opaque_.push_back(it);

@@ -70,6 +70,12 @@ class Renderer {
   // before the last frame is shown, while a software GL still draws that one on its threads.
   // drawScene then hands it to the GL; without it, drawScene prepares first.
   void prepare(Scene& scene, int width, int height);
+  // A see-through copy of another scene's object and everything below it, drawn in this scene's
+  // frame (the ghost of a best run: its vehicle in its own engine). Casts no shadow. Null: none.
+  void setGhost(const GameObject* root, float opacity = 0.45f) {
+    ghost_ = root;
+    ghostOpacity_ = opacity;
+  }
   const RenderStats& stats() const { return stats_; }
   // Times each stage of the frame (into stats), waiting for the GL after each: slower, for profiles.
   void setProfiling(bool on) { profiling_ = on; }
@@ -146,6 +152,9 @@ class Renderer {
     std::chrono::steady_clock::time_point last_;
   };
   bool profiling_ = false;
+  const GameObject* ghost_ = nullptr;
+  float ghostOpacity_ = 1;
+  bool drawingGhost_ = false;  // addRenderer: the items are the ghost's
   long framesDrawn_ = 0;
   bool presentDue_ = false;
 
@@ -183,6 +192,8 @@ class Renderer {
   bool culled(const Vec3& centre, float radius, float dist, float pixels);
 
   void addRenderer(const MeshRenderer& r, const Mat4& world);
+  void addGhost(const Transform& t, const Mat4& world);
+  void ghostLook(Item& it) const;
   // A renderer that draws a model's mesh: one item a primitive.
   void addModel(const MeshRenderer& r, const ModelMesh& mesh, const Mat4& world);
   // The material's colour, emission and pattern on an item seen from `dist`; false when it is transparent.

@@ -230,6 +230,21 @@ bool drawIcon(ImDrawList* dl, const std::string& name, ImVec2 c, float sz, ImU32
       dl->AddRectFilled(v2(c.x - w * 0.32f, c.y + static_cast<float>(i) * h * 0.26f - t * 0.3f),
                         v2(c.x + w * 0.32f, c.y + static_cast<float>(i) * h * 0.26f + t * 0.3f), IM_COL32(0, 0, 0, 110),
                         t * 0.3f);
+  } else if (name == "tip_bed" || name == "lower_bed") {
+    // A lorry's chassis on two wheels under its bed: tipped up from its back end, or lying
+    // flat with the way down over it.
+    for (float x : {-0.22f, 0.22f}) dl->AddCircleFilled(v2(c.x + sz * x, c.y + sz * 0.3f), sz * 0.09f, colr, 12);
+    dl->AddRectFilled(v2(c.x - sz * 0.4f, c.y + sz * 0.15f), v2(c.x + sz * 0.4f, c.y + sz * 0.22f), colr);
+    if (name == "tip_bed") {
+      const ImVec2 h = v2(c.x - sz * 0.38f, c.y + sz * 0.1f), d = v2(0.866f * sz * 0.74f, -0.5f * sz * 0.74f),
+                   n = v2(-0.5f * sz * 0.16f, -0.866f * sz * 0.16f);
+      const ImVec2 bed[4] = {h, v2(h.x + d.x, h.y + d.y), v2(h.x + d.x + n.x, h.y + d.y + n.y),
+                             v2(h.x + n.x, h.y + n.y)};
+      dl->AddConvexPolyFilled(bed, 4, colr);
+    } else {
+      dl->AddRectFilled(v2(c.x - sz * 0.4f, c.y - sz * 0.02f), v2(c.x + sz * 0.4f, c.y + sz * 0.12f), colr, t * 0.3f);
+      arrowIcon(dl, v2(c.x, c.y - sz * 0.26f), sz * 0.5f, kPiF / 2, colr);
+    }
   } else if (name == "handbrake") {
     dl->AddCircle(c, sz * 0.36f, colr, 32, t);
     const char* p = "P";
@@ -296,13 +311,13 @@ bool drawIcon(ImDrawList* dl, const std::string& name, ImVec2 c, float sz, ImU32
   return true;
 }
 
-const char* kIcons[] = {"pause",      "play",        "resume",   "music",   "music_off", "sound",       "sound_off",
-                        "camera",     "gear",        "settings", "restart", "retry",     "rotate_left", "rotate_right",
-                        "home",       "menu",        "next",     "back",    "close",     "check",       "lock",
-                        "star",       "up",          "down",     "left",    "right",     "arrow_up",    "arrow_down",
-                        "arrow_left", "arrow_right", "plus",     "minus",   "wheel",     "steering",    "stand",
-                        "jack",       "sit",         "drive",    "pedal",   "brake",     "handbrake",   "crate",
-                        "container",  "wall",        "patches",  "roller",  "shovel"};
+const char* kIcons[] = {"pause",      "play",        "resume",    "music",   "music_off", "sound",       "sound_off",
+                        "camera",     "gear",        "settings",  "restart", "retry",     "rotate_left", "rotate_right",
+                        "home",       "menu",        "next",      "back",    "close",     "check",       "lock",
+                        "star",       "up",          "down",      "left",    "right",     "arrow_up",    "arrow_down",
+                        "arrow_left", "arrow_right", "plus",      "minus",   "wheel",     "steering",    "stand",
+                        "jack",       "sit",         "drive",     "pedal",   "brake",     "handbrake",   "tip_bed",
+                        "lower_bed",  "crate",       "container", "wall",    "patches",   "roller",      "shovel"};
 
 bool hasTextChild(const GameObject& o) {
   for (Transform* c : o.transform().children()) {
@@ -765,7 +780,7 @@ void UiDraw::drawAdverts(ImDrawList* dl, const HouseAdverts& ads, float w, float
        {c.x + 40 * s, band.y + band.h + 70 * s, c.w - 80 * s, 70 * s}, IM_COL32(70, 74, 84, 255), 1, false);
   text(dl, "House ad", 14 * s, false, {c.x + 20 * s, c.y + c.h - 34 * s, c.w - 40 * s, 24 * s},
        IM_COL32(140, 144, 150, 255), 1, false);
-  Rect x = HouseAdverts::closeRect(w, h);
+  Rect x = ads.closeRectHere(w, h);
   ImVec2 xc = v2(x.x + x.w * 0.5f, x.y + x.h * 0.5f);
   dl->AddCircleFilled(v2(xc.x, xc.y + 2 * s), x.w * 0.5f, IM_COL32(0, 0, 0, 60), 28);
   dl->AddCircleFilled(xc, x.w * 0.5f, IM_COL32(255, 255, 255, 255), 28);
@@ -776,24 +791,23 @@ void UiDraw::drawAdverts(ImDrawList* dl, const HouseAdverts& ads, float w, float
 static float uiScale(float w, float h) { return std::max(0.1f, std::min(w / 1280.0f, h / 720.0f)); }
 
 Rect UiDraw::demoBannerRect(float w, float h) {
+  // Top left, over the HUD's own pause, music and camera buttons (a demo takes no input of the
+  // player's, so they have nothing to do while it plays) and left of the mission line: clear of
+  // the speed and distance readout and of the job in the middle of the view.
   const float s = uiScale(w, h);
-  const float bw = 440 * s, bh = 112 * s;
-  // Centred on the room between the arrows (bottom left) and the pedals (bottom right).
-  float left = 348 * s, right = w - 450 * s;
-  float x = right - left >= bw ? left + (right - left - bw) / 2 : (w - bw) / 2;
-  return {x, h - bh - 12 * s, bw, bh};
+  return {16 * s, 16 * s, 310 * s, 108 * s};
 }
 
 Rect UiDraw::demoSpeedRect(float w, float h) {
   Rect b = demoBannerRect(w, h);
-  const float s = b.h / 112;
-  return {b.x + 180 * s, b.y + 8 * s, 110 * s, 96 * s};
+  const float s = b.h / 108;
+  return {b.x + 110 * s, b.y + 8 * s, 92 * s, 92 * s};
 }
 
 Rect UiDraw::demoStopRect(float w, float h) {
   Rect b = demoBannerRect(w, h);
-  const float s = b.h / 112;
-  return {b.x + 300 * s, b.y + 8 * s, 130 * s, 96 * s};
+  const float s = b.h / 108;
+  return {b.x + 210 * s, b.y + 8 * s, 92 * s, 92 * s};
 }
 
 void UiDraw::drawDemo(ImDrawList* dl, const DemoOverlay& demo, float w, float h) {
@@ -819,24 +833,24 @@ void UiDraw::drawDemo(ImDrawList* dl, const DemoOverlay& demo, float w, float h)
   Rect b = demoBannerRect(w, h);
   softShadow(dl, b, 24 * s, 2 * s);
   dl->AddRectFilled(tl(b), br(b), IM_COL32(24, 28, 36, 238), 24 * s);
-  const float u = b.h / 112;
-  dl->AddCircleFilled(v2(b.x + 26 * u, b.y + 40 * u), 9 * u, IM_COL32(214, 52, 44, static_cast<int>(255 * pulse)), 20);
-  text(dl, "DEMO", 38 * u, true, {b.x + 40 * u, b.y + 14 * u, 130 * u, 52 * u}, IM_COL32(255, 90, 80, 255), 1, false);
+  const float u = b.h / 108;
+  dl->AddCircleFilled(v2(b.x + 55 * u, b.y + 20 * u), 7 * u, IM_COL32(214, 52, 44, static_cast<int>(255 * pulse)), 20);
+  text(dl, "DEMO", 30 * u, true, {b.x + 6 * u, b.y + 30 * u, 98 * u, 38 * u}, IM_COL32(255, 90, 80, 255), 1, false);
+  // Never under 12 pixels on a small phone (844 x 390).
   std::string level = BonusJobs::isBonusDemo(demo.level) ? "Bonus " + std::to_string(demo.level - BonusJobs::kDemoBase)
                       : demo.level > 0                   ? "Level " + std::to_string(demo.level)
                                                          : "";
-  text(dl, level, 20 * u, false, {b.x + 14 * u, b.y + 66 * u, 160 * u, 30 * u}, IM_COL32(210, 216, 226, 255), 1, false);
-  auto button = [&](const Rect& r, ImU32 fill, const std::string& label) {
-    dl->AddRectFilled(tl(r), br(r), fill, 18 * u);
-    text(dl, label, 30 * u, true, r, white, 1, false);
-  };
+  text(dl, level, 22.5f * u, false, {b.x + 4 * u, b.y + 70 * u, 102 * u, 28 * u}, IM_COL32(210, 216, 226, 255), 1,
+       false);
   Rect speed = demoSpeedRect(w, h), stop = demoStopRect(w, h);
   // Lit while the demo plays at double speed.
-  button(speed, demo.speed > 1 ? IM_COL32(242, 165, 22, 255) : IM_COL32(70, 80, 96, 255), "2x");
-  button(stop, red, "");
-  dl->AddRectFilled(v2(stop.x + 20 * u, stop.y + stop.h * 0.5f - 12 * u),
-                    v2(stop.x + 44 * u, stop.y + stop.h * 0.5f + 12 * u), white, 3 * u);
-  text(dl, "Stop", 28 * u, true, {stop.x + 46 * u, stop.y, stop.w - 52 * u, stop.h}, white, 1, false);
+  dl->AddRectFilled(tl(speed), br(speed), demo.speed > 1 ? IM_COL32(242, 165, 22, 255) : IM_COL32(70, 80, 96, 255),
+                    18 * u);
+  text(dl, "2x", 34 * u, true, speed, white, 1, false);
+  dl->AddRectFilled(tl(stop), br(stop), red, 18 * u);
+  const ImVec2 mid = v2(stop.x + stop.w * 0.5f, stop.y + 36 * u);
+  dl->AddRectFilled(v2(mid.x - 13 * u, mid.y - 13 * u), v2(mid.x + 13 * u, mid.y + 13 * u), white, 3 * u);
+  text(dl, "Stop", 22 * u, true, {stop.x, stop.y + 56 * u, stop.w, 28 * u}, white, 1, false);
 }
 
 void UiDraw::build(const UiLayout& layout, const UiLook& look, const HouseAdverts* adverts, float dt,

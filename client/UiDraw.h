@@ -55,8 +55,8 @@ class UiDraw {
   // The UI's texture, for a pass that lays it over the view itself (UiLayer::texture).
   GLuint layerTexture() const { return layer_.texture(); }
   int tilesDrawn() const { return layer_.tilesDrawn(); }
-  // Where a demo's banner and its buttons are, in window pixels, for a window of w x h: at the
-  // bottom, between the driving controls of the two corners.
+  // Where a demo's banner and its buttons are, in window pixels, for a window of w x h: in the
+  // top left corner, where the HUD keeps its pause buttons.
   static Rect demoBannerRect(float w, float h);
   static Rect demoSpeedRect(float w, float h);
   static Rect demoStopRect(float w, float h);
@@ -68,6 +68,8 @@ class UiDraw {
     notice_ = std::move(text);
     noticeLeft_ = seconds;
   }
+  // The notice on screen now ("" when none).
+  std::string notice() const { return noticeLeft_ > 0 ? notice_ : std::string(); }
 
   // The icons there are, by sprite icon name (also accepted as a pad button's label).
   static bool knownIcon(const std::string& name);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/Engine.h"
+#include "platform/PortableMath.h"
 #include "platform/Scene.h"
 
 namespace sc {
@@ -100,7 +101,7 @@ float maxOf(Vec3 v) { return std::max(v.x, std::max(v.y, v.z)); }
 float dampingFor(float drag) {
   const float step = Time::kFixedDelta;
   float keep = std::max(0.0f, 1.0f - std::max(0.0f, drag) * step);
-  return std::clamp(1.0f - std::pow(keep, 1.0f / step), 0.0f, 1.0f);
+  return std::clamp(1.0f - pmath::pow(keep, 1.0f / step), 0.0f, 1.0f);
 }
 
 struct OverlapFilter;

@@ -57,6 +57,7 @@ void Engine::loadSceneNow(const std::string& name) {
 
 void Engine::doLoad(const std::string& name) {
   pendingScene_.clear();
+  if (onSceneLoading) onSceneLoading(name);
   for (auto& s : seqs_) destroySeq(s);
   seqs_.clear();
   calls_.clear();

@@ -27,7 +27,8 @@ void reapChildren() {
 }
 }  // namespace
 
-SystemApp::SystemApp(Engine& engine, Launcher launcher) : engine_(engine), launcher_(std::move(launcher)) {}
+SystemApp::SystemApp(Engine& engine, Launcher launcher, bool canQuit)
+    : engine_(engine), launcher_(std::move(launcher)), canQuit_(canQuit) {}
 
 SystemApp::~SystemApp() { reapChildren(); }
 

@@ -53,7 +53,8 @@ void Loadiing::update() {
   loadTxt->text = percentLabel(shown);
   if (shown > 0.9f && !loadOnce) {
     if (Adverts* ads = services().adverts) ads->hideBanner(bannerView);
-    engine().loadScene("City_Scene");
+    // A bonus job has a gameplay scene of its own.
+    engine().loadScene(BonusJobs::stored(prefs()) > 0 ? BonusJobs::kScene : "City_Scene");
     loadOnce = true;
   }
   if (shown > 0.55f && !once) {

@@ -5,6 +5,7 @@
 #include "gameplay/BonusJobs.h"
 #include "platform/Audio.h"
 #include "platform/Math.h"
+#include "platform/PortableMath.h"
 
 namespace sc {
 
@@ -43,7 +44,7 @@ void LockedLevelTap::update() {
   // A few quick swings that die away.
   const float t = shakeSeconds - shakeLeft_;
   const float fade = shakeSeconds > 0 ? shakeLeft_ / shakeSeconds : 0.0f;
-  moveButton(shakeLeft_ > 0 ? std::sin(t * 40.0f) * shakePixels * fade : 0.0f);
+  moveButton(shakeLeft_ > 0 ? pmath::sin(t * 40.0f) * shakePixels * fade : 0.0f);
 }
 
 void LockedLevelTap::moveButton(float offset) {

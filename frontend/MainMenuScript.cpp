@@ -2,6 +2,7 @@
 
 #include "frontend/MenuSettings.h"
 #include "gameplay/GameManagerScript.h"
+#include "platform/Services.h"
 
 namespace sc {
 
@@ -91,7 +92,9 @@ void MainMenuScript::StartBonusNo(int n) {
   loadingPanel->setActive(true);
 }
 
-void MainMenuScript::Quit() { engine().quit(); }
+void MainMenuScript::Quit() {
+  if (App* app = services().app; !app || app->canQuit()) engine().quit();
+}
 
 void MainMenuScript::fastet(bool on) { menu::chooseQuality(*this, on, menu::kFastest); }
 void MainMenuScript::Fast(bool on) { menu::chooseQuality(*this, on, menu::kFast); }

@@ -9,6 +9,7 @@
 #include "frontend/MenuManager.h"
 #include "frontend/PanelSwitch.h"
 #include "frontend/PrefSlider.h"
+#include "frontend/PrefToggle.h"
 #include "frontend/TypeWriterEffect.h"
 #include "frontend/UnlockWeapons.h"
 #include "gameplay/GameRegistry.h"
@@ -22,6 +23,7 @@ void registerFrontendBehaviours(BehaviourRegistry& r) {
   r.add<LevelStars>();
   r.add<LockedLevelTap>();
   r.add<PrefSlider>();
+  r.add<PrefToggle>();
   r.add<UnlockWeapons>();
   r.add<Loadiing>();
   r.add<TypeWriterEffect>();

@@ -1,7 +1,9 @@
 #include "gameplay/BonusJobs.h"
 
 #include "gameplay/PrefKeys.h"
+#include "platform/Engine.h"
 #include "platform/Prefs.h"
+#include "platform/Scene.h"
 
 namespace sc::BonusJobs {
 
@@ -10,8 +12,13 @@ int stored(Prefs& prefs) {
   return n >= 1 && n <= kCount ? n : 0;
 }
 
-std::string bestTimeKey(int n) { return "sc.bonusBestTimeLeft." + std::to_string(n); }
-std::string starsKey(int n) { return "sc.bonusStars." + std::to_string(n); }
+int played(Engine& engine) {
+  if (!engine.hasActiveScene() || engine.scene().name() != kScene) return 0;
+  return stored(engine.prefs());
+}
+
+std::string bestTimeKey(int n) { return PrefKeys::BonusBestTimeLeftPrefix + std::to_string(n); }
+std::string starsKey(int n) { return PrefKeys::BonusStarsPrefix + std::to_string(n); }
 std::string title(int n) { return "BONUS " + std::to_string(n); }
 
 }  // namespace sc::BonusJobs

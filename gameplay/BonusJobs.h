@@ -7,11 +7,17 @@
 
 namespace sc {
 
+class Engine;
 class Prefs;
 
 namespace BonusJobs {
 
 inline constexpr int kCount = 6;
+
+// The gameplay scene of the bonus jobs: the same city as the levels' scene (made by the same
+// generator), with the jobs' yards, the roads to them and their machines. The levels' scene is
+// left as the twelve levels know it.
+inline constexpr const char* kScene = "Bonus_Scene";
 
 // The main level whose completion opens bonus job n.
 constexpr int levelBefore(int n) { return n + 1; }
@@ -21,6 +27,8 @@ constexpr bool isOpen(int n, int openLevels) { return n >= 1 && n <= kCount && o
 // The bonus job the gameplay scene plays, 1..kCount, or 0 for the level under "Level" (anything
 // stored outside 1..kCount is no bonus job).
 int stored(Prefs& prefs);
+// The bonus job being played: the stored one, in the bonus jobs' scene; 0 in any other scene.
+int played(Engine& engine);
 
 // Keys of a bonus job's best result (every key of this game's own starts with "sc.").
 std::string bestTimeKey(int n);

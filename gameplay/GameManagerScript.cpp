@@ -174,7 +174,7 @@ void GameManagerScript::start() {
 
   n = p.getInt(PrefKeys::JeepLevelCompleted, PrefKeys::DefaultLevelCompleted);
   i = p.getInt(PrefKeys::Level, PrefKeys::DefaultLevel);
-  bonus = BonusJobs::stored(p);
+  bonus = BonusJobs::played(engine());
   once = false;
 
   if (Analytics* a = services().analytics) {
@@ -279,7 +279,8 @@ void GameManagerScript::Resume() {
 void GameManagerScript::Restart() {
   setTimeScale(1);
   hideBanner();
-  engine().loadScene("City_Scene");  // "Level" is unchanged: the same level again
+  // "Level" is unchanged: the same level again (a bonus job: the same job, in its own scene).
+  engine().loadScene(bonus > 0 ? BonusJobs::kScene : "City_Scene");
 }
 
 void GameManagerScript::MainMenu() {

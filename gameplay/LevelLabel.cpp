@@ -22,7 +22,7 @@ std::string LevelLabel::textFor(const std::string& format, int level) {
 void LevelLabel::start() {
   Ref<Text> label = gameObject().getComponent<Text>();
   label.setName("Text on the level label");
-  if (const int bonus = BonusJobs::stored(prefs()); bonus > 0) label->text = textFor(bonusFormat, bonus);
+  if (const int bonus = BonusJobs::played(engine()); bonus > 0) label->text = textFor(bonusFormat, bonus);
   else label->text = textFor(format, prefs().getInt(PrefKeys::Level, PrefKeys::DefaultLevel));
 }
 

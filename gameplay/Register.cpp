@@ -8,7 +8,9 @@
 #include "gameplay/KeyBindings.h"
 #include "gameplay/LevelLabel.h"
 #include "gameplay/ResultCard.h"
+#include "gameplay/RoadGraph.h"
 #include "gameplay/ShowWhile.h"
+#include "gameplay/TextPlate.h"
 #include "gameplay/Timer.h"
 #include "gameplay/WatchHow.h"
 
@@ -21,6 +23,8 @@ void registerGameplayBehaviours(BehaviourRegistry& r) {
   r.add<HintStrip>();
   r.add<LevelLabel>();
   r.add<GoalPointer>();
+  r.add<RoadGraph>();
+  r.add<TextPlate>();
   r.add<ResultCard>();
   r.add<WatchHow>();
   r.add<ArmRig>();

@@ -22,8 +22,8 @@ void ResultCard::describe(Describe<ResultCard>& d) {
   d.field("stars", &ResultCard::stars);
 }
 
-std::string ResultCard::bestTimeKey(int level) { return "sc.bestTimeLeft." + std::to_string(level); }
-std::string ResultCard::starsKey(int level) { return "sc.stars." + std::to_string(level); }
+std::string ResultCard::bestTimeKey(int level) { return PrefKeys::BestTimeLeftPrefix + std::to_string(level); }
+std::string ResultCard::starsKey(int level) { return PrefKeys::StarsPrefix + std::to_string(level); }
 
 int ResultCard::starsFor(float secondsLeft, float startSeconds) {
   if (!(startSeconds > 0) || !std::isfinite(secondsLeft)) return 1;

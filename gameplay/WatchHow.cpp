@@ -17,7 +17,7 @@ void WatchHow::describe(Describe<WatchHow>& d) {
 int WatchHow::levelShown() const {
   if (bonus > 0) return BonusJobs::demoId(bonus);
   if (level > 0) return level;
-  if (const int b = BonusJobs::stored(prefs()); b > 0) return BonusJobs::demoId(b);
+  if (const int b = BonusJobs::played(engine()); b > 0) return BonusJobs::demoId(b);
   return prefs().getInt(PrefKeys::Level, PrefKeys::DefaultLevel);
 }
 

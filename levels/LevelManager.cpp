@@ -95,7 +95,7 @@ void LevelManager::awake() {
   CraneTriggered4::count = 0;
   TextureTriggered::count = 0;
   prefs().setInt(PrefKeys::BrickCount, 0);
-  bonus_ = BonusJobs::stored(prefs());
+  bonus_ = BonusJobs::played(engine());
   if (bonus_ > 0) {
     arrangeBonus(bonus_);
     return;

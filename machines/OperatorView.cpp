@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Math.h"
+#include "platform/PortableMath.h"
 
 namespace sc {
 
@@ -32,7 +33,7 @@ void OperatorView::wanted(Vec3& position, Vec3& focus) const {
   const Transform& p = *pivot;
   const Vec3 base = p.position();
   const Vec3 h = hook->position();
-  const float reach = std::hypot(h.x - base.x, h.z - base.z);
+  const float reach = pmath::hypot(h.x - base.x, h.z - base.z);
   // Most of the way out to the hook, and between its height and the turret's.
   focus = base + (h - base) * focusShare;
   // Behind the boom and off to its left, turning with the turret.
@@ -42,7 +43,7 @@ void OperatorView::wanted(Vec3& position, Vec3& focus) const {
   back = glm::normalize(back);
   const Vec3 dir = rotate(angleAxis(side, Vec3(0, 1, 0)), back);
   const float e = elevation * kDeg2Rad;
-  const Vec3 offset = dir * std::cos(e) + Vec3(0, std::sin(e), 0);
+  const Vec3 offset = dir * pmath::cos(e) + Vec3(0, pmath::sin(e), 0);
   const float distance = (baseDistance + reachFactor * reach) * zoom;
   position = focus + offset * distance;
 }
@@ -53,7 +54,7 @@ void OperatorView::lateUpdate() {
   Transform& me = transform();
   if (placed_ && smoothing > 0) {
     // Unscaled: the view still answers the zoom buttons on a paused level.
-    const float k = 1.0f - std::exp(-smoothing * time().unscaledDeltaTime());
+    const float k = 1.0f - pmath::exp(-smoothing * time().unscaledDeltaTime());
     pos = me.position() + (pos - me.position()) * k;
   }
   placed_ = true;

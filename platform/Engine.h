@@ -119,7 +119,9 @@ class Engine {
   // Guarded call of a bound UI handler.
   void callHandler(const Ref<Behaviour>& target, const std::string& handler, const HandlerArg& arg);
 
-  // Observers for the trace and tools.
+  // Observers for the trace and tools. onSceneLoading comes as a load begins (the scene before is
+  // still there, nothing of the next one yet), onSceneLoaded once the new one is awake.
+  std::function<void(const std::string&)> onSceneLoading;
   std::function<void(const std::string&)> onSceneLoaded;
   std::function<void(float)> onTimeScaleChanged;
   std::function<void(int)> onQualityChanged;

@@ -49,11 +49,15 @@ class Widget : public Component {
 };
 
 // Root of a HUD or menu: lays its children out over the whole window, scaled from its reference
-// resolution.
+// resolution. While an advert banner shows, a canvas is laid out in the rest of the window, beside
+// the banner's strip; one that stays under banners keeps its place (a HUD frozen behind its pause
+// or result panel does not jump), and only what is on its children that fill it, those panels'
+// cards, moves beside the strip (the panel itself, its dimmer, still covers the whole window).
 class Canvas : public Widget {
  public:
   Vec2 referenceSize{1280, 720};
   int sortOrder = 0;
+  bool stayUnderBanners = false;
   std::string typeName() const override { return "Canvas"; }
   float scaleFor(float width, float height) const;
 };

@@ -334,9 +334,9 @@ def _road_piece(name, cx, cz, length, along_x, half=ROAD_HALF, marks=True):
     return obj(name, (cx, 0, cz), children=kids)
 
 
-def roads():
+def roads(bonus=False):
     """Streets along X run the whole width; avenues are cut at the streets so no two road
-    surfaces lie on top of each other."""
+    surfaces lie on top of each other. With `bonus`, the road graph takes the bonus sites' spurs."""
     lo, hi = GRID[0] - ROAD_HALF, GRID[-1] + ROAD_HALF
     out = []
     for z in GRID:
@@ -358,7 +358,69 @@ def roads():
                 out.append(mesh("Zebra %d %d %d" % (x, z, dz), "plane", "LaneMark", (x, Y_MARK, z + dz * (ROAD_HALF + 2.2)),
                                 (2 * ROAD_HALF - 1, 1, 3), shadows=False))
     assert lo < hi
-    return obj("Roads", children=out)
+    return obj("Roads", comps=[road_graph(bonus)], children=out)
+
+
+def fenced_places(bonus=False):
+    """Every fenced place with its gate: the areas a vehicle enters only through the gate. In the
+    bonus jobs' city, a bonus site's gate is joined to the ring road's junction in front of it by
+    its spur road."""
+    places = [SITE_A, SITE_B, TOWN_SITE, DEPOT] + [LOTS[k] for k in sorted(LOTS)]
+    return places + ([BONUS_SITES[n] for n in sorted(BONUS_SITES)] if bonus else [])
+
+
+def gate_points(place):
+    """A fenced place's gate on its fence line, and the point of the road's centre line in front
+    of it."""
+    x0, x1, z0, z1 = place["bounds"]
+    side, at, _width = place["gate"]
+    if side == "south":
+        return (at, z0), (at, max(g for g in GRID if g < z0))
+    if side == "north":
+        return (at, z1), (at, min(g for g in GRID if g > z1))
+    if side == "east":
+        return (x1, at), (min(g for g in GRID if g > x1), at)
+    return (x0, at), (max(g for g in GRID if g < x0), at)
+
+
+def road_graph(bonus=False):
+    """The roads above as a graph for the goal arrow (gameplay/RoadGraph.h): a node at every
+    crossing, at the park road's ends and in front of each gate, an edge along every stretch of
+    road between two nodes, and a short edge from the road into each gate."""
+    gates = [gate_points(p) for p in fenced_places(bonus)]
+    nodes, index = [], {}
+
+    def node(x, z):
+        key = (round(x, 3), round(z, 3))
+        if key not in index:
+            index[key] = len(nodes)
+            nodes.append(key)
+        return index[key]
+
+    edges = []
+
+    def line(points):
+        ids = [node(x, z) for x, z in sorted(set(points))]
+        edges.extend(zip(ids[:-1], ids[1:]))
+
+    for z in GRID:  # streets, along X
+        line([(x, z) for x in GRID] + [road for _, road in gates if road[1] == z and road[0] not in GRID])
+    for x in GRID:  # avenues, along Z
+        extra = [(x, PARK_ROAD_Z)] if x in (GRID[2], GRID[3]) else []
+        line([(x, z) for z in GRID] + extra + [road for _, road in gates if road[0] == x and road[1] not in GRID])
+    edges.append((node(GRID[2], PARK_ROAD_Z), node(GRID[3], PARK_ROAD_Z)))
+    gate_nodes = []
+    for gate, road in gates:
+        g = node(*gate)
+        edges.append((node(*road), g))
+        gate_nodes.append(g)
+    places = fenced_places(bonus)
+    return {"type": "RoadGraph",
+            "nodes": [vec(x, 0, z) for x, z in nodes],
+            "from": [a for a, _ in edges], "to": [b for _, b in edges],
+            "areaLow": [vec(p["bounds"][0], 0, p["bounds"][2]) for p in places],
+            "areaHigh": [vec(p["bounds"][1], 0, p["bounds"][3]) for p in places],
+            "areaGate": gate_nodes, "lane": LANE}
 
 
 def sidewalks():
@@ -831,7 +893,7 @@ def bonus_sites():
     return obj("Bonus Sites", children=[spur_roads()] + [SITE_LOOKS[n](BONUS_SITES[n]) for n in sorted(BONUS_SITES)])
 
 
-def outskirts():
+def outskirts(bonus=False):
     """Houses and trees outside the ring road, and the wall round the world."""
     r = rng(83)
     out = []
@@ -854,13 +916,13 @@ def outskirts():
             w, h = r.uniform(9, 13), r.uniform(4.5, 6.5)
             # A spur road to a bonus site goes through where a house or its tree would stand (the
             # draws are made all the same, so every other house stays where it was).
-            if not _on_spur(side, t, w / 2 + 2):
+            if not (bonus and _on_spur(side, t, w / 2 + 2)):
                 out.append(prefab(P["house"], "Outer House %d" % n, pos, (0, yaw, 0), (w, h, depth)))
             tree_off = off + 14
             tpos = {"north": (t + 10, tree_off), "south": (t + 10, -tree_off), "east": (tree_off, t + 10),
                     "west": (-tree_off, t + 10)}[side]
             scale = r.uniform(0.9, 1.5)
-            if not _on_spur(side, t + 10, 3):
+            if not (bonus and _on_spur(side, t + 10, 3)):
                 out.append(_tree("Outer Tree %d" % n, tpos[0], tpos[1], scale))
             n += 1
             t += r.uniform(26, 34)
@@ -961,11 +1023,12 @@ def street_life():
     return obj("Street Life", children=out)
 
 
-def build():
+def build(bonus=False):
+    """The city; with `bonus`, the bonus jobs' city: the same, with their yards and spur roads."""
     global P
     assets.material("HazardYellowMast", "#f2c300", "SteelTex")
     P.update(_prefabs())
-    kids = [ground(), roads(), sidewalks()]
+    kids = [ground(), roads(bonus), sidewalks()]
     kids.append(town_site())
     kids.append(building_block(1, 0, "downtown", 11))
     kids.append(park())
@@ -982,8 +1045,9 @@ def build():
     kids.append(site_b())
     kids.append(lot("House Lot", LOTS["house"], 24))
     kids.append(site_a())
-    kids.append(outskirts())
-    kids.append(bonus_sites())
+    kids.append(outskirts(bonus))
+    if bonus:
+        kids.append(bonus_sites())
     kids.append(street_furniture())
     kids.append(street_life())
     return obj("City", children=kids)

@@ -67,24 +67,31 @@ def level_manager(lv, bonus):
                    Timer1=hud.TIMER1, Timer2=hud.TIMER2,
                    skins=["SkinOrange", "SkinRed", "SkinBlue"],
                    nText=hud.MISSION1, nText2=hud.MISSION2,
-                   btn=hud.STAND,
-                   BonusLevels=[bonus_common.root_path(n) for n in range(1, levels.BONUS_COUNT + 1)],
-                   BonusPos=[vec(b["pos"]) for b in bonus],
-                   BonusRot=[vec(b["rot"]) for b in bonus],
-                   BonusVehicles=[bonus_common.VEHICLE[b["vehicle"]] for b in bonus],
-                   BonusTimer=[vec(b["timer"]) for b in bonus],
-                   BonusMissions=[b["mission"] for b in bonus],
-                   BonusCamera=[vec(bonus_common.CAMERA[b["vehicle"]]) for b in bonus])
+                   btn=hud.STAND)
+    if bonus:
+        lm.update(BonusLevels=[bonus_common.root_path(n) for n in range(1, levels.BONUS_COUNT + 1)],
+                  BonusPos=[vec(b["pos"]) for b in bonus],
+                  BonusRot=[vec(b["rot"]) for b in bonus],
+                  BonusVehicles=[bonus_common.VEHICLE[b["vehicle"]] for b in bonus],
+                  BonusTimer=[vec(b["timer"]) for b in bonus],
+                  BonusMissions=[b["mission"] for b in bonus],
+                  BonusCamera=[vec(bonus_common.CAMERA[b["vehicle"]]) for b in bonus])
     return obj("LevelManager", comps=[lm])
 
 
-def city_scene():
+def gameplay_scene(with_bonus=False):
+    """The levels' scene, City_Scene; with `with_bonus`, the bonus jobs' scene, Bonus_Scene: the same
+    city with the jobs' yards and spur roads, their machines, their roots and the level setup's
+    lists for them (the levels' scene stays as the twelve levels know it)."""
     vehicles.build()
     machines.build()
-    c = city.build()
+    c = city.build(with_bonus)
     lv = levels.build_all()
-    bonus = levels.build_bonus()
-    controls = {"": {"DrivingController": {"driveControls": hud.CONTROLS}}}
+    bonus = levels.build_bonus() if with_bonus else []
+    machines_used = [prefab(machines.PREFAB[k], k.title(), (0, 0, 0), active=False, overrides=controls_override())
+                     for k in ("forklift", "roller", "digger")] if with_bonus else []
+    cameras = [bonus_common.DIGGER + machines.DIGGER_PATHS["camera"]] if with_bonus else []
+    controls = controls_override()
     objects = [
         obj("Sun", euler=(48, -35, 0), comps=[{
             "type": "Light", "color": "#fff4e0", "intensity": 1.0, "ambient": "#8e9aab", "fogDensity": 0.0016,
@@ -101,23 +108,25 @@ def city_scene():
         obj("Vehicles", children=[
             prefab(vehicles.PREFAB["truck"], "Truck", (0, 0, 0), active=False, overrides=controls),
             prefab(vehicles.PREFAB["crane"], "Crane Truck", (0, 0, 0), active=False, overrides=controls),
-            prefab(machines.PREFAB["forklift"], "Forklift", (0, 0, 0), active=False, overrides=controls),
-            prefab(machines.PREFAB["roller"], "Roller", (0, 0, 0), active=False, overrides=controls),
-            prefab(machines.PREFAB["digger"], "Digger", (0, 0, 0), active=False, overrides=controls),
-        ]),
+        ] + machines_used),
         obj("Levels", children=[l["root"] for l in lv] + [b["root"] for b in bonus]),
-        hud.build(),
+        hud.build([w for l in lv for w in l.get("operator_hud", [])], cameras),
         hud.goal_pointer(bonus=[[bonus_common.root_path(n + 1) + "/" + g for g in b["goals"]]
                                 for n, b in enumerate(bonus)]),
     ]
     return {"objects": objects}
 
 
+def controls_override():
+    return {"": {"DrivingController": {"driveControls": hud.CONTROLS}}}
+
+
 def main(argv):
     check = "--check" in argv
     # Every generated file: path under assets/ -> (content, header).
     outputs = {}
-    outputs["scenes/City_Scene.json"] = (city_scene(), HEADER)
+    outputs["scenes/City_Scene.json"] = (gameplay_scene(), HEADER)
+    outputs["scenes/Bonus_Scene.json"] = (gameplay_scene(with_bonus=True), HEADER)
     outputs[menu.SCENE_FILE] = (menu.document(), menu.HEADER)
     for path, root in sorted(common.PREFABS.items()):
         outputs[path] = (root, HEADER)

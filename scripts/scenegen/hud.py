@@ -33,7 +33,9 @@ GREY = "#5d6875"
 
 
 def canvas(name, children, active=None, sort=0):
-    c = widget("Canvas", None, referenceSize=[1280, 720])
+    """A HUD's canvas. Banners show only while a pause or result panel covers the HUD: the HUD
+    keeps its place under them and the panel moves clear of the banner's strip."""
+    c = widget("Canvas", None, referenceSize=[1280, 720], stayUnderBanners=True)
     if sort:
         c["sortOrder"] = sort
     return ui(name, [c], children, active)
@@ -65,13 +67,15 @@ def timer(name="Timer"):
 
 
 def mission(name="Mission", text=""):
-    """The mission line on a dark plate: readable over bright sky and walls."""
+    """The mission line on a dark plate: readable over bright sky and walls. A level that writes
+    no text there leaves no plate either."""
     plate = rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -96), size=(626, 66), raycast=False)
     plate["color"] = "#ffffff"
     return ui(name, [
         widget("Image", plate, sprite="HudPanel", cornerRadius=20),
         widget("Text", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -96), size=(610, 66), color="#fff7d6",
                             raycast=False), text=text, fontSize=24, bold=True),
+        {"type": "TextPlate", "label": ".", "plate": "."},
     ])
 
 
@@ -238,10 +242,12 @@ def drive_hud():
         drive_buttons("Controls", with_wheel=True),
         timer(),
         mission(),
+        # Over the readout, between the arrows and the pedals: clear of the goal arrow, which
+        # floats over the vehicle in the middle of the view.
         ui("Fuel", [
-            widget("Slider", rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(30, -236), size=(360, 40), color=AMBER,
+            widget("Slider", rect(anchor=(0.5, 0), pivot=(0.5, 0), pos=(40, 148), size=(280, 36), color=AMBER,
                                   raycast=False), interactable=False, minValue=0, maxValue=5, value=0),
-        ], [label("Fuel Label", "FUEL", (0, 0.5), (1, 0.5), (-8, 0), (80, 40), font=24)], active=False),
+        ], [label("Fuel Label", "FUEL", (0, 0.5), (1, 0.5), (-8, 0), (80, 36), font=24)], active=False),
         icon_button("Pause", "PauseIcon", "Pause", pos=(24, -20), **top_left),
         icon_button("Music", "MusicOn", "Music", pos=(124, -20), **top_left),
         icon_button("Camera", "CameraIcon", "Camera", pos=(224, -20), **top_left),
@@ -256,13 +262,15 @@ def drive_hud():
     return canvas("Drive", kids + panels())
 
 
-def operator_hud():
+def operator_hud(extra=()):
+    """`extra`: what levels add to it (authored inactive; a level shows its own), under the
+    panels."""
     kids = [
         drive_buttons("Excavator", with_wheel=False, active=False),
         timer(),
         mission(),
         icon_button("Pause", "PauseIcon", "Pause", (0, 1), (0, 1), (24, -20)),
-    ]
+    ] + list(extra)
     return canvas("Operator", kids + panels(), active=False, sort=2)
 
 
@@ -271,9 +279,10 @@ def pad_button(name, key, text, pos, anchor):
                             key=key, label=text)])
 
 
-def pad():
+def pad(cameras=()):
     """The operator pad: turn and boom on the left, arm and hook on the right, the sit button
-    where the stand button is on the driving HUD."""
+    where the stand button is on the driving HUD. The zoom buttons work the crane truck's operator
+    camera and `cameras` (the other machines' ones: only the one of the machine at work shows)."""
     k = PAD_KEYS
     bl, br = (0, 0), (1, 0)
     kids = [
@@ -292,16 +301,19 @@ def pad():
         icon_button("Zoom Out", "GearDownIcon", "ZoomOut", (1, 1), (1, 1), (-128, -20), target=OPERATOR_CAMERA),
         icon_button("Zoom In", "GearUpIcon", "ZoomIn", (1, 1), (1, 1), (-24, -20), target=OPERATOR_CAMERA),
     ]
+    for kid in kids[-2:]:
+        button = kid["components"][1]
+        button["onClick"] += [bind(c, button["onClick"][0]["handler"]) for c in cameras]
     return canvas("Pad", kids, active=False, sort=1)
 
 
-def build():
+def build(operator_extra=(), cameras=()):
     return ui("HUD", [], [
         drive_hud(),
         ui("Drive Events", []),
-        operator_hud(),
+        operator_hud(operator_extra),
         ui("Operator Events", [], active=False),
-        pad(),
+        pad(cameras),
     ])
 
 
@@ -314,8 +326,9 @@ GOALS = {
 
 
 def goal_pointer(levels=12, bonus=()):
-    """An arrow over the vehicle that turns toward the goal, and its distance on the readout.
-    `bonus`: each bonus job's targets (scene paths), after the levels'."""
+    """An arrow over the vehicle that shows the way to the goal along the city's roads, and the
+    way's length on the readout. `bonus`: each bonus job's targets (scene paths), after the
+    levels'."""
     targets = []
     for n in range(1, levels + 1):
         for t in GOALS.get(n, ["Stand Mark"]):
@@ -324,7 +337,8 @@ def goal_pointer(levels=12, bonus=()):
         targets += job
     return {"name": "Goal Pointer", "components": [
         {"type": "GoalPointer", "arrow": "Goal Pointer/Arrow", "distanceText": "HUD/Drive/Readout/Goal Distance",
-         "targets": targets, "height": 5.5},
+         "targets": targets, "roads": "City/Roads", "closedLanes": ["Levels/Level 6/Road Works/Closed Lane"],
+         "height": 5.5},
     ], "children": [
         {"name": "Arrow", "active": False, "children": [
             mesh("Shape", "arrow", "GuideArrow", (0, 0, 0), (2.6, 0.7, 4.0), shadows=False),

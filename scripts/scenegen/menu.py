@@ -51,6 +51,7 @@ BONUS_TEAL = "#138a7e"
 # Preferences of the settings that only this game's own code reads (see gameplay/PrefKeys.h).
 EFFECTS_VOLUME_KEY = "sc.effectsVolume"
 KEY_STEER_KEY = "sc.keySteerSpeed"
+GHOST_KEY = "sc.ghost"
 
 # ---- colours ----
 ORANGE = "#ff9f1a"
@@ -259,7 +260,8 @@ def pref_slider(name, key, default, lo, hi, rect):
 
 def settings_panel():
     """One row a setting, each control a thumb high (90 reference pixels, 48 on a small phone):
-    controls, graphics, music, sound effects and the keyboard's steering speed."""
+    controls, graphics, music, sound effects and the keyboard's steering speed; beside the keys
+    button at the top, the ghost of the best run."""
     width, height = 1180, 690
     label_w = 250
     x0 = 44 + label_w
@@ -298,9 +300,15 @@ def settings_panel():
         {"type": "Button", "onClick": [{"target": ".", "handler": "Switch"}]},
         {"type": "PanelSwitch", "hide": [f"{CANVAS}/Settings"], "show": [f"{CANVAS}/Keys"]},
     ], children=[label("Label", "KEYS", stretch((8, 8)), 30, WHITE, bold=True)])
+    # The ghost of the best run, raced on the next attempt: on until switched off.
+    ghost_toggle = obj("Ghost", [
+        with_rect({"type": "Toggle", "label": "Ghost", "color": WHITE}, at([0, 1], [0, 1], [234, -10], [210, 90])),
+        {"type": "PrefToggle", "key": GHOST_KEY, "defaultOn": True},
+    ])
     body = card([width, height], [
         heading("SETTINGS"),
         keys_button,
+        ghost_toggle,
         round_button("Close", "MenuIconClose", RED, at([1, 1], [1, 1], [-18, -10], [90, 90]),
                      [on_click("CloseSettingPanel")]),
         row_label("Controls Label", "CONTROLS", 0),
@@ -583,6 +591,7 @@ def menu_manager():
         "Tilt_Toggle": f"{card_path}/Controls/Tilt",
         "Arrow_Toggle": f"{card_path}/Controls/Arrows",
         "Tilt_Note": f"{card_path}/Tilt Note",
+        "Quit_Button": f"{CANVAS}/Main Menu/Buttons/Quit",
     }
     return obj("Menu", [dict({"type": "MenuManager"}, **fields)])
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <string>
 
 #include "app/Options.h"
 #include "client/Client.h"
@@ -14,6 +16,7 @@
 #include "client/InputMap.h"
 #include "client/Renderer.h"
 #include "engine/Paths.h"
+#include "engine/PrefsFile.h"
 #include "engine/SceneFile.h"
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
@@ -665,6 +668,54 @@ TEST_F(Window, ABannerTakesItsOwnStripAndCoversNoWidget) {
   client->setAdverts(nullptr);
 }
 
+// The banners of the pause and result moments come up over a HUD frozen behind its panel: the
+// HUD keeps its place under the banner's strip (nothing jumps behind the panel), the panel's
+// dimmer still covers all of it, and the panel's card and buttons move beside the strip.
+TEST_F(Window, UnderABannerTheHudBehindItsPanelKeepsItsPlaceAndThePanelMovesClear) {
+  HouseAdverts ads(&h.engine.log());
+  client->setAdverts(&ads);
+  client->setWindowSize(844, 390);
+  loadGameScene("City_Scene");
+  step(2);
+  GameObject& panel = *h.engine.scene().find("HUD/Drive/PausePanel");
+  panel.setActive(true);
+  step();
+  const std::string panelPath = panel.path();
+  auto under = [](const std::string& path, const std::string& root) { return path.rfind(root, 0) == 0; };
+  std::map<std::string, Rect> hud;
+  for (const UiNode& n : client->layout().nodes())
+    if (n.parent >= 0 && under(n.object->path(), "HUD/Drive/") && !under(n.object->path(), panelPath))
+      hud[n.object->path()] = n.rect;
+  ASSERT_GT(hud.size(), 10u);
+  BannerView banner;
+  const float w = static_cast<float>(client->width()), hgt = static_cast<float>(client->height());
+  for (int placement : {2, 3}) {
+    SCOPED_TRACE(placement == 2 ? "a banner at the top" : "a banner at the bottom");
+    ads.showBanner(placement, banner);
+    step();
+    const Rect strip = HouseAdverts::bannerRect(placement, w, hgt);
+    int panelWidgets = 0;
+    for (const UiNode& n : client->layout().nodes()) {
+      const std::string path = n.object->path();
+      if (n.parent < 0 || !n.widget) continue;
+      if (path == panelPath) {
+        // Its dimmer still covers everything, the strip included.
+        EXPECT_TRUE(n.rect.x == 0 && n.rect.y == 0 && n.rect.w == w && n.rect.h == hgt) << "the dimmer";
+      } else if (under(path, panelPath)) {
+        ++panelWidgets;
+        EXPECT_TRUE(n.rect.y >= strip.y + strip.h - 0.5f || n.rect.y + n.rect.h <= strip.y + 0.5f)
+            << path << " under the banner";
+      } else if (auto it = hud.find(path); it != hud.end()) {
+        EXPECT_NEAR(n.rect.y, it->second.y, 0.01f) << path << " moved";
+        EXPECT_NEAR(n.rect.h, it->second.h, 0.01f) << path << " changed size";
+      }
+    }
+    EXPECT_GT(panelWidgets, 5);
+    ads.hideBanner(banner);
+  }
+  client->setAdverts(nullptr);
+}
+
 TEST_F(Window, TheHudFollowsTheWindowSize) {
   loadGameScene("City_Scene");
   for (auto [w, hgt] : {std::pair{540, 960}, std::pair{1024, 768}}) {
@@ -790,6 +841,42 @@ TEST(Game, StartsAndWritesAScreenshot) {
   o.screenshot = dir + "/shot.png";
   EXPECT_EQ(runWindow(o, dir), 1);
   setenv("DISPLAY", display.c_str(), 1);
+  std::filesystem::remove_all(dir);
+}
+
+// Preferences that had to be recovered: the menu says so on its strip at the top, once.
+TEST(Game, TheMenuSaysWhenProgressWasRestoredFromTheBackup) {
+  SC_REQUIRE_DISPLAY();
+  const std::string dir = test::tempDir("restored");
+  {
+    PrefsFile p(dir);
+    p.setInt("jeepLevelCompleted", 6);
+    p.setInt("jeepLevelCompleted", 7);  // the backup holds 6
+  }
+  std::ofstream(dir + "/prefs.json") << "{\"format\":\"sitecrew-pr";
+  Options o;
+  o.dataDir = dir;
+  o.screenshot = dir + "/shot.png";
+  o.frames = 4;
+  o.width = 640;
+  o.height = 360;
+  // Pixels of the notice's deep red in the strip along the top.
+  auto noticePixels = [&] {
+    PixelImage img;
+    std::string err;
+    EXPECT_EQ(runWindow(o, dir), 0);
+    EXPECT_TRUE(readPng(o.screenshot, img, err)) << err;
+    int n = 0;
+    for (int y = 0; y < img.height / 8; ++y)
+      for (int x = 0; x < img.width; ++x) {
+        const std::uint8_t* px = &img.rgb[(static_cast<std::size_t>(y) * img.width + x) * 3];
+        n += std::abs(px[0] - 150) < 25 && px[1] < 60 && px[2] < 60;
+      }
+    return n;
+  };
+  EXPECT_GT(noticePixels(), 640 * 360 / 8 / 10);
+  EXPECT_EQ(PrefsFile(dir).getInt("jeepLevelCompleted"), 6);
+  EXPECT_LT(noticePixels(), 50);  // the next start has nothing to say
   std::filesystem::remove_all(dir);
 }
 

@@ -5,6 +5,7 @@
 #include "frontend/LevelStars.h"
 #include "frontend/LockedLevelTap.h"
 #include "frontend/PrefSlider.h"
+#include "frontend/PrefToggle.h"
 #include "gameplay/ResultCard.h"
 #include "tests/support/Harness.h"
 
@@ -137,6 +138,32 @@ TEST(PrefSlider, ShowsTheStoredValueAndStoresWhatThePlayerSets) {
   kept->setValue(0.8f, true);
   h.frames(1);
   EXPECT_FLOAT_EQ(h.prefs.getFloat("sc.effectsVolume", 0), 0.8f);
+}
+
+TEST(PrefToggle, ShowsTheStoredChoiceAndStoresATap) {
+  test::Harness h;
+  h.prefs.setInt("sc.ghost", 0);
+  Toggle* kept = nullptr;
+  Toggle* fresh = nullptr;
+  h.load("MainMenu", [&](Scene& s) {
+    auto make = [&](const char* key) {
+      GameObject& o = s.createObject(key);
+      Toggle& t = o.addComponent<Toggle>();
+      o.addComponent<PrefToggle>().key = key;
+      return &t;
+    };
+    kept = make("sc.ghost");
+    fresh = make("sc.other");
+  });
+  h.frames(1);
+  EXPECT_FALSE(kept->isOn());
+  EXPECT_TRUE(fresh->isOn());                // on by default
+  EXPECT_FALSE(h.prefs.hasKey("sc.other"));  // showing a default stores nothing
+  kept->tap();
+  fresh->tap();
+  h.frames(1);
+  EXPECT_EQ(h.prefs.getInt("sc.ghost", -1), 1);
+  EXPECT_EQ(h.prefs.getInt("sc.other", -1), 0);
 }
 
 }  // namespace

@@ -29,6 +29,12 @@ const std::array<const char*, 14> kPaths{"0/0", "0/1", "0/2", "0/2/0", "0/2/0/0"
 // The city with its level setup: twelve level roots, the truck (its controller on a body below the
 // entry), the machine with the 14 painted meshes, the follow camera, the two countdowns, labels.
 struct City {
+  explicit City(const std::string& scene = "City_Scene") : w(options(scene)) {}
+  static test::RigOptions options(const std::string& scene) {
+    test::RigOptions o;
+    o.gameScene = scene;
+    return o;
+  }
   GameRig w;
   LevelManager* lm = nullptr;
   GameObject *truck = nullptr, *truckBody = nullptr, *machine = nullptr, *fence = nullptr;
@@ -357,13 +363,18 @@ TEST(LevelSetup, OrderedPickupsStartFromTheFirstPlaceOnEveryAttempt) {
 namespace sc {
 namespace {
 
-// A stored bonus job is arranged from the bonus lists instead of the stored level: its machine,
-// root, pose, clock, camera and mission; the level's own counter is left alone, the attempt's
-// counters are cleared as on every load. A stored job outside the lists' range plays the level.
+// In the bonus jobs' scene a stored bonus job is arranged from the bonus lists instead of the
+// stored level: its machine, root, pose, clock, camera and mission; the level's own counter is left
+// alone, the attempt's counters are cleared as on every load. A stored job outside the lists'
+// range, or any stored job in the levels' scene, plays the level.
 TEST(LevelSetup, ABonusJobIsArrangedFromItsOwnListsAndOneOutsideThemPlaysTheLevel) {
-  for (int stored : {2, 7}) {
-    SCOPED_TRACE(stored);
-    City c;
+  struct Case {
+    const char* scene;
+    int stored;
+  };
+  for (auto [scene, stored] : {Case{"Bonus_Scene", 2}, Case{"Bonus_Scene", 7}, Case{"City_Scene", 2}}) {
+    SCOPED_TRACE(std::string(scene) + " " + std::to_string(stored));
+    City c(scene);
     GameObject* bonusRoots[2] = {};
     c.tweak = [&](LevelManager& lm) {
       for (int k = 0; k < 2; ++k) {
@@ -389,7 +400,7 @@ TEST(LevelSetup, ABonusJobIsArrangedFromItsOwnListsAndOneOutsideThemPlaysTheLeve
     EXPECT_EQ(c.w.prefs.getInt("BrickCount"), 0);
     EXPECT_EQ(TextureTriggered::count, 0);
     EXPECT_EQ(c.w.prefs.getInt("Level"), 3);
-    if (stored == 2) {
+    if (stored == 2 && std::string(scene) == "Bonus_Scene") {
       EXPECT_EQ(c.lm->bonusJob(), 2);
       EXPECT_EQ(activeRoots(c), 0);
       EXPECT_FALSE(bonusRoots[0]->activeSelf());

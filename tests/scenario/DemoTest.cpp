@@ -7,8 +7,10 @@
 #include <string>
 
 #include "app/Demo.h"
+#include "app/RunFile.h"
 #include "app/Runtime.h"
 #include "app/Trace.h"
+#include "engine/Paths.h"
 #include "engine/PrefsFile.h"
 #include "gameplay/BonusJobs.h"
 #include "gameplay/GameManagerScript.h"
@@ -239,6 +241,22 @@ TEST_F(Demo, EveryLevelsDemoWinsItsLevel) {
   }
   // A demo is a guest's: nothing of the player's progress came from the bonus jobs either.
   EXPECT_FALSE(e().prefs().hasKey("sc.bonusStars.1"));
+}
+
+// A run a player shares (a recording; here the level's bot, which is one too) plays as a watched
+// demo from its start; one of other scenes, or a file that is no run, is refused with a reason.
+TEST_F(Demo, ASharedRunPlaysAsADemoAndOneOfOtherScenesIsRefused) {
+  e().loadSceneNow("MainMenu");
+  const std::string bot = test::readText(assetsDir() + "/bots/level02.scn");
+  std::string why;
+  EXPECT_FALSE(demos->watchRun("# scenes 0000000000000000\n" + bot, "old.scn", why));
+  EXPECT_NE(why.find("another version of the game's scenes"), std::string::npos) << why;
+  EXPECT_FALSE(demos->watchRun("drive banana\n", "junk.scn", why));
+  EXPECT_NE(why.find("not a run of the game"), std::string::npos) << why;
+  ASSERT_TRUE(demos->watchRun(scenesLine() + "\n" + bot, "mine.scn", why)) << why;
+  playDemo(20000);
+  EXPECT_EQ(demos->lastEnd(), "complete");
+  EXPECT_EQ(e().scene().name(), "MainMenu") << "the player is back where they were";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The six bonus jobs in the real City_Scene, headless: each arranges its own machine, site and clock
+// The six bonus jobs in their real scene (Bonus_Scene), headless: each arranges its own machine, site and clock
 // and leaves the levels' keys alone; each is lost by a careless driver and by the clock. (Each one's
 // win is its bot's, assets/bots/bonusNN.scn, played by the bots test and as a demo.)
 #include <gtest/gtest.h>
@@ -31,8 +31,10 @@ class BonusJobs : public ::testing::Test {
   // A fresh run of the game on bonus job n, with level 9 as the last level played.
   void play(int n) {
     rig.reset();
-    rig = std::make_unique<test::GameRig>(test::RigOptions::playerGame(dir.path));
-    ASSERT_TRUE(engine().hasScene("City_Scene"));
+    test::RigOptions o = test::RigOptions::playerGame(dir.path);
+    o.gameScene = "Bonus_Scene";
+    rig = std::make_unique<test::GameRig>(o);
+    ASSERT_TRUE(engine().hasScene("Bonus_Scene"));
     rig->prefs.setInt("Level", 9);
     rig->prefs.setInt("jeepLevelCompleted", 9);
     rig->prefs.setInt("sc.bonusJob", n);

@@ -4,6 +4,9 @@ level setup activates it), the vehicle's spawn pose and the time limit:
     {"root": obj("Level 2", active=False, children=[...]),
      "pos": (x, y, z), "rot": (0, yaw, 0), "timer": (minutes, seconds)}
 
+and, where a level adds to the operator HUD, "operator_hud": [widgets] (authored inactive; the
+level's root shows them when it starts).
+
 Paths inside a level's content are scene paths ("Levels/Level 2/Drop Place 1"). The helpers here
 are shared by the levels: spawn heights, route signs, arrows painted on the road, goal markers,
 hint labels. A countdown of m minutes and s seconds (s > 0) runs out after s + 59 m seconds, and
@@ -67,7 +70,7 @@ def hint(name, text, active=None):
     plate = dict(r)
     plate["raycastTarget"] = False
     chip = rect(anchor=(0.5, 1), pivot=(0, 1), pos=(112, -12), size=(90, 90))
-    return ui(name, [widget("Canvas", None, referenceSize=[1280, 720]),
+    return ui(name, [widget("Canvas", None, referenceSize=[1280, 720], stayUnderBanners=True),
                      {"type": "HintStrip", "full": "./Text", "chip": "./Chip", "fullSeconds": 6}], [
         ui("Text", [
             widget("Image", plate, sprite="HudPanel", cornerRadius=20),
