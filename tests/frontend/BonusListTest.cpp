@@ -6,6 +6,8 @@
 
 #include "frontend/BonusIconController.h"
 #include "frontend/LevelPages.h"
+#include "gameplay/BonusJobs.h"
+#include "gameplay/PrefKeys.h"
 #include "platform/Ui.h"
 #include "tests/support/Harness.h"
 
@@ -81,6 +83,17 @@ TEST_F(BonusList, TheListOpensOnThePageOfTheJobChosenLast) {
     EXPECT_EQ(page("Levels"), !bonusPage) << stored;
   }
   EXPECT_EQ(h.errors(), 0);
+}
+
+// A bonus job's best results only rise when two copies of the store are merged, as the levels'
+// do; which job is chosen is a setting like any other.
+TEST(BonusKeys, BestResultsRiseOnlyAndTheChoiceDoesNot) {
+  for (int n : {1, 6}) {
+    EXPECT_TRUE(PrefKeys::onlyRises(BonusJobs::starsKey(n))) << n;
+    EXPECT_TRUE(PrefKeys::onlyRises(BonusJobs::bestTimeKey(n))) << n;
+  }
+  EXPECT_FALSE(PrefKeys::onlyRises(PrefKeys::BonusJob));
+  EXPECT_NE(BonusJobs::starsKey(1), "sc.stars.1");
 }
 
 }  // namespace
