@@ -50,8 +50,15 @@ struct Tok {
   bool is(std::string_view w) const { return !quoted && text == w; }
 };
 
-// Splits a line into words; a double-quoted word may hold blanks and '#', with \" and \\ inside.
-// '#' outside quotes starts a comment.
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Splits a line into words; a double-quoted word may hold blanks and '#', and the escapes
+// \" \\ \n \r \t \xHH. '#' outside quotes starts a comment.
 bool tokenize(std::string_view line, std::vector<Tok>& out, std::string& comment, std::string& source,
               std::string& err) {
   std::size_t i = 0, n = line.size(), end = n;
@@ -77,7 +84,18 @@ bool tokenize(std::string_view line, std::vector<Tok>& out, std::string& comment
           closed = true;
           break;
         }
-        if (c == '\\' && i < n && (line[i] == '"' || line[i] == '\\')) c = line[i++];
+        if (c == '\\' && i < n) {
+          const char e = line[i];
+          if (e == '"' || e == '\\') c = line[i++];
+          else if (e == 'n') c = '\n', ++i;
+          else if (e == 'r') c = '\r', ++i;
+          else if (e == 't') c = '\t', ++i;
+          else if (e == 'x' && i + 2 < n && hexDigit(line[i + 1]) >= 0 && hexDigit(line[i + 2]) >= 0) {
+            c = static_cast<char>(hexDigit(line[i + 1]) * 16 + hexDigit(line[i + 2]));
+            i += 3;
+          }
+          // Any other backslash stands for itself.
+        }
         t.text += c;
       }
       if (!closed) {
@@ -275,6 +293,24 @@ class LineParser {
       c_.kind = K::LevelStart;
       return count(err, 1, "level_start");
     }
+    if (w == "recording") {
+      c_.kind = K::Recording;
+      if (!count(err, 2, "recording VERSION")) return false;
+      if (!parseInt(t_[1], c_.version) || c_.version < 1) return fail(err, "bad version '" + t_[1].text + "'");
+      if (c_.version > kRecordingVersion)
+        return fail(err, "a recording of format " + t_[1].text + " is newer than this game reads (" +
+                             std::to_string(kRecordingVersion) + ")");
+      return true;
+    }
+    if (w == "end") {
+      c_.kind = K::End;
+      if (t_.size() == 1) return true;
+      int n = -1;
+      if (t_.size() != 3 || !t_[1].is("frames") || !parseInt(t_[2], n) || n < 0)
+        return fail(err, "expected 'end' or 'end frames N'");
+      c_.frames = n;
+      return true;
+    }
     if (w == "screenshot") {
       c_.kind = K::Screenshot;
       if (t_.size() != 2) return fail(err, "expected 'screenshot FILE'");
@@ -451,6 +487,91 @@ int scriptJob(const Script& script, const std::string& fileName) {
   return fileName.rfind("bonus", 0) == 0 ? BonusJobs::demoId(n) : n;
 }
 
+namespace {
+
+// Frames a span of seconds plays, as the runner counts them.
+long framesOf(float seconds) { return std::lround(static_cast<double>(seconds) / ScenarioRunner::kFrameTime); }
+
+// The frames a command plays: always (`fixed`), or at most (its timeout run out).
+struct Length {
+  long frames = 0;
+  bool fixed = true;
+};
+Length lengthOf(const Command& c) {
+  using K = Command::Kind;
+  switch (c.kind) {
+    case K::Wait:
+    case K::Hold:
+    case K::PadHold:
+    case K::Drive: return {framesOf(c.seconds), true};
+    case K::Tap: return {1, true};
+    case K::WaitScene:
+    case K::WaitUntil:
+    case K::HoldUntil:
+    case K::DriveTo:
+    case K::StopVehicle:
+    case K::ArmTo: return {framesOf(c.timeout), false};
+    default: return {0, true};
+  }
+}
+
+// What holds for a whole script: one command at least; `recording` first; nothing after `end`,
+// which a recording must have with its frames, and whose frames are those its commands play;
+// no more game time than kMaxScriptSeconds.
+void checkWhole(Script& out, int lastLine, std::vector<ScriptError>& errors) {
+  using K = Command::Kind;
+  if (out.commands.empty()) {
+    errors.push_back({lastLine, "the script has no commands"});
+    return;
+  }
+  const long most = framesOf(static_cast<float>(kMaxScriptSeconds));
+  const Command* end = nullptr;
+  const Command* variable = nullptr;
+  long fixedFrames = 0;
+  bool tooLong = false;
+  for (std::size_t k = 0; k < out.commands.size(); ++k) {
+    const Command& c = out.commands[k];
+    if (c.kind == K::Recording) {
+      if (k == 0) out.recording = true;
+      else errors.push_back({c.line, "'recording' must be the script's first command"});
+    }
+    if (end) {
+      errors.push_back({c.line, "a command after the script's end (line " + std::to_string(end->line) + ")"});
+      break;
+    }
+    if (c.kind == K::End) end = &c;
+    const Length len = lengthOf(c);
+    if (len.fixed) fixedFrames += len.frames;
+    else if (!variable) variable = &c;
+    out.maxFrames += len.frames;
+    if (!tooLong && out.maxFrames > most) {
+      tooLong = true;
+      errors.push_back(
+          {c.line, "by this line the script can play " +
+                       std::to_string(std::lround(out.maxFrames * static_cast<double>(ScenarioRunner::kFrameTime))) +
+                       " s of game time (its waits and timeouts added up); the most is " +
+                       std::to_string(static_cast<long>(kMaxScriptSeconds)) + " s"});
+    }
+  }
+  if (out.recording && !end) {
+    errors.push_back({lastLine, "the recording has no 'end' line: it is cut short"});
+    return;
+  }
+  if (!end || end->frames < 0) {
+    if (out.recording) errors.push_back({end->line, "a recording ends with 'end frames N', the frames it plays"});
+    return;
+  }
+  if (variable) {
+    errors.push_back({end->line, "'end frames' counts the frames of fixed-length commands only; line " +
+                                     std::to_string(variable->line) + " waits for as long as it takes"});
+  } else if (fixedFrames != end->frames) {
+    errors.push_back({end->line, "the commands play " + std::to_string(fixedFrames) + " frames, the end line says " +
+                                     std::to_string(end->frames) + ": a line is missing or damaged"});
+  }
+}
+
+}  // namespace
+
 bool parseScript(std::string_view text, Script& out, std::vector<ScriptError>& errors) {
   const std::size_t before = errors.size();
   // Editors on some systems start a UTF-8 file with a byte-order mark; it is not a command.
@@ -458,9 +579,12 @@ bool parseScript(std::string_view text, Script& out, std::vector<ScriptError>& e
   int lineNo = 0;
   std::size_t pos = 0;
   while (pos <= text.size()) {
-    std::size_t nl = text.find('\n', pos);
+    // A line ends at LF, CR LF, or a lone CR (old Mac files).
+    std::size_t nl = text.find_first_of("\r\n", pos);
     std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-    pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
+    if (nl == std::string_view::npos) pos = text.size() + 1;
+    else pos = nl + (text[nl] == '\r' && nl + 1 < text.size() && text[nl + 1] == '\n' ? 2 : 1);
+    if (nl == std::string_view::npos && line.empty() && lineNo > 0) break;  // after the last line break
     ++lineNo;
     std::vector<Tok> toks;
     std::string comment, source, err;
@@ -469,7 +593,10 @@ bool parseScript(std::string_view text, Script& out, std::vector<ScriptError>& e
       continue;
     }
     if (toks.empty()) {
-      if (out.commands.empty() && out.level == 0 && out.bonus == 0) levelHeader(comment, out);
+      // Before the first command (a recording's `recording` line aside).
+      const bool head =
+          out.commands.empty() || (out.commands.size() == 1 && out.commands[0].kind == Command::Kind::Recording);
+      if (head && out.level == 0 && out.bonus == 0) levelHeader(comment, out);
       continue;
     }
     Command c;
@@ -491,7 +618,29 @@ bool parseScript(std::string_view text, Script& out, std::vector<ScriptError>& e
     }
     out.commands.push_back(std::move(c));
   }
+  if (errors.size() == before) checkWhole(out, lineNo, errors);
   return errors.size() == before;
+}
+
+std::string scriptWord(const std::string& text) {
+  auto control = [](unsigned char c) { return c < 0x20 || c == 0x7f; };
+  bool bare = !text.empty();
+  for (char ch : text)
+    if (ch == ' ' || ch == '"' || ch == '#' || ch == '\\' || control(static_cast<unsigned char>(ch))) bare = false;
+  if (bare) return text;
+  std::string out = "\"";
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (ch == '"' || ch == '\\') out += {'\\', ch};
+    else if (ch == '\n') out += "\\n";
+    else if (ch == '\r') out += "\\r";
+    else if (ch == '\t') out += "\\t";
+    else if (control(c)) {
+      static const char* hex = "0123456789abcdef";
+      out += {'\\', 'x', hex[c >> 4], hex[c & 15]};
+    } else out += ch;
+  }
+  return out + "\"";
 }
 
 // ============================================================================================
@@ -645,7 +794,7 @@ struct ScenarioRunner::Impl {
 
   // ---- frames ----
 
-  static long framesFor(float seconds) { return std::lround(static_cast<double>(seconds) / kFrameTime); }
+  static long framesFor(float seconds) { return framesOf(seconds); }
 
   // Key changes wait for the start of the next frame, so the game sees each go down or up in it.
   void queueKey(KeyCode k, bool down, InputSource src) { pending.push_back({k, down, src}); }
@@ -694,7 +843,7 @@ struct ScenarioRunner::Impl {
     pending.clear();
   }
 
-  bool quit() const { return e.quitRequested(); }
+  bool quit() const { return e.quitRequested() || !owner.stopped().empty(); }
 
   // ---- conditions ----
 
@@ -806,7 +955,8 @@ struct ScenarioRunner::Impl {
 
   bool needsScene(const Command& c) const {
     using K = Command::Kind;
-    return c.kind != K::SetPref && c.kind != K::Fresh && c.kind != K::Load && c.kind != K::Screenshot;
+    return c.kind != K::SetPref && c.kind != K::Fresh && c.kind != K::Load && c.kind != K::Screenshot &&
+           c.kind != K::Recording && c.kind != K::End;
   }
 
   bool ensureScene(std::string& why) {
@@ -977,6 +1127,8 @@ struct ScenarioRunner::Impl {
           shotWaiting = true;
         } else e.log().info("screenshot " + c.path + ": no picture in a headless run");
         co_return true;
+      case K::Recording:
+      case K::End: co_return true;  // what the file is and where it ends, checked when it was read
       case K::LevelStart: {
         // The marker a demo plays from: it must stand where the level has just started.
         std::string now = e.hasActiveScene() ? e.scene().name() : "";
@@ -1136,13 +1288,15 @@ struct ScenarioRunner::Impl {
       if (quit()) {
         out.ok = false;
         out.line = c.line;
-        out.message = script.name + ":" + std::to_string(c.line) + ": the game quit before this line";
+        out.message = script.name + ":" + std::to_string(c.line) + ": " +
+                      (owner.stopped().empty() ? "the game quit before this line" : owner.stopped());
         break;
       }
       trace.write("step", Trace::Json{{"line", c.line}, {"command", c.source}});
       std::string why;
       bool ok = (!needsScene(c) || ensureScene(why)) && co_await exec(c, why);
       trace.poll();
+      if (!owner.stopped().empty()) ok = false, why = owner.stopped();
       if (!ok) {
         out.ok = false;
         out.line = c.line;

@@ -681,7 +681,9 @@ bool Client::step(float delta, PixelImage* grab) {
     // The game's frames are a fixed 1/60 s, as many as the wall time asks for (up to a quarter
     // of a second of them per drawn frame): the same frames at any display rate, so a run
     // replays exactly (its recording, its ghost) on any device.
-    const int due = delta >= 0 ? 1 : gameFramesDue(measured);
+    int due = delta >= 0 ? 1 : gameFramesDue(measured);
+    // A scene just loaded has started nothing yet: its first picture comes after its starts.
+    if (due == 0 && engine_->sceneAwaitsFirstFrame()) due = 1;
     for (int i = 0; i < due && engine_->hasActiveScene(); ++i) {
       if (i > 0) engine_->input().beginFrame();
       if (recorder) recorder->beforeFrame();
@@ -815,12 +817,16 @@ int runScriptInWindow(const Options& options, const std::string& dataDir) {
     }
     Engine& engine = rt.engine();
     Client* c = client.get();
-    runner.frameDriver = [c, &pendingShot, &engine](const std::function<void()>& feed) {
+    ScenarioRunner* r = &runner;
+    runner.frameDriver = [c, r, &pendingShot, &engine](const std::function<void()>& feed) {
       Client* client = c;
       client->beforeFrame = feed;
       PixelImage img;
       const bool shoot = !pendingShot.empty();
-      client->step(1.0f / 60, shoot ? &img : nullptr);
+      // A closed window, or SIGTERM / SIGINT (SDL hands both over as a quit), ends the run; the
+      // game quitting of itself is the runner's to see.
+      if (!client->step(1.0f / 60, shoot ? &img : nullptr) && !engine.quitRequested())
+        r->stop("stopped: the window was closed or the run was told to stop");
       client->beforeFrame = nullptr;
       if (!shoot) return;
       std::string why;

@@ -625,10 +625,14 @@ void Renderer::addGhost(const Transform& t, const Mat4& world) {
   for (const Transform* c : t.children()) addGhost(*c, world * c->localMatrix());
 }
 
-const MeshData& Renderer::modelMeshData(const ModelPrimitive& p) {
+const MeshData& Renderer::modelMeshData(const Ref<Model>& owner, const ModelPrimitive& p) {
   auto it = modelMeshes_.find(&p);
-  if (it != modelMeshes_.end()) return it->second;
-  MeshData& m = modelMeshes_[&p];
+  // A model freed and another made at the same address: make it anew.
+  if (it != modelMeshes_.end() && it->second.owner.tryGet() == owner.tryGet()) return it->second.mesh;
+  ModelEntry& e = modelMeshes_[&p];
+  e.owner = owner;
+  MeshData& m = e.mesh;
+  m = MeshData();
   m.vertices.reserve(p.positions.size());
   for (std::size_t i = 0; i < p.positions.size(); ++i) m.vertices.push_back({p.positions[i], p.normals[i], 0.0f});
   m.indices = p.indices;
@@ -665,7 +669,7 @@ void Renderer::addModel(const MeshRenderer& r, const ModelMesh& mesh, const Mat4
     const float pr = glm::length(p.boundsMax - p.boundsMin) * 0.5f * scale;
     if (pr * pixelsPerRadian_ / std::max(dist, 0.01f) < settings_.minPixels) continue;
     Item it;
-    it.mesh = &modelMeshData(p);
+    it.mesh = &modelMeshData(r.model, p);
     it.world = world;
     it.depth = std::max(0.0f, dist - radius);
     it.key = key;
@@ -775,6 +779,26 @@ void Renderer::forgetUnusedCaches() {
   if (framesDrawn_ % kKeep != 0) return;
   std::erase_if(emitCache_, [&](const auto& e) { return e.second.usedFrame + kKeep < framesDrawn_; });
   std::erase_if(shadowCache_, [&](const auto& e) { return e.second.usedFrame + kKeep < framesDrawn_; });
+  forgetGoneAssets();
+}
+
+void Renderer::forgetGoneAssets() {
+  std::size_t gone = 0;
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second.ref.valid()) {
+      ++it;
+      continue;
+    }
+    glDeleteTextures(1, &it->second.tex);
+    it = textures_.erase(it);
+    ++gone;
+  }
+  gone += std::erase_if(modelMeshes_, [](const auto& e) { return !e.second.owner.valid(); });
+  // The caches of world-space vertices point at model meshes: none may outlive what it points at.
+  if (gone) {
+    emitCache_.clear();
+    shadowCache_.clear();
+  }
 }
 
 // World-space vertices of one renderer, appended to the frame's buffers: made again only when
@@ -893,6 +917,12 @@ void Renderer::prepare(Scene& scene, int width, int height) {
   prepared_ = nullptr;
   if (width <= 0 || height <= 0) return;
   StageClock clock(*this);
+  // Another scene (a load, a demo's engine or the player's again): what the last one's assets
+  // left behind goes at once.
+  if (&scene != lastScene_) {
+    lastScene_ = &scene;
+    forgetGoneAssets();
+  }
   index_.refresh(scene);
   Frame f = frameView(width, height);
   frameSun(f);

@@ -77,6 +77,10 @@ class Renderer {
     ghostOpacity_ = opacity;
   }
   const RenderStats& stats() const { return stats_; }
+  // What the renderer keeps between frames for the assets it has drawn: GL textures, and model
+  // primitives as it draws them.
+  std::size_t texturesKept() const { return textures_.size(); }
+  std::size_t modelMeshesKept() const { return modelMeshes_.size(); }
   // Times each stage of the frame (into stats), waiting for the GL after each: slower, for profiles.
   void setProfiling(bool on) { profiling_ = on; }
   bool profiling() const { return profiling_; }
@@ -198,7 +202,7 @@ class Renderer {
   void addModel(const MeshRenderer& r, const ModelMesh& mesh, const Mat4& world);
   // The material's colour, emission and pattern on an item seen from `dist`; false when it is transparent.
   bool paint(Item& it, const Material* mat, float dist, float radius);
-  const MeshData& modelMeshData(const ModelPrimitive& p);
+  const MeshData& modelMeshData(const Ref<Model>& owner, const ModelPrimitive& p);
   void emit(const Item& it);
   void emitTrails();
   void addSegment(GLuint tex, std::size_t first, bool transparent, bool trail);
@@ -231,8 +235,13 @@ class Renderer {
   GLuint skyVao_ = 0;
   GLuint whiteTex_ = 0;
   std::unordered_map<const Texture*, TextureEntry> textures_;
-  // Model primitives as the renderer draws them, made on first use (models live for the run).
-  std::unordered_map<const ModelPrimitive*, MeshData> modelMeshes_;
+  // Model primitives as the renderer draws them, made on first use; each goes with its model (a
+  // demo's models go with the demo's engine).
+  struct ModelEntry {
+    Ref<Model> owner;
+    MeshData mesh;
+  };
+  std::unordered_map<const ModelPrimitive*, ModelEntry> modelMeshes_;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;
   // Off-screen target for multisampling or a reduced render scale; none draws straight to the window.
@@ -259,6 +268,9 @@ class Renderer {
   ShadowCache& shadowCaster(const MeshRenderer& r, const void* mesh, const Mat4& world);
   void appendShadow(const ShadowCache& c);
   void forgetUnusedCaches();
+  // Drops what was kept for textures and models that are gone.
+  void forgetGoneAssets();
+  const Scene* lastScene_ = nullptr;  // compared, never followed
   void makeVertices(const Item& it, std::vector<GpuVertex>& out);
   Vec3 eye_{0};
   std::array<Vec4, 6> frustum_{};

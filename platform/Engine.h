@@ -5,7 +5,9 @@
 //   1. input      the caller has fed this frame's events (Input::beginFrame ran before them)
 //   2. clock      unscaled delta capped at 1/3 s; delta = unscaled * time scale
 //   3. start      behaviours woken but not started get start(), in wake order; then the calls
-//                 posted to the main thread (widget taps), and what they switched on starts too
+//                 posted to the main thread (widget taps, the pause key), and what they switched
+//                 on starts too; a freeze made by then (Pause) takes the frame's delta back, so
+//                 the frame stands still from here on (a thaw moves the game from the next frame)
 //   4. physics    fixed 0.02 s steps of scaled time; trigger and collision events after each
 //   5. update     per-frame call of every active behaviour, in scene order
 //   6. timers     delayed calls that are due (due time, then scheduling order); sequences resume
@@ -69,6 +71,8 @@ class Engine {
   void loadSceneNow(const std::string& name);
   Scene& scene();
   bool hasActiveScene() const { return scene_ != nullptr; }
+  // True from a scene's load until its first frame: it is woken but nothing in it has started.
+  bool sceneAwaitsFirstFrame() const { return scene_ != nullptr && sceneFresh_; }
   const std::string& pendingScene() const { return pendingScene_; }
   // Makes a new physics world for each scene; without one, scenes have no physics.
   void setPhysicsFactory(std::function<std::unique_ptr<PhysicsWorld>(Scene&)> f) { physicsFactory_ = std::move(f); }
@@ -195,6 +199,7 @@ class Engine {
   bool quit_ = false;
   bool inFrame_ = false;
   bool loading_ = false;
+  bool sceneFresh_ = false;
   long wakeCounter_ = 0;
   std::vector<AudioEvent> audio_;
   std::mutex postMutex_;

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "app/Options.h"
 #include "client/Client.h"
@@ -907,6 +912,36 @@ TEST(Game, PlaysAScriptInTheWindowAndTakesItsPictures) {
     f << "load MainMenu\nexpect active \"Menu Canvas/Level Selection\"\n";
   }
   EXPECT_EQ(runWindow(o, dir), 1);  // a failed command fails the run, as headless
+  std::filesystem::remove_all(dir);
+}
+
+// SIGTERM (a service manager stopping the run, a timeout's kill) ends a script in a window at
+// once, and the run fails on the line it stopped (the first wait, or the long one): it does not
+// play on and pass.
+TEST(Game, AScriptInAWindowStopsAtSigterm) {
+  SC_REQUIRE_DISPLAY();
+  const std::string dir = test::tempDir("script-term");
+  const std::string script = dir + "/long.scn", shot = dir + "/started.png";
+  {
+    std::ofstream f(script);
+    f << "load MainMenu\nscreenshot " << shot << "\nwait 0.1\nwait 30\n";
+  }
+  Options o;
+  o.script = script;
+  o.width = 320;
+  o.height = 180;
+  // Once the window has drawn, the process is told to stop, as `kill` would.
+  std::thread stopper([shot] {
+    std::error_code ec;
+    while (!std::filesystem::exists(shot, ec)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(getpid(), SIGTERM);
+  });
+  testing::internal::CaptureStderr();
+  const int status = runWindow(o, dir);
+  const std::string err = testing::internal::GetCapturedStderr();
+  stopper.join();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(err.find(": stopped: the window was closed or the run was told to stop"), std::string::npos) << err;
   std::filesystem::remove_all(dir);
 }
 

@@ -348,6 +348,28 @@ TEST(SceneFile, PrefabsWithOverridesNestingAndIndependentCopies) {
   EXPECT_FALSE(f.obj("Car1").getComponent<Receiver>());
 }
 
+// Compiled prefabs are kept between compiles; a file given a new text is read again, with every
+// prefab that includes it, however deep, and so is one that was missing when it was looked for.
+TEST(SceneFile, APrefabGivenANewTextIsCompiledAgainWithThoseThatIncludeIt) {
+  Files f;
+  f.add("prefabs/Wheel.json", R"({"name": "Wheel", "components": [{"type": "MeshRenderer", "shape": "wheel"}]})");
+  f.add("prefabs/Axle.json", R"({"name": "Axle", "children": [{"prefab": "prefabs/Wheel.json"}]})");
+  f.add("prefabs/Car.json",
+        R"({"name": "Car", "children": [{"prefab": "prefabs/Axle.json"}, {"prefab": "prefabs/Seat.json"}]})");
+  const std::string town = R"({"objects": [{"prefab": "prefabs/Car.json"}, {"prefab": "prefabs/Axle.json"}]})";
+  EXPECT_EQ(f.load("Town", town), nullptr);
+  EXPECT_NE(f.dump().find("missing prefab file 'prefabs/Seat.json'"), std::string::npos) << f.dump();
+  f.problems.clear();
+  f.add("prefabs/Seat.json", R"({"name": "Seat"})");
+  ASSERT_NE(f.load("Town", town), nullptr) << f.dump();
+  EXPECT_EQ(f.obj("Car/Axle/Wheel").getComponent<MeshRenderer>()->shape, MeshShape::Wheel);
+  f.add("prefabs/Wheel.json", R"({"name": "Wheel", "components": [{"type": "MeshRenderer", "shape": "cylinder"}]})");
+  ASSERT_NE(f.load("Town", town), nullptr) << f.dump();
+  EXPECT_EQ(f.obj("Car/Axle/Wheel").getComponent<MeshRenderer>()->shape, MeshShape::Cylinder);
+  EXPECT_EQ(f.obj("Axle/Wheel").getComponent<MeshRenderer>()->shape, MeshShape::Cylinder);
+  EXPECT_TRUE(f.obj("Car/Seat").activeSelf());
+}
+
 TEST(SceneFile, ReloadBuildsAFreshSceneEveryTime) {
   Files f;
   ASSERT_NE(f.load("Good", kGoodScene), nullptr) << f.dump();

@@ -342,29 +342,4 @@ cases['shared runs'] = async ({ browser, url }) => {
 
 // ---- run ----
 
-const server = await serve(site);
-let failures = 0;
-try {
-  for (const [name, run] of Object.entries(cases)) {
-    if (only && name !== only) continue;
-    // Each case starts from a fresh browser profile (no storage, no service worker).
-    const browser = await launch();
-    const t0 = Date.now();
-    try {
-      await run({ browser, url: server.url });
-      console.log(`pass  ${name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
-    } catch (e) {
-      failures++;
-      console.log(`FAIL  ${name}: ${e instanceof Failure ? e.message : e.stack}`);
-      for (const p of await browser.pages()) if (p.log && p.log.length) console.log('  page said:\n    ' + p.log.slice(-15).join('\n    '));
-    } finally {
-      await browser.close();
-    }
-  }
-} finally {
-  server.stop();
-  for (const p of profiles) fs.rmSync(p, { recursive: true, force: true });
-}
-process.exit(failures ? 1 : 0);
-
 await runCases(cases, { site, only });
