@@ -527,6 +527,17 @@ void UiDraw::drawImage(NodeDraw& d, const Image& img) {
   if (img.sprite) {
     c = mul(c, img.sprite->color);
     icon = img.sprite->icon;
+    if (img.sprite->glyph) {
+      // The glyph alone, as large as the image, in its colour.
+      if (!icon.empty() && c.a > 0 && !drawIcon(dl, icon, v2(r.x + r.w * 0.5f, r.y + r.h * 0.5f), minSide, col(c)) &&
+          unknownIcons_.insert(icon).second)
+        log_.warn("sprite icon '" + icon + "' is not one the UI can draw");
+      return;
+    }
+    if (!img.sprite->shapes.empty()) {
+      drawPicture(dl, *img.sprite, r, c);
+      return;
+    }
   }
   float rounding = std::min(img.cornerRadius * s, minSide * 0.5f);
   // Opaque rounded cards and panels smaller than the window stand off what is under them.
@@ -572,6 +583,37 @@ void UiDraw::drawImage(NodeDraw& d, const Image& img) {
     if (!drawIcon(dl, icon, ctr, minSide * 0.62f, col(contrast(c))) && unknownIcons_.insert(icon).second)
       log_.warn("sprite icon '" + icon + "' is not one the UI can draw");
   }
+}
+
+void UiDraw::drawPicture(ImDrawList* dl, const Sprite& sp, const Rect& r, Color tint) {
+  if (tint.a <= 0 || r.w <= 0 || r.h <= 0) return;
+  auto at = [&](Vec2 p) { return v2(r.x + p.x * r.w, r.y + p.y * r.h); };
+  dl->PushClipRect(tl(r), br(r), true);
+  std::vector<ImVec2> pts;
+  for (const SpriteShape& sh : sp.shapes) {
+    const ImU32 c = col(mul(sh.color, tint));
+    const float size = sh.size * r.h;
+    switch (sh.kind) {
+      case SpriteShape::Kind::Rect:
+        if (sh.points.size() >= 2) {
+          ImVec2 a = at(sh.points[0]);
+          dl->AddRectFilled(a, v2(a.x + sh.points[1].x * r.w, a.y + sh.points[1].y * r.h), c, size);
+        }
+        break;
+      case SpriteShape::Kind::Circle:
+        if (!sh.points.empty()) dl->AddCircleFilled(at(sh.points[0]), size, c, 0);
+        break;
+      case SpriteShape::Kind::Poly:
+        pts.clear();
+        for (Vec2 p : sh.points) pts.push_back(at(p));
+        if (pts.size() >= 3) dl->AddConvexPolyFilled(pts.data(), static_cast<int>(pts.size()), c);
+        break;
+      case SpriteShape::Kind::Line:
+        if (sh.points.size() >= 2) dl->AddLine(at(sh.points[0]), at(sh.points[1]), c, std::max(1.0f, size));
+        break;
+    }
+  }
+  dl->PopClipRect();
 }
 
 void UiDraw::drawText(NodeDraw& d, const Text& t) {

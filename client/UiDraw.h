@@ -79,6 +79,8 @@ class UiDraw {
   // One widget of a node, by kind.
   struct NodeDraw;
   void drawImage(NodeDraw& d, const Image& img);
+  // A picture sprite's shapes over the rectangle, tinted by the image's colour.
+  void drawPicture(ImDrawList* dl, const Sprite& sp, const Rect& r, Color tint);
   void drawText(NodeDraw& d, const Text& t);
   void drawButton(NodeDraw& d, const Button& b);
   void drawToggle(NodeDraw& d, const Toggle& tg);

@@ -217,9 +217,11 @@ void UiLayer::update(const ImDrawData& d, int w, int h, bool everything) {
       std::memcpy(&c, &v[k]->uv, sizeof(c));
       t = mix(mix(mix(t, a), c), v[k]->col);
     }
-    std::uint64_t cl = 0;
-    std::memcpy(&cl, &clip, sizeof(cl));
-    t = mix(t, cl);
+    // The whole clip: a bar that fills keeps its triangles and only moves its clip's far edge.
+    std::uint64_t cl[2] = {0, 0};
+    static_assert(sizeof(cl) == sizeof(clip));
+    std::memcpy(cl, &clip, sizeof(cl));
+    t = mix(mix(t, cl[0]), cl[1]);
     int x0, y0, x1, y1;
     tileRange(b, x0, y0, x1, y1);
     for (int y = y0; y <= y1; ++y)

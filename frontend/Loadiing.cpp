@@ -21,6 +21,9 @@ void Loadiing::describe(Describe<Loadiing>& d) {
   d.field("tipTxt", &Loadiing::tipTxt);
   d.field("tips", &Loadiing::tips);
   d.field("bonusTips", &Loadiing::bonusTips);
+  d.field("picture", &Loadiing::picture);
+  d.field("pictures", &Loadiing::pictures);
+  d.field("bonusPictures", &Loadiing::bonusPictures);
 }
 
 std::string Loadiing::percentLabel(float fill) {
@@ -44,6 +47,9 @@ void Loadiing::start() {
   const List<std::string>& list = bonus > 0 ? bonusTips : tips;
   if (tipTxt.valid() && level >= 1 && static_cast<std::size_t>(level) <= list.size())
     tipTxt->text = list[static_cast<std::size_t>(level - 1)];
+  const List<Ref<Sprite>>& shown = bonus > 0 ? bonusPictures : pictures;
+  if (picture.valid() && level >= 1 && static_cast<std::size_t>(level) <= shown.size())
+    picture->sprite = shown[static_cast<std::size_t>(level - 1)];
 }
 
 void Loadiing::update() {

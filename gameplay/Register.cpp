@@ -1,4 +1,5 @@
 #include "gameplay/ArmRig.h"
+#include "gameplay/Confetti.h"
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
 #include "gameplay/GameSettings.h"
@@ -13,6 +14,7 @@
 #include "gameplay/TextPlate.h"
 #include "gameplay/Timer.h"
 #include "gameplay/WatchHow.h"
+#include "gameplay/WinCamera.h"
 
 namespace sc {
 
@@ -29,6 +31,8 @@ void registerGameplayBehaviours(BehaviourRegistry& r) {
   r.add<WatchHow>();
   r.add<ArmRig>();
   r.add<ShowWhile>();
+  r.add<Confetti>();
+  r.add<WinCamera>();
 }
 
 void resetGameplayStatics() {

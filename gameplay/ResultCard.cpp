@@ -7,12 +7,15 @@
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/PrefKeys.h"
 #include "platform/Prefs.h"
+#include "platform/Ui.h"
 
 namespace sc {
 
 namespace {
 constexpr int kLastLevel = 12;
-}
+constexpr float kPopSeconds = 0.3f;  // a star lands from 1.7 times its size
+constexpr float kPopGrowth = 0.7f;
+}  // namespace
 
 void ResultCard::describe(Describe<ResultCard>& d) {
   d.field("complete", &ResultCard::complete);
@@ -20,6 +23,9 @@ void ResultCard::describe(Describe<ResultCard>& d) {
   d.field("times", &ResultCard::times);
   d.field("timer", &ResultCard::timer);
   d.field("stars", &ResultCard::stars);
+  d.field("firstStarAt", &ResultCard::firstStarAt);
+  d.field("starEvery", &ResultCard::starEvery);
+  d.field("showcase", &ResultCard::showcase);
 }
 
 std::string ResultCard::bestTimeKey(int level) { return PrefKeys::BestTimeLeftPrefix + std::to_string(level); }
@@ -69,8 +75,36 @@ void ResultCard::fillComplete() {
   if (times.valid())
     times->text = "Time left " + Timer::clockText(left) +
                   (record ? (hadBest ? "   New best!" : "") : "   Best " + Timer::clockText(best));
+  earned_ = std::min(earned, static_cast<int>(stars.size()));
+  sizes_.assign(stars.size(), Vec2{0, 0});
   for (std::size_t k = 0; k < stars.size(); ++k)
-    if (GameObject* s = stars[k].tryGet()) s->setActive(static_cast<int>(k) < earned);
+    if (GameObject* s = stars[k].tryGet()) {
+      s->setActive(false);
+      if (auto img = s->getComponent<Image>()) sizes_[k] = img->rect.size;
+    }
+  if (GameObject* cam = showcase.tryGet()) cam->setActive(true);
+}
+
+void ResultCard::update() {
+  if (!complete || !filled_) return;
+  const float last = firstStarAt + starEvery * static_cast<float>(std::max(0, earned_ - 1));
+  if (shown_ >= earned_ && since_ > last + kPopSeconds) return;
+  since_ += time().unscaledDeltaTime();
+  for (int k = 0; k < earned_; ++k) {
+    const float at = firstStarAt + starEvery * static_cast<float>(k);
+    if (since_ < at) break;
+    GameObject* s = stars[static_cast<std::size_t>(k)].tryGet();
+    if (!s) continue;
+    if (k >= shown_) {
+      s->setActive(true);
+      shown_ = k + 1;
+    }
+    if (auto img = s->getComponent<Image>()) {
+      const float f = std::clamp((since_ - at) / kPopSeconds, 0.0f, 1.0f);
+      const float grow = 1 + kPopGrowth * (1 - f) * (1 - f);
+      img->rect.size = sizes_[static_cast<std::size_t>(k)] * grow;
+    }
+  }
 }
 
 }  // namespace sc

@@ -102,23 +102,75 @@ def _prefabs():
             mesh("Rooftop", "box", "Concrete", (0.18, 1.03, -0.12), (0.22, 0.05, 0.26)),
             mesh("Entrance", "box", "Glass", (0, 0.035, 0.5), (0.18, 0.07, 0.02), shadows=False),
         ]))
-    # A tower: a glass shaft on a wider podium.
-    p["tower"] = add_prefab("prefabs/Tower.json", obj("Tower", comps=[box_collider((1, 1, 1), (0, 0.5, 0))],
-        children=[
-            mesh("Podium", "box", "Concrete", (0, 0.06, 0), (1, 0.12, 1)),
-            mesh("Shaft", "box", "GlassTower", (0, 0.56, 0), (0.8, 0.88, 0.8)),
-            mesh("Crown", "box", "Roof", (0, 1.0, 0), (0.84, 0.01, 0.84)),
-            mesh("Mast", "cylinder", "Pole", (0.2, 1.06, 0.2), (0.02, 0.12, 0.02)),
-        ]))
-    # A house with a pitched roof, scaled to (width, wall height, depth).
-    p["house"] = add_prefab("prefabs/House.json", obj("House", comps=[box_collider((1, 1.4, 1), (0, 0.7, 0))],
-        children=[
-            mesh("Walls", "box", "Brick", (0, 0.5, 0), (1, 1, 1)),
-            mesh("Roof Front", "wedge", "TileRoof", (0, 1.2, 0.27), (1.06, 0.4, 0.54), euler=(0, 180, 0)),
-            mesh("Roof Back", "wedge", "TileRoof", (0, 1.2, -0.27), (1.06, 0.4, 0.54)),
-            mesh("Door", "box", "Wood", (0.2, 0.28, 0.505), (0.16, 0.56, 0.02), shadows=False),
-            mesh("Window L", "box", "Glass", (-0.25, 0.55, 0.505), (0.2, 0.25, 0.02), shadows=False),
-        ]))
+    # Towers, scaled to (width, height, depth), one collider for the three facades. Punched
+    # windows: a glass shaft on a wider podium.
+    tower_box = [box_collider((1, 1, 1), (0, 0.5, 0))]
+    p["tower"] = add_prefab("prefabs/Tower.json", obj("Tower", comps=tower_box, children=[
+        mesh("Podium", "box", "Concrete", (0, 0.06, 0), (1, 0.12, 1)),
+        mesh("Shaft", "box", "GlassTower", (0, 0.56, 0), (0.8, 0.88, 0.8)),
+        mesh("Crown", "box", "Roof", (0, 1.0, 0), (0.84, 0.01, 0.84)),
+        mesh("Mast", "cylinder", "Pole", (0.2, 1.06, 0.2), (0.02, 0.12, 0.02)),
+    ]))
+    # Ribbon windows, floor over floor, stepping back near the top.
+    p["tower_ribbon"] = add_prefab("prefabs/TowerRibbon.json", obj("Tower Ribbon", comps=tower_box, children=[
+        mesh("Podium", "box", "Concrete", (0, 0.05, 0), (1, 0.1, 1)),
+        mesh("Shaft", "box", "RibbonTower", (0, 0.43, 0), (0.86, 0.66, 0.86)),
+        mesh("Setback", "box", "RibbonTower", (0, 0.86, 0), (0.66, 0.2, 0.66)),
+        mesh("Ledge", "box", "Concrete", (0, 0.765, 0), (0.9, 0.012, 0.9)),
+        mesh("Top", "box", "Concrete", (0, 0.965, 0), (0.7, 0.012, 0.7)),
+        mesh("Plant", "box", "Steel", (-0.1, 0.99, 0.1), (0.3, 0.04, 0.25)),
+    ]))
+    # A curtain wall of dark glass in a light grid, fins up the corners, a spire.
+    fins = [mesh("Fin %d" % n, "box", "Steel", (x, 0.55, z), (0.05, 0.9, 0.05))
+            for n, (x, z) in enumerate([(-0.39, -0.39), (0.39, -0.39), (-0.39, 0.39), (0.39, 0.39)])]
+    p["tower_grid"] = add_prefab("prefabs/TowerGrid.json", obj("Tower Grid", comps=tower_box, children=[
+        mesh("Podium", "box", "GlassLobby", (0, 0.05, 0), (0.9, 0.1, 0.9)),
+        mesh("Shaft", "box", "GridTower", (0, 0.55, 0), (0.76, 0.9, 0.76)),
+        mesh("Crown", "box", "Steel", (0, 1.005, 0), (0.8, 0.02, 0.8)),
+        mesh("Spire", "cone", "Steel", (0, 1.09, 0), (0.08, 0.16, 0.08)),
+    ] + fins))
+    # Houses, scaled to (width, wall height, depth), their fronts toward +Z; one collider for all
+    # four kinds, so which one stands on a plot changes nothing but its look.
+    house_box = [box_collider((1, 1.4, 1), (0, 0.7, 0))]
+    # Brick under a red tiled gable.
+    p["house"] = add_prefab("prefabs/House.json", obj("House", comps=house_box, children=[
+        mesh("Walls", "box", "Brick", (0, 0.5, 0), (1, 1, 1)),
+        mesh("Roof Front", "wedge", "TileRoof", (0, 1.2, 0.27), (1.06, 0.4, 0.54), euler=(0, 180, 0)),
+        mesh("Roof Back", "wedge", "TileRoof", (0, 1.2, -0.27), (1.06, 0.4, 0.54)),
+        mesh("Door", "box", "Wood", (0.2, 0.28, 0.505), (0.16, 0.56, 0.02), shadows=False),
+        mesh("Window L", "box", "Glass", (-0.25, 0.55, 0.505), (0.2, 0.25, 0.02), shadows=False),
+    ]))
+    # Cream render under a slate gable that runs front to back, a chimney, white-framed windows.
+    p["house_render"] = add_prefab("prefabs/HouseRendered.json", obj("House Rendered", comps=house_box, children=[
+        mesh("Walls", "box", "RenderCream", (0, 0.5, 0), (1, 1, 1)),
+        mesh("Roof Left", "wedge", "SlateRoof", (-0.27, 1.17, 0), (1.06, 0.34, 0.54), euler=(0, 90, 0)),
+        mesh("Roof Right", "wedge", "SlateRoof", (0.27, 1.17, 0), (1.06, 0.34, 0.54), euler=(0, 270, 0)),
+        mesh("Chimney", "box", "Brick", (0.3, 1.28, -0.2), (0.12, 0.4, 0.12)),
+        mesh("Door", "box", "SignBlue", (-0.28, 0.28, 0.505), (0.16, 0.56, 0.02), shadows=False),
+        mesh("Window Frame 1", "box", "SignWhite", (0.05, 0.58, 0.505), (0.24, 0.3, 0.015), shadows=False),
+        mesh("Window 1", "box", "Glass", (0.05, 0.58, 0.512), (0.19, 0.24, 0.015), shadows=False),
+        mesh("Window Frame 2", "box", "SignWhite", (0.32, 0.58, 0.505), (0.2, 0.3, 0.015), shadows=False),
+        mesh("Window 2", "box", "Glass", (0.32, 0.58, 0.512), (0.15, 0.24, 0.015), shadows=False),
+    ]))
+    # Timber boards under a green metal roof, a porch over the door, a wide window.
+    p["house_timber"] = add_prefab("prefabs/HouseTimber.json", obj("House Timber", comps=house_box, children=[
+        mesh("Walls", "box", "Cladding", (0, 0.5, 0), (1, 1, 1)),
+        mesh("Roof Front", "wedge", "RoofGreen", (0, 1.16, 0.27), (1.08, 0.32, 0.56), euler=(0, 180, 0)),
+        mesh("Roof Back", "wedge", "RoofGreen", (0, 1.16, -0.27), (1.08, 0.32, 0.56)),
+        mesh("Porch Roof", "wedge", "RoofGreen", (0.22, 0.66, 0.56), (0.34, 0.08, 0.14), euler=(0, 180, 0)),
+        mesh("Porch Post", "box", "SignWhite", (0.36, 0.31, 0.6), (0.03, 0.62, 0.03)),
+        mesh("Door", "box", "DarkSteel", (0.22, 0.28, 0.505), (0.15, 0.56, 0.02), shadows=False),
+        mesh("Window", "box", "Glass", (-0.22, 0.55, 0.505), (0.36, 0.26, 0.02), shadows=False),
+    ]))
+    # White walls and a flat roof with a parapet, a glass front and a wooden box out to one side.
+    p["house_flat"] = add_prefab("prefabs/HouseFlat.json", obj("House Flat", comps=house_box, children=[
+        mesh("Walls", "box", "SignWhite", (0, 0.6, 0), (1, 1.2, 1)),
+        mesh("Upper Boards", "box", "Cladding", (-0.12, 0.93, 0), (0.78, 0.5, 1.012)),
+        mesh("Roof", "box", "RoofDark", (0, 1.22, 0), (1.04, 0.05, 1.04)),
+        mesh("Box", "box", "Wood", (0.36, 0.4, 0.1), (0.34, 0.8, 0.9)),
+        mesh("Glass Front", "box", "Glass", (-0.15, 0.55, 0.505), (0.56, 0.7, 0.02), shadows=False),
+        mesh("Door", "box", "DarkSteel", (0.36, 0.28, 0.555), (0.14, 0.56, 0.02), shadows=False),
+    ]))
     p["tree"] = add_prefab("prefabs/Tree.json", obj("Tree", comps=[box_collider((0.6, 3, 0.6), (0, 1.5, 0))],
         children=[
             mesh("Trunk", "cylinder", "TreeTrunk", (0, 1.5, 0), (0.4, 3, 0.4)),
@@ -443,6 +495,8 @@ def sidewalks():
 # ---- blocks ---------------------------------------------------------------------------------
 
 FACADES = ["FacadeCream", "FacadeGrey", "FacadeTerracotta", "FacadeWhite", "FacadeSand", "FacadeTeal"]
+TOWERS = ["tower", "tower_ribbon", "tower_grid"]
+HOUSES = ["house", "house_render", "house_timber", "house_flat"]
 
 
 def _building(name, x, z, w, h, d, facade, yaw=0, roof="Roof"):
@@ -522,7 +576,9 @@ def building_block(i, j, kind, seed):
             if kind == "downtown":
                 h = r.choice([24, 30, 36, 42, 48, 56, 64])
                 if r.random() < 0.45:
-                    out.append(prefab(P["tower"], name + " Tower", (bx, 0, bz), (0, yaw, 0), (lw, h * 1.2, ld)))
+                    # The facade by the plot, so towers side by side never share one.
+                    facade = TOWERS[(gx + 2 * gz + seed) % len(TOWERS)]
+                    out.append(prefab(P[facade], name + " Tower", (bx, 0, bz), (0, yaw, 0), (lw, h * 1.2, ld)))
                     continue
             else:
                 h = r.choice([9, 12, 14, 17, 21, 24])
@@ -558,7 +614,9 @@ def house_block(i, j, seed):
             w, h, d = r.uniform(9, 13), r.uniform(4.5, 6.5), r.uniform(8, 11)
             if yaw in (90, 270):
                 w, d = d, w
-            out.append(prefab(P["house"], "House %d %d" % (gx, gz), (cx, 0, cz), (0, yaw, 0), (w, h, d)))
+            # The kind by the plot: houses side by side (along a row or a column) always differ.
+            kind = HOUSES[(gx + 2 * gz) % len(HOUSES)]
+            out.append(prefab(P[kind], "House %d %d" % (gx, gz), (cx, 0, cz), (0, yaw, 0), (w, h, d)))
     return obj("Block %d %d" % (i, j), children=out)
 
 
@@ -600,19 +658,20 @@ def ground_patch(name, bounds, material, y=Y_LAWN):
 
 
 def tower_crane(name, x, z, yaw, height=38, jib=42):
-    """A static tower crane: a landmark over a site."""
-    return obj(name, (x, 0, z), (0, yaw, 0), comps=[box_collider((2.4, height, 2.4), (0, height / 2, 0))], children=[
+    """A static tower crane: a landmark over a site. Its mast, jib and counter-jib are lattices of
+    steel (models.tower_crane); the collider is the mast's."""
+    crane = obj(name, (x, 0, z), (0, yaw, 0), comps=[box_collider((2.4, height, 2.4), (0, height / 2, 0))], children=[
         mesh("Base", "box", "Concrete", (0, 0.5, 0), (5, 1, 5)),
-        mesh("Mast", "box", "HazardYellowMast", (0, height / 2, 0), (2, height, 2)),
+        mesh("Mast", "box", "HazardYellowMast"),
         mesh("Cab", "box", "MachinePaint", (1.6, height - 1, 0), (1.6, 2, 2)),
-        mesh("Jib", "box", "HazardYellowMast", (0, height + 0.6, jib / 2 - 4), (1.2, 1.2, jib)),
-        mesh("Counter Jib", "box", "HazardYellowMast", (0, height + 0.6, -9), (1.2, 1.0, 10)),
-        mesh("Counterweight", "box", "Concrete", (0, height - 0.6, -12), (2.2, 2.2, 3)),
-        mesh("Peak", "cone", "HazardYellowMast", (0, height + 4, 0), (1.6, 6, 1.6)),
+        mesh("Jib", "box", "HazardYellowMast"),
+        mesh("Counterweight", "box", "Concrete", (0, height - 0.9, -12.5), (2.2, 2.2, 3)),
         mesh("Trolley", "box", "DarkSteel", (0, height - 0.2, jib * 0.55), (1.4, 0.6, 1.4)),
         mesh("Cable", "cylinder", "DarkSteel", (0, height - 8, jib * 0.55), (0.06, 15, 0.06), shadows=False),
         mesh("Hook Load", "box", "Wood", (0, height - 16, jib * 0.55), (2.5, 1, 1.2)),
     ])
+    models.tower_crane(crane, height, jib)
+    return crane
 
 
 def site_a():
@@ -777,6 +836,12 @@ def spur_roads():
     return obj("Spur Roads", children=out)
 
 
+def site_centre(site):
+    """The middle of a fenced place, on the ground."""
+    x0, x1, z0, z1 = site["bounds"]
+    return ((x0 + x1) / 2, 0, (z0 + z1) / 2)
+
+
 def _gate_sign(site, name, offset=10):
     """The yard's board beside its gate, on the ring road's side."""
     side, at, width = site["gate"]
@@ -915,9 +980,11 @@ def outskirts(bonus=False):
                 pos, yaw = (-off, 0, t), 90
             w, h = r.uniform(9, 13), r.uniform(4.5, 6.5)
             # A spur road to a bonus site goes through where a house or its tree would stand (the
-            # draws are made all the same, so every other house stays where it was).
+            # draws are made all the same, so every other house stays where it was); one after
+            # another round the ring, each differs from the one before it.
             if not (bonus and _on_spur(side, t, w / 2 + 2)):
-                out.append(prefab(P["house"], "Outer House %d" % n, pos, (0, yaw, 0), (w, h, depth)))
+                out.append(prefab(P[HOUSES[n % len(HOUSES)]], "Outer House %d" % n, pos, (0, yaw, 0),
+                                  (w, h, depth)))
             tree_off = off + 14
             tpos = {"north": (t + 10, tree_off), "south": (t + 10, -tree_off), "east": (tree_off, t + 10),
                     "west": (-tree_off, t + 10)}[side]

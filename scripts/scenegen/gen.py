@@ -23,6 +23,8 @@ import machines  # noqa: E402
 from levels import bonus_common  # noqa: E402
 import menu  # noqa: E402  (importing it adds the menu's assets)
 import models  # noqa: E402
+import traffic  # noqa: E402
+import yards  # noqa: E402
 import vehicles  # noqa: E402
 from common import behaviour, obj, prefab, vec  # noqa: E402
 
@@ -87,12 +89,30 @@ def gameplay_scene(with_bonus=False):
     machines.build()
     c = city.build(with_bonus)
     lv = levels.build_all()
+    for n, l in enumerate(lv, 1):
+        workers = traffic.site_workers(l["root"], c)
+        if workers:
+            l["root"]["children"] = l["root"].get("children", []) + [workers]
+        dressing = yards.dressing(n, l, c)
+        if dressing:
+            l["root"]["children"] = l["root"]["children"] + [dressing]
     bonus = levels.build_bonus() if with_bonus else []
     machines_used = [prefab(machines.PREFAB[k], k.title(), (0, 0, 0), active=False, overrides=controls_override())
                      for k in ("forklift", "roller", "digger")] if with_bonus else []
     cameras = [bonus_common.DIGGER + machines.DIGGER_PATHS["camera"]] if with_bonus else []
     controls = controls_override()
+    # First in the scene: the renderer draws through the first camera that is on, and this one is
+    # on only while a won level's card is up.
+    win = obj(hud.WIN_CAMERA, active=False, comps=[
+        {"type": "Camera", "fieldOfView": 55, "nearClip": 0.3, "farClip": 900},
+        behaviour("WinCamera", centres=[vec(levels.job_centre(l["root"])) for l in lv], distance=32, height=15,
+                  degreesPerSecond=9, aimDegrees=34),
+    ])
+    if with_bonus:  # a bonus job's card turns round the middle of its yard
+        win["components"][1]["bonusCentres"] = [vec(city.site_centre(city.BONUS_SITES[n]))
+                                                for n in range(1, levels.BONUS_COUNT + 1)]
     objects = [
+        win,
         obj("Sun", euler=(48, -35, 0), comps=[{
             "type": "Light", "color": "#fff4e0", "intensity": 1.0, "ambient": "#8e9aab", "fogDensity": 0.0016,
             "fog": "#b8c8d8"}]),
@@ -105,6 +125,7 @@ def gameplay_scene(with_bonus=False):
         obj("Music", comps=[{"type": "AudioSource", "clip": "GameMusic", "volume": 0.5, "loop": True,
                              "playOnAwake": True}]),
         c,
+        traffic.build(c, [l["root"] for l in lv]),
         obj("Vehicles", children=[
             prefab(vehicles.PREFAB["truck"], "Truck", (0, 0, 0), active=False, overrides=controls),
             prefab(vehicles.PREFAB["crane"], "Crane Truck", (0, 0, 0), active=False, overrides=controls),

@@ -9,7 +9,7 @@ is pinned to a corner or an edge centre: nothing moves into anything else on a w
 taller window.
 """
 
-from common import STRETCH, bind, mesh, rect, ui, widget
+from common import STRETCH, bind, mesh, rect, rng, ui, widget
 
 GM = "GameManager"
 
@@ -22,6 +22,7 @@ PAD_KEYS = {
 }
 
 OPERATOR_CAMERA = "Vehicles/Crane Truck/Body/Turret/Operator Camera"
+WIN_CAMERA = "Win Camera"
 
 TEXT = "#ffffff"
 DARK = "#1c232c"
@@ -112,11 +113,51 @@ def caption(name, text, pos):
     return label(name, text, (0.5, 0.5), (0.5, 0.5), pos, (170, 30), font=24, color="#46505c")
 
 
+# The win moment: the three star slots and the stars that land in them, the confetti's colours.
+STAR_SIZE = 76
+STAR_STEP = 98
+CONFETTI = ["#f2b705", "#2fae5b", "#2f7fd1", "#d2443a", "#ffffff", "#ff8a1c", "#9b59d0"]
+CONFETTI_PIECES = 42
+
+
+def stars_row():
+    """Three slots, always drawn, and the earned stars over them (the card shows them one by one,
+    each with its chime); the middle one a little higher."""
+    def at(k):
+        return ((k - 1) * STAR_STEP, 84 + (6 if k == 1 else 0))
+    slots = [ui("Slot %d" % (k + 1), [widget("Image", rect(anchor=(0.5, 0.5), pivot=(0.5, 0.5), pos=at(k),
+                                                          size=(STAR_SIZE, STAR_SIZE), raycast=False),
+                                             sprite="StarSlot", cornerRadius=0)]) for k in range(3)]
+    stars = [ui("Star %d" % (k + 1), [
+        widget("Image", rect(anchor=(0.5, 0.5), pivot=(0.5, 0.5), pos=at(k), size=(STAR_SIZE, STAR_SIZE),
+                             raycast=False), sprite="StarGold", cornerRadius=0),
+        {"type": "AudioSource", "clip": "StarChime%d" % (k + 1), "volume": 0.8, "playOnAwake": True},
+    ], active=False) for k in range(3)]
+    return ui("Stars", [], slots + stars)
+
+
+def confetti(origin=(0, 90)):
+    """Paper thrown up from the stars when the card shows (the Confetti behaviour moves it)."""
+    r = rng(26)
+    pieces = []
+    for k in range(CONFETTI_PIECES):
+        w, h = r.choice([(10, 16), (12, 12), (8, 18), (14, 9)])
+        pieces.append(ui("Piece %d" % k, [widget("Image", rect(anchor=(0.5, 0.5), pivot=(0.5, 0.5), pos=origin,
+                                                              size=(w, h), color=CONFETTI[k % len(CONFETTI)],
+                                                              raycast=False), cornerRadius=0)], active=False))
+    return ui("Confetti", [
+        {"type": "Confetti", "pieces": ["./Piece %d" % k for k in range(CONFETTI_PIECES)], "origin": list(origin),
+         "delay": 0.35, "sound": "."},
+        {"type": "AudioSource", "clip": "WinConfetti", "volume": 0.7},
+    ], pieces)
+
+
 def panel(name, title, title_color, message, buttons, rate=True, sting=None, title_format=None, result=None,
           bonus_format=None, bonus_captions=None):
     """A result or pause panel: the game dimmed behind a card with a title, a line, a row of
-    buttons and, on the result panels, the rate button under them; a result panel plays its
-    sting when it shows.
+    buttons and, on the result panels, the rate button under them (smaller: the way on is what
+    matters); a result panel plays its sting when it shows. A level-complete card has its star
+    slots, the stars landing in them and a burst of confetti, and turns the win camera on.
     `buttons`: (name, icon, caption, colour, handler), in a row."""
     card_h = 470 if rate else 370
     # A level-complete card has stars and times under its title: its buttons go lower.
@@ -143,20 +184,19 @@ def panel(name, title, title_color, message, buttons, rate=True, sting=None, tit
             cap_label["components"].append({"type": "LevelLabel", "format": cap, "bonusFormat": bonus_captions[bname]})
         kids.append(cap_label)
     if rate:
-        kids.append(rate_button((0, -196 - drop)))
+        kids.append(rate_button((0, -186 - drop)))
     comps_extra = []
     if result == "complete":
         kids.append(label("Times", "", (0.5, 0.5), (0.5, 0.5), (0, -10), (580, 30), font=24, color="#1f6e3c"))
-        kids.append(ui("Stars", [], [
-            ui("Star %d" % (k + 1), [widget("Image", rect(anchor=(0.5, 0.5), pivot=(0.5, 0.5), pos=((k - 1) * 64, 76),
-                                                        size=(50, 50), raycast=False), sprite="StarIcon",
-                                         cornerRadius=25)], active=False)
-            for k in range(3)]))
+        kids.append(stars_row())
+        kids.append(confetti())
         comps_extra.append({"type": "ResultCard", "complete": True, "message": "./Message", "times": "./Times",
-                            "timer": "../Timer", "stars": ["./Stars/Star %d" % (k + 1) for k in range(3)]})
+                            "timer": "../Timer", "stars": ["./Stars/Star %d" % (k + 1) for k in range(3)],
+                            "showcase": WIN_CAMERA})
     elif result == "gameover":
         comps_extra.append({"type": "ResultCard", "complete": False, "message": "./Message", "timer": "../Timer"})
-    dim = widget("Image", dict(STRETCH), sprite="Dimmer", cornerRadius=0)
+    # A won level's card keeps the city bright behind it: the camera is showing the job.
+    dim = widget("Image", dict(STRETCH), sprite="DimmerLight" if result == "complete" else "Dimmer", cornerRadius=0)
     comps = [dim]
     if sting:
         comps.append({"type": "AudioSource", "clip": sting, "volume": 0.8, "playOnAwake": True})
@@ -183,9 +223,11 @@ def watch_how(card):
     return card
 
 
-def rate_button(pos=(0, -196)):
+def rate_button(pos=(0, -186)):
+    """A quiet button under the row: a thumb high but smaller than the card's own buttons, pale,
+    with dark words."""
     return ui("RateUs", [
-        widget("Button", rect(anchor=(0.5, 0.5), pivot=(0.5, 0.5), pos=pos, size=(300, 90), color=AMBER),
+        widget("Button", rect(anchor=(0.5, 0.5), pivot=(0.5, 0.5), pos=pos, size=(150, 90), color="#e4dfd4"),
                label="Rate us", onClick=[bind(GM, "RateUs")]),
     ])
 

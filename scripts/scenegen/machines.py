@@ -313,8 +313,6 @@ PREFAB = {
 def build():
     assets.material("Crate", "#ffffff", "CrateTex")
     assets.texture("CrateTex", "panels", "#c08a4c", "#94683a", 0.9)
-    assets.material("ContainerBlue", "#ffffff", "ContainerBlueTex")
-    assets.texture("ContainerBlueTex", "stripes", "#2a6db0", "#1f568e", 0.5)
     assets.material("ContainerGreen", "#ffffff", "ContainerGreenTex")
     assets.texture("ContainerGreenTex", "stripes", "#3d8a4f", "#2d6b3c", 0.5)
     made = {"forklift": forklift(), "roller": roller(), "digger": digger()}

@@ -19,6 +19,8 @@ import importlib  # noqa: E402
 
 import assets  # noqa: E402
 import common  # noqa: E402
+import bonus_pictures  # noqa: E402
+import pictures  # noqa: E402
 import vehicles  # noqa: E402
 
 SCENE_FILE = "scenes/MainMenu.json"
@@ -97,8 +99,13 @@ for _name, _icon in (("Play", "play"), ("Gear", "gear"), ("Quit", "close"), ("Cl
 assets.sprite("MenuIconStar", "#f2b705", "star")
 for _caption, _icon in BONUS_JOBS:
     assets.sprite("MenuIcon" + _icon.title(), WHITE, _icon)
+assets.add(assets.SPRITES, "MenuStarGold", {"color": "#ffc21a", "icon": "star", "glyph": True})
+assets.add(assets.SPRITES, "MenuStarSlot", {"color": "#59606c", "icon": "star", "glyph": True})
 
 assets.audio("MenuMusic", 60, music=True)
+# The loading screen's picture of each level's job.
+JOB_PICTURES = pictures.sprites()
+BONUS_PICTURES = bonus_pictures.sprites()
 # The clunk of a locked level's button.
 assets.audio("MenuLockedGate", 0.4)
 
@@ -400,17 +407,22 @@ def level_button(n, position):
             obj("Padlock", [with_rect(image(INK, 24, "MenuIconLock", raycast=False),
                                       at([1, 1], [0.5, 0.5], [-12, -12], [48, 48]))]),
         ]),
-        label("Number", str(n), {"anchorMin": [0, 0.28], "anchorMax": [1, 0.84], "size": [-12, 0]}, 62, WHITE,
+        label("Number", str(n), {"anchorMin": [0, 0.24], "anchorMax": [1, 0.7], "size": [-12, 0]}, 56, WHITE,
               bold=True),
-        label("Caption", "LEVEL", {"anchorMin": [0, 0], "anchorMax": [1, 0.3], "size": [-12, -6],
-                                   "position": [0, 6]}, 24, WHITE, bold=True),
-        # The stars it was completed with, along the top.
-        obj("Stars", [{"type": "LevelStars", "level": n,
+        label("Caption", "LEVEL", {"anchorMin": [0, 0], "anchorMax": [1, 0.26], "size": [-12, -6],
+                                   "position": [0, 5]}, 24, WHITE, bold=True),
+        # The stars it was completed with, on a dark plate along the top: three slots, the earned
+        # stars over them.
+        obj("Stars", [with_rect(image(INK, 14, raycast=False), at([0.5, 1], [0.5, 1], [0, -5], [130, 44])),
+                      {"type": "LevelStars", "level": n,
                        "stars": [f"{CANVAS}/Level Selection/Card/Levels/Level {n}/Stars/Star {k + 1}"
                                  for k in range(3)]}],
-            children=[obj(f"Star {k + 1}", [with_rect(image("#f2b705", 13, "MenuIconStar", raycast=False),
-                                                      at([0.5, 1], [0.5, 1], [(k - 1) * 30, -4], [26, 26]))],
-                          active=False) for k in range(3)]),
+            children=[obj(f"Slot {k + 1}", [with_rect(image(WHITE, 0, "MenuStarSlot", raycast=False),
+                                                      at([0.5, 0.5], [0.5, 0.5], [(k - 1) * 40, 0], [38, 38]))])
+                      for k in range(3)]
+            + [obj(f"Star {k + 1}", [with_rect(image(WHITE, 0, "MenuStarGold", raycast=False),
+                                               at([0.5, 0.5], [0.5, 0.5], [(k - 1) * 40, 0], [38, 38]))],
+                   active=False) for k in range(3)]),
     ])
 
 
@@ -552,19 +564,25 @@ def level_panel():
 
 
 def loading_panel():
+    """The title, a picture of the job on its way, the bar and its percentage, the tip."""
     return obj("Loading", [
         {"type": "Loadiing", "loading": f"{CANVAS}/Loading/Bar/Fill", "loadTxt": f"{CANVAS}/Loading/Percent",
          "speed": LOADING_SPEED, "tipTxt": f"{CANVAS}/Loading/Tip",
-         "tips": [LOADING_TIPS[n] for n in range(1, LEVELS + 1)], "bonusTips": BONUS_TIPS},
+         "tips": [LOADING_TIPS[n] for n in range(1, LEVELS + 1)], "bonusTips": BONUS_TIPS,
+         "picture": f"{CANVAS}/Loading/Frame/Picture", "pictures": JOB_PICTURES, "bonusPictures": BONUS_PICTURES},
     ], children=[
         obj("Backdrop", [with_rect(image("#151a22", 0), stretch())]),
-        label("Title", "LOADING", at([0.5, 0.5], [0.5, 0.5], [0, 120], [800, 96]), 64, WHITE, bold=True),
-        obj("Bar", [with_rect(image("#2a313d", 26, raycast=False), at([0.5, 0.5], [0.5, 0.5], [0, 10], [780, 52]))],
+        label("Title", "LOADING", at([0.5, 1], [0.5, 1], [0, -18], [800, 70]), 52, WHITE, bold=True),
+        obj("Frame", [with_rect(image("#2a313d", 18, raycast=False), at([0.5, 0.5], [0.5, 0.5], [0, 92], [620, 350]))],
+            children=[obj("Picture", [with_rect(image(WHITE, 0, JOB_PICTURES[0], raycast=False),
+                                                stretch((10, 10)))])]),
+        obj("Bar", [with_rect(image("#2a313d", 26, raycast=False),
+                              at([0.5, 0.5], [0.5, 0.5], [0, -136], [780, 52]))],
             children=[obj("Fill", [with_rect(image(ORANGE, 20, raycast=False, fill="horizontal", fillAmount=0),
                                              stretch((7, 7)))])]),
-        label("Percent", "0%", at([0.5, 0.5], [0.5, 0.5], [0, -62], [300, 60]), 40, WHITE, bold=True),
+        label("Percent", "0%", at([0.5, 0.5], [0.5, 0.5], [0, -196], [300, 56]), 40, WHITE, bold=True),
         label("Tip", LOADING_TIPS[1],
-              at([0.5, 0.5], [0.5, 0.5], [0, -170], [1100, 50]), 26, "#aab3c0"),
+              at([0.5, 0.5], [0.5, 0.5], [0, -262], [1100, 50]), 26, "#aab3c0"),
     ], active=False)
 
 

@@ -764,6 +764,7 @@ TEST_F(Window, TextCharactersBeyondLatinOneAreBakedWhenFirstShown) {
 TEST_F(Window, TheUiIsDrawnAgainOnlyWhereItChanged) {
   Text* label = nullptr;
   Button* button = nullptr;
+  Image* bar = nullptr;
   h.load("UI", [&](Scene& s) {
     GameObject& c = s.createObject("HUD");
     c.addComponent<Canvas>();
@@ -771,6 +772,10 @@ TEST_F(Window, TheUiIsDrawnAgainOnlyWhereItChanged) {
     label->text = "12:34";
     button = &add<Button>(s, "Button", &c.transform(), box({0.75f, 0.25f}, {0, 0}, {200, 90}));
     button->label = "GO";
+    bar = &add<Image>(s, "Bar", &c.transform(), box({0.5f, 0.5f}, {0, 0}, {600, 40}));
+    bar->color = {1, 0.5f, 0, 1};
+    bar->fill = Image::Fill::Horizontal;
+    bar->setFillAmount(0.2f);
   });
   auto frame = [&] {
     PixelImage img;
@@ -810,6 +815,21 @@ TEST_F(Window, TheUiIsDrawnAgainOnlyWhereItChanged) {
   const PixelImage back = frame();
   EXPECT_GT(client->uiTilesDrawn(), 0);
   EXPECT_EQ(back.rgb, first.rgb);
+
+  // A bar that fills: only its end moves (the shape is the same, its clip grows), and the part it
+  // has grown into is drawn, also when that is in the square its end was in.
+  const Rect br = rectOf(bar->gameObject());
+  auto filled = [&](const PixelImage& img, float at) {
+    const std::size_t i = 3 * (static_cast<std::size_t>(br.y + br.h / 2) * static_cast<std::size_t>(img.width) +
+                               static_cast<std::size_t>(br.x + br.w * at));
+    return img.rgb[i] > 200 && img.rgb[i + 2] < 60;  // the bar's colour
+  };
+  bar->setFillAmount(0.7f);
+  const PixelImage grown = frame();
+  EXPECT_TRUE(filled(grown, 0.55f));
+  EXPECT_FALSE(filled(grown, 0.71f));
+  bar->setFillAmount(0.72f);
+  EXPECT_TRUE(filled(frame(), 0.71f));
 
   // A resized window has it drawn whole at its new size, then kept again.
   client->setWindowSize(800, 450);

@@ -804,6 +804,42 @@ TEST(AssetFile, BadEntriesAreReportedAndTheGoodOnesKept) {
   EXPECT_FALSE(store.find("S"));
 }
 
+TEST(AssetFile, APictureSpriteKeepsItsShapesInOrderAndABadShapeIsNamed) {
+  AssetStore store;
+  std::vector<FileProblem> problems;
+  EXPECT_TRUE(loadAssetText(R"({"sprites": {
+    "Star": {"color": "#ffcc00", "icon": "star", "glyph": true},
+    "Scene": {"color": "#ffffff", "shapes": [
+      {"rect": [0, 0, 1, 0.5], "color": "#88aadd", "radius": 0.1},
+      {"circle": [0.5, 0.7, 0.2], "color": "#333333"},
+      {"poly": [0, 1, 0.5, 0.6, 1, 1], "color": "#00ff00"},
+      {"line": [0, 0, 1, 1], "width": 0.05}]}}})",
+                            "assets.json", store, problems));
+  EXPECT_TRUE(store.get<Sprite>("Star")->glyph);
+  auto pic = store.get<Sprite>("Scene");
+  ASSERT_TRUE(pic);
+  ASSERT_EQ(pic->shapes.size(), 4u);
+  EXPECT_EQ(pic->shapes[0].kind, SpriteShape::Kind::Rect);
+  EXPECT_EQ(pic->shapes[0].points[1], (Vec2{1, 0.5f}));
+  EXPECT_FLOAT_EQ(pic->shapes[0].size, 0.1f);
+  EXPECT_EQ(pic->shapes[1].kind, SpriteShape::Kind::Circle);
+  EXPECT_FLOAT_EQ(pic->shapes[1].size, 0.2f);
+  EXPECT_EQ(pic->shapes[2].points.size(), 3u);
+  EXPECT_EQ(pic->shapes[3].kind, SpriteShape::Kind::Line);
+  EXPECT_EQ(pic->shapes[3].color, (Color{1, 1, 1, 1}));  // white unless it says
+
+  problems.clear();
+  AssetStore bad;
+  EXPECT_FALSE(loadAssetText(R"({"sprites": {"P": {"shapes": [
+    {"poly": [0, 0, 1, 1]}, {"rect": [0, 0, 1, 1], "circle": [0, 0, 1]}, {"color": "#ffffff"}, {"rect": [0, "a", 1, 1]}]}}})",
+                             "assets.json", bad, problems));
+  std::vector<std::string> pointers;
+  for (auto& p : problems) pointers.push_back(p.pointer);
+  EXPECT_EQ(pointers, (std::vector<std::string>{"/sprites/P/shapes/0/poly", "/sprites/P/shapes/1",
+                                                "/sprites/P/shapes/2", "/sprites/P/shapes/3/rect"}));
+  EXPECT_FALSE(bad.find("P"));
+}
+
 // ---- a folder of scene files ----
 
 TEST(SceneFile, RegisterSceneFilesTakesEveryGoodSceneOfTheFolder) {

@@ -67,10 +67,16 @@ TEST(LockedLevel, ALockedBonusTileNamesTheLevelThatOpensIt) {
   EXPECT_EQ(notice->text, "Finish level 4 to open it");
 }
 
-TEST(LevelStars, ShowsTheStarsKeptForItsLevel) {
-  for (auto [kept, shown] : {std::pair{0, 0}, std::pair{2, 2}, std::pair{3, 3}, std::pair{9, 3}}) {
+TEST(LevelStars, ShowsTheStarsKeptForItsLevelAndNoneWhileItIsLocked) {
+  struct Case {
+    int kept, open, shown;
+    bool row;
+  };
+  for (auto [kept, open, shown, row] : {Case{0, 5, 0, true}, Case{2, 5, 2, true}, Case{3, 9, 3, true},
+                                        Case{9, 5, 3, true}, Case{0, 4, 0, false}, Case{0, 0, 0, false}}) {
     test::Harness h;
     if (kept) h.prefs.setInt(ResultCard::starsKey(5), kept);
+    if (open) h.prefs.setInt("jeepLevelCompleted", open);
     h.prefs.setInt(ResultCard::starsKey(6), 3);  // another level's stars are not these
     h.prefs.setInt("sc.bonusStars.5", 1);        // nor are bonus job 5's
     LevelStars* ls = nullptr;
@@ -88,11 +94,13 @@ TEST(LevelStars, ShowsTheStarsKeptForItsLevel) {
     int on = 0;
     for (auto& s : ls->stars) on += s->activeSelf();
     EXPECT_EQ(on, shown) << "kept " << kept;
+    EXPECT_EQ(ls->gameObject().activeSelf(), row) << "open " << open;
   }
 }
 
 TEST(LevelStars, ABonusTileShowsItsJobsStarsNotTheLevels) {
   test::Harness h;
+  h.prefs.setInt("jeepLevelCompleted", 4);  // level 3 done: bonus 2 is open
   h.prefs.setInt("sc.bonusStars.2", 2);
   h.prefs.setInt(ResultCard::starsKey(2), 3);
   LevelStars* ls = nullptr;
@@ -106,6 +114,14 @@ TEST(LevelStars, ABonusTileShowsItsJobsStarsNotTheLevels) {
   h.frames(1);
   EXPECT_TRUE(ls->stars[1]->activeSelf());
   EXPECT_FALSE(ls->stars[2]->activeSelf());
+  // While the job is locked its row goes, as a locked level's does.
+  h.prefs.setInt("jeepLevelCompleted", 3);
+  h.load("MainMenu", [&](Scene& s) {
+    ls = &s.createObject("Stars").addComponent<LevelStars>();
+    ls->bonus = 2;
+  });
+  h.frames(1);
+  EXPECT_FALSE(ls->gameObject().activeSelf());
 }
 
 }  // namespace

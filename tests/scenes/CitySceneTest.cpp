@@ -142,6 +142,55 @@ TEST_F(CityScene, EachCraneLevelHangsItsOwnCargoOnTheHook) {
   }
 }
 
+// Two jobs in one yard look like two sites: each lays its own ground over the yard's (which it
+// hides), its own hoarding over the fence and its own props, none of which collides; the city's
+// ground is back for a level that dresses nothing there.
+TEST_F(CityScene, EachCraneJobDressesItsYardItsOwnWayWithNothingThatCollides) {
+  struct Yard {
+    const char* ground;  // the city's, hidden while the job is played
+    int first, second;   // the two jobs in it
+  };
+  const Yard yards[] = {{"City/House Lot/House Lot Ground", 2, 8},
+                        {"City/West Yard/West Yard Ground", 3, 12},
+                        {"City/East Yard/East Yard Ground", 4, 9},
+                        {"City/Market Yard/Market Yard Ground", 5, 7}};
+  auto look = [&](int level) {
+    const std::string root = "Levels/Level " + std::to_string(level) + "/Yard Dressing";
+    std::string materials = object(root + "/Ground").getComponent<MeshRenderer>()->drawnMaterial()->name();
+    materials += " " + object(root + "/Hoarding")
+                           .transform()
+                           .child(0)
+                           .gameObject()
+                           .getComponent<MeshRenderer>()
+                           ->drawnMaterial()
+                           ->name();
+    for (Transform* p : object(root + "/Props").transform().children()) materials += " " + p->gameObject().name();
+    for (auto& o : engine().scene().objects()) {
+      bool under = false;
+      for (Transform* t = &o->transform(); t && !under; t = t->parent()) under = t == &object(root).transform();
+      if (under) {
+        EXPECT_FALSE(o->getComponent<Collider>()) << o->name() << " of level " << level;
+      }
+    }
+    return materials;
+  };
+  for (const Yard& y : yards) {
+    SCOPED_TRACE(y.ground);
+    play(y.first);
+    frames(1);
+    EXPECT_FALSE(active(y.ground));
+    EXPECT_TRUE(active("Levels/Level " + std::to_string(y.first) + "/Yard Dressing/Ground"));
+    const std::string first = look(y.first);
+    play(y.second);
+    frames(1);
+    EXPECT_FALSE(active(y.ground));
+    EXPECT_NE(look(y.second), first);
+  }
+  play(10);  // a truck level: no job in the yards
+  frames(1);
+  for (const Yard& y : yards) EXPECT_TRUE(active(y.ground));
+}
+
 TEST_F(CityScene, TheCraneTruckStandsOnItsFourJacksAndSitsDownAgain) {
   play(2);
   object("Levels/Level 2").setActive(false);

@@ -101,6 +101,44 @@ def build_bonus():
     return out
 
 
+# The places a level's job is done at, when it has no drop places: its last stops.
+_GOAL_NAMES = ("Hand Over", "Final Point", "Destination", "Unload Stop")
+
+
+def job_centre(root):
+    """Where a level's job is, for the camera that turns round it when the level is won: between
+    the crane's bay and its drop places, or the middle of the truck's last stops."""
+    stands, drops, goals = [], [], []
+
+    def walk(o, ox, oz):
+        p = o.get("position", [0, 0, 0])
+        x, z = ox + p[0], oz + p[2]
+        types = [c.get("type", "") for c in o.get("components", [])]
+        name = o.get("name", "")
+        if name == "Stand Mark":
+            stands.append((x, z))
+        elif any(t.startswith("DP") for t in types):
+            drops.append((x, z))
+        elif name in _GOAL_NAMES:
+            goals.append((x, z))
+        for c in o.get("children", []):
+            walk(c, x, z)
+
+    for c in root.get("children", []):
+        walk(c, 0, 0)
+
+    def mean(ps):
+        return (sum(p[0] for p in ps) / len(ps), sum(p[1] for p in ps) / len(ps))
+    if stands and drops:
+        (sx, sz), (dx, dz) = mean(stands), mean(drops)
+        return ((sx + dx) / 2, 0, (sz + dz) / 2)
+    pts = goals or stands
+    if not pts:
+        raise ValueError("%s has no job to turn the win camera round" % root.get("name"))
+    x, z = mean(pts)
+    return (x, 0, z)
+
+
 def build_all():
     out = []
     for n in range(1, COUNT + 1):
