@@ -81,6 +81,8 @@ const std::vector<OptionDef>& optionDefs() {
          why = "on or off";
          return false;
        }},
+      {"--fps", "N", "headless scripts and bots run frames of 1/N s (3 to 1000; default 60)",
+       intIn(&Options::fps, 3, 1000)},
       {"--width", "W", "window width in pixels (default 1280)", intIn(&Options::width, 64, 16384)},
       {"--height", "H", "window height in pixels (default 720)", intIn(&Options::height, 64, 16384)},
       {"--fullscreen", nullptr, "fill the screen", flag(&Options::fullscreen)},

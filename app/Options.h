@@ -20,6 +20,7 @@ struct Options {
   int width = 1280;
   int height = 720;
   bool fullscreen = false;
+  int fps = 60;              // headless scripts and bots: frames of 1/fps s
   int attract = -1;          // seconds before the idle menu's demo; -1: the game settings' value
   bool fingerprint = false;  // headless: the bots, then fingerprints of what this build computes
   bool help = false;

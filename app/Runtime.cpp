@@ -19,6 +19,8 @@ bool risingPrefs(const std::string& key) { return PrefKeys::onlyRises(key); }
 Runtime::Runtime(const Options& options, const std::string& dataDir, SystemApp::Launcher launcher, bool canQuit)
     : options_(options) {
   engine_.log().setEcho(true, options.verbose);
+  // A run without a window frames its views for the window it would have had.
+  engine_.setScreenSize({static_cast<float>(options.width), static_cast<float>(options.height)});
   auto prefs = std::make_unique<PrefsFile>(dataDir, &engine_.log(), nullptr, risingPrefs);
   adverts_ = std::make_unique<NullAdverts>(engine_.log());
   app_ = std::make_unique<SystemApp>(engine_, std::move(launcher), canQuit);

@@ -794,7 +794,9 @@ struct ScenarioRunner::Impl {
 
   // ---- frames ----
 
-  static long framesFor(float seconds) { return framesOf(seconds); }
+  long framesFor(float seconds) const {
+    return std::lround(static_cast<double>(seconds) / static_cast<double>(owner.frameTime));
+  }
 
   // Key changes wait for the start of the next frame, so the game sees each go down or up in it.
   void queueKey(KeyCode k, bool down, InputSource src) { pending.push_back({k, down, src}); }
@@ -818,7 +820,7 @@ struct ScenarioRunner::Impl {
     } else {
       in.beginFrame();
       feed();
-      e.frame(kFrameTime);
+      e.frame(owner.frameTime);
       e.audioEvents().clear();  // this run is its own sound backend, and plays nothing
     }
   }
@@ -1479,6 +1481,8 @@ Played play(const Script& script, const Options& options, const std::string& dat
   TracedServices traced(rt.engine(), trace);
   rt.storeStartJob();
   ScenarioRunner runner(rt.engine(), trace);
+  // A window draws its own frames of 1/60 s; a headless run may take another rate.
+  if (!host) runner.frameTime = 1.0f / static_cast<float>(options.fps);
   runner.firstScene = rt.firstScene();
   runner.freshData = [&] {
     std::error_code ec;

@@ -1,7 +1,7 @@
 #pragma once
 // Scenarios: small hand-written scripts that play the game headless, one command per line (the
 // language is described in README.md, "Scenarios and traces"), and the runner that plays them
-// frame by frame at a fixed 1/60 s. Bots are scenarios kept in assets/bots/*.scn.
+// frame by frame at a fixed 1/60 s (or 1/N s with --fps N). Bots are scenarios kept in assets/bots/*.scn.
 //
 //   Script s;
 //   std::vector<ScriptError> errors;
@@ -149,6 +149,9 @@ struct RunOutcome {
 class ScenarioRunner {
  public:
   static constexpr float kFrameTime = 1.0f / 60.0f;
+  // The length of each frame the runner steps itself (`--fps N` makes it 1/N); waits and
+  // timeouts are counted in frames of it.
+  float frameTime = kFrameTime;
 
   // The trace must outlive the runner; it also tells the runner the level results.
   ScenarioRunner(Engine& engine, Trace& trace);

@@ -662,6 +662,8 @@ bool Client::step(float delta, PixelImage* grab) {
   if (engine_->qualityLevel() != renderer_->quality()) renderer_->setQuality(engine_->qualityLevel());
 
   const float dt = delta >= 0 ? delta : static_cast<float>(std::min(measured, 0.25));
+  // What a view frames its subject for (a demo's engine too).
+  engine_->setScreenSize({static_cast<float>(fbWidth_), static_cast<float>(fbHeight_)});
   double t1 = clock();
   if (still) {
     // A covered game gets no frame at all: no game time, no physics, no behaviour steps.

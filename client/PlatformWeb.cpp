@@ -17,6 +17,7 @@
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/KeyBindings.h"
 #include "gameplay/PrefKeys.h"
+#include "machines/CraneGuide.h"
 #include "vehicle/DrivingController.h"
 
 namespace sc::client::platform {
@@ -184,8 +185,9 @@ EMSCRIPTEN_KEEPALIVE const char* sc_status() {
     s["timeScale"] = e->time().timeScale();
     if (Ref<DrivingController> car = DrivingController::current();
         car.valid() && &car->gameObject().scene() == &e->scene()) {
-      Vec3 p = car->gameObject().transform().position();
-      s["vehicle"] = Json{{"speed", car->speed()}, {"x", p.x}, {"y", p.y}, {"z", p.z}};
+      const Transform& t = car->gameObject().transform();
+      Vec3 p = t.position();
+      s["vehicle"] = Json{{"speed", car->speed()}, {"x", p.x}, {"y", p.y}, {"z", p.z}, {"heading", t.eulerAngles().y}};
     } else {
       s["vehicle"] = nullptr;
     }
@@ -197,6 +199,12 @@ EMSCRIPTEN_KEEPALIVE const char* sc_status() {
       panels["GameOver"] = on(gm->GameOver) || on(gm->GameOver_Operator);
     }
     s["panels"] = panels;
+    // What the crane's guide says now (the step a player reads on its plate), or null.
+    Json guide = nullptr;
+    if (Ref<GameObject> g = e->scene().find("HUD/Operator/Guide"))
+      if (const CraneGuide* cg = g->getComponent<CraneGuide>().tryGet(); cg && cg->showing())
+        guide = CraneGuide::stepName(cg->step());
+    s["guide"] = guide;
   }
   s["keysListening"] = KeyBindings::listening;  // the keys panel waits for a key
   if (DemoDirector* d = platform::gClient ? platform::gClient->demos() : nullptr)
@@ -230,12 +238,11 @@ EMSCRIPTEN_KEEPALIVE const char* sc_status() {
       if (!control) continue;
       bool usable = true;
       if (auto* b = dynamic_cast<Button*>(control)) usable = b->interactable;
-      controls.push_back(Json{{"name", n.object->name()},
-                              {"x", n.rect.x},
-                              {"y", n.rect.y},
-                              {"w", n.rect.w},
-                              {"h", n.rect.h},
-                              {"usable", usable}});
+      Json c{{"name", n.object->name()}, {"x", n.rect.x}, {"y", n.rect.y}, {"w", n.rect.w}, {"h", n.rect.h},
+             {"usable", usable}};
+      // The pulse a player sees on the pad's control to use now.
+      if (auto* pad = dynamic_cast<PadButton*>(control)) c["marked"] = pad->marked;
+      controls.push_back(c);
     }
   }
   s["controls"] = controls;

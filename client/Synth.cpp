@@ -160,6 +160,14 @@ Pcm complete(int rate) {
   return finish(t, false, 0.75f);
 }
 
+// A stage begins: two bells a fourth apart, short and light.
+Pcm chime(int rate) {
+  Track t(rate, 0.9f, false);
+  bell(t, 0.0f, 79, 0.7f, 0.6f);
+  bell(t, 0.14f, 84, 0.7f, 0.7f);
+  return finish(t, false, 0.6f);
+}
+
 // A star landing in its slot: a bright two-note chime with a shimmer, each star a step higher.
 Pcm star(int rate, int step) {
   Track t(rate, 0.9f, false);
@@ -278,6 +286,7 @@ std::string soundForClip(const std::string& clipName, bool isMusic, bool* known)
   if (has(s, "confetti") || has(s, "popper")) return found("confetti");
   if (has(s, "complete") || has(s, "win") || has(s, "success") || has(s, "victory")) return found("complete");
   if (has(s, "over") || has(s, "fail") || has(s, "lose") || has(s, "lost")) return found("gameover");
+  if (has(s, "chime") || has(s, "cue")) return found("chime");
   if (has(s, "click") || has(s, "button") || has(s, "tap")) return found("click");
   if (known) *known = false;
   return isMusic ? "music_game" : "click";
@@ -291,6 +300,7 @@ Pcm synthesize(const std::string& sound, int rate) {
   if (sound == "complete") return complete(rate);
   if (sound == "gameover") return gameover(rate);
   if (sound == "click") return click(rate);
+  if (sound == "chime") return chime(rate);
   if (sound == "star_1") return star(rate, 0);
   if (sound == "star_2") return star(rate, 1);
   if (sound == "star_3") return star(rate, 2);

@@ -25,6 +25,7 @@ constexpr float kPiF = 3.14159265f;
 const Color kAccent{1.0f, 0.62f, 0.1f, 1};  // construction orange
 const Color kDarkText{0.12f, 0.13f, 0.16f, 1};
 const Color kLightText{1, 1, 1, 1};
+const Color kGo{0.16f, 0.78f, 0.36f, 1};  // the control to use now
 
 // The small and the large bake of each face: small text stays crisp, large text stays sharp.
 struct Faces {
@@ -157,6 +158,33 @@ bool drawIcon(ImDrawList* dl, const std::string& name, ImVec2 c, float sz, ImU32
     dl->AddCircle(c, sz * 0.24f, colr, 28, sz * 0.16f);
   } else if (name == "restart" || name == "retry") {
     arcArrow(dl, c, sz * 0.3f, -kPiF * 0.35f, kPiF * 1.3f, colr, t);
+  } else if (name == "turn_left" || name == "turn_right") {
+    // The crane seen from above: the turret, its boom, and the way it swings.
+    dl->AddCircleFilled(c, sz * 0.09f, colr, 16);
+    thickLine(dl, c, v2(c.x, c.y - sz * 0.24f), colr, t);
+    if (name == "turn_left") arcArrow(dl, c, sz * 0.34f, -kPiF * 0.3f, -kPiF * 1.25f, colr, t);
+    else arcArrow(dl, c, sz * 0.34f, -kPiF * 0.7f, kPiF * 0.25f, colr, t);
+  } else if (name == "boom_up" || name == "boom_down") {
+    // The boom seen from the side, on its pivot, and which way its tip goes.
+    const ImVec2 foot = v2(c.x - sz * 0.34f, c.y + sz * 0.28f), tip = v2(c.x + sz * 0.22f, c.y - sz * 0.06f);
+    dl->AddCircleFilled(foot, sz * 0.08f, colr, 12);
+    thickLine(dl, foot, tip, colr, t * 1.3f);
+    arcArrow(dl, foot, sz * 0.62f, name == "boom_up" ? -kPiF * 0.05f : -kPiF * 0.42f,
+             name == "boom_up" ? -kPiF * 0.42f : -kPiF * 0.02f, colr, t * 0.8f);
+  } else if (name == "arm_out" || name == "arm_in") {
+    // The boom's outer tube, its inner part sliding out or in, and the arrow along it.
+    const float y = c.y + sz * 0.16f;
+    dl->AddRectFilled(v2(c.x - sz * 0.42f, y - sz * 0.1f), v2(c.x - sz * 0.02f, y + sz * 0.1f), colr, t * 0.3f);
+    dl->AddRectFilled(v2(c.x - sz * 0.04f, y - sz * 0.05f), v2(c.x + sz * 0.36f, y + sz * 0.05f), colr, t * 0.2f);
+    arrowIcon(dl, v2(c.x + (name == "arm_out" ? 0.06f : -0.04f) * sz, c.y - sz * 0.2f), sz * 0.62f,
+              name == "arm_out" ? 0.0f : kPiF, colr);
+  } else if (name == "hook_up" || name == "hook_down") {
+    // The rope with its hook, and the arrow it moves by.
+    const float x = c.x - sz * 0.14f;
+    thickLine(dl, v2(x, c.y - sz * 0.42f), v2(x, c.y + sz * 0.1f), colr, t * 0.8f);
+    dl->PathArcTo(v2(x - sz * 0.08f, c.y + sz * 0.18f), sz * 0.09f, -kPiF * 0.1f, kPiF * 1.1f, 12);
+    dl->PathStroke(colr, 0, t);
+    arrowIcon(dl, v2(c.x + sz * 0.2f, c.y), sz * 0.66f, name == "hook_up" ? -kPiF / 2 : kPiF / 2, colr);
   } else if (name == "rotate_left") {
     arcArrow(dl, c, sz * 0.3f, kPiF * 0.1f, -kPiF * 1.1f, colr, t);
   } else if (name == "rotate_right") {
@@ -311,13 +339,15 @@ bool drawIcon(ImDrawList* dl, const std::string& name, ImVec2 c, float sz, ImU32
   return true;
 }
 
-const char* kIcons[] = {"pause",      "play",        "resume",    "music",   "music_off", "sound",       "sound_off",
-                        "camera",     "gear",        "settings",  "restart", "retry",     "rotate_left", "rotate_right",
-                        "home",       "menu",        "next",      "back",    "close",     "check",       "lock",
-                        "star",       "up",          "down",      "left",    "right",     "arrow_up",    "arrow_down",
-                        "arrow_left", "arrow_right", "plus",      "minus",   "wheel",     "steering",    "stand",
-                        "jack",       "sit",         "drive",     "pedal",   "brake",     "handbrake",   "tip_bed",
-                        "lower_bed",  "crate",       "container", "wall",    "patches",   "roller",      "shovel"};
+const char* kIcons[] = {
+    "pause",     "play",     "resume",    "music",      "music_off",   "sound",        "sound_off", "camera",
+    "gear",      "settings", "restart",   "retry",      "rotate_left", "rotate_right", "home",      "menu",
+    "next",      "back",     "close",     "check",      "lock",        "star",         "up",        "down",
+    "left",      "right",    "arrow_up",  "arrow_down", "arrow_left",  "arrow_right",  "plus",      "minus",
+    "wheel",     "steering", "stand",     "jack",       "sit",         "drive",        "pedal",     "brake",
+    "handbrake", "tip_bed",  "lower_bed", "turn_left",  "turn_right",  "boom_up",      "boom_down", "arm_out",
+    "arm_in",    "hook_up",  "hook_down", "crate",      "container",   "wall",         "patches",   "roller",
+    "shovel"};
 
 bool hasTextChild(const GameObject& o) {
   for (Transform* c : o.transform().children()) {
@@ -743,9 +773,17 @@ void UiDraw::drawTouchKey(NodeDraw& d, const Widget& w) {
   const bool held = d.look.pressed.count(&w) > 0;
   bool round = std::abs(r.w - r.h) < 0.2f * std::max(r.w, r.h);
   float rounding = round ? minSide * 0.5f : std::min(18 * s, minSide * 0.4f);
-  Color body = isWhite(w.color) ? Color{0.1f, 0.12f, 0.15f, 0.55f} : w.color;
+  // See-through over the scene: the job shows between and behind the pad's buttons.
+  Color body = isWhite(w.color) ? Color{0.1f, 0.12f, 0.15f, 0.45f} : w.color;
   if (held) body = withAlpha(kAccent, 0.92f);
   Rect q = held ? shrink(r, minSide * 0.03f) : r;
+  if (pad && pad->marked && !held) {
+    // The control to use now: a green body and a ring that swells and fades, twice a second.
+    const float phase = static_cast<float>(std::fmod(clock_ * 2.0, 1.0));
+    const ImVec2 mc = v2(r.x + r.w * 0.5f, r.y + r.h * 0.5f);
+    dl->AddCircle(mc, minSide * (0.52f + 0.2f * phase), col(kGo, 1 - phase), 32, (5 - 3 * phase) * s);
+    body = withAlpha(kGo, 0.78f);
+  }
   dl->AddRectFilled(tl(offset(q, 0, 3 * s)), br(offset(q, 0, 3 * s)), IM_COL32(0, 0, 0, 60), rounding);
   dl->AddRectFilled(tl(q), br(q), col(body), rounding);
   dl->AddRect(tl(q), br(q), IM_COL32(255, 255, 255, held ? 255 : 190), rounding, 0, 2.5f * s);
@@ -900,6 +938,7 @@ void UiDraw::build(const UiLayout& layout, const UiLook& look, const HouseAdvert
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = v2(std::max(1.0f, layout.width()), std::max(1.0f, layout.height()));
   io.DeltaTime = std::max(dt, 1e-4f);
+  clock_ += std::max(dt, 0.0f);
   for (int pass = 0; pass < 2; ++pass) {
     if (rebake_) {
       rebake_ = false;

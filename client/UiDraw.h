@@ -111,6 +111,7 @@ class UiDraw {
   std::set<std::string> unknownIcons_;
   std::string notice_;
   float noticeLeft_ = 0;
+  double clock_ = 0;  // seconds of frames drawn, for what pulses
 };
 
 }  // namespace sc::client

@@ -27,6 +27,8 @@ inline constexpr const char* KeySteerSpeed = "sc.keySteerSpeed";
 // string, a key's name ("W", "Space", "Alpha1"): the keyboard key of one action, under this
 // prefix and the action's id ("sc.bind.boomUp"). Absent means the action's default key.
 inline constexpr const char* KeyBindingPrefix = "sc.bind.";
+// int, 1 once the first crane job's guide has been seen to its end or skipped (absent: not yet).
+inline constexpr const char* CraneGuideSeen = "sc.craneGuideSeen";
 // float, seconds: the most time left on completing level N, under this prefix and N.
 inline constexpr const char* BestTimeLeftPrefix = "sc.bestTimeLeft.";
 // int 1..3: the most stars earned on level N, under this prefix and N.

@@ -1,5 +1,6 @@
 #include "gameplay/ArmRig.h"
 #include "gameplay/Confetti.h"
+#include "gameplay/CraneMark.h"
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
 #include "gameplay/GameSettings.h"
@@ -11,6 +12,7 @@
 #include "gameplay/ResultCard.h"
 #include "gameplay/RoadGraph.h"
 #include "gameplay/ShowWhile.h"
+#include "gameplay/StageCue.h"
 #include "gameplay/TextPlate.h"
 #include "gameplay/Timer.h"
 #include "gameplay/WatchHow.h"
@@ -31,6 +33,8 @@ void registerGameplayBehaviours(BehaviourRegistry& r) {
   r.add<WatchHow>();
   r.add<ArmRig>();
   r.add<ShowWhile>();
+  r.add<CraneMark>();
+  r.add<StageCue>();
   r.add<Confetti>();
   r.add<WinCamera>();
 }

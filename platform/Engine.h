@@ -82,6 +82,13 @@ class Engine {
   void runFrames(int count, float unscaledDelta = 1.0f / 60.0f);
   void runSeconds(float seconds, float unscaledDelta = 1.0f / 60.0f);
 
+  // The screen the game is shown on, in pixels: the window's, or 1280 x 720 without one. A view
+  // frames what it shows for it.
+  Vec2 screenSize() const { return screen_; }
+  void setScreenSize(Vec2 size) {
+    if (size.x >= 1 && size.y >= 1) screen_ = size;
+  }
+
   // Graphics quality level 0..5.
   int qualityLevel() const { return quality_; }
   void setQualityLevel(int level, bool applyExpensiveChanges);
@@ -195,6 +202,7 @@ class Engine {
   std::vector<Sequence::Handle> deferred_;
   double physicsAccumulator_ = 0;
   int quality_ = 3;
+  Vec2 screen_{1280, 720};
   float listenerVolume_ = 1;
   bool quit_ = false;
   bool inFrame_ = false;

@@ -130,12 +130,19 @@ class Slider : public Widget {
   float min_ = 0, max_ = 1, value_ = 0;
 };
 
+// Where a widget is on a screen of `screen` pixels, laid out from its root canvas down as the
+// window lays it out (each object's first widget gives its rectangle; a canvas inside another
+// fills it). An empty rectangle when it is not under a canvas.
+Rect screenRect(const Widget& w, Vec2 screen);
+
 // A button of the on-screen operator pad: held while a finger or the mouse is on it; it feeds its
 // key code to the input like a keyboard key.
 class PadButton : public Widget {
  public:
   KeyCode key = KeyCode::None;
   std::string label;
+  // Drawn with a pulse: the control that does what the player wants next (set by the game).
+  bool marked = false;
   std::string typeName() const override { return "PadButton"; }
 };
 

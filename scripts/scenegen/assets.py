@@ -274,6 +274,7 @@ audio("BarrierGate", 1.2)
 audio("LevelCompleteSting", 2.5)
 audio("GameOverSting", 2.5)
 audio("ButtonClick", 0.15)
+audio("StageChime", 0.7)
 for _k in (1, 2, 3):
     audio("StarChime%d" % _k, 0.9)
 audio("WinConfetti", 1.1)

@@ -97,7 +97,10 @@ def gameplay_scene(with_bonus=False):
         if dressing:
             l["root"]["children"] = l["root"]["children"] + [dressing]
     bonus = levels.build_bonus() if with_bonus else []
-    machines_used = [prefab(machines.PREFAB[k], k.title(), (0, 0, 0), active=False, overrides=controls_override())
+    # The digger's operator camera keeps the same clear work area between the pad's clusters.
+    digger_view = {machines.DIGGER_PATHS["camera"]: {"OperatorView": {"workArea": hud.WORK_AREA}}}
+    machines_used = [prefab(machines.PREFAB[k], k.title(), (0, 0, 0), active=False,
+                            overrides=dict(controls_override(), **(digger_view if k == "digger" else {})))
                      for k in ("forklift", "roller", "digger")] if with_bonus else []
     cameras = [bonus_common.DIGGER + machines.DIGGER_PATHS["camera"]] if with_bonus else []
     controls = controls_override()
@@ -128,7 +131,8 @@ def gameplay_scene(with_bonus=False):
         traffic.build(c, [l["root"] for l in lv]),
         obj("Vehicles", children=[
             prefab(vehicles.PREFAB["truck"], "Truck", (0, 0, 0), active=False, overrides=controls),
-            prefab(vehicles.PREFAB["crane"], "Crane Truck", (0, 0, 0), active=False, overrides=controls),
+            prefab(vehicles.PREFAB["crane"], "Crane Truck", (0, 0, 0), active=False, overrides=dict(controls, **{
+                vehicles.CRANE_PATHS["camera"]: {"OperatorView": {"workArea": hud.WORK_AREA}}})),
         ] + machines_used),
         obj("Levels", children=[l["root"] for l in lv] + [b["root"] for b in bonus]),
         hud.build([w for l in lv for w in l.get("operator_hud", [])], cameras),

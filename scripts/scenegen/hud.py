@@ -153,13 +153,13 @@ def confetti(origin=(0, 90)):
 
 
 def panel(name, title, title_color, message, buttons, rate=True, sting=None, title_format=None, result=None,
-          bonus_format=None, bonus_captions=None):
+          bonus_format=None, bonus_captions=None, extra=None):
     """A result or pause panel: the game dimmed behind a card with a title, a line, a row of
     buttons and, on the result panels, the rate button under them (smaller: the way on is what
     matters); a result panel plays its sting when it shows. A level-complete card has its star
     slots, the stars landing in them and a burst of confetti, and turns the win camera on.
     `buttons`: (name, icon, caption, colour, handler), in a row."""
-    card_h = 470 if rate else 370
+    card_h = 470 if rate or extra else 370
     # A level-complete card has stars and times under its title: its buttons go lower.
     drop = 30 if result == "complete" else 0
     card_h += drop + (20 if drop else 0)
@@ -185,6 +185,8 @@ def panel(name, title, title_color, message, buttons, rate=True, sting=None, tit
         kids.append(cap_label)
     if rate:
         kids.append(rate_button((0, -186 - drop)))
+    elif extra:
+        kids.append(extra)
     comps_extra = []
     if result == "complete":
         kids.append(label("Times", "", (0.5, 0.5), (0.5, 0.5), (0, -10), (580, 30), font=24, color="#1f6e3c"))
@@ -232,7 +234,15 @@ def rate_button(pos=(0, -186)):
     ])
 
 
-def panels():
+def guide_button():
+    """On the operator's pause panel: the crane guide again (it resumes the job and shows it)."""
+    return ui("Guide", [
+        widget("Button", rect(anchor=(0.5, 0.5), pivot=(0.5, 0.5), pos=(0, -196), size=(360, 90), color=GREEN),
+               label="Show the crane guide", onClick=[bind(GM, "Resume"), bind(GUIDE, "Again")]),
+    ], active=False)
+
+
+def panels(operator=False):
     complete = panel("LevelComplete", "LEVEL COMPLETE", GREEN, "Well done! The next job is open.", [
         ("MainMenu", "home", "Menu", GREY, "MainMenu"),
         ("Restart", "restart", "Play again", BLUE, "Restart"),
@@ -249,7 +259,8 @@ def panels():
         ("MainMenu", "home", "Menu", GREY, "MainMenu"),
         ("Restart", "restart", "Restart", AMBER, "Restart"),
         ("Resume", "play", "Resume", GREEN, "Resume"),
-    ], rate=False, title_format="PAUSED - LEVEL {n}", bonus_format="PAUSED - BONUS {n}")
+    ], rate=False, title_format="PAUSED - LEVEL {n}", bonus_format="PAUSED - BONUS {n}",
+        extra=guide_button() if operator else None)
     return [complete, over, pause]
 
 
@@ -304,6 +315,50 @@ def drive_hud():
     return canvas("Drive", kids + panels())
 
 
+GUIDE = "HUD/Operator/Guide"
+
+
+def stage_tag():
+    """The operator clock's stage, on an amber tag left of the clock ("CRANE", or "DIGGER" when
+    the excavator is worked), and the cue that says the stage has started: the tag widened to
+    "CRANE STAGE" for a moment, with a chime."""
+    tag = rect(anchor=(0.5, 1), pivot=(1, 1), pos=(-101, -16), size=(124, 64))
+    cue = rect(anchor=(0.5, 1), pivot=(1, 1), pos=(-101, -16), size=(220, 64), raycast=False)
+    return ui("Stage", [
+        {"type": "StageCue", "tag": "./Tag", "crane": "HUD/Pad", "plate": "./Cue", "text": "./Cue", "sound": ".",
+         "seconds": 2.5},
+        {"type": "AudioSource", "clip": "StageChime", "volume": 0.7},
+    ], [
+        ui("Tag", [widget("Image", dict(tag, color=AMBER), sprite="CardPanel", cornerRadius=18),
+                   widget("Text", dict(tag, color=DARK, raycastTarget=False), text="CRANE", fontSize=26, bold=True)]),
+        ui("Cue", [widget("Image", dict(cue, color="#ffd21f"), sprite="CardPanel", cornerRadius=18),
+                   widget("Text", dict(cue, color=DARK), text="CRANE STAGE", fontSize=26, bold=True)], active=False),
+    ])
+
+
+def guide():
+    """The first crane job's guide: a plate in the mission's place (the top bar, never over the
+    work) with the step and what to do, and its skip button in the left column under pause (and
+    under the tipper's buttons of level 5 beside it)."""
+    r = rect(anchor=(0.5, 1), pivot=(0.5, 1), pos=(0, -92), size=(620, 76), raycast=False)
+    plate = dict(r)
+    plate["color"] = "#ffffff"
+    skip = rect(anchor=(0, 1), pivot=(0, 1), pos=(24, -160), size=(170, 92))
+    return ui("Guide", [
+        {"type": "CraneGuide", "assist": "HUD/Pad/Assist", "pad": "HUD/Pad", "plate": "./Shown",
+         "stepText": "./Shown/Plate/Step", "text": "./Shown/Plate/Text", "mission": "HUD/Operator/Mission",
+         "againButton": "HUD/Operator/PausePanel/Guide"},
+    ], [
+        ui("Shown", [], [
+            ui("Plate", [widget("Image", plate, sprite="HudPanel", cornerRadius=20)], [
+                label("Step", "", (0, 1), (0, 1), (14, -4), (592, 28), font=24, color="#ffd21f", align="left"),
+                label("Text", "", (0, 1), (0, 1), (14, -32), (592, 40), font=24, color="#ffffff", align="left"),
+            ]),
+            ui("Skip", [widget("Button", skip, color=GREY, label="Skip guide", onClick=[bind(GUIDE, "Skip")])]),
+        ], active=False),
+    ])
+
+
 def operator_hud(extra=()):
     """`extra`: what levels add to it (authored inactive; a level shows its own), under the
     panels."""
@@ -312,41 +367,82 @@ def operator_hud(extra=()):
         timer(),
         mission(),
         icon_button("Pause", "PauseIcon", "Pause", (0, 1), (0, 1), (24, -20)),
+        stage_tag(),
+        guide(),
     ] + list(extra)
-    return canvas("Operator", kids + panels(), active=False, sort=2)
+    return canvas("Operator", kids + panels(operator=True), active=False, sort=2)
 
 
-def pad_button(name, key, text, pos, anchor):
-    return ui(name, [widget("PadButton", rect(anchor=anchor, pivot=(0.5, 0.5), pos=pos, size=(112, 112)),
-                            key=key, label=text)])
+# The operator pad's clusters: buttons of PAD_BUTTON reference pixels, PAD_GAP apart, PAD_EDGE in
+# from the screen's bottom corners; the work area (what the operator camera keeps the job in) is
+# the screen between the clusters' columns and under the top bar.
+PAD_BUTTON, PAD_GAP, PAD_EDGE = 96, 6, 22
+PAD_COLUMN = PAD_EDGE + 3 * PAD_BUTTON + 2 * PAD_GAP + 8   # each cluster's column, from its edge
+TOP_BAR = 170                                              # the timer, mission line and round buttons
+WORK_AREA = "HUD/Pad/Work Area"
+
+
+def pad_button(name, key, icon, pos, anchor):
+    return ui(name, [widget("PadButton", rect(anchor=anchor, pivot=(0.5, 0.5), pos=pos,
+                                              size=(PAD_BUTTON, PAD_BUTTON)), key=key, label=icon)])
+
+
+def work_area():
+    """The screen between the pad's two columns and under the top bar: an invisible rectangle the
+    operator camera frames the job in (its size follows the window as the clusters do)."""
+    left = right = PAD_COLUMN
+    top, bottom = TOP_BAR, 8
+    r = rect(anchor_min=(0, 0), anchor_max=(1, 1), pivot=(0.5, 0.5), pos=((left - right) / 2, (bottom - top) / 2),
+             size=(-(left + right), -(top + bottom)), color="#ffffff00", raycast=False)
+    return ui("Work Area", [widget("Image", r)])
 
 
 def pad(cameras=()):
-    """The operator pad: turn and boom on the left, arm and hook on the right, the sit button
-    where the stand button is on the driving HUD. The zoom buttons work the crane truck's operator
-    camera and `cameras` (the other machines' ones: only the one of the machine at work shows)."""
+    """The operator pad: two compact clusters in the bottom corners, a thumb's reach each, every
+    button's icon the motion it makes: turn and boom on the left (turn left, boom down, turn
+    right, and boom up over them), arm and hook on the right (arm in, hook down, arm out, hook up
+    over them). The sit button is over the right cluster, the camera's zoom top right: it works
+    the crane truck's operator camera and `cameras` (the other machines' ones: only the one of the
+    machine at work shows)."""
     k = PAD_KEYS
     bl, br = (0, 0), (1, 0)
+    step = PAD_BUTTON + PAD_GAP
+    x0 = PAD_EDGE + PAD_BUTTON / 2
+    low, high = PAD_EDGE + PAD_BUTTON / 2, PAD_EDGE + PAD_BUTTON / 2 + step
+    caption_y = high + PAD_BUTTON / 2 + 22
     kids = [
-        label("Boom Caption", "TURN  /  BOOM", bl, (0.5, 0.5), (200, 372), (300, 30), font=24),
-        pad_button("Rotate Left", k["rotateRight"], "rotate_left", (80, 200), bl),
-        pad_button("Rotate Right", k["rotateLeft"], "rotate_right", (320, 200), bl),
-        pad_button("Boom Up", k["rotateUp"], "arrow_up", (200, 300), bl),
-        pad_button("Boom Down", k["rotateDown"], "arrow_down", (200, 100), bl),
-        label("Arm Caption", "ARM  /  HOOK", br, (0.5, 0.5), (-200, 372), (300, 30), font=24),
-        pad_button("Arm Out", k["forwardpipe"], "OUT", (-320, 200), br),
-        pad_button("Arm In", k["backwardpipe"], "IN", (-80, 200), br),
-        pad_button("Hook Up", k["pipeHeadUp"], "up", (-200, 300), br),
-        pad_button("Hook Down", k["pipeHeadDown"], "down", (-200, 100), br),
-        icon_button("Sit", "SitIcon", "SitJeckButton", (1, 0.5), (1, 0.5), (-28, 150), size=(124, 124)),
+        work_area(),
+        label("Boom Caption", "TURN  /  BOOM", bl, (0.5, 0.5), (x0 + step, caption_y), (300, 30), font=24),
+        pad_button("Rotate Left", k["rotateRight"], "turn_left", (x0, low), bl),
+        pad_button("Boom Down", k["rotateDown"], "boom_down", (x0 + step, low), bl),
+        pad_button("Rotate Right", k["rotateLeft"], "turn_right", (x0 + 2 * step, low), bl),
+        pad_button("Boom Up", k["rotateUp"], "boom_up", (x0 + step, high), bl),
+        label("Arm Caption", "ARM  /  HOOK", br, (0.5, 0.5), (-x0 - step, caption_y), (300, 30), font=24),
+        pad_button("Arm Out", k["forwardpipe"], "arm_out", (-x0, low), br),
+        pad_button("Hook Down", k["pipeHeadDown"], "hook_down", (-x0 - step, low), br),
+        pad_button("Arm In", k["backwardpipe"], "arm_in", (-x0 - 2 * step, low), br),
+        pad_button("Hook Up", k["pipeHeadUp"], "hook_up", (-x0 - step, high), br),
+        icon_button("Sit", "SitIcon", "SitJeckButton", br, (1, 0), (-PAD_EDGE - 8, caption_y + 30), size=(110, 110)),
         # The operator camera's zoom, top right.
         icon_button("Zoom Out", "GearDownIcon", "ZoomOut", (1, 1), (1, 1), (-128, -20), target=OPERATOR_CAMERA),
         icon_button("Zoom In", "GearUpIcon", "ZoomIn", (1, 1), (1, 1), (-24, -20), target=OPERATOR_CAMERA),
+        obj_assist(),
     ]
-    for kid in kids[-2:]:
-        button = kid["components"][1]
-        button["onClick"] += [bind(c, button["onClick"][0]["handler"]) for c in cameras]
+    for kid in kids:
+        if kid["name"] in ("Zoom Out", "Zoom In"):
+            button = kid["components"][1]
+            button["onClick"] += [bind(c, button["onClick"][0]["handler"]) for c in cameras]
     return canvas("Pad", kids, active=False, sort=1)
+
+
+def obj_assist():
+    """What helps the operator aim: the pulse on the control that lowers a hanging load onto its
+    place once the load is over it, or on the control of the first job's guide's step."""
+    buttons = {"turnLeft": "Rotate Left", "turnRight": "Rotate Right", "boomUp": "Boom Up", "boomDown": "Boom Down",
+               "armOut": "Arm Out", "armIn": "Arm In", "hookUp": "Hook Up", "hookDown": "Hook Down"}
+    comp = {"type": "CraneAssist", "gameManager": GM, "view": OPERATOR_CAMERA, "guide": GUIDE}
+    comp.update({k: "HUD/Pad/" + v for k, v in buttons.items()})
+    return {"name": "Assist", "components": [comp]}
 
 
 def build(operator_extra=(), cameras=()):

@@ -30,6 +30,7 @@ TEST(Options, GoodArgumentLists) {
          EXPECT_TRUE(o.ads);
          EXPECT_EQ(o.width, 1280);
          EXPECT_EQ(o.height, 720);
+         EXPECT_EQ(o.fps, 60);
          EXPECT_TRUE(o.dataDir.empty());
        }},
       {{"--headless", "--level", "3"},
@@ -65,6 +66,7 @@ TEST(Options, GoodArgumentLists) {
          EXPECT_EQ(o.trace, "t.jsonl");
        }},
       {{"-h"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
+      {{"--headless", "--fps", "15"}, [](const Options& o) { EXPECT_EQ(o.fps, 15); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -102,6 +104,9 @@ TEST(Options, BadArgumentListsNameTheOptionOnOneLine) {
       {{"--ads", "ON"}, "'--ads'"},
       {{"--width", "0"}, "'--width'"},
       {{"--height", "1e3"}, "'--height'"},
+      {{"--fps", "0"}, "'--fps'"},
+      {{"--fps", "2"}, "'--fps'"},
+      {{"--fps", "12.5"}, "'--fps'"},
       {{"--headless=yes"}, "'--headless'"},
       {{"--data-dir", ""}, "'--data-dir'"},
       {{"--screenshot="}, "'--screenshot'"},
@@ -123,7 +128,7 @@ TEST(Options, HelpListsEveryOption) {
   const std::string help = usageText();
   for (const char* name :
        {"--help", "--headless", "--data-dir DIR", "--level N", "--verbose", "--frames N", "--screenshot FILE",
-        "--script FILE", "--trace FILE", "--ads on|off", "--width W", "--height H", "--fullscreen"})
+        "--script FILE", "--trace FILE", "--ads on|off", "--width W", "--height H", "--fullscreen", "--fps N"})
     EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 

@@ -20,6 +20,7 @@
 #include "gameplay/GameRegistry.h"
 #include "gameplay/Timer.h"
 #include "levels/LevelManager.h"
+#include "machines/OperatorView.h"
 #include "platform/Animation.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
@@ -239,7 +240,7 @@ TEST_F(CityScene, ThePadTurnButtonsTurnTheCockpitTheWayTheirIconsShow) {
     tap("HUD/Drive/Stand");
     frames(200);
     for (auto [button, icon, side] :
-         {std::tuple{"Rotate Left", "rotate_left", -1.0f}, std::tuple{"Rotate Right", "rotate_right", 1.0f}}) {
+         {std::tuple{"Rotate Left", "turn_left", -1.0f}, std::tuple{"Rotate Right", "turn_right", 1.0f}}) {
       PadButton& pad = *object(std::string("HUD/Pad/") + button).getComponent<PadButton>();
       EXPECT_EQ(pad.label, icon);
       Transform& turret = object(kTurret).transform();
@@ -314,8 +315,8 @@ TEST_F(CityScene, TheArmReachesSeveralMetresOutAndFromTheGroundUp) {
 }
 
 // At the drop on the last two crane levels the operator's view shows the hook, the load and the
-// place it goes, clear of the pad's buttons, big enough to aim at and not behind the boom, on a
-// small phone (844 x 390).
+// place it goes inside the work area between the pad's clusters, big enough to aim at and not
+// behind the boom, on a small phone (844 x 390).
 TEST_F(CityScene, TheOperatorSeesHookLoadAndTargetAtTheDrop) {
   const std::string load = std::string(kJack) + "/Load";
   struct Case {
@@ -336,6 +337,7 @@ TEST_F(CityScene, TheOperatorSeesHookLoadAndTargetAtTheDrop) {
   for (const Case& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level));
     play(c.level);
+    engine().setScreenSize({844, 390});
     const std::string text = std::string(c.drive) + "stop_vehicle\ntap HUD/Drive/Stand\nwait 3.5\narm_to \"" +
                              c.pickup + "\"\nwait_until active \"" + c.target + "\" timeout 2\narm_to \"" + c.target +
                              "\" bring \"" + load + "\"\n";
@@ -366,7 +368,8 @@ TEST_F(CityScene, TheOperatorSeesHookLoadAndTargetAtTheDrop) {
       const Shot at = shoot(object(what).transform().position());
       ASSERT_GT(at.depth, 1.0f) << what << " is behind the camera";
       // Between the pad's two clusters and under the timer and mission line, big enough to aim.
-      EXPECT_TRUE(at.x > 215 && at.x < 629 && at.y > 95 && at.y < h - 10) << what << " at " << at.x << ", " << at.y;
+      const Rect area = cam.getComponent<OperatorView>()->area();
+      EXPECT_TRUE(area.contains({at.x, at.y})) << what << " at " << at.x << ", " << at.y;
       EXPECT_GT(focal / at.depth, 17.5f) << what << ": pixels a metre at its distance";
       // The boom, from its foot to its head, drawn in front of it within a few pixels hides it.
       float nearest = 1e9f;

@@ -8,7 +8,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { check, closeAdvert, centreOf, menuShown, openLevels, openPage, parseArgs, prefsText, root, runCases, setHidden,
+import { check, closeAdvert, centreOf, Failure, menuShown, openLevels, openPage, parseArgs, prefsText, root, runCases, setHidden,
          sleep, status, storeRecords, tap, waitFor } from './lib.mjs';
 
 const { site, shots, only, desktop } = parseArgs('tests/web/browser-test.mjs');
@@ -242,6 +242,118 @@ cases['faults'] = async ({ browser, url }) => {
   check(/progress will not be kept/.test(text), `no word that progress is not kept: '${text}'`);
   await tap(page, 'Play');
   await waitFor(page, 'the level selection without storage', (t) => openLevels(t).length > 0);
+  await page.close();
+};
+
+// A newcomer's first crane job, by touch only: level 2 from its link, the truck driven to its bay
+// on the on-screen arrows and pedals, the crane stood, and every load placed by holding whichever
+// pad button pulses, as the crane's guide shows; for the loads after the first, the guide is
+// asked for again from the pause panel.
+const LEVEL2_ROUTE = [  // where the road goes: into the house lot and onto the yellow bay
+  { x: 52, z: 117, kmh: 22, within: 4 }, { x: 60, z: 132, kmh: 12, within: 3 },
+  { x: 60, z: 146, kmh: 9, within: 2 }, { x: 60, z: 150, kmh: 5, within: 1.5 },
+];
+
+// Holds at most one on-screen control at a time, by name; null lets go.
+function oneFinger(page) {
+  let held = null, finger = null;
+  return {
+    get held() { return held; },
+    async hold(s, name) {
+      if (name === held) return;
+      if (finger) { await finger.end(); finger = null; }
+      held = name;
+      if (name) { const p = centreOf(s, name); finger = await page.touchscreen.touchStart(p.x, p.y); }
+    },
+  };
+}
+
+async function driveByTouch(page, route) {
+  const steer = oneFinger(page), pedal = oneFinger(page);
+  try {
+    for (const w of route) {
+      const until = Date.now() + 90000;
+      for (;;) {
+        check(Date.now() < until, `the truck did not reach (${w.x}, ${w.z})`);
+        const s = await status(page);
+        const v = s.vehicle;
+        const d = Math.hypot(w.x - v.x, w.z - v.z);
+        if (d <= w.within) break;
+        let err = Math.atan2(w.x - v.x, w.z - v.z) * 180 / Math.PI - v.heading;
+        err = ((err % 360) + 540) % 360 - 180;
+        await steer.hold(s, Math.abs(err) < 4 ? null : (err > 0 ? 'Right' : 'Left'));
+        const kmh = v.speed * 1.2, want = Math.min(w.kmh, 4 + d * 2.5);
+        await pedal.hold(s, kmh < want - 1 ? 'Throttle' : (kmh > want + 3 ? 'Brake' : null));
+      }
+    }
+    await steer.hold(null, null);
+    for (;;) {  // to a stop on the bay
+      const s = await status(page);
+      if (Math.abs(s.vehicle.speed * 1.2) < 0.5) break;
+      await pedal.hold(s, 'Brake');
+    }
+  } finally { await steer.hold(null, null); await pedal.hold(null, null); }
+}
+
+// Holds the pulsing pad button until none pulses or `done` says so. A button that keeps giving
+// way to its opposite (the hook past the point, and back) is tapped, ever shorter, rather than held.
+async function followThePulse(page, done, ms) {
+  const finger = oneFinger(page);
+  const opposite = { 'Rotate Left': 'Rotate Right', 'Arm Out': 'Arm In', 'Hook Up': 'Hook Down', 'Boom Up': 'Boom Down' };
+  for (const [a, b] of Object.entries(opposite)) opposite[b] = a;
+  let last = null, tapMs = 0;
+  const until = Date.now() + ms, seen = [];
+  try {
+    for (;;) {
+      const s = await status(page);
+      if (done(s)) return s;
+      check(!s.panels.GameOver, `the level was lost; guide at ${s.guide}, pulses ${seen.join(' ')}`);
+      if (Date.now() >= until) {
+        await shot(page, 'crane-stuck');
+        throw new Failure(`the job did not get done by following the pulse; guide at ${s.guide}, pulses ${seen.join(' ')}`);
+      }
+      if (s.advert) { await closeAdvert(page, s); continue; }
+      const marked = s.controls.find((c) => c.marked);
+      const name = marked ? marked.name : null;
+      if (!seen.length || seen[seen.length - 1].split('@')[0] !== String(name))
+        seen.push(`${name}@${((Date.now() - until + ms) / 1000).toFixed(1)}s`);
+      if (name && last && opposite[name] === last) tapMs = tapMs ? Math.max(30, tapMs / 2) : 200;
+      if (name) last = name;
+      if (name && tapMs) {
+        await finger.hold(s, name);
+        await sleep(tapMs);
+        await finger.hold(s, null);
+      } else {
+        await finger.hold(s, name);
+        await sleep(40);
+      }
+    }
+  } finally { await finger.hold(null, null); }
+}
+
+cases['crane by touch'] = async ({ browser, url }) => {
+  const page = await openPage(browser, url + '?level=2&ads=off');
+  let s = await waitFor(page, 'level 2 with the crane truck', (t) => t.vehicle && t.controls.some((c) => c.name === 'Stand'),
+                        60000, true);
+  await driveByTouch(page, LEVEL2_ROUTE);
+  await tap(page, 'Stand');
+  s = await waitFor(page, 'the operator pad and the guide', (t) => t.controls.some((c) => c.name === 'Hook Down') && t.guide);
+  await shot(page, 'crane-stand');
+  // The first load with the guide it shows by itself, the others with it asked for again.
+  for (let load = 1; load <= 3; ++load) {
+    if (load > 1) {
+      await tap(page, 'Pause');
+      s = await waitFor(page, 'the pause panel', (t) => t.panels.PausePanel === true);
+      await tap(page, 'Guide');
+      s = await waitFor(page, 'the guide again', (t) => t.guide && t.timeScale > 0);
+    }
+    s = await followThePulse(page, (t) => t.guide === 'DONE' || t.panels.LevelComplete, 120000);
+    await shot(page, `crane-load-${load}`);
+    s = await waitFor(page, 'the guide done', (t) => !t.guide || t.panels.LevelComplete, 15000);
+    check(!s.panels.GameOver, `the level was lost at load ${load}`);
+  }
+  s = await waitFor(page, 'the level complete', (t) => t.panels.LevelComplete === true, 20000);
+  await shot(page, 'crane-complete');
   await page.close();
 };
 

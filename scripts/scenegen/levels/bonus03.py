@@ -79,7 +79,6 @@ def build():
         landing,
         aim("Aim Low", low[0], city.GROUND_TOP + 0.6, low[1]),
         aim("Aim Middle", high[0], city.GROUND_TOP + 1.6, high[1]),
-        aim("Aim High", low[0], city.GROUND_TOP + 2.6, low[1]),
         hint("Hint", HINT),
     ]
     root = obj("Bonus %d" % N, active=False, children=kids)

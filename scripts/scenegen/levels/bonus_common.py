@@ -93,4 +93,5 @@ def barrel(name, x, z):
 
 def aim(name, x, y, z):
     """An empty mark in the air where a demo's arm goes first (nothing in the game reads it)."""
-    return trigger_box(name, (x, y - 0.15, z), (0.5, 0.3, 0.5))
+    # Tall enough that an arm moving in a slow phone's big steps still lands in it.
+    return trigger_box(name, (x, y - 0.4, z), (0.6, 0.8, 0.6))
