@@ -16,6 +16,7 @@
 #include "platform/Physics.h"
 #include "platform/Render.h"
 #include "platform/Ui.h"
+#include "tests/engine/TempDir.h"
 #include "tests/support/Harness.h"
 
 namespace sc {
@@ -844,8 +845,8 @@ TEST(AssetFile, APictureSpriteKeepsItsShapesInOrderAndABadShapeIsNamed) {
 
 TEST(SceneFile, RegisterSceneFilesTakesEveryGoodSceneOfTheFolder) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::path(testing::TempDir()) / "scenefile_register";
-  fs::remove_all(dir);
+  test::TempDir tmp;  // its own folder: another build's copy of this test may run at the same time
+  fs::path dir = tmp.path;
   fs::create_directories(dir / "scenes");
   fs::create_directories(dir / "prefabs");
   auto write = [&](const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; };
@@ -875,7 +876,6 @@ TEST(SceneFile, RegisterSceneFilesTakesEveryGoodSceneOfTheFolder) {
   EXPECT_FALSE(registerSceneFiles(h2.engine, reg, dir / "nowhere", &none));
   ASSERT_FALSE(none.empty());
   EXPECT_NE(none[0].find("assets.json:: cannot read the file"), std::string::npos) << none[0];
-  fs::remove_all(dir);
 }
 
 }  // namespace
