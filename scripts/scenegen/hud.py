@@ -320,7 +320,7 @@ GUIDE = "HUD/Operator/Guide"
 
 def stage_tag():
     """The operator clock's stage, on an amber tag left of the clock ("CRANE", or "DIGGER" when
-    the excavator is worked), and the cue that says the stage has started: the tag widened to
+    the excavator or a bonus job's digger is worked), and the cue that says the stage has started: the tag widened to
     "CRANE STAGE" for a moment, with a chime."""
     tag = rect(anchor=(0.5, 1), pivot=(1, 1), pos=(-101, -16), size=(124, 64))
     cue = rect(anchor=(0.5, 1), pivot=(1, 1), pos=(-101, -16), size=(220, 64), raycast=False)

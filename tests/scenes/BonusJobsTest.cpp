@@ -105,6 +105,7 @@ TEST_F(BonusJobs, TheDiggerStandsOnItsJacksAndThePadWorksItsArm) {
   EXPECT_TRUE(active("Vehicles/Digger/Body/Turret/Operator Camera"));
   EXPECT_FALSE(active("Main Camera"));
   EXPECT_EQ(object("Vehicles/Digger/Body/Outrigger FL").getComponent<Animator>()->currentState(), "StandAnimation");
+  EXPECT_EQ(object("HUD/Operator/Stage/Tag").getComponent<Text>()->text, "DIGGER");  // the clock's stage
   frames(3 * 60);
   EXPECT_TRUE(digger.getComponent<RigidBody>()->isKinematic());
   const float before = turret.localEulerAngles().y;
