@@ -980,7 +980,7 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
     }
     // Before the first scene, so its "Watch how" buttons find the demos there.
     r->demos = std::make_unique<DemoDirector>(rt, options);
-    if (options.level > 0) rt.prefs().setInt(PrefKeys::Level, options.level);
+    rt.storeStartJob();
     r->client->setAdverts(house);
     r->client->setDemos(r->demos.get());
     platform::attach(&engine, rt.prefsFile(), r->client.get());
@@ -991,7 +991,7 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
 
     if (!options.record.empty()) {
       r->recorder = std::make_unique<SessionRecorder>(engine);
-      r->recorder->begin(rt.prefs(), r->first, options.level);
+      r->recorder->begin(rt.prefs(), r->first, options.level, options.bonus);
       r->client->recorder = r->recorder.get();
     }
     // Every level attempt is written down; a best run is kept, and raced as a ghost next time.
