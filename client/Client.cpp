@@ -119,6 +119,18 @@ Client::~Client() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
 }
 
+bool Client::warmUp() {
+  if (ui_->warmUp(warmed_)) {
+    ++warmed_;
+    return true;
+  }
+  if (warmed_ >= 0) {
+    renderer_->warmUp();
+    warmed_ = -1;
+  }
+  return false;
+}
+
 void Client::refreshSize() {
   SDL_GetWindowSize(window_, &winWidth_, &winHeight_);
   SDL_GL_GetDrawableSize(window_, &fbWidth_, &fbHeight_);
@@ -1017,6 +1029,8 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
     r->rt.engine().loadSceneNow(r->first);
     return Step::Next;
   });
+  // What the first frame draws with, a part a step.
+  steps.push_back([r] { return r->client->warmUp() ? Step::Again : Step::Next; });
 
   // A screenshot run draws one frame of a fixed 1/60 s a step, so the picture is the same every
   // time (other runs play fixed game frames at the wall clock's pace).

@@ -438,6 +438,13 @@ GLuint Renderer::mainProgram(int shadowTaps, bool textured) {
   return p;
 }
 
+void Renderer::warmUp() {
+  // The taps as the scene pass picks them with the sun up (with it down, one program too many).
+  const int taps = settings_.shadowMapSize <= 0 ? 0 : !settings_.softShadows ? 1 : settings_.wideShadows ? 3 : 2;
+  mainProgram(taps, true);
+  skyProgram(settings_.grade);
+}
+
 GLuint Renderer::skyProgram(int grade) {
   grade = std::clamp(grade, 0, 2);
   GLuint& p = skyPrograms_[static_cast<std::size_t>(grade)];

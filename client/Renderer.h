@@ -70,6 +70,8 @@ class Renderer {
   // before the last frame is shown, while a software GL still draws that one on its threads.
   // drawScene then hands it to the GL; without it, drawScene prepares first.
   void prepare(Scene& scene, int width, int height);
+  // Builds the programs a first frame at this quality draws with, ahead of it.
+  void warmUp();
   // A see-through copy of another scene's object and everything below it, drawn in this scene's
   // frame (the ghost of a best run: its vehicle in its own engine). Casts no shadow. Null: none.
   void setGhost(const GameObject* root, float opacity = 0.45f) {

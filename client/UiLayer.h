@@ -28,6 +28,8 @@ class UiLayer {
   // Brings the texture up to date with the frame's draw lists, for a framebuffer of w x h.
   // `everything` draws it all again (the textures the lists use changed, say).
   void update(const ImDrawData& d, int w, int h, bool everything = false);
+  // The programs and buffers the layer draws with (made by its first draw otherwise).
+  void ensurePrograms();
   // Premultiplied colour, rows as the window's: read with texelFetch at gl_FragCoord.
   GLuint texture() const { return tex_; }
   // Lays the texture over the bound framebuffer where the UI has anything.
@@ -45,7 +47,6 @@ class UiLayer {
 
  private:
   void ensureTarget(int w, int h);
-  void ensurePrograms();
   // The triangles that reach into each rectangle, drawn in it: into the texture (cleared there
   // first), or over the window's framebuffer.
   void draw(const ImDrawData& d, int w, int h, const std::vector<PixelRect>& rects, bool intoWindow);
