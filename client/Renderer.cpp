@@ -398,6 +398,7 @@ Renderer::~Renderer() {
   if (targetColor_) glDeleteRenderbuffers(1, &targetColor_);
   if (targetDepth_) glDeleteRenderbuffers(1, &targetDepth_);
   if (targetTex_) glDeleteTextures(1, &targetTex_);
+  if (frameFence_) glDeleteSync(frameFence_);
   if (upscaleProgram_) glDeleteProgram(upscaleProgram_);
   if (upscaleUiProgram_) glDeleteProgram(upscaleUiProgram_);
   for (auto& [k, p] : mainPrograms_)
@@ -533,12 +534,7 @@ void Renderer::ensureShadowMap(int size) {
   GLenum none = GL_NONE;
   glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    log_.warn("shadow map of " + std::to_string(size) + " px is not supported here; shadows are off");
-    glDeleteFramebuffers(1, &shadowFbo_);
-    glDeleteTextures(1, &shadowTex_);
-    shadowFbo_ = shadowTex_ = 0;
-  }
+  shadowUnchecked_ = true;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 void Renderer::ensureTarget(int width, int height, int samples) {
@@ -574,12 +570,42 @@ void Renderer::ensureTarget(int width, int height, int samples) {
   if (targetTex_) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targetTex_, 0);
   else glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, targetColor_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targetDepth_);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    log_.warn("an off-screen target of " + std::to_string(width) + "x" + std::to_string(height) + " with " +
-              std::to_string(samples) + " samples is not supported here; drawing straight to the window");
-    glDeleteFramebuffers(1, &targetFbo_);
-    targetFbo_ = 0;
+  targetUnchecked_ = true;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::checkFramebuffers() {
+  if (!shadowUnchecked_ && !targetUnchecked_) return;
+  // Asked once the GPU has finished the frame before, which a fence tells without waiting: the
+  // answer waits for everything the GPU still has to do, in a browser a whole first frame and
+  // the programs it compiles. A few frames on, it is asked anyway.
+  if (!frameFence_) return;  // made this frame: asked after its end
+  GLint status = GL_UNSIGNALED;
+  glGetSynciv(frameFence_, GL_SYNC_STATUS, 1, nullptr, &status);
+  if (status != GL_SIGNALED && ++checkWaits_ < kMostCheckWaits) return;
+  glDeleteSync(frameFence_);
+  frameFence_ = nullptr;
+  checkWaits_ = 0;
+  // Until now the frames went to them as made; one that is not complete drew nothing.
+  if (shadowUnchecked_ && shadowFbo_) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      log_.warn("shadow map of " + std::to_string(shadowSize_) + " px is not supported here; shadows are off");
+      glDeleteFramebuffers(1, &shadowFbo_);
+      glDeleteTextures(1, &shadowTex_);
+      shadowFbo_ = shadowTex_ = 0;
+    }
   }
+  if (targetUnchecked_ && targetFbo_) {
+    glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      log_.warn("an off-screen target of " + std::to_string(targetW_) + "x" + std::to_string(targetH_) + " with " +
+                std::to_string(targetSamples_) + " samples is not supported here; drawing straight to the window");
+      glDeleteFramebuffers(1, &targetFbo_);
+      targetFbo_ = 0;
+    }
+  }
+  shadowUnchecked_ = targetUnchecked_ = false;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -949,6 +975,7 @@ void Renderer::drawScene(Scene& scene, int width, int height) {
   prepared_ = nullptr;
   const Frame& f = drawn_;
   StageClock clock(*this);
+  checkFramebuffers();
   // The shadow map first, flushed: a software GL draws it on its threads while this one fills
   // the frame's buffers; the first draw that samples it waits for it.
   drawShadowPass(f);
@@ -968,6 +995,10 @@ void Renderer::drawScene(Scene& scene, int width, int height) {
   glDisable(GL_DEPTH_TEST);
   glFrontFace(GL_CCW);
   presentDue_ = true;
+  if (shadowUnchecked_ || targetUnchecked_) {
+    if (frameFence_) glDeleteSync(frameFence_);
+    frameFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  }
   if (targetFbo_) glFlush();
   ++framesDrawn_;
 }

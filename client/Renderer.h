@@ -213,6 +213,13 @@ class Renderer {
   void setFilter(TextureEntry& e);
   void ensureShadowMap(int size);
   void ensureTarget(int width, int height, int samples);
+  // Whether the framebuffers made lately are complete, asked once the GPU has caught up with them
+  // (in a browser the answer waits for all it has still to draw); one that is not is let go.
+  void checkFramebuffers();
+  static constexpr int kMostCheckWaits = 8;  // frames the question waits for the GPU at most
+  bool shadowUnchecked_ = false, targetUnchecked_ = false;
+  GLsync frameFence_ = nullptr;  // the end of the last frame drawn while one is unchecked
+  int checkWaits_ = 0;
 
   Log& log_;
   int quality_ = -1;
