@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
   cfg.height = h;
   cfg.vsync = vsync;
   cfg.audio = false;
+  cfg.drawEveryFrame = true;  // a benchmark of the drawing: every frame, changed or not
   try {
     Client client(engine, cfg);
     engine.loadSceneNow(first);

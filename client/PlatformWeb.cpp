@@ -25,6 +25,20 @@ Engine* gEngine = nullptr;
 PrefsFile* gPrefs = nullptr;
 Client* gClient = nullptr;
 
+bool gResting = false;  // the page's frames are stopped until input or a timer
+
+void wake(void* = nullptr) {
+  if (!gResting) return;
+  gResting = false;
+  emscripten_resume_main_loop();
+}
+
+// Any event SDL takes from the page (a touch, a key, the window's size) brings the frames back.
+int wakeOnEvent(void*, SDL_Event*) {
+  wake();
+  return 0;
+}
+
 void oneFrame() {
   if (!gFrame || gFrame()) return;
   emscripten_cancel_main_loop();
@@ -53,6 +67,20 @@ void runFrames(std::function<bool()> frame, std::function<void()> done) {
   gDone = std::move(done);
   // The browser's own frame pacing; this returns and main ends, the frames go on.
   emscripten_set_main_loop(oneFrame, 0, 0);
+}
+
+bool pagePacesFrames() { return true; }
+
+void rest(double seconds) {
+  static bool watching = false;
+  if (!watching) {
+    SDL_AddEventWatch(wakeOnEvent, nullptr);
+    watching = true;
+  }
+  if (gResting) return;
+  gResting = true;
+  emscripten_pause_main_loop();
+  emscripten_async_call(wake, nullptr, static_cast<int>(seconds * 1000));
 }
 
 bool audioAfterFirstFrame() { return true; }

@@ -1,5 +1,7 @@
 #include "client/UiDraw.h"
 
+#include "client/GlState.h"
+
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 
@@ -793,6 +795,7 @@ void UiDraw::build(const UiLayout& layout, const UiLook& look, const HouseAdvert
       bakeFonts();
       ImGui_ImplOpenGL3_DestroyFontsTexture();
       ImGui_ImplOpenGL3_CreateFontsTexture();
+      gl::forget();  // the old texture's name may come back for the new one
       fontsChanged_ = true;
     }
     ImGui_ImplOpenGL3_NewFrame();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "client/GlState.h"
 #include "client/GlUtil.h"
 
 namespace sc::client {
@@ -104,10 +105,14 @@ void UiLayer::ensurePrograms() {
   if (drawProgram_) return;
   drawProgram_ = buildProgram("ui layer", kDrawVs, kDrawFs);
   compositeProgram_ = buildProgram("ui composite", kCompositeVs, kCompositeFs);
+  for (auto [program, sampler] : {std::pair{drawProgram_, "uTex"}, std::pair{compositeProgram_, "uUi"}}) {
+    gl::useProgram(program);
+    glUniform1i(glGetUniformLocation(program, sampler), 0);
+  }
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glGenBuffers(1, &ibo_);
-  glBindVertexArray(vao_);
+  gl::bindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
   glEnableVertexAttribArray(0);
@@ -119,11 +124,10 @@ void UiLayer::ensurePrograms() {
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
   glGenVertexArrays(1, &quadVao_);
   glGenBuffers(1, &quadVbo_);
-  glBindVertexArray(quadVao_);
+  gl::bindVertexArray(quadVao_);
   glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-  glBindVertexArray(0);
 }
 
 void UiLayer::ensureTarget(int w, int h) {
@@ -134,19 +138,19 @@ void UiLayer::ensureTarget(int w, int h) {
   rows_ = (h + kTile - 1) / kTile;
   hashes_.assign(static_cast<std::size_t>(cols_ * rows_), 0);
   if (!tex_) glGenTextures(1, &tex_);
-  glBindTexture(GL_TEXTURE_2D, tex_);
+  gl::editTexture(GL_TEXTURE_2D, tex_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   if (!fbo_) glGenFramebuffers(1, &fbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  gl::bindFramebuffer(fbo_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex_, 0);
   // Nothing drawn yet: all clear, so the first update draws every tile that has anything.
-  glClearColor(0, 0, 0, 0);
+  gl::clearColor(0, 0, 0, 0);
+  gl::enable(GL_SCISSOR_TEST, false);
   glClear(GL_COLOR_BUFFER_BIT);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 std::vector<UiLayer::PixelRect> UiLayer::rectsOf(const std::vector<char>& marked, int cols, int rows,
@@ -291,12 +295,12 @@ void UiLayer::draw(const ImDrawData& d, int w, int h, const std::vector<PixelRec
                  });
   }
 
-  glBindFramebuffer(GL_FRAMEBUFFER, intoWindow ? 0 : fbo_);
-  glViewport(0, 0, w, h);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_SCISSOR_TEST);
-  glBindVertexArray(vao_);
+  gl::bindFramebuffer(intoWindow ? 0 : fbo_);
+  gl::viewport(0, 0, w, h);
+  gl::enable(GL_DEPTH_TEST, false);
+  gl::enable(GL_CULL_FACE, false);
+  gl::enable(GL_SCISSOR_TEST, true);
+  gl::bindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max(1, listBase.back()) * sizeof(ImDrawVert)), nullptr,
                GL_STREAM_DRAW);
@@ -307,18 +311,16 @@ void UiLayer::draw(const ImDrawData& d, int w, int h, const std::vector<PixelRec
   glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                static_cast<GLsizeiptr>(std::max<std::size_t>(1, indices_.size()) * sizeof(std::uint32_t)),
                indices_.empty() ? nullptr : indices_.data(), GL_STREAM_DRAW);
-  glUseProgram(drawProgram_);
+  gl::useProgram(drawProgram_);
   glUniform2f(glGetUniformLocation(drawProgram_, "uScale"), 2.0f / static_cast<float>(w), 2.0f / static_cast<float>(h));
   glUniform2f(glGetUniformLocation(drawProgram_, "uOrigin"), d.DisplayPos.x, d.DisplayPos.y);
   glUniform2f(glGetUniformLocation(drawProgram_, "uUnit"), d.FramebufferScale.x, d.FramebufferScale.y);
-  glUniform1i(glGetUniformLocation(drawProgram_, "uTex"), 0);
-  glActiveTexture(GL_TEXTURE0);
-  auto scissor = [&](int x0, int y0, int x1, int y1) { glScissor(x0, h - y1, x1 - x0, y1 - y0); };
+  auto scissor = [&](int x0, int y0, int x1, int y1) { gl::scissor(x0, h - y1, x1 - x0, y1 - y0); };
   // Into a clear texture, colour comes out premultiplied by the coverage the alpha keeps.
-  glEnable(GL_BLEND);
-  glBlendEquation(GL_FUNC_ADD);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glClearColor(0, 0, 0, 0);
+  gl::enable(GL_BLEND, true);
+  gl::blendEquation(GL_FUNC_ADD);
+  gl::blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  gl::clearColor(0, 0, 0, 0);
   std::size_t next = 0;
   for (std::size_t r = 0; r < redraw.size(); ++r) {
     const PixelRect& pr = redraw[r];
@@ -329,16 +331,15 @@ void UiLayer::draw(const ImDrawData& d, int w, int h, const std::vector<PixelRec
       // Whole pixels: a pixel belongs to the scissor box its centre is in.
       scissor(static_cast<int>(std::floor(run.scissor.x0 + 0.5f)), static_cast<int>(std::floor(run.scissor.y0 + 0.5f)),
               static_cast<int>(std::floor(run.scissor.x1 + 0.5f)), static_cast<int>(std::floor(run.scissor.y1 + 0.5f)));
-      glBindTexture(GL_TEXTURE_2D, run.tex);
+      gl::bindTexture(0, GL_TEXTURE_2D, run.tex);
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.count), GL_UNSIGNED_INT,
                      reinterpret_cast<const void*>(run.first * sizeof(std::uint32_t)));
     }
   }
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_BLEND);
-  glBindVertexArray(0);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, w, h);
+  gl::enable(GL_SCISSOR_TEST, false);
+  gl::enable(GL_BLEND, false);
+  gl::bindFramebuffer(0);
+  gl::viewport(0, 0, w, h);
 }
 
 void UiLayer::composite() {
@@ -350,23 +351,21 @@ void UiLayer::composite() {
     const float y0 = 1 - static_cast<float>(r.y) * sy, y1 = 1 - static_cast<float>(r.y + r.h) * sy;
     quads_.insert(quads_.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, w_, h_);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendEquation(GL_FUNC_ADD);
-  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(compositeProgram_);
-  glUniform1i(glGetUniformLocation(compositeProgram_, "uUi"), 0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, tex_);
-  glBindVertexArray(quadVao_);
+  gl::bindFramebuffer(0);
+  gl::viewport(0, 0, w_, h_);
+  gl::enable(GL_DEPTH_TEST, false);
+  gl::enable(GL_CULL_FACE, false);
+  gl::enable(GL_SCISSOR_TEST, false);
+  gl::enable(GL_BLEND, true);
+  gl::blendEquation(GL_FUNC_ADD);
+  gl::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  gl::useProgram(compositeProgram_);
+  gl::bindTexture(0, GL_TEXTURE_2D, tex_);
+  gl::bindVertexArray(quadVao_);
   glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads_.size() * sizeof(float)), quads_.data(), GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads_.size() / 2));
-  glBindVertexArray(0);
-  glDisable(GL_BLEND);
+  gl::enable(GL_BLEND, false);
 }
 
 }  // namespace sc::client

@@ -117,6 +117,11 @@ class Transform : public Component {
 
   std::string typeName() const override { return "Transform"; }
 
+  // The scene's pose clock at the last write of this transform's own pose or parent (0: never
+  // since it was made): a reader that noted the clock can tell what was written since without
+  // making world poses again.
+  std::uint64_t poseStamp() const { return poseStamp_; }
+
   // Bookkeeping of the physics world: set once a write of this transform's pose or parent has
   // been reported to it, until its next step has taken the move in. Every write after the first
   // goes unreported, so a transform written many times a frame costs one report.

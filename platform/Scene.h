@@ -61,6 +61,8 @@ class Scene {
   // destroyed, a component added, an object moved to another parent. No two scenes share a value,
   // so what is kept against it cannot take a new scene at an old one's address for the old one.
   unsigned long structureVersion() const { return structureVersion_; }
+  // Ticks at every write of a transform's pose or parent (Transform::poseStamp).
+  std::uint64_t poseClock() const { return poseClock_; }
 
  private:
   friend class Engine;

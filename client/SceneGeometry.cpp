@@ -1,0 +1,1145 @@
+#include "client/SceneGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "client/GlState.h"
+#include "client/RenderShaders.h"
+#include "platform/Render.h"
+#include "platform/Scene.h"
+
+namespace sc::client {
+
+namespace {
+
+constexpr float kCellSize = 32;             // metres a side of the smallest cells
+constexpr std::uint32_t kSettleFirst = 2;   // frames a renderer stays as it was before it goes into a cell
+constexpr std::uint32_t kSettleMost = 256;  // ... at most, after it moved out of one again and again
+constexpr int kSettlePerFrame = 600;        // renderers put into cells in one frame, at most
+constexpr int kPaintEvery = 4;              // a still renderer's materials, shape and model: every 4th frame
+constexpr float kFar = std::numeric_limits<float>::max();
+
+bool sameBits(const Mat4& a, const Mat4& b) { return std::memcmp(&a, &b, sizeof(Mat4)) == 0; }
+
+std::uint8_t unorm(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  return h * 0xff51afd7ed558ccdull;
+}
+template <class T>
+std::uint64_t mixBytes(std::uint64_t h, const T& v) {
+  const auto* p = reinterpret_cast<const unsigned char*>(&v);
+  for (std::size_t i = 0; i < sizeof(T); i += 8) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p + i, std::min<std::size_t>(8, sizeof(T) - i));
+    h = mix(h, w);
+  }
+  return h;
+}
+
+bool sphereVisible(const std::array<Vec4, 6>& planes, const Vec3& c, float r) {
+  for (auto& p : planes)
+    if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+  return true;
+}
+
+float maxScale(const Mat4& w) {
+  return std::max({glm::length(Vec3(w[0])), glm::length(Vec3(w[1])), glm::length(Vec3(w[2]))});
+}
+
+// Whatever the light's box holds, seen along the light: its square, and as deep as the box.
+bool inShadowBox(const GeometryView& v, const Vec3& centre, float radius) {
+  if (v.shadowRadius <= 0) return false;
+  const Vec3 c = Vec3(v.shadowView * Vec4(centre, 1));
+  const float reach = v.shadowRadius + radius;
+  return std::abs(c.x) < reach && std::abs(c.y) < reach && c.z > -radius && c.z < v.shadowDepth + radius;
+}
+
+// One renderer's part as it is painted: colour, emission, and the pattern's layer and tile size
+// (0: untextured).
+struct Paint {
+  Color color{0.75f, 0.75f, 0.75f, 1};
+  Color emission{0, 0, 0, 1};
+  int layer = 0;
+  float tile = 0;
+};
+
+// World-space vertices of a mesh (or its own, with local), as the renderer draws them.
+void makeVertices(const MeshData& m, const Mat4& w, const Paint& paint, bool local, std::vector<GpuVertex>& out) {
+  const glm::mat3 r(w);
+  const Vec3 s(glm::length(Vec3(w[0])), glm::length(Vec3(w[1])), glm::length(Vec3(w[2])));
+  // Rotation times scale: a normal goes through M * S^-2.
+  const Vec3 inv2(1 / std::max(s.x * s.x, 1e-12f), 1 / std::max(s.y * s.y, 1e-12f), 1 / std::max(s.z * s.z, 1e-12f));
+  // Box-projected texture: a whole number of tiles across each face, from its bottom left.
+  const Vec3 tiles = paint.tile > 0 ? glm::max(Vec3(1), glm::floor(s / paint.tile + 0.5f)) : Vec3(1);
+  const std::uint8_t col[4] = {unorm(paint.color.r), unorm(paint.color.g), unorm(paint.color.b), unorm(paint.color.a)};
+  const std::uint8_t em[3] = {unorm(paint.emission.r), unorm(paint.emission.g), unorm(paint.emission.b)};
+  out.reserve(out.size() + m.vertices.size());
+  for (const MeshVertex& v : m.vertices) {
+    GpuVertex g;
+    Vec3 p = v.pos, n = v.normal;
+    if (!local) {
+      p = Vec3(w * Vec4(v.pos, 1));
+      n = r * (v.normal * inv2);
+      const float len = glm::length(n);
+      n = len > 1e-12f ? n / len : Vec3(0, 1, 0);
+    }
+    g.pos[0] = p.x;
+    g.pos[1] = p.y;
+    g.pos[2] = p.z;
+    g.normal[0] = n.x;
+    g.normal[1] = n.y;
+    g.normal[2] = n.z;
+    g.layer = static_cast<float>(paint.layer);
+    const Vec3 q = (v.pos + 0.5f) * tiles;
+    const Vec3 an = glm::abs(v.normal);
+    float u, t;
+    if (an.x >= an.y && an.x >= an.z) {
+      u = v.normal.x > 0 ? -q.z : q.z;
+      t = q.y;
+    } else if (an.y >= an.z) {
+      u = q.x;
+      t = q.z;
+    } else {
+      u = v.normal.z > 0 ? q.x : -q.x;
+      t = q.y;
+    }
+    g.uv[0] = u;
+    g.uv[1] = -t;
+    g.bone = 0;
+    std::memcpy(g.color, col, 4);
+    std::memcpy(g.emission, em, 3);
+    g.emission[3] = unorm(v.accent);
+    out.push_back(g);
+  }
+}
+
+void append(std::vector<std::uint32_t>& to, const std::vector<std::uint32_t>& from, std::uint32_t base) {
+  for (std::uint32_t i : from) to.push_back(base + i);
+}
+
+// One vertex array of the layout GpuVertex (or a shadow's: a position and its number).
+void describeVertices(GLuint vao, GLuint vbo, GLuint ibo, bool shadow) {
+  gl::bindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+  auto at = [](std::size_t off) { return reinterpret_cast<const void*>(off); };
+  if (shadow) {
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(Vec4), nullptr);
+  } else {
+    const auto stride = static_cast<GLsizei>(sizeof(GpuVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(GpuVertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(GpuVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(GpuVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(GpuVertex, color)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(GpuVertex, emission)));
+  }
+}
+
+template <class T>
+void uploadWhole(GLenum target, GLuint buffer, const std::vector<T>& data) {
+  glBindBuffer(target, buffer);
+  glBufferData(target, static_cast<GLsizeiptr>(std::max<std::size_t>(1, data.size()) * sizeof(T)),
+               data.empty() ? nullptr : data.data(), GL_DYNAMIC_DRAW);
+}
+
+}  // namespace
+
+// ---- what is kept ----
+
+// What a renderer draws at some distance: bit 0 anything at all, 1 the fine copy of a shape, then
+// two a model's part (drawn, textured), or a shape's textured bit.
+struct SceneGeometry::Choice {
+  std::uint64_t bits = 0;
+  bool any() const { return (bits & 1) != 0; }
+  bool operator==(const Choice& o) const { return bits == o.bits; }
+};
+
+struct SceneGeometry::Geometry {
+  std::vector<GpuVertex> vertices;
+  std::vector<std::uint32_t> plain, textured;  // into vertices
+  std::vector<Vec4> shadow;                    // positions; w: the renderer's number, when moving
+  std::vector<std::uint32_t> shadowIndices;
+};
+
+struct SceneGeometry::Tracked {
+  MeshRenderer* r = nullptr;  // alive while its index entry is
+  int node = -1;
+  bool usable = false;
+  bool seeThrough = false;  // has a see-through part: drawn far to near each frame, never in a cell
+  bool waiting = false;     // in waiting_
+  bool seen = false;        // has been in view (moving things are made once they have)
+  std::uint64_t paint = 0;  // what it is painted with (see paintKey)
+  std::uint32_t still = 0, settleAfter = kSettleFirst;
+  int cell = -1;  // the cell it is drawn with; -1 while it moves
+  Vec3 centre{0};
+  float radius = 0;
+  Choice choice;
+  bool geoValid = false, geoLocal = false, shadowValid = false;
+  Vec3 scale{0};  // the world scale its own-space vertices were made at (their texture tiles)
+  Geometry geo;
+};
+
+struct SceneGeometry::Cell {
+  std::uint64_t key = 0;
+  std::vector<Tracked*> items;
+  Vec3 centre{0};
+  float radius = 0;
+  bool dirty = true, shadowDirty = true;  // things came or went
+  Vec3 lookedFrom{0};
+  float safe = -1;  // how far the eye may go from lookedFrom with nothing drawn otherwise
+  std::uint32_t build = 0, shadowBuild = 0;
+  std::size_t first = 0, capacity = 0, size = 0;  // in stillVbo_, in vertices
+  std::size_t shadowFirst = 0, shadowCapacity = 0, shadowSize = 0;
+  std::vector<std::uint32_t> plain, textured, shadow;  // from the cell's first vertex
+  int drawn = 0;                                       // things that draw anything
+};
+
+struct SceneGeometry::MaterialSeen {
+  Ref<Material> ref;
+  Color color, emission;
+  bool transparent = false;
+  const Texture* texture = nullptr;
+  std::uint32_t version = 0;
+};
+
+struct SceneGeometry::StreamItem {
+  const MeshData* mesh;
+  Mat4 world;
+  Paint paint;
+  float depth;
+  bool textured;
+};
+
+SceneGeometry::SceneGeometry(MeshLibrary& meshes, PatternTextures& textures) : meshes_(meshes), textures_(textures) {
+  GLuint vaos[5], buffers[10];
+  glGenVertexArrays(5, vaos);
+  glGenBuffers(10, buffers);
+  stillVao_ = vaos[0];
+  stillShadowVao_ = vaos[1];
+  movingVao_ = vaos[2];
+  movingShadowVao_ = vaos[3];
+  streamVao_ = vaos[4];
+  stillVbo_ = buffers[0];
+  stillIbo_ = buffers[1];
+  stillShadowVbo_ = buffers[2];
+  stillShadowIbo_ = buffers[3];
+  movingVbo_ = buffers[4];
+  movingIbo_ = buffers[5];
+  movingShadowVbo_ = buffers[6];
+  movingShadowIbo_ = buffers[7];
+  streamVbo_ = buffers[8];
+  streamIbo_ = buffers[9];
+  describeVertices(stillVao_, stillVbo_, stillIbo_, false);
+  describeVertices(stillShadowVao_, stillShadowVbo_, stillShadowIbo_, true);
+  describeVertices(movingVao_, movingVbo_, movingIbo_, false);
+  describeVertices(movingShadowVao_, movingShadowVbo_, movingShadowIbo_, true);
+  describeVertices(streamVao_, streamVbo_, streamIbo_, false);
+  glGenTextures(1, &bonesTex_);
+  gl::editTexture(GL_TEXTURE_2D, bonesTex_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+SceneGeometry::~SceneGeometry() {
+  const GLuint vaos[5] = {stillVao_, stillShadowVao_, movingVao_, movingShadowVao_, streamVao_};
+  const GLuint buffers[10] = {stillVbo_,  stillIbo_,        stillShadowVbo_,  stillShadowIbo_, movingVbo_,
+                              movingIbo_, movingShadowVbo_, movingShadowIbo_, streamVbo_,      streamIbo_};
+  glDeleteVertexArrays(5, vaos);
+  glDeleteBuffers(10, buffers);
+  glDeleteTextures(1, &bonesTex_);
+}
+
+void SceneGeometry::clear() {
+  tracked_.clear();
+  nodeTracked_.clear();
+  worlds_.clear();
+  known_.clear();
+  moved_.clear();
+  nodeTransforms_.clear();
+  cells_.clear();
+  cellAt_.clear();
+  moving_.clear();
+  waiting_.clear();
+  movingBuilt_.clear();
+  materials_.clear();
+  stillUsed_ = stillShadowUsed_ = 0;
+  stillKey_.clear();
+  shadowKey_.clear();
+  stillPlainCount_ = stillTexturedCount_ = stillShadowCount_ = 0;
+  movingPlainCount_ = movingTexturedCount_ = movingShadowCount_ = 0;
+  lastBones_.clear();
+  movingDirty_ = true;
+  version_ = 0;
+  scene_ = nullptr;
+  poseClock_ = 0;
+  changed_ = shadowChanged_ = true;
+}
+
+// ---- tracking ----
+
+void SceneGeometry::remap(const SceneIndex& index, const Scene& scene) {
+  if (&scene != scene_) clear();
+  scene_ = &scene;
+  version_ = scene.structureVersion();
+  // What was known of each transform and renderer goes over to its new place in the index.
+  std::unordered_map<const Transform*, int> oldNodes;
+  for (std::size_t i = 0; i < nodeTransforms_.size(); ++i)
+    if (known_[i]) oldNodes.emplace(nodeTransforms_[i], static_cast<int>(i));
+  std::unordered_map<const MeshRenderer*, std::unique_ptr<Tracked>> old;
+  for (auto& t : tracked_) {
+    if (!t->r) {
+      if (t->cell >= 0) unsettle(*t);
+      continue;
+    }
+    auto [it, fresh] = old.try_emplace(t->r, nullptr);
+    if (!fresh && it->second->cell >= 0) unsettle(*it->second);
+    it->second = std::move(t);
+  }
+  const auto& nodes = index.nodes();
+  std::vector<Mat4> worlds(nodes.size(), Mat4(0));
+  std::vector<char> known(nodes.size(), 0);
+  std::vector<const Transform*> transforms(nodes.size(), nullptr);
+  tracked_.clear();
+  nodeTracked_.assign(nodes.size(), 0);
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const Transform* t = nodes[i].transform.tryGet();
+    transforms[i] = t;
+    if (auto it = oldNodes.find(t); t && it != oldNodes.end()) {
+      worlds[i] = worlds_[static_cast<std::size_t>(it->second)];
+      known[i] = 1;
+    }
+    nodeTracked_[i] = static_cast<int>(tracked_.size());
+    for (const auto& m : nodes[i].meshes) {
+      MeshRenderer* r = m.tryGet();
+      std::unique_ptr<Tracked> tr;
+      if (auto it = old.find(r); r && it != old.end()) {
+        tr = std::move(it->second);
+        old.erase(it);
+      } else {
+        tr = std::make_unique<Tracked>();
+        tr->r = r;
+      }
+      tr->node = static_cast<int>(i);
+      tr->waiting = false;
+      tracked_.push_back(std::move(tr));
+    }
+  }
+  // Renderers no longer there leave their cells.
+  for (auto& [r, t] : old)
+    if (t && t->cell >= 0) unsettle(*t);
+  worlds_ = std::move(worlds);
+  known_ = std::move(known);
+  moved_.assign(nodes.size(), 0);
+  nodeTransforms_ = std::move(transforms);
+  waiting_.clear();
+  moving_.clear();
+  movingBuilt_.clear();
+  movingDirty_ = true;
+}
+
+void SceneGeometry::checkMaterials() {
+  for (auto it = materials_.begin(); it != materials_.end();) {
+    MaterialSeen& m = *it->second;
+    const Material* mat = m.ref.tryGet();
+    if (!mat || mat != it->first) {
+      it = materials_.erase(it);  // its renderers changed material too, or are gone
+      continue;
+    }
+    const Texture* tex = mat->mainTexture.tryGet();
+    if (!(m.color == mat->color) || !(m.emission == mat->emission) || m.transparent != mat->transparent ||
+        m.texture != tex) {
+      m.color = mat->color;
+      m.emission = mat->emission;
+      m.transparent = mat->transparent;
+      m.texture = tex;
+      ++m.version;
+      repaint_ = true;
+    }
+    ++it;
+  }
+  if (textures_.refresh()) {
+    // A pattern edited or gone: whatever is drawn with a texture is made again.
+    for (auto& [k, m] : materials_)
+      if (m->texture) ++m->version;
+    repaint_ = true;
+  }
+}
+
+void SceneGeometry::walk(const SceneIndex& index, const GeometryView& view) {
+  const auto& nodes = index.nodes();
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const SceneIndex::Node& n = nodes[i];
+    const Transform* t = n.transform.tryGet();
+    const bool parentMoved = n.parent >= 0 && moved_[static_cast<std::size_t>(n.parent)];
+    if (t && (!known_[i] || parentMoved || t->poseStamp() > poseClock_)) {
+      const Mat4 w = n.parent >= 0 ? worlds_[static_cast<std::size_t>(n.parent)] * t->localMatrix() : t->localMatrix();
+      moved_[i] = !known_[i] || !sameBits(w, worlds_[i]);
+      worlds_[i] = w;
+      known_[i] = 1;
+    } else {
+      moved_[i] = !t;
+    }
+    for (std::size_t j = 0; j < n.meshes.size(); ++j) {
+      Tracked& tr = *tracked_[static_cast<std::size_t>(nodeTracked_[i]) + j];
+      MeshRenderer* r = n.meshes[j].tryGet();
+      const bool usable =
+          t && r && r->enabled() && t->gameObject().activeInHierarchy() && !t->gameObject().destroyPending();
+      bool changed = usable != tr.usable;
+      if (usable && moved_[i]) {
+        changed = true;
+        const Mat4& w = worlds_[i];
+        if (const ModelMesh* mm = r->modelMesh(); mm && !(r->model.tryGet() && r->model->broken)) {
+          tr.centre = Vec3(w * Vec4((mm->boundsMin + mm->boundsMax) * 0.5f, 1));
+          tr.radius = glm::length(mm->boundsMax - mm->boundsMin) * 0.5f * maxScale(w);
+        } else {
+          const int shape = std::clamp(static_cast<int>(r->shape), 0, kMeshShapeCount - 1);
+          tr.centre = Vec3(w[3]);
+          tr.radius = meshes_.radius(shape) * maxScale(w);
+        }
+      }
+      const bool paintDue =
+          repaint_ || tr.cell < 0 || !tr.usable ||
+          static_cast<long>(nodeTracked_[i] + static_cast<int>(j)) % kPaintEvery == frame_ % kPaintEvery;
+      if (usable && paintDue) {
+        const std::uint64_t key = paintKey(tr);
+        if (key != tr.paint) {
+          tr.paint = key;
+          tr.geoValid = tr.shadowValid = false;
+          changed = true;
+        }
+      }
+      tr.usable = usable;
+      if (changed) {
+        tr.still = 0;
+        if (tr.cell >= 0) {
+          unsettle(tr);
+          tr.settleAfter = std::min(tr.settleAfter * 2, kSettleMost);
+        }
+      } else if (usable && tr.cell < 0 && !tr.seeThrough && ++tr.still >= tr.settleAfter && !tr.waiting) {
+        tr.waiting = true;
+        waiting_.push_back(&tr);
+      }
+      if (!usable || tr.cell >= 0) continue;
+      moving_.push_back(&tr);
+      if (tr.seeThrough) addStream(tr, worlds_[i], view);
+    }
+  }
+}
+
+// ---- paint ----
+
+namespace {
+
+// A model's part drawn see-through (far to near, each frame), and the material it is painted with.
+bool seeThroughPart(const MeshRenderer& r, const ModelPrimitive& p, const Material*& mat) {
+  mat = nullptr;
+  bool transparent = p.transparent;
+  float alpha = p.color.a;
+  if (p.slot >= 0) {
+    mat = r.drawnMaterial(static_cast<std::size_t>(p.slot));
+    if (!mat) mat = r.drawnMaterial(0);
+    if (mat) {
+      transparent = transparent || mat->transparent;
+      alpha *= mat->color.a;
+    }
+  }
+  return transparent || alpha < 0.999f;
+}
+
+bool seeThroughShape(const MeshRenderer& r) {
+  const Material* m = r.drawnMaterial(0);
+  return m && (m->transparent || m->color.a < 0.999f);
+}
+
+}  // namespace
+
+// What a renderer is drawn from, as one number: its shape or model, whether it casts a shadow,
+// and its materials with their versions (checkMaterials bumps one whose contents changed).
+std::uint64_t SceneGeometry::paintKey(Tracked& t) {
+  const MeshRenderer& r = *t.r;
+  std::uint64_t h = mix(static_cast<std::uint64_t>(r.shape), r.castShadows ? 1 : 2);
+  const ModelMesh* mm = r.modelMesh();
+  const Model* model = r.model.tryGet();
+  if (mm && model && model->broken) mm = nullptr;
+  h = mix(h, reinterpret_cast<std::uintptr_t>(mm));
+  t.seeThrough = false;
+  auto material = [&](const Material* m) {
+    h = mix(h, reinterpret_cast<std::uintptr_t>(m));
+    if (!m) return;
+    auto it = materials_.find(m);
+    if (it == materials_.end() || it->second->ref.tryGet() != m) {
+      auto seen = std::make_unique<MaterialSeen>();
+      seen->ref = Ref<Material>(const_cast<Material*>(m));
+      seen->color = m->color;
+      seen->emission = m->emission;
+      seen->transparent = m->transparent;
+      seen->texture = m->mainTexture.tryGet();
+      it = materials_.insert_or_assign(m, std::move(seen)).first;
+    }
+    h = mix(h, it->second->version);
+  };
+  if (mm) {
+    for (const ModelPrimitive& p : mm->primitives) {
+      const Material* m = nullptr;
+      if (seeThroughPart(r, p, m)) t.seeThrough = true;
+      if (p.slot >= 0) material(m);
+    }
+  } else {
+    material(r.drawnMaterial(0));
+    t.seeThrough = seeThroughShape(r);
+  }
+  return mix(h, t.seeThrough ? 3 : 4);
+}
+
+namespace {
+
+// The material's paint on a part seen from `dist` (the renderer's bounding sphere `radius`); the
+// nearest distance at which it would be painted otherwise goes into `near`.
+Paint paintOf(PatternTextures& textures, const Material* mat, float dist, float radius, const GeometryView& v,
+              float* threshold) {
+  Paint p;
+  if (mat) {
+    p.color = mat->color;
+    p.emission = mat->emission;
+  }
+  if (const PatternTextures::Entry* te = textures.find(mat ? mat->mainTexture.tryGet() : nullptr)) {
+    // Seen from far enough the pattern is a blur of its average colour: draw that, untextured.
+    const float tilePixels = te->scale * v.pixelsPerRadian / std::max(dist - radius, 0.01f);
+    if (threshold) *threshold = radius + te->scale * v.pixelsPerRadian / v.quality.texturePixels;
+    if (tilePixels >= v.quality.texturePixels) {
+      p.layer = te->layer;
+      p.tile = te->scale;
+    } else {
+      const Color& a = te->average;
+      p.color = {p.color.r * a.r, p.color.g * a.g, p.color.b * a.b, p.color.a * a.a};
+    }
+  }
+  return p;
+}
+
+}  // namespace
+
+// How a renderer is drawn from where the eye is, and how far the eye may go before that changes.
+bool SceneGeometry::choose(const Tracked& t, const GeometryView& v, Choice& out, float& safe) {
+  const MeshRenderer& r = *t.r;
+  const QualitySettings& q = v.quality;
+  const float dist = glm::length(t.centre - v.eye);
+  const float ppr = v.pixelsPerRadian;
+  safe = kFar;
+  auto edge = [&](float threshold) { safe = std::min(safe, std::abs(dist - threshold)); };
+  const float pixels = t.radius * ppr / std::max(dist, 0.01f);
+  edge(q.drawDistance + t.radius);
+  edge(t.radius * ppr / q.minPixels);
+  out.bits = 0;
+  if (dist - t.radius > q.drawDistance || pixels < q.minPixels) return false;
+  const ModelMesh* mm = r.modelMesh();
+  const Model* model = r.model.tryGet();
+  if (mm && model && !model->broken) {
+    const float scale = maxScale(worlds_[static_cast<std::size_t>(t.node)]);
+    std::uint64_t bits = 1;
+    int k = 0;
+    for (const ModelPrimitive& p : mm->primitives) {
+      const float pr = glm::length(p.boundsMax - p.boundsMin) * 0.5f * scale;
+      edge(pr * ppr / q.minPixels);
+      std::uint64_t part = 0;
+      // Small details vanish before the body does.
+      if (pr * ppr / std::max(dist, 0.01f) >= q.minPixels) {
+        part = 1;
+        if (p.slot >= 0) {
+          const Material* m = r.drawnMaterial(static_cast<std::size_t>(p.slot));
+          if (!m) m = r.drawnMaterial(0);
+          float th = -1;
+          if (paintOf(textures_, m, dist, t.radius, v, &th).layer > 0) part |= 2;
+          if (th >= 0) edge(th);
+        }
+      }
+      if (k < 31) bits |= part << (2 + 2 * k);
+      else bits = mix(bits, part + static_cast<std::uint64_t>(k) * 4) | 1;
+      ++k;
+    }
+    out.bits = bits;
+    return true;
+  }
+  // Under a few dozen pixels the coarse mesh will do.
+  edge(t.radius * ppr / q.finePixels);
+  float th = -1;
+  const bool textured = paintOf(textures_, r.drawnMaterial(0), dist, t.radius, v, &th).layer > 0;
+  if (th >= 0) edge(th);
+  out.bits = 1 | (pixels < q.finePixels ? 0 : 2) | (textured ? 4 : 0);
+  return true;
+}
+
+// The vertices of what a renderer draws at choice c (its see-through parts aside).
+void SceneGeometry::makeGeometry(const Tracked& t, const Mat4& world, const Choice& c, bool local, Geometry& out,
+                                 const GeometryView& v) {
+  out.vertices.clear();
+  out.plain.clear();
+  out.textured.clear();
+  if (!c.any()) return;
+  const MeshRenderer& r = *t.r;
+  const float dist = glm::length(t.centre - v.eye);
+  auto put = [&](const MeshData& m, const Paint& p) {
+    const auto base = static_cast<std::uint32_t>(out.vertices.size());
+    makeVertices(m, world, p, local, out.vertices);
+    append(p.layer > 0 ? out.textured : out.plain, m.indices, base);
+  };
+  const ModelMesh* mm = r.modelMesh();
+  const Model* model = r.model.tryGet();
+  if (mm && model && !model->broken) {
+    int k = 0;
+    for (const ModelPrimitive& p : mm->primitives) {
+      const std::uint64_t part = k < 31 ? (c.bits >> (2 + 2 * k)) & 3 : 1;
+      ++k;
+      if (!(part & 1)) continue;
+      const Material* m = nullptr;
+      if (seeThroughPart(r, p, m)) continue;  // drawn far to near with the stream
+      Paint paint;
+      if (p.slot >= 0) {
+        paint = paintOf(textures_, m, dist, t.radius, v, nullptr);
+        paint.color = {paint.color.r * p.color.r, paint.color.g * p.color.g, paint.color.b * p.color.b,
+                       paint.color.a * p.color.a};
+      } else {
+        paint.color = p.color;
+        paint.emission = p.emission;
+      }
+      put(meshes_.model(p), paint);
+    }
+    return;
+  }
+  const int shape = std::clamp(static_cast<int>(r.shape), 0, kMeshShapeCount - 1);
+  if (seeThroughShape(r)) return;
+  const Paint paint = paintOf(textures_, r.drawnMaterial(0), dist, t.radius, v, nullptr);
+  put(meshes_.shape(shape, (c.bits & 2) ? 1 : 0), paint);
+}
+
+// What a renderer puts into the shadow map: bare positions, coarse meshes (shadows are soft
+// enough), a model's opaque parts.
+void SceneGeometry::makeShadow(const Tracked& t, const Mat4& world, bool local, Geometry& out) {
+  out.shadow.clear();
+  out.shadowIndices.clear();
+  const MeshRenderer& r = *t.r;
+  if (!r.castShadows) return;
+  auto put = [&](const MeshData& m) {
+    const auto base = static_cast<std::uint32_t>(out.shadow.size());
+    for (const MeshVertex& v : m.vertices)
+      out.shadow.push_back(local ? Vec4(v.pos, 0) : Vec4(Vec3(world * Vec4(v.pos, 1)), 0));
+    append(out.shadowIndices, m.indices, base);
+  };
+  const ModelMesh* mm = r.modelMesh();
+  const Model* model = r.model.tryGet();
+  if (mm && model && !model->broken) {
+    for (const ModelPrimitive& p : mm->primitives)
+      if (!p.transparent) put(meshes_.model(p));
+    return;
+  }
+  put(meshes_.shape(std::clamp(static_cast<int>(r.shape), 0, kMeshShapeCount - 1), 0));
+}
+
+// ---- cells ----
+
+void SceneGeometry::settle(Tracked& t) {
+  // The smallest cells take things up to half their side across; larger things go to cells eight
+  // times as large, and the largest to one of 2 km.
+  int level = 0;
+  float size = kCellSize;
+  while (level < 2 && t.radius > size * 0.5f) {
+    ++level;
+    size *= 8;
+  }
+  const auto ix = static_cast<std::int64_t>(std::floor(t.centre.x / size));
+  const auto iz = static_cast<std::int64_t>(std::floor(t.centre.z / size));
+  const std::uint64_t key = (static_cast<std::uint64_t>(level) << 56) |
+                            ((static_cast<std::uint64_t>(ix + (1 << 27)) & 0xfffffff) << 28) |
+                            (static_cast<std::uint64_t>(iz + (1 << 27)) & 0xfffffff);
+  auto [it, fresh] = cellAt_.try_emplace(key, static_cast<int>(cells_.size()));
+  if (fresh) {
+    cells_.push_back(std::make_unique<Cell>());
+    cells_.back()->key = key;
+  }
+  Cell& c = *cells_[static_cast<std::size_t>(it->second)];
+  c.items.push_back(&t);
+  c.dirty = c.shadowDirty = true;
+  t.cell = it->second;
+  t.geoValid = t.shadowValid = false;
+}
+
+void SceneGeometry::unsettle(Tracked& t) {
+  Cell& c = *cells_[static_cast<std::size_t>(t.cell)];
+  std::erase(c.items, &t);
+  c.dirty = c.shadowDirty = true;
+  t.cell = -1;
+  t.geoValid = t.shadowValid = false;
+  t.waiting = false;
+}
+
+namespace {
+
+// A run of vertices in a buffer: where a cell's are, moved to the end when they outgrow it.
+bool place(std::size_t n, std::size_t& first, std::size_t& capacity, std::size_t& used, std::size_t bufferSize) {
+  if (n <= capacity) return true;
+  const std::size_t want = n + n / 2 + 16;
+  if (used + want > bufferSize) return false;
+  first = used;
+  capacity = want;
+  used += want;
+  return true;
+}
+
+}  // namespace
+
+void SceneGeometry::buildCell(Cell& c) {
+  ++stats_.cellsBuilt;
+  std::vector<GpuVertex>& vertices = vertexScratch_;
+  vertices.clear();
+  c.plain.clear();
+  c.textured.clear();
+  c.drawn = 0;
+  for (Tracked* t : c.items) {
+    const auto base = static_cast<std::uint32_t>(vertices.size());
+    vertices.insert(vertices.end(), t->geo.vertices.begin(), t->geo.vertices.end());
+    append(c.plain, t->geo.plain, base);
+    append(c.textured, t->geo.textured, base);
+    c.drawn += t->geo.vertices.empty() ? 0 : 1;
+  }
+  c.size = vertices.size();
+  ++c.build;
+  if (!place(c.size, c.first, c.capacity, stillUsed_, stillCapacity_)) {
+    relayout_ = true;  // once every cell is built
+    return;
+  }
+  if (c.size == 0) return;
+  glBindBuffer(GL_ARRAY_BUFFER, stillVbo_);
+  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(c.first * sizeof(GpuVertex)),
+                  static_cast<GLsizeiptr>(c.size * sizeof(GpuVertex)), vertices.data());
+}
+
+void SceneGeometry::buildCellShadow(Cell& c) {
+  std::vector<Vec4>& positions = shadowScratch_;
+  positions.clear();
+  c.shadow.clear();
+  for (Tracked* t : c.items) {
+    const auto base = static_cast<std::uint32_t>(positions.size());
+    positions.insert(positions.end(), t->geo.shadow.begin(), t->geo.shadow.end());
+    append(c.shadow, t->geo.shadowIndices, base);
+  }
+  c.shadowSize = positions.size();
+  ++c.shadowBuild;
+  if (!place(c.shadowSize, c.shadowFirst, c.shadowCapacity, stillShadowUsed_, stillShadowCapacity_)) {
+    shadowRelayout_ = true;
+    return;
+  }
+  if (c.shadowSize == 0) return;
+  glBindBuffer(GL_ARRAY_BUFFER, stillShadowVbo_);
+  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(c.shadowFirst * sizeof(Vec4)),
+                  static_cast<GLsizeiptr>(c.shadowSize * sizeof(Vec4)), positions.data());
+}
+
+// Every cell laid out again from the start of a buffer large enough for all of them with room to
+// grow, and the buffer written whole: when a cell outgrew the room at its end. Only once every
+// cell was built from its things as they are now.
+void SceneGeometry::relayStill(bool shadow) {
+  std::size_t total = 0;
+  for (auto& c : cells_) total += shadow ? c->shadowSize : c->size;
+  const std::size_t capacity = std::max<std::size_t>(4096, total * 2);
+  std::vector<unsigned char> bytes;
+  const std::size_t stride = shadow ? sizeof(Vec4) : sizeof(GpuVertex);
+  bytes.reserve(total * stride * 5 / 4);
+  std::size_t used = 0;
+  for (auto& cp : cells_) {
+    Cell& c = *cp;
+    std::size_t& first = shadow ? c.shadowFirst : c.first;
+    std::size_t& cap = shadow ? c.shadowCapacity : c.capacity;
+    const std::size_t size = shadow ? c.shadowSize : c.size;
+    first = used;
+    cap = size + size / 4;
+    used += cap;
+    bytes.resize(used * stride);
+    unsigned char* at = bytes.data() + first * stride;
+    for (const Tracked* t : c.items) {
+      const std::size_t n = shadow ? t->geo.shadow.size() : t->geo.vertices.size();
+      if (n)
+        std::memcpy(at, shadow ? static_cast<const void*>(t->geo.shadow.data()) : t->geo.vertices.data(), n * stride);
+      at += n * stride;
+    }
+  }
+  const std::size_t size = std::max(capacity, used);
+  glBindBuffer(GL_ARRAY_BUFFER, shadow ? stillShadowVbo_ : stillVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(size * stride), nullptr, GL_DYNAMIC_DRAW);
+  if (used > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(used * stride), bytes.data());
+  (shadow ? stillShadowUsed_ : stillUsed_) = used;
+  (shadow ? stillShadowCapacity_ : stillCapacity_) = size;
+  // Every cell moved: the lists into them are written again.
+  (shadow ? shadowKey_ : stillKey_).clear();
+  (shadow ? shadowKey_ : stillKey_).push_back(~0ull);
+}
+
+void SceneGeometry::updateCells(const GeometryView& v) {
+  const QualitySettings &q = v.quality, &l = lastQuality_;
+  const bool viewChanged = v.pixelsPerRadian != lastPixelsPerRadian_ || q.drawDistance != l.drawDistance ||
+                           q.minPixels != l.minPixels || q.finePixels != l.finePixels ||
+                           q.texturePixels != l.texturePixels;
+  for (auto& cp : cells_) {
+    Cell& c = *cp;
+    if (c.items.empty() && !c.dirty) continue;
+    if (c.dirty || c.shadowDirty) {
+      Vec3 lo(kFar), hi(-kFar);
+      for (const Tracked* t : c.items) {
+        lo = glm::min(lo, t->centre - t->radius);
+        hi = glm::max(hi, t->centre + t->radius);
+      }
+      c.centre = c.items.empty() ? Vec3(0) : (lo + hi) * 0.5f;
+      c.radius = c.items.empty() ? 0 : glm::length(hi - lo) * 0.5f;
+    }
+    if (c.shadowDirty) {
+      for (Tracked* t : c.items)
+        if (!t->shadowValid) {
+          makeShadow(*t, worlds_[static_cast<std::size_t>(t->node)], false, t->geo);
+          t->shadowValid = true;
+        }
+      buildCellShadow(c);
+      c.shadowDirty = false;
+    }
+    if (!c.dirty && !viewChanged && glm::length(v.eye - c.lookedFrom) < c.safe) continue;
+    bool rebuild = c.dirty;
+    float safe = kFar;
+    for (Tracked* t : c.items) {
+      Choice ch;
+      float s = kFar;
+      choose(*t, v, ch, s);
+      safe = std::min(safe, s);
+      if (!t->geoValid || t->geoLocal || !(ch == t->choice)) {
+        t->choice = ch;
+        makeGeometry(*t, worlds_[static_cast<std::size_t>(t->node)], ch, false, t->geo, v);
+        t->geoValid = true;
+        t->geoLocal = false;
+        rebuild = true;
+      }
+    }
+    // A little short of the nearest change, against rounding.
+    c.safe = safe - 0.01f;
+    c.lookedFrom = v.eye;
+    c.dirty = false;
+    if (rebuild) buildCell(c);
+  }
+  if (relayout_) relayStill(false);
+  if (shadowRelayout_) relayStill(true);
+  relayout_ = shadowRelayout_ = false;
+}
+
+void SceneGeometry::writeStillLists(const GeometryView& v) {
+  // The cells in view, near first so the depth test turns away what is behind them; written again
+  // only when which cells (or what they hold) changed.
+  std::vector<std::pair<float, int>> inView;
+  std::vector<std::uint64_t> key;
+  std::vector<int> casting;
+  std::vector<std::uint64_t> shadowKey;
+  for (std::size_t i = 0; i < cells_.size(); ++i) {
+    const Cell& c = *cells_[i];
+    if (!c.plain.empty() || !c.textured.empty()) {
+      const float dist = glm::length(c.centre - v.eye);
+      if (dist - c.radius <= v.quality.drawDistance && sphereVisible(v.frustum, c.centre, c.radius)) {
+        inView.emplace_back(std::max(0.0f, dist - c.radius), static_cast<int>(i));
+        key.push_back((static_cast<std::uint64_t>(i) << 32) | c.build);
+        stats_.instances += c.drawn;
+      }
+    }
+    if (!c.shadow.empty() && inShadowBox(v, c.centre, c.radius)) {
+      casting.push_back(static_cast<int>(i));
+      shadowKey.push_back((static_cast<std::uint64_t>(i) << 32) | c.shadowBuild);
+      stats_.shadowCasters += static_cast<int>(c.items.size());
+    }
+  }
+  if (key != stillKey_) {
+    stillKey_ = std::move(key);
+    ++stats_.listsWritten;
+    std::sort(inView.begin(), inView.end());
+    listScratch_.clear();
+    for (const auto& [d, i] : inView) {
+      const Cell& c = *cells_[static_cast<std::size_t>(i)];
+      append(listScratch_, c.plain, static_cast<std::uint32_t>(c.first));
+    }
+    stillPlainCount_ = listScratch_.size();
+    for (const auto& [d, i] : inView) {
+      const Cell& c = *cells_[static_cast<std::size_t>(i)];
+      append(listScratch_, c.textured, static_cast<std::uint32_t>(c.first));
+    }
+    stillTexturedCount_ = listScratch_.size() - stillPlainCount_;
+    gl::bindVertexArray(stillVao_);
+    uploadWhole(GL_ELEMENT_ARRAY_BUFFER, stillIbo_, listScratch_);
+    changed_ = true;
+  }
+  if (shadowKey != shadowKey_) {
+    shadowKey_ = std::move(shadowKey);
+    ++stats_.listsWritten;
+    listScratch_.clear();
+    for (int i : casting) {
+      const Cell& c = *cells_[static_cast<std::size_t>(i)];
+      append(listScratch_, c.shadow, static_cast<std::uint32_t>(c.shadowFirst));
+    }
+    stillShadowCount_ = listScratch_.size();
+    gl::bindVertexArray(stillShadowVao_);
+    uploadWhole(GL_ELEMENT_ARRAY_BUFFER, stillShadowIbo_, listScratch_);
+    shadowChanged_ = true;
+  }
+  stats_.triangles += static_cast<long>((stillPlainCount_ + stillTexturedCount_ + stillShadowCount_) / 3);
+}
+
+// ---- moving things ----
+
+void SceneGeometry::updateMoving(const GeometryView& v) {
+  std::erase_if(moving_, [](const Tracked* t) { return t->cell >= 0; });
+  for (Tracked* t : moving_) {
+    const Mat4& w = worlds_[static_cast<std::size_t>(t->node)];
+    Choice ch;
+    float safe = 0;
+    choose(*t, v, ch, safe);
+    const bool inView = sphereVisible(v.frustum, t->centre, t->radius);
+    if (inView && ch.any()) {
+      ++stats_.instances;
+      t->seen = true;
+    } else {
+      ++stats_.culled;
+    }
+    if (t->r->castShadows && inShadowBox(v, t->centre, t->radius)) ++stats_.shadowCasters;
+    // Own-space vertices carry their texture tiles, made from the world scale.
+    // (A turning matrix's columns change length in their last bits: only a real change counts.)
+    const Vec3 scale(glm::length(Vec3(w[0])), glm::length(Vec3(w[1])), glm::length(Vec3(w[2])));
+    if (glm::any(glm::greaterThan(glm::abs(scale - t->scale), glm::max(scale, t->scale) * 1e-4f))) {
+      t->scale = scale;
+      t->geoValid = false;
+    }
+    if (t->seen && (!t->geoValid || !t->geoLocal || !(ch == t->choice))) {
+      t->choice = ch;
+      makeGeometry(*t, w, ch, true, t->geo, v);
+      t->geoValid = t->geoLocal = true;
+      movingDirty_ = true;
+    }
+    if (!t->shadowValid) {
+      makeShadow(*t, w, true, t->geo);
+      t->shadowValid = true;
+      movingDirty_ = true;
+    }
+  }
+  if (moving_ != movingBuilt_) movingDirty_ = true;
+  if (movingDirty_) writeMoving();
+  // A matrix a renderer, its three rows.
+  const std::size_t n = movingBuilt_.size();
+  const std::size_t rows = (n + kBonesPerRow - 1) / kBonesPerRow;
+  bones_.assign(std::max<std::size_t>(1, rows) * kBonesPerRow * 12, 0.0f);
+  for (std::size_t k = 0; k < n; ++k) {
+    const Mat4& w = worlds_[static_cast<std::size_t>(movingBuilt_[k]->node)];
+    float* b = &bones_[k * 12];
+    for (int row = 0; row < 3; ++row)
+      for (int col = 0; col < 4; ++col) b[row * 4 + col] = w[col][row];
+  }
+  if (bones_ != lastBones_) {
+    gl::editTexture(GL_TEXTURE_2D, bonesTex_);
+    const int want = static_cast<int>(std::max<std::size_t>(1, rows));
+    if (want > bonesRows_) {
+      bonesRows_ = std::max(want, bonesRows_ * 2);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kBonesPerRow * 3, bonesRows_, 0, GL_RGBA, GL_FLOAT, nullptr);
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kBonesPerRow * 3, want, GL_RGBA, GL_FLOAT, bones_.data());
+    lastBones_ = bones_;
+    changed_ = shadowChanged_ = true;
+  }
+  stats_.triangles += static_cast<long>((movingPlainCount_ + movingTexturedCount_ + movingShadowCount_) / 3);
+}
+
+void SceneGeometry::writeMoving() {
+  ++stats_.movingWritten;
+  movingDirty_ = false;
+  movingBuilt_ = moving_;
+  std::vector<GpuVertex> vertices;
+  std::vector<std::uint32_t> plain, textured, shadowIndices;
+  std::vector<Vec4> shadow;
+  for (std::size_t k = 0; k < movingBuilt_.size(); ++k) {
+    const Tracked& t = *movingBuilt_[k];
+    const float bone = static_cast<float>(k);
+    if (t.seen && t.geoValid) {
+      const auto base = static_cast<std::uint32_t>(vertices.size());
+      for (GpuVertex g : t.geo.vertices) {
+        g.bone = bone;
+        vertices.push_back(g);
+      }
+      append(plain, t.geo.plain, base);
+      append(textured, t.geo.textured, base);
+    }
+    const auto sbase = static_cast<std::uint32_t>(shadow.size());
+    for (const Vec4& p : t.geo.shadow) shadow.emplace_back(Vec3(p), bone);
+    append(shadowIndices, t.geo.shadowIndices, sbase);
+  }
+  movingPlainCount_ = plain.size();
+  movingTexturedCount_ = textured.size();
+  movingShadowCount_ = shadowIndices.size();
+  plain.insert(plain.end(), textured.begin(), textured.end());
+  gl::bindVertexArray(movingVao_);
+  uploadWhole(GL_ARRAY_BUFFER, movingVbo_, vertices);
+  uploadWhole(GL_ELEMENT_ARRAY_BUFFER, movingIbo_, plain);
+  gl::bindVertexArray(movingShadowVao_);
+  uploadWhole(GL_ARRAY_BUFFER, movingShadowVbo_, shadow);
+  uploadWhole(GL_ELEMENT_ARRAY_BUFFER, movingShadowIbo_, shadowIndices);
+  stats_.vertices += static_cast<long>(vertices.size() + shadow.size());
+  changed_ = shadowChanged_ = true;
+}
+
+// ---- see-through things, trails ----
+
+void SceneGeometry::addStream(const Tracked& t, const Mat4& world, const GeometryView& v) {
+  const MeshRenderer& r = *t.r;
+  const float dist = glm::length(t.centre - v.eye);
+  const float pixels = t.radius * v.pixelsPerRadian / std::max(dist, 0.01f);
+  if (dist - t.radius > v.quality.drawDistance || pixels < v.quality.minPixels ||
+      !sphereVisible(v.frustum, t.centre, t.radius))
+    return;
+  const float depth = std::max(0.0f, dist - t.radius);
+  const ModelMesh* mm = r.modelMesh();
+  const Model* model = r.model.tryGet();
+  if (mm && model && !model->broken) {
+    const float scale = maxScale(world);
+    for (const ModelPrimitive& p : mm->primitives) {
+      const float pr = glm::length(p.boundsMax - p.boundsMin) * 0.5f * scale;
+      if (pr * v.pixelsPerRadian / std::max(dist, 0.01f) < v.quality.minPixels) continue;
+      const Material* m = nullptr;
+      if (!seeThroughPart(r, p, m)) continue;
+      Paint paint;
+      if (p.slot >= 0) {
+        paint = paintOf(textures_, m, dist, t.radius, v, nullptr);
+        paint.color = {paint.color.r * p.color.r, paint.color.g * p.color.g, paint.color.b * p.color.b,
+                       paint.color.a * p.color.a};
+      } else {
+        paint.color = p.color;
+        paint.emission = p.emission;
+      }
+      streamItems_.push_back({&meshes_.model(p), world, paint, depth, paint.layer > 0});
+    }
+    return;
+  }
+  const int shape = std::clamp(static_cast<int>(r.shape), 0, kMeshShapeCount - 1);
+  const Paint paint = paintOf(textures_, r.drawnMaterial(0), dist, t.radius, v, nullptr);
+  const bool fine = pixels >= v.quality.finePixels;
+  streamItems_.push_back({&meshes_.shape(shape, fine ? 1 : 0), world, paint, depth, paint.layer > 0});
+}
+
+void SceneGeometry::writeStream(const SceneIndex& index) {
+  streamVertices_.clear();
+  streamIndices_.clear();
+  segments_.clear();
+  std::uint64_t h = 0x5eed;
+  // Trails: ribbons on the ground, drawn with the opaque things.
+  const std::size_t trailFirst = streamIndices_.size();
+  for (const auto& ref : index.trails()) {
+    TrailRenderer* t = ref.tryGet();
+    if (!t || !t->enabled() || !t->gameObject().activeInHierarchy() || t->gameObject().destroyPending() ||
+        t->points().size() < 2)
+      continue;
+    const auto& pts = t->points();
+    h = mixBytes(mixBytes(mix(h, pts.size()), pts.back()), t->color);
+    h = mixBytes(h, t->width);
+    const std::uint8_t col[4] = {unorm(t->color.r), unorm(t->color.g), unorm(t->color.b), 255};
+    const auto base = static_cast<std::uint32_t>(streamVertices_.size());
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+      Vec3 dir = pts[i + 1 < pts.size() ? i + 1 : i] - pts[i > 0 ? i - 1 : 0];
+      dir.y = 0;
+      if (glm::length(dir) < 1e-5f) dir = Vec3(0, 0, 1);
+      const Vec3 side = glm::normalize(glm::cross(Vec3(0, 1, 0), glm::normalize(dir))) * (t->width * 0.5f);
+      for (float k : {-1.0f, 1.0f}) {
+        GpuVertex g{};
+        const Vec3 p = pts[i] + side * k + Vec3(0, 0.04f, 0);
+        g.pos[0] = p.x;
+        g.pos[1] = p.y;
+        g.pos[2] = p.z;
+        g.normal[1] = 1;
+        std::memcpy(g.color, col, 4);
+        streamVertices_.push_back(g);
+      }
+    }
+    for (std::uint32_t i = 0; i + 1 < pts.size(); ++i) {
+      const std::uint32_t a = base + 2 * i, b = a + 1, c = a + 2, d = a + 3;
+      // Both windings: the ribbon shows from above whichever way it was driven.
+      streamIndices_.insert(streamIndices_.end(), {a, b, d, a, d, c, a, d, b, a, c, d});
+    }
+  }
+  if (streamIndices_.size() > trailFirst)
+    segments_.push_back({false, false, true, trailFirst, streamIndices_.size() - trailFirst});
+  // See-through things over it all, far to near, in runs of plain or textured.
+  std::stable_sort(streamItems_.begin(), streamItems_.end(),
+                   [](const StreamItem& a, const StreamItem& b) { return a.depth > b.depth; });
+  for (const StreamItem& it : streamItems_) {
+    h = mixBytes(mixBytes(mix(h, reinterpret_cast<std::uintptr_t>(it.mesh)), it.world), it.paint);
+    const std::size_t first = streamIndices_.size();
+    const auto base = static_cast<std::uint32_t>(streamVertices_.size());
+    makeVertices(*it.mesh, it.world, it.paint, false, streamVertices_);
+    append(streamIndices_, it.mesh->indices, base);
+    if (!segments_.empty() && segments_.back().transparent && segments_.back().textured == it.textured)
+      segments_.back().count += streamIndices_.size() - first;
+    else segments_.push_back({it.textured, true, false, first, streamIndices_.size() - first});
+  }
+  stats_.instances += static_cast<int>(streamItems_.size());
+  stats_.triangles += static_cast<long>(streamIndices_.size() / 3);
+  stats_.vertices += static_cast<long>(streamVertices_.size());
+  if (h != streamHash_) {
+    streamHash_ = h;
+    changed_ = true;
+  }
+  if (streamIndices_.empty()) return;
+  gl::bindVertexArray(streamVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streamVertices_.size() * sizeof(GpuVertex)),
+               streamVertices_.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(streamIndices_.size() * sizeof(std::uint32_t)),
+               streamIndices_.data(), GL_STREAM_DRAW);
+}
+
+// ---- the frame ----
+
+void SceneGeometry::update(const SceneIndex& index, const Scene& scene, const GeometryView& view) {
+  ++frame_;
+  stats_ = {};
+  changed_ = shadowChanged_ = false;
+  if (&scene != scene_ || scene.structureVersion() != version_) {
+    remap(index, scene);
+    changed_ = shadowChanged_ = true;
+  }
+  checkMaterials();
+  moving_.clear();
+  streamItems_.clear();
+  walk(index, view);
+  // The longest still first into cells, nearest first among them, as many as a frame takes.
+  std::erase_if(waiting_, [](const Tracked* t) { return !t->waiting; });
+  int settled = 0;
+  for (Tracked*& t : waiting_) {
+    if (settled >= kSettlePerFrame) break;
+    if (t->cell < 0 && t->usable && !t->seeThrough && t->still >= t->settleAfter) {
+      settle(*t);
+      ++settled;
+    }
+    t->waiting = false;
+    t = nullptr;
+  }
+  std::erase(waiting_, nullptr);
+  updateCells(view);
+  writeStillLists(view);
+  updateMoving(view);
+  writeStream(index);
+  for (auto& c : cells_) stats_.still += static_cast<int>(c->items.size());
+  stats_.vertices += static_cast<long>(stillUsed_ + stillShadowUsed_);
+  repaint_ = false;
+  poseClock_ = scene.poseClock();
+  lastPixelsPerRadian_ = view.pixelsPerRadian;
+  lastQuality_ = view.quality;
+}
+
+}  // namespace sc::client
