@@ -694,13 +694,20 @@ bool Client::step(float delta, PixelImage* grab) {
       if (auto* wheel = dynamic_cast<SteeringWheel*>(w); wheel && wheel->grabbed()) look.pressed.insert(w);
     }
 
-  const bool scene = engine_->hasActiveScene();
-  if (scene) renderer_->prepare(engine_->scene(), fbWidth_, fbHeight_);
   // A frame that would show what the window shows already is not drawn, and nothing is shown:
   // a still screen costs the GPU nothing. The first frame, a picture asked for and a window the
   // window system lost the contents of are drawn all the same.
   const bool force = grab || stepsDone_ <= 1 || redrawAll_ || config_.drawEveryFrame || renderer_->profiling();
   redrawAll_ = false;
+  const bool scene = engine_->hasActiveScene();
+  // While a level stands still (paused, a result, a card over it) its world is shown as it stood:
+  // what the rules keep turning through a pause (a marker's spin) waits for play, and the UI over
+  // it alone is drawn again, over the kept view where there is one.
+  GameManagerScript* gm = demo ? nullptr : gameManager();
+  const bool holdWorld =
+      scene && !force && (still || (gm && engine_->time().timeScale() <= 0)) && renderer_->showing(engine_->scene());
+  if (scene && !holdWorld) renderer_->prepare(engine_->scene(), fbWidth_, fbHeight_);
+
   bool sceneDrawn = false;
   double drawing = 0, shown = 0;
   auto drawScene = [&](bool all) {
@@ -723,7 +730,7 @@ bool Client::step(float delta, PixelImage* grab) {
     drawing += clock() - b;
   };
   const double tPrepared = clock();
-  if (force || !scene || !renderer_->unchanged()) drawScene(force);
+  if (force || !scene || (!holdWorld && !renderer_->unchanged())) drawScene(force);
   const double t3 = clock(), drawnFirst = drawing + shown;
   gl::viewport(0, 0, fbWidth_, fbHeight_);
   DemoOverlay overlay;
@@ -748,8 +755,9 @@ bool Client::step(float delta, PixelImage* grab) {
     if (!sceneDrawn && ui_->tilesDrawn() == 0) {
       drawn = false;  // neither the scene nor the UI changed: the window keeps the last frame
     } else {
-      // The UI changed over a scene that did not: drawn again unless a target keeps it.
-      if (!sceneDrawn) drawScene(!renderer_->keepsScene());
+      // The UI changed over a scene that did not (or is held): drawn again unless a target keeps it.
+      if (!sceneDrawn && renderer_->keepsScene()) renderer_->showKept();
+      else if (!sceneDrawn) drawScene(true);
       if (!renderer_->present(ui_->layerTexture())) ui_->composite();
     }
   }
@@ -777,7 +785,6 @@ bool Client::step(float delta, PixelImage* grab) {
   // menu at rest); the loop may wait for input (see resting()).
   const double sinceDrawn = static_cast<double>(SDL_GetPerformanceCounter() - lastDrawnTicks_) /
                             static_cast<double>(SDL_GetPerformanceFrequency());
-  GameManagerScript* gm = demo ? nullptr : gameManager();
   const bool standing = still || !gm || engine_->time().timeScale() <= 0;
   resting_ = delta < 0 && !recorder && !demo && !drawn && events == 0 && standing && sinceDrawn >= kSettleSeconds;
   if (drawn) ++framesDrawn_;

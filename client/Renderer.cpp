@@ -644,6 +644,7 @@ void Renderer::drawScene(Scene& scene, int width, int height, bool force) {
   if (targetFbo_) glFlush();
 #endif
   lastDrawnKey_ = frameKey_;
+  drawnVersion_ = scene.structureVersion();
   dirtySinceDrawn_ = false;
   sceneKept_ = targetFbo_ != 0;
   ++framesDrawn_;

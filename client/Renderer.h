@@ -84,6 +84,14 @@ class Renderer {
   bool unchanged() const { return unchanged_; }
   // The last frame drawn is kept in an off-screen target that present shows again.
   bool keepsScene() const { return targetFbo_ != 0 && sceneKept_; }
+  // The next present shows the kept frame again (with the UI of now), nothing prepared or drawn.
+  void showKept() {
+    presentDue_ = keepsScene();
+    stats_.drawn = false;
+    stats_.drawCalls = stats_.shadowDrawCalls = 0;
+  }
+  // The last frame drawn was of this scene as it is put together now (no object made or gone since).
+  bool showing(const Scene& s) const { return framesDrawn_ > 0 && drawnVersion_ == s.structureVersion(); }
   const RenderStats& stats() const { return stats_; }
   // Times each stage of the frame (into stats), waiting for the GL after each: slower, for profiles.
   void setProfiling(bool on) { profiling_ = on; }
@@ -129,6 +137,7 @@ class Renderer {
   bool sceneKept_ = false;          // the target holds the frame last drawn
   std::uint64_t lastDrawnKey_ = 0;  // of the frame last drawn (its Frame and settings)
   std::uint64_t frameKey_ = 0;      // of the frame prepared
+  unsigned long drawnVersion_ = 0;  // the structure version of the scene last drawn
   bool dirtySinceDrawn_ = true;     // the geometry changed since the frame last drawn
   std::uint64_t shadowKey_ = 0;     // the light's view the shadow map holds; 0: nothing
   bool shadowDirty_ = true;         // a caster changed since the map was drawn
