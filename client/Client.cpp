@@ -779,8 +779,8 @@ bool Client::step(float delta, PixelImage* grab) {
   const double spare = (drawn || delta >= 0 ? cap : std::max(cap, config_.stillInterval)) - (t4 - t0);
   if (stepsDone_ <= 1 || !going || spare > 0.001) showFrame();
   double t5 = clock();
-  timings_ = {t1 - t0, t2 - t1, (tPrepared - t2) + drawing, (t4 - t3) - (drawing + shown - drawnFirst),
-              shown + (t5 - t4)};
+  timings_ = {t1 - t0,           t2 - t1,       (tPrepared - t2) + drawing, (t4 - t3) - (drawing + shown - drawnFirst),
+              shown + (t5 - t4), tPrepared - t2};
   // Resting: nothing on screen changed for a while and the game stands still (paused, a card, a
   // menu at rest); the loop may wait for input (see resting()).
   const double sinceDrawn = static_cast<double>(SDL_GetPerformanceCounter() - lastDrawnTicks_) /

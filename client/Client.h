@@ -113,6 +113,7 @@ class Client {
   // the software rasteriser), so most of the drawing shows up in swap.
   struct Timings {
     double events = 0, frame = 0, render = 0, ui = 0, swap = 0;
+    double prepare = 0;  // of render: what is in view and what moved (Renderer::prepare)
   };
   const Timings& timings() const { return timings_; }
   // The last step drew nothing, the game stands still (paused, a card, a menu at rest), no input

@@ -91,10 +91,15 @@ const PatternTextures::Entry* PatternTextures::find(const Texture* t) {
   return &e;
 }
 
-bool PatternTextures::refresh() {
+bool PatternTextures::refresh(int part, int parts) {
   bool changed = false;
-  for (auto it = entries_.begin(); it != entries_.end();) {
+  int k = 0;
+  for (auto it = entries_.begin(); it != entries_.end(); ++k) {
     Entry& e = it->second;
+    if (parts > 1 && k % parts != part) {
+      ++it;
+      continue;
+    }
     const Texture* t = e.ref.tryGet();
     if (!t || t != it->first || plainWhite(*t)) {
       // Gone (or plain white now): its layer is free for another.

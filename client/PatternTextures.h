@@ -33,8 +33,9 @@ class PatternTextures {
   const Entry* find(const Texture* t);
   // Compares every texture in use with what its layer was made from, making the layer again where
   // it differs (an edited pattern, or a texture freed and another made at its address). True when
-  // anything changed: what was drawn with those layers must be made again.
-  bool refresh();
+  // anything changed: what was drawn with those layers must be made again. With parts, only the
+  // part-th of so many of them.
+  bool refresh(int part = 0, int parts = 1);
   // The array, with the filtering the quality asks for (applied when it changes).
   GLuint texture(const QualitySettings& q, float maxAnisotropy);
   int layers() const { return static_cast<int>(entries_.size()); }

@@ -430,6 +430,7 @@ void Renderer::drawShadowPass(const Frame&) {
   draw(geometry_->stillShadow(), shadowProgram(false));
   draw(geometry_->movingShadow(), shadowProgram(true));
   stats_.shadowDrawCalls += stats_.drawCalls - before;
+  stats_.triangles += static_cast<long>((geometry_->stillShadow().count + geometry_->movingShadow().count) / 3);
   gl::enable(GL_POLYGON_OFFSET_FILL, false);
 }
 
@@ -578,7 +579,6 @@ void Renderer::prepare(Scene& scene, int width, int height) {
   stats_.culled = g.culled;
   stats_.shadowCasters = g.shadowCasters;
   stats_.still = g.still;
-  stats_.triangles = g.triangles;
   stats_.vertices = g.vertices;
   stats_.shadowSize = f.shadowSize;
   // Whether this frame would look as the last one drawn: its view, light and settings, and what
@@ -636,6 +636,11 @@ void Renderer::drawScene(Scene& scene, int width, int height, bool force) {
   clock.lap(RenderStage::Sky);
   drawTransparent(f);
   clock.lap(RenderStage::Transparent);
+  std::size_t indices = geometry_->stillPlain().count + geometry_->stillTextured().count +
+                        geometry_->movingPlain().count + geometry_->movingTextured().count;
+  for (const SceneGeometry::Segment& s : geometry_->segments()) indices += s.count;
+  stats_.sceneTriangles = static_cast<long>(indices / 3);
+  stats_.triangles += stats_.sceneTriangles;
   gl::enable(GL_CULL_FACE, false);
   gl::enable(GL_DEPTH_TEST, false);
   gl::frontFace(GL_CCW);

@@ -43,7 +43,8 @@ struct RenderStats {
   int culled = 0;                         // mesh renderers left out: outside the view, too far or too small
   int shadowCasters = 0;                  // mesh renderers in the shadow map's box
   int still = 0;                          // mesh renderers kept as still things
-  long triangles = 0;                     // all passes
+  long triangles = 0;                     // all passes drawn
+  long sceneTriangles = 0;                // of which in the scene pass
   long vertices = 0;                      // kept and streamed, all passes
   int renderWidth = 0, renderHeight = 0;  // of the 3D view, before scaling to the window
   int shadowSize = 0;                     // side of the shadow map in texels (0: none)
@@ -93,6 +94,7 @@ class Renderer {
   // The last frame drawn was of this scene as it is put together now (no object made or gone since).
   bool showing(const Scene& s) const { return framesDrawn_ > 0 && drawnVersion_ == s.structureVersion(); }
   const RenderStats& stats() const { return stats_; }
+  const SceneGeometry& geometry() const { return *geometry_; }
   // Times each stage of the frame (into stats), waiting for the GL after each: slower, for profiles.
   void setProfiling(bool on) { profiling_ = on; }
   bool profiling() const { return profiling_; }

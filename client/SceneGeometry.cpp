@@ -18,7 +18,10 @@ constexpr float kCellSize = 32;             // metres a side of the smallest cel
 constexpr std::uint32_t kSettleFirst = 2;   // frames a renderer stays as it was before it goes into a cell
 constexpr std::uint32_t kSettleMost = 256;  // ... at most, after it moved out of one again and again
 constexpr int kSettlePerFrame = 600;        // renderers put into cells in one frame, at most
-constexpr int kPaintEvery = 4;              // a still renderer's materials, shape and model: every 4th frame
+// A renderer's own fields (its shape, model, shadow, which materials) are not noted when written:
+// each renderer is looked at every 64th frame for them. (The game writes them only as a scene is
+// made; a change of material through setSharedMaterial or materials() is noted at once.)
+constexpr int kPaintEvery = 64;
 constexpr float kFar = std::numeric_limits<float>::max();
 
 bool sameBits(const Mat4& a, const Mat4& b) { return std::memcmp(&a, &b, sizeof(Mat4)) == 0; }
@@ -117,6 +120,27 @@ void makeVertices(const MeshData& m, const Mat4& w, const Paint& paint, bool loc
   }
 }
 
+// A model's part drawn see-through (far to near, each frame), and the material it is painted with.
+bool seeThroughPart(const MeshRenderer& r, const ModelPrimitive& p, const Material*& mat) {
+  mat = nullptr;
+  bool transparent = p.transparent;
+  float alpha = p.color.a;
+  if (p.slot >= 0) {
+    mat = r.drawnMaterial(static_cast<std::size_t>(p.slot));
+    if (!mat) mat = r.drawnMaterial(0);
+    if (mat) {
+      transparent = transparent || mat->transparent;
+      alpha *= mat->color.a;
+    }
+  }
+  return transparent || alpha < 0.999f;
+}
+
+bool seeThroughShape(const MeshRenderer& r) {
+  const Material* m = r.drawnMaterial(0);
+  return m && (m->transparent || m->color.a < 0.999f);
+}
+
 void append(std::vector<std::uint32_t>& to, const std::vector<std::uint32_t>& from, std::uint32_t base) {
   for (std::uint32_t i : from) to.push_back(base + i);
 }
@@ -176,10 +200,19 @@ struct SceneGeometry::Tracked {
   int node = -1;
   bool usable = false;
   bool seeThrough = false;  // has a see-through part: drawn far to near each frame, never in a cell
-  bool waiting = false;     // in waiting_
+  bool inMoving = false;    // in moving_
   bool seen = false;        // has been in view (moving things are made once they have)
-  std::uint64_t paint = 0;  // what it is painted with (see paintKey)
-  std::uint32_t still = 0, settleAfter = kSettleFirst;
+  long changedAt = 0;       // the update it last changed in
+  // The distance it was last chosen at, and how far either side of it the choice holds (for the
+  // view of viewEpoch).
+  float chosenDist = 0, chosenSafe = -1;
+  unsigned chosenEpoch = 0;
+  const ModelMesh* slotsOf = nullptr;      // the mesh `slots` were found for
+  std::vector<int> slots;                  // material slots its model's parts are painted from
+  std::vector<const Material*> materials;  // by slot, as paintKey found them
+  std::uint64_t versions = 0;              // of their contents
+  std::uint64_t paint = 0;                 // what it is painted with (see paintKey)
+  std::uint32_t settleAfter = kSettleFirst;
   int cell = -1;  // the cell it is drawn with; -1 while it moves
   Vec3 centre{0};
   float radius = 0;
@@ -190,18 +223,21 @@ struct SceneGeometry::Tracked {
 };
 
 struct SceneGeometry::Cell {
-  std::uint64_t key = 0;
-  std::vector<Tracked*> items;
+  // What every frame reads first.
   Vec3 centre{0};
   float radius = 0;
-  bool dirty = true, shadowDirty = true;  // things came or went
   Vec3 lookedFrom{0};
-  float safe = -1;  // how far the eye may go from lookedFrom with nothing drawn otherwise
+  float safe = -1;                         // how far the eye may go from lookedFrom with nothing drawn otherwise
+  bool dirty = true, shadowDirty = true;   // things came or went
+  bool drawable = false, casting = false;  // it has something to draw, or to cast
   std::uint32_t build = 0, shadowBuild = 0;
+  int drawn = 0;  // things that draw anything
+  // The rest.
+  std::uint64_t key = 0;
+  std::vector<Tracked*> items;
   std::size_t first = 0, capacity = 0, size = 0;  // in stillVbo_, in vertices
   std::size_t shadowFirst = 0, shadowCapacity = 0, shadowSize = 0;
   std::vector<std::uint32_t> plain, textured, shadow;  // from the cell's first vertex
-  int drawn = 0;                                       // things that draw anything
 };
 
 struct SceneGeometry::MaterialSeen {
@@ -266,17 +302,19 @@ void SceneGeometry::clear() {
   nodeTracked_.clear();
   worlds_.clear();
   known_.clear();
-  moved_.clear();
-  nodeTransforms_.clear();
   cells_.clear();
   cellAt_.clear();
   moving_.clear();
-  waiting_.clear();
   movingBuilt_.clear();
   materials_.clear();
+  materialList_.clear();
+  nodeOf_.clear();
+  nodeEnd_.clear();
+  movedAt_.clear();
   stillUsed_ = stillShadowUsed_ = 0;
-  stillKey_.clear();
-  shadowKey_.clear();
+  listed_.clear();
+  shadowListed_.clear();
+  stillStale_ = shadowStale_ = true;
   stillPlainCount_ = stillTexturedCount_ = stillShadowCount_ = 0;
   movingPlainCount_ = movingTexturedCount_ = movingShadowCount_ = 0;
   lastBones_.clear();
@@ -289,14 +327,11 @@ void SceneGeometry::clear() {
 
 // ---- tracking ----
 
-void SceneGeometry::remap(const SceneIndex& index, const Scene& scene) {
+void SceneGeometry::remap(const SceneIndex& index, Scene& scene) {
   if (&scene != scene_) clear();
   scene_ = &scene;
   version_ = scene.structureVersion();
   // What was known of each transform and renderer goes over to its new place in the index.
-  std::unordered_map<const Transform*, int> oldNodes;
-  for (std::size_t i = 0; i < nodeTransforms_.size(); ++i)
-    if (known_[i]) oldNodes.emplace(nodeTransforms_[i], static_cast<int>(i));
   std::unordered_map<const MeshRenderer*, std::unique_ptr<Tracked>> old;
   for (auto& t : tracked_) {
     if (!t->r) {
@@ -310,16 +345,17 @@ void SceneGeometry::remap(const SceneIndex& index, const Scene& scene) {
   const auto& nodes = index.nodes();
   std::vector<Mat4> worlds(nodes.size(), Mat4(0));
   std::vector<char> known(nodes.size(), 0);
-  std::vector<const Transform*> transforms(nodes.size(), nullptr);
+  std::unordered_map<const Transform*, int> nodeOf;
+  nodeOf.reserve(nodes.size());
   tracked_.clear();
   nodeTracked_.assign(nodes.size(), 0);
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const Transform* t = nodes[i].transform.tryGet();
-    transforms[i] = t;
-    if (auto it = oldNodes.find(t); t && it != oldNodes.end()) {
+    if (auto it = nodeOf_.find(t); t && it != nodeOf_.end() && known_[static_cast<std::size_t>(it->second)]) {
       worlds[i] = worlds_[static_cast<std::size_t>(it->second)];
       known[i] = 1;
     }
+    if (t) nodeOf.emplace(t, static_cast<int>(i));
     nodeTracked_[i] = static_cast<int>(tracked_.size());
     for (const auto& m : nodes[i].meshes) {
       MeshRenderer* r = m.tryGet();
@@ -332,29 +368,41 @@ void SceneGeometry::remap(const SceneIndex& index, const Scene& scene) {
         tr->r = r;
       }
       tr->node = static_cast<int>(i);
-      tr->waiting = false;
+      tr->inMoving = false;
       tracked_.push_back(std::move(tr));
     }
   }
   // Renderers no longer there leave their cells.
   for (auto& [r, t] : old)
     if (t && t->cell >= 0) unsettle(*t);
+  // A node's subtree is the run of nodes after it up to the next that is not below it.
+  nodeEnd_.resize(nodes.size());
+  for (std::size_t i = 0; i < nodes.size(); ++i) nodeEnd_[i] = static_cast<int>(i) + 1;
+  for (std::size_t i = nodes.size(); i-- > 0;)
+    if (const int p = nodes[i].parent; p >= 0)
+      nodeEnd_[static_cast<std::size_t>(p)] = std::max(nodeEnd_[static_cast<std::size_t>(p)], nodeEnd_[i]);
   worlds_ = std::move(worlds);
   known_ = std::move(known);
-  moved_.assign(nodes.size(), 0);
-  nodeTransforms_ = std::move(transforms);
-  waiting_.clear();
+  nodeOf_ = std::move(nodeOf);
+  movedAt_.assign(nodes.size(), -1);
   moving_.clear();
   movingBuilt_.clear();
   movingDirty_ = true;
+  // From here on the scene notes what changes; everything is looked at once now.
+  scene.watchChanges();
+  scene.clearChanges();
 }
 
 void SceneGeometry::checkMaterials() {
-  for (auto it = materials_.begin(); it != materials_.end();) {
-    MaterialSeen& m = *it->second;
+  // An eighth of them a frame: an edited colour shows within eight frames.
+  const std::size_t slice = (materialList_.size() + 7) / 8;
+  const std::size_t from = static_cast<std::size_t>(frame_ % 8) * slice;
+  bool gone = false;
+  for (std::size_t k = from; k < std::min(materialList_.size(), from + slice); ++k) {
+    MaterialSeen& m = *materialList_[k];
     const Material* mat = m.ref.tryGet();
-    if (!mat || mat != it->first) {
-      it = materials_.erase(it);  // its renderers changed material too, or are gone
+    if (!mat) {
+      gone = true;  // its renderers changed material too, or are gone
       continue;
     }
     const Texture* tex = mat->mainTexture.tryGet();
@@ -367,103 +415,135 @@ void SceneGeometry::checkMaterials() {
       ++m.version;
       repaint_ = true;
     }
-    ++it;
   }
-  if (textures_.refresh()) {
+  if (gone) {
+    std::erase_if(materialList_, [](const MaterialSeen* m) { return !m->ref.valid(); });
+    std::erase_if(materials_, [](const auto& e) { return !e.second->ref.valid(); });
+  }
+  if (textures_.refresh(static_cast<int>(frame_ % 8), 8)) {
     // A pattern edited or gone: whatever is drawn with a texture is made again.
-    for (auto& [k, m] : materials_)
+    for (MaterialSeen* m : materialList_)
       if (m->texture) ++m->version;
     repaint_ = true;
   }
 }
 
-void SceneGeometry::walk(const SceneIndex& index, const GeometryView& view) {
-  const auto& nodes = index.nodes();
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    const SceneIndex::Node& n = nodes[i];
-    const Transform* t = n.transform.tryGet();
-    const bool parentMoved = n.parent >= 0 && moved_[static_cast<std::size_t>(n.parent)];
-    if (t && (!known_[i] || parentMoved || t->poseStamp() > poseClock_)) {
-      const Mat4 w = n.parent >= 0 ? worlds_[static_cast<std::size_t>(n.parent)] * t->localMatrix() : t->localMatrix();
-      moved_[i] = !known_[i] || !sameBits(w, worlds_[i]);
-      worlds_[i] = w;
-      known_[i] = 1;
-    } else {
-      moved_[i] = !t;
+// A node and its renderers, looked at again: its world matrix if it (or its parent) was written,
+// and whether each renderer is still drawn the same.
+void SceneGeometry::visit(const SceneIndex& index, std::size_t i, bool whole) {
+  const SceneIndex::Node& n = index.nodes()[i];
+  const Transform* t = n.transform.tryGet();
+  const bool parentMoved = n.parent >= 0 && movedAt_[static_cast<std::size_t>(n.parent)] == frame_;
+  bool moved = !t;
+  if (t && (!known_[i] || parentMoved || t->poseStamp() > poseClock_)) {
+    const Mat4 w = n.parent >= 0 ? worlds_[static_cast<std::size_t>(n.parent)] * t->localMatrix() : t->localMatrix();
+    moved = !known_[i] || !sameBits(w, worlds_[i]);
+    worlds_[i] = w;
+    known_[i] = 1;
+  }
+  if (moved) movedAt_[i] = frame_;
+  if (!whole && !moved) return;  // a pose written as it was, or a parent's that moved nothing here
+  for (std::size_t j = 0; j < n.meshes.size(); ++j) {
+    Tracked& tr = *tracked_[static_cast<std::size_t>(nodeTracked_[i]) + j];
+    MeshRenderer* r = n.meshes[j].tryGet();
+    // Only a change other than a pose (noted whole) can change whether it is drawn, or its paint.
+    const bool usable =
+        whole ? t && r && r->enabled() && t->gameObject().activeInHierarchy() && !t->gameObject().destroyPending()
+              : tr.usable && t && r;
+    bool changed = usable != tr.usable;
+    if (usable && (moved || !tr.usable)) {
+      changed = changed || moved;
+      const Mat4& w = worlds_[i];
+      const float radius = tr.radius;
+      if (const ModelMesh* mm = r->modelMesh(); mm && !(r->model.tryGet() && r->model->broken)) {
+        tr.centre = Vec3(w * Vec4((mm->boundsMin + mm->boundsMax) * 0.5f, 1));
+        tr.radius = glm::length(mm->boundsMax - mm->boundsMin) * 0.5f * maxScale(w);
+      } else {
+        const int shape = std::clamp(static_cast<int>(r->shape), 0, kMeshShapeCount - 1);
+        tr.centre = Vec3(w[3]);
+        tr.radius = meshes_.radius(shape) * maxScale(w);
+      }
+      if (tr.radius != radius) tr.chosenSafe = -1;  // its choice's distances moved with it
     }
-    for (std::size_t j = 0; j < n.meshes.size(); ++j) {
-      Tracked& tr = *tracked_[static_cast<std::size_t>(nodeTracked_[i]) + j];
-      MeshRenderer* r = n.meshes[j].tryGet();
-      const bool usable =
-          t && r && r->enabled() && t->gameObject().activeInHierarchy() && !t->gameObject().destroyPending();
-      bool changed = usable != tr.usable;
-      if (usable && moved_[i]) {
-        changed = true;
-        const Mat4& w = worlds_[i];
-        if (const ModelMesh* mm = r->modelMesh(); mm && !(r->model.tryGet() && r->model->broken)) {
-          tr.centre = Vec3(w * Vec4((mm->boundsMin + mm->boundsMax) * 0.5f, 1));
-          tr.radius = glm::length(mm->boundsMax - mm->boundsMin) * 0.5f * maxScale(w);
-        } else {
-          const int shape = std::clamp(static_cast<int>(r->shape), 0, kMeshShapeCount - 1);
-          tr.centre = Vec3(w[3]);
-          tr.radius = meshes_.radius(shape) * maxScale(w);
-        }
+    tr.usable = usable;
+    if (usable && whole) repaint(tr);
+    if (changed) noteChange(tr);
+  }
+}
+
+// Compares what a renderer is painted with; a change is noted.
+void SceneGeometry::repaint(Tracked& t) {
+  const std::uint64_t key = paintKey(t);
+  if (key == t.paint && !repaint_) return;
+  const std::uint64_t versions = paintVersions(t);
+  if (key == t.paint && versions == t.versions) return;
+  t.paint = key;
+  t.versions = versions;
+  // What is see-through follows from the same things.
+  const MeshRenderer& r = *t.r;
+  t.seeThrough = false;
+  if (const ModelMesh* mm = t.slotsOf; mm && r.modelMesh() == mm) {
+    for (const ModelPrimitive& p : mm->primitives) {
+      const Material* m = nullptr;
+      if (seeThroughPart(r, p, m)) t.seeThrough = true;
+    }
+  } else {
+    t.seeThrough = seeThroughShape(r);
+  }
+  t.geoValid = t.shadowValid = false;
+  noteChange(t);
+}
+
+// The renderer differs from the last frame: out of its cell (if it was in one, it waits longer to
+// go into one again), moving if it is drawn.
+void SceneGeometry::noteChange(Tracked& t) {
+  t.changedAt = frame_;
+  if (t.cell >= 0) {
+    unsettle(t);
+    t.settleAfter = std::min(t.settleAfter * 2, kSettleMost);
+  }
+  if (t.usable && !t.inMoving) {
+    t.inMoving = true;
+    moving_.push_back(&t);
+  }
+}
+
+// What changed since the last update: every node the scene noted, with all below it; every
+// renderer's paint on a full look (materials changed); a slice of the still ones' paint otherwise
+// (the fields of a renderer itself are not noted when written).
+void SceneGeometry::look(const SceneIndex& index, Scene& scene, bool all) {
+  const std::size_t n = index.nodes().size();
+  if (all) {
+    for (std::size_t i = 0; i < n; ++i) visit(index, i, true);
+  } else {
+    // Written poses move their subtrees; other changes (activity, materials) are looked at whole.
+    for (int pass = 0; pass < 2; ++pass) {
+      touched_.clear();
+      for (const Transform* t : pass == 0 ? scene.otherChanges() : scene.poseChanges())
+        if (auto it = nodeOf_.find(t); it != nodeOf_.end()) touched_.push_back(it->second);
+      std::sort(touched_.begin(), touched_.end());
+      int done = 0;
+      for (int first : touched_) {
+        if (first < done) continue;  // inside a subtree already looked at
+        const int last = nodeEnd_[static_cast<std::size_t>(first)];
+        for (int i = first; i < last; ++i) visit(index, static_cast<std::size_t>(i), pass == 0);
+        done = last;
       }
-      const bool paintDue =
-          repaint_ || tr.cell < 0 || !tr.usable ||
-          static_cast<long>(nodeTracked_[i] + static_cast<int>(j)) % kPaintEvery == frame_ % kPaintEvery;
-      if (usable && paintDue) {
-        const std::uint64_t key = paintKey(tr);
-        if (key != tr.paint) {
-          tr.paint = key;
-          tr.geoValid = tr.shadowValid = false;
-          changed = true;
-        }
-      }
-      tr.usable = usable;
-      if (changed) {
-        tr.still = 0;
-        if (tr.cell >= 0) {
-          unsettle(tr);
-          tr.settleAfter = std::min(tr.settleAfter * 2, kSettleMost);
-        }
-      } else if (usable && tr.cell < 0 && !tr.seeThrough && ++tr.still >= tr.settleAfter && !tr.waiting) {
-        tr.waiting = true;
-        waiting_.push_back(&tr);
-      }
-      if (!usable || tr.cell >= 0) continue;
-      moving_.push_back(&tr);
-      if (tr.seeThrough) addStream(tr, worlds_[i], view);
+    }
+    if (repaint_) {
+      for (auto& t : tracked_)
+        if (t->usable) repaint(*t);
+    } else if (!tracked_.empty()) {
+      const std::size_t slice = (tracked_.size() + kPaintEvery - 1) / kPaintEvery;
+      const std::size_t from = static_cast<std::size_t>(frame_ % kPaintEvery) * slice;
+      for (std::size_t k = from; k < std::min(tracked_.size(), from + slice); ++k)
+        if (Tracked& t = *tracked_[k]; t.usable) repaint(t);
     }
   }
+  scene.clearChanges();
 }
 
 // ---- paint ----
-
-namespace {
-
-// A model's part drawn see-through (far to near, each frame), and the material it is painted with.
-bool seeThroughPart(const MeshRenderer& r, const ModelPrimitive& p, const Material*& mat) {
-  mat = nullptr;
-  bool transparent = p.transparent;
-  float alpha = p.color.a;
-  if (p.slot >= 0) {
-    mat = r.drawnMaterial(static_cast<std::size_t>(p.slot));
-    if (!mat) mat = r.drawnMaterial(0);
-    if (mat) {
-      transparent = transparent || mat->transparent;
-      alpha *= mat->color.a;
-    }
-  }
-  return transparent || alpha < 0.999f;
-}
-
-bool seeThroughShape(const MeshRenderer& r) {
-  const Material* m = r.drawnMaterial(0);
-  return m && (m->transparent || m->color.a < 0.999f);
-}
-
-}  // namespace
 
 // What a renderer is drawn from, as one number: its shape or model, whether it casts a shadow,
 // and its materials with their versions (checkMaterials bumps one whose contents changed).
@@ -474,10 +554,32 @@ std::uint64_t SceneGeometry::paintKey(Tracked& t) {
   const Model* model = r.model.tryGet();
   if (mm && model && model->broken) mm = nullptr;
   h = mix(h, reinterpret_cast<std::uintptr_t>(mm));
-  t.seeThrough = false;
-  auto material = [&](const Material* m) {
-    h = mix(h, reinterpret_cast<std::uintptr_t>(m));
-    if (!m) return;
+  t.materials.clear();
+  if (mm) {
+    // The material slots a model's parts are painted from, found once a mesh.
+    if (t.slotsOf != mm) {
+      t.slotsOf = mm;
+      t.slots.clear();
+      for (const ModelPrimitive& p : mm->primitives)
+        if (p.slot >= 0 && std::find(t.slots.begin(), t.slots.end(), p.slot) == t.slots.end())
+          t.slots.push_back(p.slot);
+    }
+    for (int slot : t.slots) {
+      const Material* m = r.drawnMaterial(static_cast<std::size_t>(slot));
+      t.materials.push_back(m ? m : r.drawnMaterial(0));
+    }
+  } else {
+    t.materials.push_back(r.drawnMaterial(0));
+  }
+  for (const Material* m : t.materials) h = mix(h, reinterpret_cast<std::uintptr_t>(m));
+  return h;
+}
+
+// The versions of the contents of the materials paintKey found (checkMaterials counts them up).
+std::uint64_t SceneGeometry::paintVersions(const Tracked& t) {
+  std::uint64_t h = 0x9a1;
+  for (const Material* m : t.materials) {
+    if (!m) continue;
     auto it = materials_.find(m);
     if (it == materials_.end() || it->second->ref.tryGet() != m) {
       auto seen = std::make_unique<MaterialSeen>();
@@ -486,21 +588,13 @@ std::uint64_t SceneGeometry::paintKey(Tracked& t) {
       seen->emission = m->emission;
       seen->transparent = m->transparent;
       seen->texture = m->mainTexture.tryGet();
+      if (it != materials_.end()) seen->version = it->second->version + 1;
+      materialList_.push_back(seen.get());
       it = materials_.insert_or_assign(m, std::move(seen)).first;
     }
     h = mix(h, it->second->version);
-  };
-  if (mm) {
-    for (const ModelPrimitive& p : mm->primitives) {
-      const Material* m = nullptr;
-      if (seeThroughPart(r, p, m)) t.seeThrough = true;
-      if (p.slot >= 0) material(m);
-    }
-  } else {
-    material(r.drawnMaterial(0));
-    t.seeThrough = seeThroughShape(r);
   }
-  return mix(h, t.seeThrough ? 3 : 4);
+  return h;
 }
 
 namespace {
@@ -530,6 +624,25 @@ Paint paintOf(PatternTextures& textures, const Material* mat, float dist, float 
 }
 
 }  // namespace
+
+// Whether a renderer's choice may have changed since it was made; if not, how much further the eye
+// may go (into safe).
+bool SceneGeometry::chosen(const Tracked& t, const GeometryView& v, float& safe) const {
+  if (t.chosenEpoch != viewEpoch_ || t.chosenSafe < 0) return false;
+  const float moved = std::abs(glm::length(t.centre - v.eye) - t.chosenDist);
+  if (moved >= t.chosenSafe) return false;
+  safe = std::min(safe, t.chosenSafe - moved);
+  return true;
+}
+
+void SceneGeometry::rechoose(Tracked& t, const GeometryView& v, Choice& out, float& safe) {
+  float s = kFar;
+  choose(t, v, out, s);
+  t.chosenDist = glm::length(t.centre - v.eye);
+  t.chosenSafe = s - 0.01f;  // a little short of the nearest change, against rounding
+  t.chosenEpoch = viewEpoch_;
+  safe = std::min(safe, t.chosenSafe);
+}
 
 // How a renderer is drawn from where the eye is, and how far the eye may go before that changes.
 bool SceneGeometry::choose(const Tracked& t, const GeometryView& v, Choice& out, float& safe) {
@@ -665,10 +778,10 @@ void SceneGeometry::settle(Tracked& t) {
                             (static_cast<std::uint64_t>(iz + (1 << 27)) & 0xfffffff);
   auto [it, fresh] = cellAt_.try_emplace(key, static_cast<int>(cells_.size()));
   if (fresh) {
-    cells_.push_back(std::make_unique<Cell>());
-    cells_.back()->key = key;
+    cells_.emplace_back();
+    cells_.back().key = key;
   }
-  Cell& c = *cells_[static_cast<std::size_t>(it->second)];
+  Cell& c = cells_[static_cast<std::size_t>(it->second)];
   c.items.push_back(&t);
   c.dirty = c.shadowDirty = true;
   t.cell = it->second;
@@ -676,12 +789,11 @@ void SceneGeometry::settle(Tracked& t) {
 }
 
 void SceneGeometry::unsettle(Tracked& t) {
-  Cell& c = *cells_[static_cast<std::size_t>(t.cell)];
+  Cell& c = cells_[static_cast<std::size_t>(t.cell)];
   std::erase(c.items, &t);
   c.dirty = c.shadowDirty = true;
   t.cell = -1;
   t.geoValid = t.shadowValid = false;
-  t.waiting = false;
 }
 
 namespace {
@@ -699,48 +811,52 @@ bool place(std::size_t n, std::size_t& first, std::size_t& capacity, std::size_t
 
 }  // namespace
 
+// A cell's vertices into its place in the buffer, and its index lists pointing at them there (so the
+// frame's list is their copies end to end).
 void SceneGeometry::buildCell(Cell& c) {
   ++stats_.cellsBuilt;
+  std::size_t size = 0;
+  for (const Tracked* t : c.items) size += t->geo.vertices.size();
+  c.size = size;
+  ++c.build;
+  // Placed once every cell is built, when it outgrew the buffer: its indices move with it then.
+  if (!place(c.size, c.first, c.capacity, stillUsed_, stillCapacity_)) relayout_ = true;
   std::vector<GpuVertex>& vertices = vertexScratch_;
   vertices.clear();
   c.plain.clear();
   c.textured.clear();
   c.drawn = 0;
   for (Tracked* t : c.items) {
-    const auto base = static_cast<std::uint32_t>(vertices.size());
+    const auto base = static_cast<std::uint32_t>(c.first + vertices.size());
     vertices.insert(vertices.end(), t->geo.vertices.begin(), t->geo.vertices.end());
     append(c.plain, t->geo.plain, base);
     append(c.textured, t->geo.textured, base);
     c.drawn += t->geo.vertices.empty() ? 0 : 1;
   }
-  c.size = vertices.size();
-  ++c.build;
-  if (!place(c.size, c.first, c.capacity, stillUsed_, stillCapacity_)) {
-    relayout_ = true;  // once every cell is built
-    return;
-  }
-  if (c.size == 0) return;
+  c.drawable = !c.plain.empty() || !c.textured.empty();
+  if (relayout_ || c.size == 0) return;
   glBindBuffer(GL_ARRAY_BUFFER, stillVbo_);
   glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(c.first * sizeof(GpuVertex)),
                   static_cast<GLsizeiptr>(c.size * sizeof(GpuVertex)), vertices.data());
 }
 
 void SceneGeometry::buildCellShadow(Cell& c) {
+  std::size_t size = 0;
+  for (const Tracked* t : c.items) size += t->geo.shadow.size();
+  c.shadowSize = size;
+  ++c.shadowBuild;
+  if (!place(c.shadowSize, c.shadowFirst, c.shadowCapacity, stillShadowUsed_, stillShadowCapacity_))
+    shadowRelayout_ = true;
   std::vector<Vec4>& positions = shadowScratch_;
   positions.clear();
   c.shadow.clear();
   for (Tracked* t : c.items) {
-    const auto base = static_cast<std::uint32_t>(positions.size());
+    const auto base = static_cast<std::uint32_t>(c.shadowFirst + positions.size());
     positions.insert(positions.end(), t->geo.shadow.begin(), t->geo.shadow.end());
     append(c.shadow, t->geo.shadowIndices, base);
   }
-  c.shadowSize = positions.size();
-  ++c.shadowBuild;
-  if (!place(c.shadowSize, c.shadowFirst, c.shadowCapacity, stillShadowUsed_, stillShadowCapacity_)) {
-    shadowRelayout_ = true;
-    return;
-  }
-  if (c.shadowSize == 0) return;
+  c.casting = !c.shadow.empty();
+  if (shadowRelayout_ || c.shadowSize == 0) return;
   glBindBuffer(GL_ARRAY_BUFFER, stillShadowVbo_);
   glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(c.shadowFirst * sizeof(Vec4)),
                   static_cast<GLsizeiptr>(c.shadowSize * sizeof(Vec4)), positions.data());
@@ -751,17 +867,27 @@ void SceneGeometry::buildCellShadow(Cell& c) {
 // cell was built from its things as they are now.
 void SceneGeometry::relayStill(bool shadow) {
   std::size_t total = 0;
-  for (auto& c : cells_) total += shadow ? c->shadowSize : c->size;
+  for (const Cell& c : cells_) total += shadow ? c.shadowSize : c.size;
   const std::size_t capacity = std::max<std::size_t>(4096, total * 2);
   std::vector<unsigned char> bytes;
   const std::size_t stride = shadow ? sizeof(Vec4) : sizeof(GpuVertex);
   bytes.reserve(total * stride * 5 / 4);
   std::size_t used = 0;
-  for (auto& cp : cells_) {
-    Cell& c = *cp;
+  for (Cell& c : cells_) {
     std::size_t& first = shadow ? c.shadowFirst : c.first;
     std::size_t& cap = shadow ? c.shadowCapacity : c.capacity;
     const std::size_t size = shadow ? c.shadowSize : c.size;
+    // Its indices move with it.
+    const auto delta = static_cast<std::uint32_t>(used - first);
+    auto shift = [delta](std::vector<std::uint32_t>& list) {
+      for (std::uint32_t& i : list) i += delta;
+    };
+    if (shadow) {
+      shift(c.shadow);
+    } else {
+      shift(c.plain);
+      shift(c.textured);
+    }
     first = used;
     cap = size + size / 4;
     used += cap;
@@ -781,8 +907,7 @@ void SceneGeometry::relayStill(bool shadow) {
   (shadow ? stillShadowUsed_ : stillUsed_) = used;
   (shadow ? stillShadowCapacity_ : stillCapacity_) = size;
   // Every cell moved: the lists into them are written again.
-  (shadow ? shadowKey_ : stillKey_).clear();
-  (shadow ? shadowKey_ : stillKey_).push_back(~0ull);
+  (shadow ? shadowStale_ : stillStale_) = true;
 }
 
 void SceneGeometry::updateCells(const GeometryView& v) {
@@ -790,8 +915,8 @@ void SceneGeometry::updateCells(const GeometryView& v) {
   const bool viewChanged = v.pixelsPerRadian != lastPixelsPerRadian_ || q.drawDistance != l.drawDistance ||
                            q.minPixels != l.minPixels || q.finePixels != l.finePixels ||
                            q.texturePixels != l.texturePixels;
-  for (auto& cp : cells_) {
-    Cell& c = *cp;
+  if (viewChanged) ++viewEpoch_;  // every choice made again
+  for (Cell& c : cells_) {
     if (c.items.empty() && !c.dirty) continue;
     if (c.dirty || c.shadowDirty) {
       Vec3 lo(kFar), hi(-kFar);
@@ -815,10 +940,9 @@ void SceneGeometry::updateCells(const GeometryView& v) {
     bool rebuild = c.dirty;
     float safe = kFar;
     for (Tracked* t : c.items) {
+      if (t->geoValid && !t->geoLocal && chosen(*t, v, safe)) continue;
       Choice ch;
-      float s = kFar;
-      choose(*t, v, ch, s);
-      safe = std::min(safe, s);
+      rechoose(*t, v, ch, safe);
       if (!t->geoValid || t->geoLocal || !(ch == t->choice)) {
         t->choice = ch;
         makeGeometry(*t, worlds_[static_cast<std::size_t>(t->node)], ch, false, t->geo, v);
@@ -827,8 +951,7 @@ void SceneGeometry::updateCells(const GeometryView& v) {
         rebuild = true;
       }
     }
-    // A little short of the nearest change, against rounding.
-    c.safe = safe - 0.01f;
+    c.safe = safe;
     c.lookedFrom = v.eye;
     c.dirty = false;
     if (rebuild) buildCell(c);
@@ -839,72 +962,142 @@ void SceneGeometry::updateCells(const GeometryView& v) {
 }
 
 void SceneGeometry::writeStillLists(const GeometryView& v) {
-  // The cells in view, near first so the depth test turns away what is behind them; written again
-  // only when which cells (or what they hold) changed.
-  std::vector<std::pair<float, int>> inView;
-  std::vector<std::uint64_t> key;
-  std::vector<int> casting;
-  std::vector<std::uint64_t> shadowKey;
-  for (std::size_t i = 0; i < cells_.size(); ++i) {
-    const Cell& c = *cells_[i];
-    if (!c.plain.empty() || !c.textured.empty()) {
+  // A cell is in the list while it is in a view a little wider than the frame's, near first so the
+  // depth test turns away what is behind them. The list is written again only when a cell in the
+  // frame's view is missing from it, one in it was built again, or (looked at every eighth frame)
+  // too many in it are out of the wider view: turning and driving write it now and then, not
+  // every frame. The shadow map's list likewise, around the light's box.
+  const std::size_t n = cells_.size();
+  listed_.resize(n, 0);
+  listedBuild_.resize(n, 0);
+  shadowListed_.resize(n, 0);
+  shadowListedBuild_.resize(n, 0);
+  auto margin = [](float dist) { return 10 + 0.2f * dist; };
+  // The light's box: its square and its depth, along the light (rows of the light's view).
+  const Vec4 lx(v.shadowView[0][0], v.shadowView[1][0], v.shadowView[2][0], v.shadowView[3][0]);
+  const Vec4 ly(v.shadowView[0][1], v.shadowView[1][1], v.shadowView[2][1], v.shadowView[3][1]);
+  const Vec4 lz(v.shadowView[0][2], v.shadowView[1][2], v.shadowView[2][2], v.shadowView[3][2]);
+  auto inBox = [&](const Vec3& c, float r) {
+    if (v.shadowRadius <= 0) return false;
+    const Vec4 p(c, 1);
+    const float reach = v.shadowRadius + r, z = glm::dot(lz, p);
+    return std::abs(glm::dot(lx, p)) < reach && std::abs(glm::dot(ly, p)) < reach && z > -r && z < v.shadowDepth + r;
+  };
+  const bool prune = frame_ % 8 == 0;
+  bool write = stillStale_, writeShadow = shadowStale_;
+  std::size_t listed = 0, stray = 0, shadowListed = 0, shadowStray = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Cell& c = cells_[i];
+    if (c.drawable) {
       const float dist = glm::length(c.centre - v.eye);
-      if (dist - c.radius <= v.quality.drawDistance && sphereVisible(v.frustum, c.centre, c.radius)) {
-        inView.emplace_back(std::max(0.0f, dist - c.radius), static_cast<int>(i));
-        key.push_back((static_cast<std::uint64_t>(i) << 32) | c.build);
-        stats_.instances += c.drawn;
+      const bool inView = dist - c.radius <= v.quality.drawDistance && sphereVisible(v.frustum, c.centre, c.radius);
+      if (inView) stats_.instances += c.drawn;
+      if (listed_[i]) {
+        ++listed;
+        if (listedBuild_[i] != c.build) write = true;
+        if (prune) {
+          const float m = margin(dist);
+          if (dist - c.radius > v.quality.drawDistance + m || !sphereVisible(v.frustum, c.centre, c.radius + m))
+            ++stray;
+        }
+      } else if (inView) {
+        write = true;
       }
+    } else if (listed_[i]) {
+      write = true;
     }
-    if (!c.shadow.empty() && inShadowBox(v, c.centre, c.radius)) {
-      casting.push_back(static_cast<int>(i));
-      shadowKey.push_back((static_cast<std::uint64_t>(i) << 32) | c.shadowBuild);
-      stats_.shadowCasters += static_cast<int>(c.items.size());
+    if (c.casting) {
+      if (shadowListed_[i]) {
+        ++shadowListed;
+        if (shadowListedBuild_[i] != c.shadowBuild) writeShadow = true;
+        if (prune && !inBox(c.centre, c.radius + 15)) ++shadowStray;
+      } else if (inBox(c.centre, c.radius)) {
+        writeShadow = true;
+      }
+    } else if (shadowListed_[i]) {
+      writeShadow = true;
     }
   }
-  if (key != stillKey_) {
-    stillKey_ = std::move(key);
+  if (stray * 3 > listed) write = true;
+  if (shadowStray * 3 > shadowListed) writeShadow = true;
+  if (write) {
+    stillStale_ = false;
     ++stats_.listsWritten;
-    std::sort(inView.begin(), inView.end());
+    byDistance_.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      const Cell& c = cells_[i];
+      listed_[i] = 0;
+      if (!c.drawable) continue;
+      const float dist = glm::length(c.centre - v.eye), m = margin(dist);
+      if (dist - c.radius > v.quality.drawDistance + m || !sphereVisible(v.frustum, c.centre, c.radius + m)) continue;
+      listed_[i] = 1;
+      listedBuild_[i] = c.build;
+      byDistance_.emplace_back(std::max(0.0f, dist - c.radius), static_cast<int>(i));
+    }
+    std::sort(byDistance_.begin(), byDistance_.end());
     listScratch_.clear();
-    for (const auto& [d, i] : inView) {
-      const Cell& c = *cells_[static_cast<std::size_t>(i)];
-      append(listScratch_, c.plain, static_cast<std::uint32_t>(c.first));
+    for (const auto& [d, i] : byDistance_) {
+      const Cell& c = cells_[static_cast<std::size_t>(i)];
+      listScratch_.insert(listScratch_.end(), c.plain.begin(), c.plain.end());
     }
     stillPlainCount_ = listScratch_.size();
-    for (const auto& [d, i] : inView) {
-      const Cell& c = *cells_[static_cast<std::size_t>(i)];
-      append(listScratch_, c.textured, static_cast<std::uint32_t>(c.first));
+    for (const auto& [d, i] : byDistance_) {
+      const Cell& c = cells_[static_cast<std::size_t>(i)];
+      listScratch_.insert(listScratch_.end(), c.textured.begin(), c.textured.end());
     }
     stillTexturedCount_ = listScratch_.size() - stillPlainCount_;
     gl::bindVertexArray(stillVao_);
     uploadWhole(GL_ELEMENT_ARRAY_BUFFER, stillIbo_, listScratch_);
     changed_ = true;
   }
-  if (shadowKey != shadowKey_) {
-    shadowKey_ = std::move(shadowKey);
+  if (writeShadow) {
+    shadowStale_ = false;
+    shadowCasters_ = 0;
     ++stats_.listsWritten;
     listScratch_.clear();
-    for (int i : casting) {
-      const Cell& c = *cells_[static_cast<std::size_t>(i)];
-      append(listScratch_, c.shadow, static_cast<std::uint32_t>(c.shadowFirst));
+    for (std::size_t i = 0; i < n; ++i) {
+      const Cell& c = cells_[i];
+      shadowListed_[i] = 0;
+      if (!c.casting || !inBox(c.centre, c.radius + 15)) continue;
+      shadowListed_[i] = 1;
+      shadowListedBuild_[i] = c.shadowBuild;
+      shadowCasters_ += static_cast<int>(c.items.size());
+      listScratch_.insert(listScratch_.end(), c.shadow.begin(), c.shadow.end());
     }
     stillShadowCount_ = listScratch_.size();
     gl::bindVertexArray(stillShadowVao_);
     uploadWhole(GL_ELEMENT_ARRAY_BUFFER, stillShadowIbo_, listScratch_);
     shadowChanged_ = true;
   }
-  stats_.triangles += static_cast<long>((stillPlainCount_ + stillTexturedCount_ + stillShadowCount_) / 3);
+  stats_.shadowCasters += shadowCasters_;
 }
 
 // ---- moving things ----
 
 void SceneGeometry::updateMoving(const GeometryView& v) {
-  std::erase_if(moving_, [](const Tracked* t) { return t->cell >= 0; });
+  // What stopped being drawn, or went into a cell, leaves the list; each renderer in it is looked
+  // at every frame (there are few), and one that stayed as it was long enough goes into a cell.
+  std::erase_if(moving_, [](Tracked* t) {
+    if (t->usable && t->cell < 0) return false;
+    t->inMoving = false;
+    return true;
+  });
+  int settled = 0;
+  for (Tracked*& t : moving_) {
+    if (!t->seeThrough && frame_ - t->changedAt >= static_cast<long>(t->settleAfter) && settled < kSettlePerFrame) {
+      settle(*t);
+      ++settled;
+      t->inMoving = false;
+      t = nullptr;
+    }
+  }
+  std::erase(moving_, nullptr);
   for (Tracked* t : moving_) {
     const Mat4& w = worlds_[static_cast<std::size_t>(t->node)];
-    Choice ch;
-    float safe = 0;
-    choose(*t, v, ch, safe);
+    if (t->seeThrough) addStream(*t, w, v);
+    Choice ch = t->choice;
+    float safe = kFar;
+    if (!t->geoValid || !t->geoLocal || !chosen(*t, v, safe)) rechoose(*t, v, ch, safe);
     const bool inView = sphereVisible(v.frustum, t->centre, t->radius);
     if (inView && ch.any()) {
       ++stats_.instances;
@@ -955,7 +1148,6 @@ void SceneGeometry::updateMoving(const GeometryView& v) {
     lastBones_ = bones_;
     changed_ = shadowChanged_ = true;
   }
-  stats_.triangles += static_cast<long>((movingPlainCount_ + movingTexturedCount_ + movingShadowCount_) / 3);
 }
 
 void SceneGeometry::writeMoving() {
@@ -1034,20 +1226,34 @@ void SceneGeometry::addStream(const Tracked& t, const Mat4& world, const Geometr
 }
 
 void SceneGeometry::writeStream(const SceneIndex& index) {
+  // See-through things far to near; what they and the trails are made from, first: made again and
+  // written only when that changed.
+  std::stable_sort(streamItems_.begin(), streamItems_.end(),
+                   [](const StreamItem& a, const StreamItem& b) { return a.depth > b.depth; });
+  auto drawn = [](const TrailRenderer* t) {
+    return t && t->enabled() && t->gameObject().activeInHierarchy() && !t->gameObject().destroyPending() &&
+           t->points().size() >= 2;
+  };
+  std::uint64_t h = 0x5eed;
+  for (const auto& ref : index.trails())
+    if (const TrailRenderer* t = ref.tryGet(); drawn(t))
+      h = mixBytes(mixBytes(mixBytes(mix(h, t->points().size()), t->points().back()), t->color), t->width);
+  for (const StreamItem& it : streamItems_)
+    h = mixBytes(mixBytes(mix(h, reinterpret_cast<std::uintptr_t>(it.mesh)), it.world), it.paint);
+  stats_.instances += static_cast<int>(streamItems_.size());
+  stats_.vertices += static_cast<long>(streamVertices_.size());
+  if (h == streamHash_) return;
+  streamHash_ = h;
+  changed_ = true;
   streamVertices_.clear();
   streamIndices_.clear();
   segments_.clear();
-  std::uint64_t h = 0x5eed;
   // Trails: ribbons on the ground, drawn with the opaque things.
   const std::size_t trailFirst = streamIndices_.size();
   for (const auto& ref : index.trails()) {
     TrailRenderer* t = ref.tryGet();
-    if (!t || !t->enabled() || !t->gameObject().activeInHierarchy() || t->gameObject().destroyPending() ||
-        t->points().size() < 2)
-      continue;
+    if (!drawn(t)) continue;
     const auto& pts = t->points();
-    h = mixBytes(mixBytes(mix(h, pts.size()), pts.back()), t->color);
-    h = mixBytes(h, t->width);
     const std::uint8_t col[4] = {unorm(t->color.r), unorm(t->color.g), unorm(t->color.b), 255};
     const auto base = static_cast<std::uint32_t>(streamVertices_.size());
     for (std::size_t i = 0; i < pts.size(); ++i) {
@@ -1075,10 +1281,7 @@ void SceneGeometry::writeStream(const SceneIndex& index) {
   if (streamIndices_.size() > trailFirst)
     segments_.push_back({false, false, true, trailFirst, streamIndices_.size() - trailFirst});
   // See-through things over it all, far to near, in runs of plain or textured.
-  std::stable_sort(streamItems_.begin(), streamItems_.end(),
-                   [](const StreamItem& a, const StreamItem& b) { return a.depth > b.depth; });
   for (const StreamItem& it : streamItems_) {
-    h = mixBytes(mixBytes(mix(h, reinterpret_cast<std::uintptr_t>(it.mesh)), it.world), it.paint);
     const std::size_t first = streamIndices_.size();
     const auto base = static_cast<std::uint32_t>(streamVertices_.size());
     makeVertices(*it.mesh, it.world, it.paint, false, streamVertices_);
@@ -1086,13 +1289,6 @@ void SceneGeometry::writeStream(const SceneIndex& index) {
     if (!segments_.empty() && segments_.back().transparent && segments_.back().textured == it.textured)
       segments_.back().count += streamIndices_.size() - first;
     else segments_.push_back({it.textured, true, false, first, streamIndices_.size() - first});
-  }
-  stats_.instances += static_cast<int>(streamItems_.size());
-  stats_.triangles += static_cast<long>(streamIndices_.size() / 3);
-  stats_.vertices += static_cast<long>(streamVertices_.size());
-  if (h != streamHash_) {
-    streamHash_ = h;
-    changed_ = true;
   }
   if (streamIndices_.empty()) return;
   gl::bindVertexArray(streamVao_);
@@ -1105,36 +1301,23 @@ void SceneGeometry::writeStream(const SceneIndex& index) {
 
 // ---- the frame ----
 
-void SceneGeometry::update(const SceneIndex& index, const Scene& scene, const GeometryView& view) {
+void SceneGeometry::update(const SceneIndex& index, Scene& scene, const GeometryView& view) {
   ++frame_;
   stats_ = {};
   changed_ = shadowChanged_ = false;
+  bool all = false;
   if (&scene != scene_ || scene.structureVersion() != version_) {
     remap(index, scene);
-    changed_ = shadowChanged_ = true;
+    changed_ = shadowChanged_ = all = true;
   }
   checkMaterials();
-  moving_.clear();
   streamItems_.clear();
-  walk(index, view);
-  // The longest still first into cells, nearest first among them, as many as a frame takes.
-  std::erase_if(waiting_, [](const Tracked* t) { return !t->waiting; });
-  int settled = 0;
-  for (Tracked*& t : waiting_) {
-    if (settled >= kSettlePerFrame) break;
-    if (t->cell < 0 && t->usable && !t->seeThrough && t->still >= t->settleAfter) {
-      settle(*t);
-      ++settled;
-    }
-    t->waiting = false;
-    t = nullptr;
-  }
-  std::erase(waiting_, nullptr);
+  look(index, scene, all);
   updateCells(view);
   writeStillLists(view);
   updateMoving(view);
   writeStream(index);
-  for (auto& c : cells_) stats_.still += static_cast<int>(c->items.size());
+  for (const Cell& c : cells_) stats_.still += static_cast<int>(c.items.size());
   stats_.vertices += static_cast<long>(stillUsed_ + stillShadowUsed_);
   repaint_ = false;
   poseClock_ = scene.poseClock();

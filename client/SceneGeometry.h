@@ -68,7 +68,7 @@ class SceneGeometry {
   SceneGeometry& operator=(const SceneGeometry&) = delete;
 
   // Brings everything up to date for a frame of `scene` seen as `view`, and the GPU buffers with it.
-  void update(const SceneIndex& index, const Scene& scene, const GeometryView& view);
+  void update(const SceneIndex& index, Scene& scene, const GeometryView& view);
   // Forgets everything (another scene, a lost context): made again from the next update.
   void clear();
 
@@ -103,14 +103,14 @@ class SceneGeometry {
   bool shadowChanged() const { return shadowChanged_; }
 
   struct Stats {
-    int instances = 0;                 // renderers drawn in the scene pass
-    int culled = 0;                    // left out: outside the view, too far or too small
-    int shadowCasters = 0;             // renderers drawn into the shadow map
-    int still = 0;                     // of the renderers, kept in cells
-    long triangles = 0, vertices = 0;  // both passes
-    int cellsBuilt = 0;                // cells made again this update
-    int listsWritten = 0;              // index lists written this update
-    int movingWritten = 0;             // the moving things' buffers written again this update
+    int instances = 0;      // renderers drawn in the scene pass
+    int culled = 0;         // left out: outside the view, too far or too small
+    int shadowCasters = 0;  // renderers drawn into the shadow map
+    int still = 0;          // of the renderers, kept in cells
+    long vertices = 0;      // kept and streamed
+    int cellsBuilt = 0;     // cells made again this update
+    int listsWritten = 0;   // index lists written this update
+    int movingWritten = 0;  // the moving things' buffers written again this update
   };
   const Stats& stats() const { return stats_; }
 
@@ -122,12 +122,18 @@ class SceneGeometry {
   struct MaterialSeen;
 
   // tracking
-  void remap(const SceneIndex& index, const Scene& scene);
-  void walk(const SceneIndex& index, const GeometryView& view);
+  void remap(const SceneIndex& index, Scene& scene);
+  void look(const SceneIndex& index, Scene& scene, bool all);
+  void visit(const SceneIndex& index, std::size_t node, bool whole);
+  void repaint(Tracked& t);
+  void noteChange(Tracked& t);
   void checkMaterials();
   // paint
   std::uint64_t paintKey(Tracked& t);
+  std::uint64_t paintVersions(const Tracked& t);
   bool choose(const Tracked& t, const GeometryView& view, Choice& out, float& safe);
+  bool chosen(const Tracked& t, const GeometryView& view, float& safe) const;
+  void rechoose(Tracked& t, const GeometryView& view, Choice& out, float& safe);
   void makeGeometry(const Tracked& t, const Mat4& world, const Choice& c, bool local, Geometry& out,
                     const GeometryView& view);
   void makeShadow(const Tracked& t, const Mat4& world, bool local, Geometry& out);
@@ -155,28 +161,38 @@ class SceneGeometry {
   const Scene* scene_ = nullptr;
   std::uint64_t poseClock_ = 0;  // the scene's pose clock when last walked
   float lastPixelsPerRadian_ = 0;
+  unsigned viewEpoch_ = 1;  // counts changes of what choices depend on (the view's scale, the quality)
   QualitySettings lastQuality_{};
 
-  // Per index node: its world matrix as of the last walk, and whether it changed in this one.
+  // Per index node: its world matrix as of the last look, whether that is known, the update it last
+  // moved in and where its subtree ends; and each node by its transform.
   std::vector<Mat4> worlds_;
-  std::vector<char> known_, moved_;
-  std::vector<const Transform*> nodeTransforms_;   // what each node was when the tracking was remapped
+  std::vector<char> known_;
+  std::vector<long> movedAt_;
+  std::vector<int> nodeEnd_;
+  std::unordered_map<const Transform*, int> nodeOf_;
+  std::vector<int> touched_;
   std::vector<std::unique_ptr<Tracked>> tracked_;  // every renderer of the index, in its order
   std::vector<int> nodeTracked_;                   // per node: its first renderer in tracked_
   std::unordered_map<const Material*, std::unique_ptr<MaterialSeen>> materials_;
-  bool repaint_ = true;  // materials or textures changed: every renderer's paint is compared
+  std::vector<MaterialSeen*> materialList_;  // the same, in the order they were first seen
+  bool repaint_ = true;                      // materials or textures changed: every renderer's paint is compared
 
-  std::vector<std::unique_ptr<Cell>> cells_;
+  std::vector<Cell> cells_;
   std::unordered_map<std::uint64_t, int> cellAt_;  // cell key -> cells_ index
-  std::vector<Tracked*> moving_;                   // drawn from the moving buffers, this walk
-  std::vector<Tracked*> waiting_;                  // still long enough to go into a cell
+  std::vector<Tracked*> moving_;                   // drawn and in no cell
 
   // GPU buffers. Still things: vertices in slots of one buffer, a cell a slot.
   GLuint stillVbo_ = 0, stillIbo_ = 0, stillVao_ = 0;
   GLuint stillShadowVbo_ = 0, stillShadowIbo_ = 0, stillShadowVao_ = 0;
   std::size_t stillCapacity_ = 0, stillUsed_ = 0, stillShadowCapacity_ = 0, stillShadowUsed_ = 0;
   std::size_t stillPlainCount_ = 0, stillTexturedCount_ = 0, stillShadowCount_ = 0;
-  std::vector<std::uint64_t> stillKey_, shadowKey_;  // the cells (and their builds) the lists were written from
+  // Which cells (at which of their builds) the lists were written from; stale: write them again.
+  std::vector<char> listed_, shadowListed_;
+  std::vector<std::uint32_t> listedBuild_, shadowListedBuild_;
+  bool stillStale_ = true, shadowStale_ = true;
+  int shadowCasters_ = 0;  // in the shadow list
+  std::vector<std::pair<float, int>> byDistance_;
   std::vector<std::uint32_t> listScratch_;
   std::vector<GpuVertex> vertexScratch_;
   std::vector<Vec4> shadowScratch_;

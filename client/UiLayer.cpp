@@ -197,9 +197,41 @@ std::vector<UiLayer::PixelRect> UiLayer::rectsOf(const std::vector<char>& marked
   return out;
 }
 
+bool UiLayer::sameAsLast(const ImDrawData& d, int w, int h) {
+  // Most frames the UI's lists are what they were to the byte: nothing to hash or draw then.
+  std::size_t at = 0;
+  bool same = w == w_ && h == h_ && !last_.empty();
+  auto take = [&](const void* p, std::size_t n) {
+    if (same && (at + n > last_.size() || std::memcmp(last_.data() + at, p, n) != 0)) same = false;
+    if (!same) {
+      last_.resize(at + n);
+      std::memcpy(last_.data() + at, p, n);
+    }
+    at += n;
+  };
+  const int lists = d.CmdListsCount;
+  take(&lists, sizeof lists);
+  take(&d.DisplayPos, sizeof d.DisplayPos);
+  take(&d.FramebufferScale, sizeof d.FramebufferScale);
+  for (int l = 0; l < lists; ++l) {
+    const ImDrawList& list = *d.CmdLists[l];
+    const int sizes[3] = {list.VtxBuffer.Size, list.IdxBuffer.Size, list.CmdBuffer.Size};
+    take(sizes, sizeof sizes);
+    take(list.VtxBuffer.Data, sizeof(ImDrawVert) * static_cast<std::size_t>(list.VtxBuffer.Size));
+    take(list.IdxBuffer.Data, sizeof(ImDrawIdx) * static_cast<std::size_t>(list.IdxBuffer.Size));
+    take(list.CmdBuffer.Data, sizeof(ImDrawCmd) * static_cast<std::size_t>(list.CmdBuffer.Size));
+  }
+  if (at != last_.size()) {
+    same = false;
+    last_.resize(at);
+  }
+  return same;
+}
+
 void UiLayer::update(const ImDrawData& d, int w, int h, bool everything) {
   tilesDrawn_ = 0;
   if (w <= 0 || h <= 0) return;
+  if (sameAsLast(d, w, h) && !everything) return;
   ensurePrograms();
   ensureTarget(w, h);
 
@@ -259,6 +291,7 @@ void UiLayer::drawDirect(const ImDrawData& d, int w, int h) {
   ensureTarget(w, h);
   std::fill(hashes_.begin(), hashes_.end(), 0);  // the texture has none of it: drawn whole next time
   coveredRects_.clear();
+  last_.clear();
   draw(d, w, h, {PixelRect{0, 0, w, h}}, true);
 }
 

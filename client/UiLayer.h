@@ -45,6 +45,8 @@ class UiLayer {
 
  private:
   void ensureTarget(int w, int h);
+  // The lists are byte for byte those of the last update (which then keeps them).
+  bool sameAsLast(const ImDrawData& d, int w, int h);
   void ensurePrograms();
   // The triangles that reach into each rectangle, drawn in it: into the texture (cleared there
   // first), or over the window's framebuffer.
@@ -60,6 +62,7 @@ class UiLayer {
   std::vector<std::uint32_t> indices_;
   std::vector<float> quads_;
   int tilesDrawn_ = 0;
+  std::vector<unsigned char> last_;  // the last update's lists
 };
 
 }  // namespace sc::client
