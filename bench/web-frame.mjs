@@ -6,8 +6,8 @@
 // throttling (the DevTools protocol's Emulation.setCPUThrottlingRate, a stand-in for a phone's
 // slower processor): the page's main-loop work per frame (Module.preMainLoop to postMainLoop),
 // then, with the WebGL context's methods counted, its WebGL calls and draw calls per frame. Then
-// the pause panel: main-loop work, WebGL calls, the page's main-thread time and the GPU process's
-// processor time per second, beside the same figures of a playing second.
+// the pause panel: main-loop work, WebGL calls, the page's main-thread time and the processor time
+// of the renderer processes and of the GPU process per second, beside those of a playing second.
 // Figures are medians over the rounds; the load average is printed beside them: the machine may
 // be shared, so compare ratios rather than absolute times.
 import fs from 'node:fs';
@@ -30,7 +30,6 @@ const throttles = opt('--throttles', '1,4,6').split(',').map(Number);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (a) => { const s = [...a].sort((x, y) => x - y); return s.length ? s[Math.floor((s.length - 1) / 2)] : NaN; };
 const load = () => os.loadavg()[0].toFixed(1);
-const ticks = 100;  // USER_HZ of /proc/PID/stat
 
 if (!fs.existsSync(path.join(site, 'index.html'))) {
   console.error(`no page in ${site}: run scripts/web.sh first`);
@@ -51,26 +50,14 @@ if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');
 const browser = await puppeteer.launch({ executablePath: process.env.SC_CHROMIUM || '/usr/bin/chromium', userDataDir: profile,
                                          args: flags, protocolTimeout: 180000 });
 
-// The browser's GPU process (a child of its zygote), for its processor time from /proc.
-function gpuProcess() {
-  const parent = new Map(), kind = new Map();
-  for (const pid of fs.readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
-    try {
-      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-      parent.set(Number(pid), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-      kind.set(Number(pid), fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8'));
-    } catch { /* gone meanwhile */ }
-  }
-  const top = browser.process().pid;
-  const ours = (pid) => { for (let p = pid, n = 0; p > 1 && n < 8; p = parent.get(p), ++n) if (p === top) return true; return false; };
-  for (const [pid, cmd] of kind) if (cmd.includes('--type=gpu-process') && ours(pid)) return pid;
-  return 0;
-}
-function cpuSeconds(pid) {
-  if (!pid) return NaN;
-  const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-  return (Number(f[11]) + Number(f[12])) / ticks;  // utime + stime
+// Processor time (seconds) of the browser's renderer processes (the page's) and of its GPU process,
+// as the DevTools protocol counts them.
+let browserCdp = null;
+async function processSeconds() {
+  browserCdp ??= await browser.target().createCDPSession();
+  const { processInfo } = await browserCdp.send('SystemInfo.getProcessInfo');
+  const sum = (type) => processInfo.filter((p) => p.type === type).reduce((a, p) => a + p.cpuTime, 0);
+  return { renderer: sum('renderer'), gpu: sum('GPU') };
 }
 
 const status = (page) => page.evaluate(() => window.siteCrewStatus());
@@ -175,12 +162,12 @@ for (let round = 0; round < rounds; ++round) {
       await sleep(1500);
       await cdp.send('Emulation.setCPUThrottlingRate', { rate });
       await sleep(500);
-      const gpu = gpuProcess();
-      const g0 = cpuSeconds(gpu), m0 = await mainThreadSeconds(cdp);
+      const p0 = await processSeconds(), m0 = await mainThreadSeconds(cdp);
       const m = await measure(page, seconds * 1000, 1000);
-      const g1 = cpuSeconds(gpu), m1 = await mainThreadSeconds(cdp);
+      const p1 = await processSeconds(), m1 = await mainThreadSeconds(cdp);
       const playSpan = (m.span + 1000) / 1000;
-      const r = { ...m, gpuPerSecond: (g1 - g0) / playSpan, mainPerSecond: (m1 - m0) / playSpan, load: load() };
+      const r = { ...m, gpuPerSecond: (p1.gpu - p0.gpu) / playSpan, rendererPerSecond: (p1.renderer - p0.renderer) / playSpan,
+                  mainPerSecond: (m1 - m0) / playSpan, load: load() };
       ((results[level] ??= {})[rate] ??= []).push(r);
       if (args.includes('--calls') && rate === 1) {
         const perFrame = Object.entries(r.byName).sort((a, b) => b[1] - a[1])
@@ -199,19 +186,21 @@ for (let round = 0; round < rounds; ++round) {
         await page.touchscreen.tap(pause.x, pause.y);
         await until(page, 'the pause panel', (t) => t.panels && t.panels.PausePanel === true && t.timeScale === 0);
         await sleep(1500);
-        const h0 = cpuSeconds(gpu), n0 = await mainThreadSeconds(cdp);
+        const h0 = await processSeconds(), n0 = await mainThreadSeconds(cdp);
         const q = await measure(page, seconds * 1000, 1000);
-        const h1 = cpuSeconds(gpu), n1 = await mainThreadSeconds(cdp);
+        const h1 = await processSeconds(), n1 = await mainThreadSeconds(cdp);
         const span = (q.span + 1000) / 1000;
         const i = { workPerSecond: q.workSum / (q.span / 1000), playWorkPerSecond: m.workSum / (m.span / 1000),
-                    callsPerSecond: q.calls, playCallsPerSecond: m.calls, gpuPerSecond: (h1 - h0) / span,
+                    callsPerSecond: q.calls, playCallsPerSecond: m.calls, gpuPerSecond: (h1.gpu - h0.gpu) / span,
                     playGpuPerSecond: r.gpuPerSecond, mainPerSecond: (n1 - n0) / span, playMainPerSecond: r.mainPerSecond,
+                    rendererPerSecond: (h1.renderer - h0.renderer) / span, playRendererPerSecond: r.rendererPerSecond,
                     framesPerSecond: q.frames / (q.span / 1000), load: load() };
         (idle[level] ??= []).push(i);
         console.log(`  round ${round + 1} level ${level} paused: main-loop work ${i.workPerSecond.toFixed(1)} ms/s ` +
                     `(playing ${i.playWorkPerSecond.toFixed(1)}), ${i.callsPerSecond} WebGL calls/s ` +
                     `(playing ${i.playCallsPerSecond}), page main thread ${(i.mainPerSecond * 1000).toFixed(0)} ms/s ` +
-                    `(playing ${(i.playMainPerSecond * 1000).toFixed(0)}), GPU process ` +
+                    `(playing ${(i.playMainPerSecond * 1000).toFixed(0)}), renderer processes ${(i.rendererPerSecond * 1000).toFixed(0)} ms/s ` +
+                    `(playing ${(i.playRendererPerSecond * 1000).toFixed(0)}), GPU process ` +
                     `${(i.gpuPerSecond * 1000).toFixed(0)} ms/s (playing ${(i.playGpuPerSecond * 1000).toFixed(0)}); load ${i.load}`);
       } else {
         await finger.end();
@@ -233,16 +222,18 @@ for (const level of levels)
                 `${pick((r) => r.frames / (r.span / 1000)).toFixed(1)} | ${pick((r) => r.calls / Math.max(1, r.frames)).toFixed(0)} | ` +
                 `${pick((r) => r.draws / Math.max(1, r.frames)).toFixed(1)} |`);
   }
-console.log('\n| level | paused, per second: main-loop work | WebGL calls | page main thread | GPU process | of a playing second (work, main, GPU) |');
-console.log('|---|---|---|---|---|---|');
+console.log('\n| level | paused, per second: main-loop work | WebGL calls | page main thread | renderer processes | GPU process | of a playing second (work, main thread, renderer, GPU) |');
+console.log('|---|---|---|---|---|---|---|');
 for (const level of levels) {
   const a = idle[level];
   const pick = (f) => median(a.map(f));
   const pct = (x, y) => `${(100 * x / Math.max(1e-9, y)).toFixed(1)}%`;
   console.log(`| ${level} | ${pick((i) => i.workPerSecond).toFixed(1)} ms | ${pick((i) => i.callsPerSecond)} | ` +
-              `${(pick((i) => i.mainPerSecond) * 1000).toFixed(0)} ms | ${(pick((i) => i.gpuPerSecond) * 1000).toFixed(0)} ms | ` +
+              `${(pick((i) => i.mainPerSecond) * 1000).toFixed(0)} ms | ${(pick((i) => i.rendererPerSecond) * 1000).toFixed(0)} ms | ` +
+              `${(pick((i) => i.gpuPerSecond) * 1000).toFixed(0)} ms | ` +
               `${pct(pick((i) => i.workPerSecond), pick((i) => i.playWorkPerSecond))}, ` +
               `${pct(pick((i) => i.mainPerSecond), pick((i) => i.playMainPerSecond))}, ` +
+              `${pct(pick((i) => i.rendererPerSecond), pick((i) => i.playRendererPerSecond))}, ` +
               `${pct(pick((i) => i.gpuPerSecond), pick((i) => i.playGpuPerSecond))} |`);
 }
 await browser.close();

@@ -284,7 +284,7 @@ int main(int argc, char** argv) {
     client.renderer().setProfiling(profile);
     std::array<double, kRenderStageCount> stageMs{};
     long drawCalls = 0, uiCalls = 0, uiVertices = 0, shadowCalls = 0, instances = 0, triangles = 0, vertices = 0;
-    long sceneTriangles = 0;
+    long sceneTriangles = 0, cellsBuilt = 0, listsWritten = 0, movingWritten = 0;
     auto cpu = [] {
       rusage r{};
       getrusage(RUSAGE_SELF, &r);
@@ -302,6 +302,9 @@ int main(int argc, char** argv) {
       instances += client.renderer().stats().instances;
       triangles += client.renderer().stats().triangles;
       sceneTriangles += client.renderer().stats().sceneTriangles;
+      cellsBuilt += client.renderer().stats().cellsBuilt;
+      listsWritten += client.renderer().stats().listsWritten;
+      movingWritten += client.renderer().stats().movingWritten;
       vertices += client.renderer().stats().vertices;
       uiCalls += client.uiDrawCalls();
       uiVertices += client.uiVertices();
@@ -331,6 +334,9 @@ int main(int argc, char** argv) {
     std::printf("draw calls a frame: %ld scene (%ld of them shadow), %ld UI; %ld objects drawn\n", drawCalls / frames,
                 shadowCalls / frames, uiCalls / frames, instances / frames);
     std::printf("UI vertices a frame: %ld\n", uiVertices / frames);
+    std::printf(
+        "kept geometry written again, a hundred frames: %ld cells, %ld index lists, %ld times the moving things\n",
+        100 * cellsBuilt / frames, 100 * listsWritten / frames, 100 * movingWritten / frames);
     std::printf("triangles a frame: %ld, vertices %ld\n", triangles / frames, vertices / frames);
     std::printf("peak memory: %.1f MiB\n", static_cast<double>(ru.ru_maxrss) / 1024.0);
     if (profile) {

@@ -12,6 +12,13 @@ MeshLibrary::MeshLibrary() {
       meshes_[static_cast<std::size_t>(s)][static_cast<std::size_t>(lod)] = buildMesh(static_cast<MeshShape>(s), lod);
     const MeshData& m = meshes_[static_cast<std::size_t>(s)][1];
     radius_[static_cast<std::size_t>(s)] = std::max(glm::length(m.boundsMin), glm::length(m.boundsMax));
+    const MeshData& far = meshes_[static_cast<std::size_t>(s)][0];
+    oneDetail_[static_cast<std::size_t>(s)] =
+        far.indices == m.indices && far.vertices.size() == m.vertices.size() &&
+        std::equal(far.vertices.begin(), far.vertices.end(), m.vertices.begin(),
+                   [](const MeshVertex& a, const MeshVertex& b) {
+                     return a.pos == b.pos && a.normal == b.normal && a.accent == b.accent;
+                   });
   }
   glGenBuffers(1, &vbo_);
   glGenBuffers(1, &ibo_);

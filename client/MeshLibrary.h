@@ -26,6 +26,8 @@ class MeshLibrary {
   }
   // Bounding sphere radius of a unit shape.
   float radius(int shape) const { return radius_[static_cast<std::size_t>(shape)]; }
+  // The far copy of the shape is the near one (flat shapes): which one is drawn does not matter.
+  bool oneDetail(int shape) const { return oneDetail_[static_cast<std::size_t>(shape)]; }
   // A model primitive as the renderer draws it, made on first use (models live for the run).
   const MeshData& model(const ModelPrimitive& p);
 
@@ -43,6 +45,7 @@ class MeshLibrary {
  private:
   std::array<std::array<MeshData, 2>, kMeshShapeCount> meshes_;  // [shape][far, near]
   std::array<float, kMeshShapeCount> radius_{};
+  std::array<bool, kMeshShapeCount> oneDetail_{};
   std::unordered_map<const ModelPrimitive*, MeshData> models_;
   std::unordered_map<const MeshData*, Range> ranges_;
   std::vector<MeshVertex> vertices_;

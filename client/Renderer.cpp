@@ -579,6 +579,9 @@ void Renderer::prepare(Scene& scene, int width, int height) {
   stats_.culled = g.culled;
   stats_.shadowCasters = g.shadowCasters;
   stats_.still = g.still;
+  stats_.cellsBuilt = g.cellsBuilt;
+  stats_.listsWritten = g.listsWritten;
+  stats_.movingWritten = g.movingWritten;
   stats_.vertices = g.vertices;
   stats_.shadowSize = f.shadowSize;
   // Whether this frame would look as the last one drawn: its view, light and settings, and what

@@ -43,6 +43,8 @@ struct RenderStats {
   int culled = 0;                         // mesh renderers left out: outside the view, too far or too small
   int shadowCasters = 0;                  // mesh renderers in the shadow map's box
   int still = 0;                          // mesh renderers kept as still things
+  int cellsBuilt = 0, listsWritten = 0;   // still cells made again, index lists written (SceneGeometry)
+  int movingWritten = 0;                  // the moving things' buffers written again
   long triangles = 0;                     // all passes drawn
   long sceneTriangles = 0;                // of which in the scene pass
   long vertices = 0;                      // kept and streamed, all passes

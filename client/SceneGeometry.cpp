@@ -685,12 +685,14 @@ bool SceneGeometry::choose(const Tracked& t, const GeometryView& v, Choice& out,
     out.bits = bits;
     return true;
   }
-  // Under a few dozen pixels the coarse mesh will do.
-  edge(t.radius * ppr / q.finePixels);
+  // Under a few dozen pixels the coarse mesh will do (where there is one).
+  const int shape = std::clamp(static_cast<int>(r.shape), 0, kMeshShapeCount - 1);
+  const bool oneDetail = meshes_.oneDetail(shape);
+  if (!oneDetail) edge(t.radius * ppr / q.finePixels);
   float th = -1;
   const bool textured = paintOf(textures_, r.drawnMaterial(0), dist, t.radius, v, &th).layer > 0;
   if (th >= 0) edge(th);
-  out.bits = 1 | (pixels < q.finePixels ? 0 : 2) | (textured ? 4 : 0);
+  out.bits = 1 | (oneDetail || pixels >= q.finePixels ? 2 : 0) | (textured ? 4 : 0);
   return true;
 }
 
