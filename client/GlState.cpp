@@ -15,7 +15,12 @@ struct State {
   float offsetFactor = -1e30f, offsetUnits = -1e30f;
   std::array<float, 4> clear{-1, -1, -1, -1};
   std::array<int, 4> viewport{-1, -1, -1, -1}, scissor{-1, -1, -1, -1};
-  GLuint program = ~0u, vertexArray = ~0u, framebuffer = ~0u, uniformBuffer = ~0u;
+  GLuint program = ~0u, vertexArray = ~0u, framebuffer = ~0u;
+  struct Range {
+    GLuint buffer = ~0u;
+    std::size_t offset = 0, size = 0;  // size 0: the whole buffer
+  };
+  std::array<Range, 4> uniforms{};
   int activeUnit = -1;
   std::array<GLuint, 8> texture2d{}, textureArray{};
   std::array<bool, 8> known2d{}, knownArray{};
@@ -147,10 +152,17 @@ void bindTexture(int unit, GLenum target, GLuint t, bool active) {
 
 void editTexture(GLenum target, GLuint t) { bindTexture(kEditUnit, target, t, true); }
 
-void bindUniformBuffer(GLuint index, GLuint buffer) {
-  if (index == 0 && s.uniformBuffer == buffer) return;
-  if (index == 0) s.uniformBuffer = buffer;
-  glBindBufferBase(GL_UNIFORM_BUFFER, index, buffer);
+void bindUniformRange(GLuint index, GLuint buffer, std::size_t offset, std::size_t size) {
+  if (index < s.uniforms.size()) {
+    auto& r = s.uniforms[index];
+    if (r.buffer == buffer && r.offset == offset && r.size == size) return;
+    r = {buffer, offset, size};
+  }
+  if (size == 0) glBindBufferBase(GL_UNIFORM_BUFFER, index, buffer);
+  else
+    glBindBufferRange(GL_UNIFORM_BUFFER, index, buffer, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size));
 }
+
+void bindUniformBuffer(GLuint index, GLuint buffer) { bindUniformRange(index, buffer, 0, 0); }
 
 }  // namespace sc::client::gl

@@ -6,6 +6,8 @@
 // or changes state another way calls forget().
 #include "client/Gl.h"
 
+#include <cstddef>
+
 namespace sc::client::gl {
 
 // Nothing is known: the next call of each kind is made (a new context, or objects deleted).
@@ -33,5 +35,6 @@ void bindTexture(int unit, GLenum target, GLuint t, bool active = false);
 void editTexture(GLenum target, GLuint t);
 inline constexpr int kEditUnit = 7;
 void bindUniformBuffer(GLuint index, GLuint buffer);
+void bindUniformRange(GLuint index, GLuint buffer, std::size_t offset, std::size_t size);
 
 }  // namespace sc::client::gl

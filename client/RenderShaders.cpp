@@ -34,7 +34,7 @@ const char* const kMainVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aNormal;  // w: the texture layer
 #if MOVING
-layout(location = 2) in vec3 aUV;      // z: the renderer's number in the bone texture
+layout(location = 2) in vec3 aUV;      // z: the renderer's number in its group (the bone block)
 #else
 layout(location = 2) in vec2 aUV;
 #endif
@@ -256,24 +256,25 @@ void main() {
 }
 )";
 
-// A renderer's matrix from the bone texture (three texels of its rows, 64 renderers a row) and a
-// point of it placed by it; m is the matrix's rotation and scale, by columns.
+// A renderer's matrix from the bone block (three rows of its matrix a renderer, for the group of
+// renderers drawn with it) and a point of it placed by it; m is the matrix's rotation and scale,
+// by columns.
 const char* const kBones = R"(
 #if MOVING
-uniform highp sampler2D uBones;
+layout(std140) uniform Bones {
+  vec4 uBones[BONE_ROWS];
+};
 vec3 placed(float bone, vec3 p, out mat3 m) {
-  int b = int(bone + 0.5);
-  ivec2 at = ivec2((b % 64) * 3, b / 64);
-  vec4 r0 = texelFetch(uBones, at, 0);
-  vec4 r1 = texelFetch(uBones, at + ivec2(1, 0), 0);
-  vec4 r2 = texelFetch(uBones, at + ivec2(2, 0), 0);
+  int b = int(bone + 0.5) * 3;
+  vec4 r0 = uBones[b];
+  vec4 r1 = uBones[b + 1];
+  vec4 r2 = uBones[b + 2];
   m = mat3(r0.x, r1.x, r2.x, r0.y, r1.y, r2.y, r0.z, r1.z, r2.z);
   vec4 local = vec4(p, 1.0);
   return vec3(dot(r0, local), dot(r1, local), dot(r2, local));
 }
 #endif
 )";
-
 const char* const kShadowFs = R"(
 out vec4 oColor;
 void main() { oColor = vec4(1.0); }

@@ -6,8 +6,11 @@
 
 namespace sc::client::shaders {
 
-// The block's binding point, and its layout on the processor's side (std140).
-inline constexpr unsigned kFrameBinding = 0;
+// The blocks' binding points: the frame's values, and the moving things' matrices. The frame's
+// layout on the processor's side (std140) follows; the bones are three rows of each matrix, for at
+// most kBonesPerGroup renderers drawn together.
+inline constexpr unsigned kFrameBinding = 0, kBonesBinding = 1;
+inline constexpr int kBonesPerGroup = 300;
 struct FrameBlock {
   float viewProj[16];
   float shadowMat[16];
@@ -22,11 +25,11 @@ struct FrameBlock {
 };
 
 // Vertex attribute locations (see GpuVertex): position, normal with the texture layer in w,
-// texture coordinates with the renderer's number in the bone texture in z, colour, emission with
+// texture coordinates with the renderer's number in its group in z, colour, emission with
 // the accent in a. Shadow vertices: position with the number in w.
 enum Attribute : unsigned { kPos = 0, kNormal = 1, kUv = 2, kColor = 3, kEmission = 4 };
 // Texture units.
-enum Unit : int { kPatternUnit = 0, kShadowUnit = 1, kBonesUnit = 2 };
+enum Unit : int { kPatternUnit = 0, kShadowUnit = 1 };
 
 extern const char* const kFrameBlock;
 extern const char* const kMainVs;

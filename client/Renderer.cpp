@@ -141,9 +141,10 @@ GLuint Renderer::link(const std::string& name, const std::string& vs, const std:
   // What every program reads the same way, set once: the frame's block, the texture units.
   if (const GLuint block = glGetUniformBlockIndex(p, "Frame"); block != GL_INVALID_INDEX)
     glUniformBlockBinding(p, block, shaders::kFrameBinding);
+  if (const GLuint block = glGetUniformBlockIndex(p, "Bones"); block != GL_INVALID_INDEX)
+    glUniformBlockBinding(p, block, shaders::kBonesBinding);
   gl::useProgram(p);
-  for (auto [sampler, unit] : {std::pair{"uTex", shaders::kPatternUnit}, std::pair{"uShadow", shaders::kShadowUnit},
-                               std::pair{"uBones", shaders::kBonesUnit}})
+  for (auto [sampler, unit] : {std::pair{"uTex", shaders::kPatternUnit}, std::pair{"uShadow", shaders::kShadowUnit}})
     if (const GLint at = glGetUniformLocation(p, sampler); at >= 0) glUniform1i(at, unit);
   return p;
 }
@@ -157,10 +158,11 @@ GLuint Renderer::mainProgram(int shadowTaps, bool textured, bool moving) {
   // Built when a quality level first needs it, so starting the game compiles only what it draws with.
   if (!p) {
     auto def = [](const char* name, int v) { return std::string("#define ") + name + " " + std::to_string(v) + "\n"; };
-    const std::string defs =
-        def("SHADOWS", shadowTaps) + def("TEXTURED", textured) + def("DETAIL", settings_.skyLight) +
-        def("GRADE", grade) + def("PIXEL_FOG", settings_.pixelFog) + def("GLOSS", settings_.gloss) +
-        def("FOLD", shadowTaps == 0 && !settings_.pixelFog && !settings_.gloss) + def("MOVING", moving);
+    const std::string defs = def("SHADOWS", shadowTaps) + def("TEXTURED", textured) +
+                             def("DETAIL", settings_.skyLight) + def("GRADE", grade) +
+                             def("PIXEL_FOG", settings_.pixelFog) + def("GLOSS", settings_.gloss) +
+                             def("FOLD", shadowTaps == 0 && !settings_.pixelFog && !settings_.gloss) +
+                             def("MOVING", moving) + def("BONE_ROWS", 3 * shaders::kBonesPerGroup);
     p = link("scene", defs + shaders::kFrameBlock + shaders::kFog + shaders::kBones + shaders::kMainVs,
              defs + shaders::kFrameBlock + shaders::kGrade + shaders::kFog + shaders::kMainFs);
   }
@@ -180,7 +182,8 @@ GLuint Renderer::skyProgram(int grade) {
 GLuint Renderer::shadowProgram(bool moving) {
   GLuint& p = shadowPrograms_[moving ? 1 : 0];
   if (!p) {
-    const std::string defs = std::string("#define MOVING ") + (moving ? "1" : "0") + "\n";
+    const std::string defs = std::string("#define MOVING ") + (moving ? "1" : "0") + "\n#define BONE_ROWS " +
+                             std::to_string(3 * shaders::kBonesPerGroup) + "\n";
     p = link("shadow", defs + shaders::kFrameBlock + shaders::kBones + shaders::kShadowVs, shaders::kShadowFs);
   }
   return p;
@@ -193,6 +196,17 @@ void Renderer::draw(const SceneGeometry::Draw& d, GLuint program) {
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
                  reinterpret_cast<const void*>(d.first * sizeof(std::uint32_t)));
   ++stats_.drawCalls;
+}
+
+// The moving things, a group of renderers at a time with the group's matrices bound: their plain
+// (0), textured (1) or shadow (2) triangles.
+void Renderer::drawMoving(GLuint program, int part) {
+  for (const SceneGeometry::MovingGroup& g : geometry_->movingGroups()) {
+    const SceneGeometry::Draw d = part == 0 ? g.plain : part == 1 ? g.textured : g.shadow;
+    if (d.count == 0) continue;
+    gl::bindUniformRange(shaders::kBonesBinding, geometry_->bones(), g.bonesOffset, g.bonesSize);
+    draw(d, program);
+  }
 }
 
 // ---- targets ----
@@ -428,9 +442,11 @@ void Renderer::drawShadowPass(const Frame&) {
   gl::polygonOffset(1.5f, 3.0f);
   const int before = stats_.drawCalls;
   draw(geometry_->stillShadow(), shadowProgram(false));
-  draw(geometry_->movingShadow(), shadowProgram(true));
+  drawMoving(shadowProgram(true), 2);
   stats_.shadowDrawCalls += stats_.drawCalls - before;
-  stats_.triangles += static_cast<long>((geometry_->stillShadow().count + geometry_->movingShadow().count) / 3);
+  std::size_t shadowIndices = geometry_->stillShadow().count;
+  for (const SceneGeometry::MovingGroup& g : geometry_->movingGroups()) shadowIndices += g.shadow.count;
+  stats_.triangles += static_cast<long>(shadowIndices / 3);
   gl::enable(GL_POLYGON_OFFSET_FILL, false);
 }
 
@@ -461,10 +477,10 @@ void Renderer::drawOpaque(const Frame& f) {
   const GLuint stillPlain = f.firstFrame ? stillTextured : mainProgram(taps, false, false);
   draw(geometry_->stillPlain(), stillPlain);
   draw(geometry_->stillTextured(), stillTextured);
-  if (geometry_->movingPlain().count + geometry_->movingTextured().count > 0) {
+  if (geometry_->movingCount() > 0) {
     const GLuint movingTextured = mainProgram(taps, true, true);
-    draw(geometry_->movingPlain(), f.firstFrame ? movingTextured : mainProgram(taps, false, true));
-    draw(geometry_->movingTextured(), movingTextured);
+    drawMoving(f.firstFrame ? movingTextured : mainProgram(taps, false, true), 0);
+    drawMoving(movingTextured, 1);
   }
   for (const SceneGeometry::Segment& s : geometry_->segments()) {
     if (!s.trail) continue;
@@ -618,7 +634,6 @@ void Renderer::drawScene(Scene& scene, int width, int height, bool force) {
   stats_.renderWidth = targetFbo_ ? rw : f.width;
   stats_.renderHeight = targetFbo_ ? rh : f.height;
   writeFrameBlock(f);
-  gl::bindTexture(shaders::kBonesUnit, GL_TEXTURE_2D, geometry_->bones());
   // The shadow map first, flushed: a software GL draws it on its threads while this one goes on;
   // the first draw that samples it waits for it. Drawn again only when what it shows changed.
   const std::uint64_t shadowKey = mixBytes(mixBytes(0x5add0, f.lightViewProj), shadowSize_);
@@ -639,8 +654,7 @@ void Renderer::drawScene(Scene& scene, int width, int height, bool force) {
   clock.lap(RenderStage::Sky);
   drawTransparent(f);
   clock.lap(RenderStage::Transparent);
-  std::size_t indices = geometry_->stillPlain().count + geometry_->stillTextured().count +
-                        geometry_->movingPlain().count + geometry_->movingTextured().count;
+  std::size_t indices = geometry_->stillPlain().count + geometry_->stillTextured().count + geometry_->movingCount();
   for (const SceneGeometry::Segment& s : geometry_->segments()) indices += s.count;
   stats_.sceneTriangles = static_cast<long>(indices / 3);
   stats_.triangles += stats_.sceneTriangles;

@@ -158,6 +158,7 @@ class Renderer {
   bool present(const Frame& f, GLuint uiLayer);
   void writeFrameBlock(const Frame& f);
   void draw(const SceneGeometry::Draw& d, GLuint program);
+  void drawMoving(GLuint program, int part);
   // The shadow map's side for a quality's: a software or a phone's GL takes no more texels across
   // than the view has rows.
   int shadowMapSize(int renderHeight) const;

@@ -280,12 +280,13 @@ SceneGeometry::SceneGeometry(MeshLibrary& meshes, PatternTextures& textures) : m
   describeVertices(movingVao_, movingVbo_, movingIbo_, false);
   describeVertices(movingShadowVao_, movingShadowVbo_, movingShadowIbo_, true);
   describeVertices(streamVao_, streamVbo_, streamIbo_, false);
-  glGenTextures(1, &bonesTex_);
-  gl::editTexture(GL_TEXTURE_2D, bonesTex_);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenBuffers(1, &bonesUbo_);
+  // A group's matrices start where the GL lets a uniform block's range start.
+  GLint align = 256;
+  glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &align);
+  const std::size_t block = static_cast<std::size_t>(shaders::kBonesPerGroup) * 3 * sizeof(Vec4);
+  const auto a = static_cast<std::size_t>(std::max(1, align));
+  groupBytes_ = (block + a - 1) / a * a;
 }
 
 SceneGeometry::~SceneGeometry() {
@@ -294,7 +295,7 @@ SceneGeometry::~SceneGeometry() {
                               movingIbo_, movingShadowVbo_, movingShadowIbo_, streamVbo_,      streamIbo_};
   glDeleteVertexArrays(5, vaos);
   glDeleteBuffers(10, buffers);
-  glDeleteTextures(1, &bonesTex_);
+  glDeleteBuffers(1, &bonesUbo_);
 }
 
 void SceneGeometry::clear() {
@@ -1129,24 +1130,26 @@ void SceneGeometry::updateMoving(const GeometryView& v) {
   }
   if (moving_ != movingBuilt_) movingDirty_ = true;
   if (movingDirty_) writeMoving();
-  // A matrix a renderer, its three rows.
+  // A matrix a renderer, its three rows, a group's in a uniform block's worth of the buffer.
   const std::size_t n = movingBuilt_.size();
-  const std::size_t rows = (n + kBonesPerRow - 1) / kBonesPerRow;
-  bones_.assign(std::max<std::size_t>(1, rows) * kBonesPerRow * 12, 0.0f);
+  const std::size_t per = static_cast<std::size_t>(shaders::kBonesPerGroup);
+  const std::size_t groups = std::max<std::size_t>(1, (n + per - 1) / per), stride = groupBytes_ / sizeof(float);
+  bones_.assign(groups * stride, 0.0f);
   for (std::size_t k = 0; k < n; ++k) {
     const Mat4& w = worlds_[static_cast<std::size_t>(movingBuilt_[k]->node)];
-    float* b = &bones_[k * 12];
+    float* b = &bones_[(k / per) * stride + (k % per) * 12];
     for (int row = 0; row < 3; ++row)
       for (int col = 0; col < 4; ++col) b[row * 4 + col] = w[col][row];
   }
   if (bones_ != lastBones_) {
-    gl::editTexture(GL_TEXTURE_2D, bonesTex_);
-    const int want = static_cast<int>(std::max<std::size_t>(1, rows));
-    if (want > bonesRows_) {
-      bonesRows_ = std::max(want, bonesRows_ * 2);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kBonesPerRow * 3, bonesRows_, 0, GL_RGBA, GL_FLOAT, nullptr);
+    const std::size_t bytes = bones_.size() * sizeof(float);
+    glBindBuffer(GL_UNIFORM_BUFFER, bonesUbo_);
+    if (bytes > bonesCapacity_) {
+      bonesCapacity_ = std::max(bytes, bonesCapacity_ * 2);
+      glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(bonesCapacity_), nullptr, GL_DYNAMIC_DRAW);
+      gl::forget();  // a range bound to it before is gone
     }
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kBonesPerRow * 3, want, GL_RGBA, GL_FLOAT, bones_.data());
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(bytes), bones_.data());
     lastBones_ = bones_;
     changed_ = shadowChanged_ = true;
   }
@@ -1156,32 +1159,50 @@ void SceneGeometry::writeMoving() {
   ++stats_.movingWritten;
   movingDirty_ = false;
   movingBuilt_ = moving_;
+  // Each group's triangles together (plain, then textured), each vertex with its renderer's
+  // number in its group.
+  const std::size_t per = static_cast<std::size_t>(shaders::kBonesPerGroup);
+  const std::size_t count = std::max<std::size_t>(1, (movingBuilt_.size() + per - 1) / per);
   std::vector<GpuVertex> vertices;
-  std::vector<std::uint32_t> plain, textured, shadowIndices;
+  std::vector<std::uint32_t> indices, shadowIndices, plain, textured;
   std::vector<Vec4> shadow;
-  for (std::size_t k = 0; k < movingBuilt_.size(); ++k) {
-    const Tracked& t = *movingBuilt_[k];
-    const float bone = static_cast<float>(k);
-    if (t.seen && t.geoValid) {
-      const auto base = static_cast<std::uint32_t>(vertices.size());
-      for (GpuVertex g : t.geo.vertices) {
-        g.bone = bone;
-        vertices.push_back(g);
+  groups_.assign(count, {});
+  movingPlainCount_ = movingTexturedCount_ = movingShadowCount_ = 0;
+  for (std::size_t g = 0; g < count; ++g) {
+    plain.clear();
+    textured.clear();
+    MovingGroup& group = groups_[g];
+    group.shadow = {movingShadowVao_, shadowIndices.size(), 0};
+    for (std::size_t k = g * per; k < std::min(movingBuilt_.size(), (g + 1) * per); ++k) {
+      const Tracked& t = *movingBuilt_[k];
+      const auto bone = static_cast<float>(k - g * per);
+      if (t.seen && t.geoValid) {
+        const auto base = static_cast<std::uint32_t>(vertices.size());
+        for (GpuVertex v : t.geo.vertices) {
+          v.bone = bone;
+          vertices.push_back(v);
+        }
+        append(plain, t.geo.plain, base);
+        append(textured, t.geo.textured, base);
       }
-      append(plain, t.geo.plain, base);
-      append(textured, t.geo.textured, base);
+      const auto sbase = static_cast<std::uint32_t>(shadow.size());
+      for (const Vec4& p : t.geo.shadow) shadow.emplace_back(Vec3(p), bone);
+      append(shadowIndices, t.geo.shadowIndices, sbase);
     }
-    const auto sbase = static_cast<std::uint32_t>(shadow.size());
-    for (const Vec4& p : t.geo.shadow) shadow.emplace_back(Vec3(p), bone);
-    append(shadowIndices, t.geo.shadowIndices, sbase);
+    group.plain = {movingVao_, indices.size(), plain.size()};
+    indices.insert(indices.end(), plain.begin(), plain.end());
+    group.textured = {movingVao_, indices.size(), textured.size()};
+    indices.insert(indices.end(), textured.begin(), textured.end());
+    group.shadow.count = shadowIndices.size() - group.shadow.first;
+    group.bonesOffset = g * groupBytes_;
+    group.bonesSize = static_cast<std::size_t>(shaders::kBonesPerGroup) * 3 * sizeof(Vec4);
+    movingPlainCount_ += plain.size();
+    movingTexturedCount_ += textured.size();
+    movingShadowCount_ += group.shadow.count;
   }
-  movingPlainCount_ = plain.size();
-  movingTexturedCount_ = textured.size();
-  movingShadowCount_ = shadowIndices.size();
-  plain.insert(plain.end(), textured.begin(), textured.end());
   gl::bindVertexArray(movingVao_);
   uploadWhole(GL_ARRAY_BUFFER, movingVbo_, vertices);
-  uploadWhole(GL_ELEMENT_ARRAY_BUFFER, movingIbo_, plain);
+  uploadWhole(GL_ELEMENT_ARRAY_BUFFER, movingIbo_, indices);
   gl::bindVertexArray(movingShadowVao_);
   uploadWhole(GL_ARRAY_BUFFER, movingShadowVbo_, shadow);
   uploadWhole(GL_ELEMENT_ARRAY_BUFFER, movingShadowIbo_, shadowIndices);

@@ -80,15 +80,18 @@ class SceneGeometry {
   // Still things in view: plain, then textured.
   Draw stillPlain() const { return {stillVao_, 0, stillPlainCount_}; }
   Draw stillTextured() const { return {stillVao_, stillPlainCount_, stillTexturedCount_}; }
-  // Moving things (their matrices in bones()): plain, then textured.
-  Draw movingPlain() const { return {movingVao_, 0, movingPlainCount_}; }
-  Draw movingTextured() const { return {movingVao_, movingPlainCount_, movingTexturedCount_}; }
-  // The bone texture: three texels of RGBA32F a renderer (its matrix's rows), 64 renderers a row.
-  GLuint bones() const { return bonesTex_; }
-  static constexpr int kBonesPerRow = 64;
-  // Into the shadow map: still casters in the light's box, and every moving one.
+  // Moving things, in groups of at most shaders::kBonesPerGroup renderers: each group's plain,
+  // textured and shadow triangles, and where its matrices are in the bone buffer (a uniform
+  // block's worth).
+  struct MovingGroup {
+    Draw plain, textured, shadow;
+    std::size_t bonesOffset = 0, bonesSize = 0;
+  };
+  const std::vector<MovingGroup>& movingGroups() const { return groups_; }
+  std::size_t movingCount() const { return movingPlainCount_ + movingTexturedCount_; }  // scene indices
+  GLuint bones() const { return bonesUbo_; }
+  // Into the shadow map: still casters in the light's box (and every moving one, by group).
   Draw stillShadow() const { return {stillShadowVao_, 0, stillShadowCount_}; }
-  Draw movingShadow() const { return {movingShadowVao_, 0, movingShadowCount_}; }
   // See-through things far to near and the trails, streamed each frame into one buffer pair.
   struct Segment {
     bool textured, transparent, trail;
@@ -200,12 +203,13 @@ class SceneGeometry {
   // Moving things: made again whole when they change; their matrices every frame.
   GLuint movingVbo_ = 0, movingIbo_ = 0, movingVao_ = 0;
   GLuint movingShadowVbo_ = 0, movingShadowIbo_ = 0, movingShadowVao_ = 0;
-  GLuint bonesTex_ = 0;
-  int bonesRows_ = 0;
+  GLuint bonesUbo_ = 0;
+  std::size_t bonesCapacity_ = 0, groupBytes_ = 0;  // bytes
+  std::vector<MovingGroup> groups_;
   bool movingDirty_ = true;
   std::vector<Tracked*> movingBuilt_;  // what the moving buffers hold, in bone order
   std::size_t movingPlainCount_ = 0, movingTexturedCount_ = 0, movingShadowCount_ = 0;
-  std::vector<float> bones_, lastBones_, lastShadowBones_;
+  std::vector<float> bones_, lastBones_;
   // See-through things and trails.
   GLuint streamVbo_ = 0, streamIbo_ = 0, streamVao_ = 0;
   struct StreamItem;
