@@ -195,6 +195,7 @@ void main() { oColor = vec4(texture(uTex, vUV).rgb, 1.0); })");
 int main(int argc, char** argv) {
   int quality = 3, frames = 300, w = 1280, h = 720, view = 0;
   bool vsync = false, bare = false, profile = false, drive = false;
+  float driveThrottle = 0.45f, driveSteer = 0.35f;
   std::string shot, sceneName, level;
   DemoOptions demo;
   for (int i = 1; i < argc; ++i) {
@@ -223,6 +224,7 @@ int main(int argc, char** argv) {
     else if (a == "--bare") bare = true;
     else if (a == "--profile") profile = true;
     else if (a == "--drive") drive = true;
+    else if (a == "--drive-straight") drive = true, driveThrottle = 1, driveSteer = 0.04f;
     else {
       std::cerr << "sitecrew-demo: unknown option " << a << "\n"
                 << "usage: sitecrew-demo [--quality N] [--frames N] [--size WxH] [--screenshot FILE] [--no-hud] "
@@ -277,8 +279,8 @@ int main(int argc, char** argv) {
       for (int i = 0; i < view; ++i) hud->CameraView();
     if (Ref<DrivingController> car = DrivingController::current(); drive && car.valid()) {
       car->externalInput = true;
-      car->throttleInput = 0.45f;
-      car->steerInput = 0.35f;
+      car->throttleInput = driveThrottle;
+      car->steerInput = driveSteer;
     }
     for (int i = 0; i < 10; ++i) client.step(1.0f / 60);  // warm up: textures, buffers
     client.renderer().setProfiling(profile);

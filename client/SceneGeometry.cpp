@@ -997,7 +997,12 @@ void SceneGeometry::writeStillLists(const GeometryView& v) {
       if (inView) stats_.instances += c.drawn;
       if (listed_[i]) {
         ++listed;
-        if (listedBuild_[i] != c.build) write = true;
+        if (listedBuild_[i] != c.build) {
+          // Built again: into its room in the list when it fits there, else the list is written.
+          const Span& sp = spans_[i];
+          if (c.plain.size() <= sp.plainCap && c.textured.size() <= sp.texturedCap) patches_.push_back(i);
+          else write = true;
+        }
         if (prune) {
           const float m = margin(dist);
           if (dist - c.radius > v.quality.drawDistance + m || !sphereVisible(v.frustum, c.centre, c.radius + m))
@@ -1023,6 +1028,31 @@ void SceneGeometry::writeStillLists(const GeometryView& v) {
   }
   if (stray * 3 > listed) write = true;
   if (shadowStray * 3 > shadowListed) writeShadow = true;
+  // A cell's triangles in its room, the rest of the room degenerate triangles (of its first index).
+  auto fill = [this](std::size_t at, std::size_t cap, const std::vector<std::uint32_t>& from, std::uint32_t pad) {
+    std::copy(from.begin(), from.end(), listScratch_.begin() + static_cast<std::ptrdiff_t>(at));
+    std::fill(listScratch_.begin() + static_cast<std::ptrdiff_t>(at + from.size()),
+              listScratch_.begin() + static_cast<std::ptrdiff_t>(at + cap), pad);
+  };
+  auto room = [](std::size_t count, std::size_t other) { return (count + std::max(count, other) / 4 + 6) / 3 * 3; };
+  if (!write && !patches_.empty()) {
+    gl::bindVertexArray(stillVao_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, stillIbo_);
+    for (std::size_t i : patches_) {
+      const Cell& c = cells_[i];
+      const Span& sp = spans_[i];
+      const auto pad = static_cast<std::uint32_t>(c.first);
+      fill(sp.plainFirst, sp.plainCap, c.plain, pad);
+      fill(sp.texturedFirst, sp.texturedCap, c.textured, pad);
+      for (auto [first, cap] : {std::pair{sp.plainFirst, sp.plainCap}, std::pair{sp.texturedFirst, sp.texturedCap}})
+        if (cap > 0)
+          glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(first * sizeof(std::uint32_t)),
+                          static_cast<GLsizeiptr>(cap * sizeof(std::uint32_t)), listScratch_.data() + first);
+      listedBuild_[i] = c.build;
+    }
+    changed_ = true;
+  }
+  patches_.clear();
   if (write) {
     stillStale_ = false;
     ++stats_.listsWritten;
@@ -1038,17 +1068,33 @@ void SceneGeometry::writeStillLists(const GeometryView& v) {
       byDistance_.emplace_back(std::max(0.0f, dist - c.radius), static_cast<int>(i));
     }
     std::sort(byDistance_.begin(), byDistance_.end());
-    listScratch_.clear();
+    // Each cell gets a little more room than it needs in each part, so that built again (nearer,
+    // farther) it mostly fits where it is.
+    spans_.resize(n);
+    std::size_t at = 0;
     for (const auto& [d, i] : byDistance_) {
       const Cell& c = cells_[static_cast<std::size_t>(i)];
-      listScratch_.insert(listScratch_.end(), c.plain.begin(), c.plain.end());
+      Span& sp = spans_[static_cast<std::size_t>(i)];
+      sp.plainFirst = at;
+      sp.plainCap = room(c.plain.size(), c.textured.size());
+      at += sp.plainCap;
     }
-    stillPlainCount_ = listScratch_.size();
+    stillPlainCount_ = at;
     for (const auto& [d, i] : byDistance_) {
       const Cell& c = cells_[static_cast<std::size_t>(i)];
-      listScratch_.insert(listScratch_.end(), c.textured.begin(), c.textured.end());
+      Span& sp = spans_[static_cast<std::size_t>(i)];
+      sp.texturedFirst = at;
+      sp.texturedCap = room(c.textured.size(), c.plain.size());
+      at += sp.texturedCap;
     }
-    stillTexturedCount_ = listScratch_.size() - stillPlainCount_;
+    stillTexturedCount_ = at - stillPlainCount_;
+    listScratch_.resize(at);
+    for (const auto& [d, i] : byDistance_) {
+      const Cell& c = cells_[static_cast<std::size_t>(i)];
+      const Span& sp = spans_[static_cast<std::size_t>(i)];
+      fill(sp.plainFirst, sp.plainCap, c.plain, static_cast<std::uint32_t>(c.first));
+      fill(sp.texturedFirst, sp.texturedCap, c.textured, static_cast<std::uint32_t>(c.first));
+    }
     gl::bindVertexArray(stillVao_);
     uploadWhole(GL_ELEMENT_ARRAY_BUFFER, stillIbo_, listScratch_);
     changed_ = true;
@@ -1057,7 +1103,7 @@ void SceneGeometry::writeStillLists(const GeometryView& v) {
     shadowStale_ = false;
     shadowCasters_ = 0;
     ++stats_.listsWritten;
-    listScratch_.clear();
+    shadowScratchList_.clear();
     for (std::size_t i = 0; i < n; ++i) {
       const Cell& c = cells_[i];
       shadowListed_[i] = 0;
@@ -1065,11 +1111,11 @@ void SceneGeometry::writeStillLists(const GeometryView& v) {
       shadowListed_[i] = 1;
       shadowListedBuild_[i] = c.shadowBuild;
       shadowCasters_ += static_cast<int>(c.items.size());
-      listScratch_.insert(listScratch_.end(), c.shadow.begin(), c.shadow.end());
+      shadowScratchList_.insert(shadowScratchList_.end(), c.shadow.begin(), c.shadow.end());
     }
-    stillShadowCount_ = listScratch_.size();
+    stillShadowCount_ = shadowScratchList_.size();
     gl::bindVertexArray(stillShadowVao_);
-    uploadWhole(GL_ELEMENT_ARRAY_BUFFER, stillShadowIbo_, listScratch_);
+    uploadWhole(GL_ELEMENT_ARRAY_BUFFER, stillShadowIbo_, shadowScratchList_);
     shadowChanged_ = true;
   }
   stats_.shadowCasters += shadowCasters_;
@@ -1134,14 +1180,16 @@ void SceneGeometry::updateMoving(const GeometryView& v) {
   const std::size_t n = movingBuilt_.size();
   const std::size_t per = static_cast<std::size_t>(shaders::kBonesPerGroup);
   const std::size_t groups = std::max<std::size_t>(1, (n + per - 1) / per), stride = groupBytes_ / sizeof(float);
-  bones_.assign(groups * stride, 0.0f);
+  bones_.resize(groups * stride);  // rows past the last renderer are never read
   for (std::size_t k = 0; k < n; ++k) {
     const Mat4& w = worlds_[static_cast<std::size_t>(movingBuilt_[k]->node)];
     float* b = &bones_[(k / per) * stride + (k % per) * 12];
     for (int row = 0; row < 3; ++row)
       for (int col = 0; col < 4; ++col) b[row * 4 + col] = w[col][row];
   }
-  if (bones_ != lastBones_) {
+  // What the renderers' rows take (the last group's rest is not read).
+  const std::size_t used = n == 0 ? 0 : ((n - 1) / per) * stride + ((n - 1) % per + 1) * 12;
+  if (lastBones_.size() != bones_.size() || std::memcmp(bones_.data(), lastBones_.data(), used * sizeof(float)) != 0) {
     const std::size_t bytes = bones_.size() * sizeof(float);
     glBindBuffer(GL_UNIFORM_BUFFER, bonesUbo_);
     if (bytes > bonesCapacity_) {
@@ -1149,8 +1197,10 @@ void SceneGeometry::updateMoving(const GeometryView& v) {
       glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(bonesCapacity_), nullptr, GL_DYNAMIC_DRAW);
       gl::forget();  // a range bound to it before is gone
     }
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(bytes), bones_.data());
-    lastBones_ = bones_;
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(std::max<std::size_t>(used, 1) * sizeof(float)),
+                    bones_.data());
+    lastBones_.resize(bones_.size());
+    std::memcpy(lastBones_.data(), bones_.data(), used * sizeof(float));
     changed_ = shadowChanged_ = true;
   }
 }

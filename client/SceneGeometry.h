@@ -196,7 +196,14 @@ class SceneGeometry {
   bool stillStale_ = true, shadowStale_ = true;
   int shadowCasters_ = 0;  // in the shadow list
   std::vector<std::pair<float, int>> byDistance_;
-  std::vector<std::uint32_t> listScratch_;
+  std::vector<std::uint32_t> listScratch_;  // the still list as written (patched in place)
+  std::vector<std::uint32_t> shadowScratchList_;
+  // Each listed cell's room in the still list, in indices: its plain and its textured part.
+  struct Span {
+    std::size_t plainFirst = 0, plainCap = 0, texturedFirst = 0, texturedCap = 0;
+  };
+  std::vector<Span> spans_;
+  std::vector<std::size_t> patches_;
   std::vector<GpuVertex> vertexScratch_;
   std::vector<Vec4> shadowScratch_;
   bool relayout_ = false, shadowRelayout_ = false;  // a cell outgrew the buffer: lay them all out again
