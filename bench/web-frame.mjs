@@ -5,7 +5,8 @@
 // Each level is started from a link, its pedal held by a finger, and measured at 1x, 4x and 6x CPU
 // throttling (the DevTools protocol's Emulation.setCPUThrottlingRate, a stand-in for a phone's
 // slower processor): the page's main-loop work per frame (Module.preMainLoop to postMainLoop),
-// then, with the WebGL context's methods counted, its WebGL calls and draw calls per frame. Then
+// then, with the WebGL context's methods counted (and timed), its WebGL calls and draw calls per
+// frame and the time spent in them. Then
 // the pause panel: main-loop work, WebGL calls, the page's main-thread time and the processor time
 // of the renderer processes and of the GPU process per second, beside those of a playing second.
 // Figures are medians over the rounds; the load average is printed beside them: the machine may
@@ -80,7 +81,7 @@ function centreOf(s, test) {
 
 // Runs in the page: the main loop's work, and (with count) the WebGL context's calls.
 function installProbe() {
-  const probe = { work: [], ends: [], calls: 0, draws: 0, counting: false, began: 0, byName: {} };
+  const probe = { work: [], ends: [], calls: 0, draws: 0, glMs: 0, counting: false, began: 0, byName: {} };
   window.__frameProbe = probe;
   const post = Module.postMainLoop;
   Module.preMainLoop = () => { probe.began = performance.now(); };
@@ -98,8 +99,14 @@ function installProbe() {
     const f = d.value;
     const draw = /^draw(Arrays|Elements|RangeElements)/.test(name);
     gl[name] = function (...a) {
-      if (probe.counting) { ++probe.calls; if (draw) ++probe.draws; probe.byName[name] = (probe.byName[name] || 0) + 1; }
-      return f.apply(gl, a);
+      if (!probe.counting) return f.apply(gl, a);
+      ++probe.calls;
+      if (draw) ++probe.draws;
+      probe.byName[name] = (probe.byName[name] || 0) + 1;
+      const t0 = performance.now();
+      const r = f.apply(gl, a);
+      probe.glMs += performance.now() - t0;
+      return r;
     };
   }
 }
@@ -116,13 +123,13 @@ async function measure(page, ms, countMs) {
     const frames = work.length;
     let counted = { calls: 0, draws: 0, frames: 0 };
     if (countMs > 0) {
-      p.calls = p.draws = 0;
+      p.calls = p.draws = p.glMs = 0;
       p.byName = {};
       const f0 = p.work.length;
       p.counting = true;
       await sleep(countMs);
       p.counting = false;
-      counted = { calls: p.calls, draws: p.draws, frames: p.work.length - f0, byName: p.byName };
+      counted = { calls: p.calls, draws: p.draws, glMs: p.glMs, frames: p.work.length - f0, byName: p.byName };
     }
     const sum = work.reduce((a, b) => a + b, 0);
     const sorted = work.sort((a, b) => a - b);
@@ -176,7 +183,7 @@ for (let round = 0; round < rounds; ++round) {
       }
       console.log(`  round ${round + 1} level ${level} ${rate}x: work ${r.workMean.toFixed(2)} ms a frame ` +
                   `(median ${r.workMedian.toFixed(2)}), ${(m.frames / (m.span / 1000)).toFixed(1)} fps, ` +
-                  `${(r.calls / Math.max(1, r.frames)).toFixed(0)} WebGL calls and ` +
+                  `${(r.calls / Math.max(1, r.frames)).toFixed(0)} WebGL calls (${(r.glMs / Math.max(1, r.frames)).toFixed(2)} ms) and ` +
                   `${(r.draws / Math.max(1, r.frames)).toFixed(1)} draws a frame; load ${r.load}`);
       if (rate === 1) {
         // The pause panel, against this playing second.
@@ -212,14 +219,15 @@ for (let round = 0; round < rounds; ++round) {
 }
 
 console.log(`\nmedians of ${rounds} rounds (load now ${load()}):`);
-console.log('| level | throttle | main-loop work a frame | median frame | fps | WebGL calls a frame | draws a frame |');
-console.log('|---|---|---|---|---|---|---|');
+console.log('| level | throttle | main-loop work a frame | median frame | fps | WebGL calls a frame | of which in WebGL calls | draws a frame |');
+console.log('|---|---|---|---|---|---|---|---|');
 for (const level of levels)
   for (const rate of throttles) {
     const a = results[level][rate];
     const pick = (f) => median(a.map(f));
     console.log(`| ${level} | ${rate}x | ${pick((r) => r.workMean).toFixed(2)} ms | ${pick((r) => r.workMedian).toFixed(2)} ms | ` +
                 `${pick((r) => r.frames / (r.span / 1000)).toFixed(1)} | ${pick((r) => r.calls / Math.max(1, r.frames)).toFixed(0)} | ` +
+                `${pick((r) => r.glMs / Math.max(1, r.frames)).toFixed(2)} ms | ` +
                 `${pick((r) => r.draws / Math.max(1, r.frames)).toFixed(1)} |`);
   }
 console.log('\n| level | paused, per second: main-loop work | WebGL calls | page main thread | renderer processes | GPU process | of a playing second (work, main thread, renderer, GPU) |');

@@ -199,10 +199,12 @@ struct SceneGeometry::Tracked {
   MeshRenderer* r = nullptr;  // alive while its index entry is
   int node = -1;
   bool usable = false;
-  bool seeThrough = false;  // has a see-through part: drawn far to near each frame, never in a cell
-  bool inMoving = false;    // in moving_
-  bool seen = false;        // has been in view (moving things are made once they have)
-  long changedAt = 0;       // the update it last changed in
+  bool seeThrough = false;    // has a see-through part: drawn far to near each frame (its other parts
+                              // with the rest, in a cell once it keeps still)
+  bool inSeeThrough = false;  // in stillSeeThrough_
+  bool inMoving = false;      // in moving_
+  bool seen = false;          // has been in view (moving things are made once they have)
+  long changedAt = 0;         // the update it last changed in
   // The distance it was last chosen at, and how far either side of it the choice holds (for the
   // view of viewEpoch).
   float chosenDist = 0, chosenSafe = -1;
@@ -306,6 +308,7 @@ void SceneGeometry::clear() {
   cells_.clear();
   cellAt_.clear();
   moving_.clear();
+  stillSeeThrough_.clear();
   movingBuilt_.clear();
   materials_.clear();
   materialList_.clear();
@@ -376,6 +379,9 @@ void SceneGeometry::remap(const SceneIndex& index, Scene& scene) {
   // Renderers no longer there leave their cells.
   for (auto& [r, t] : old)
     if (t && t->cell >= 0) unsettle(*t);
+  stillSeeThrough_.clear();
+  for (auto& t : tracked_)
+    if (t->inSeeThrough) stillSeeThrough_.push_back(t.get());
   // A node's subtree is the run of nodes after it up to the next that is not below it.
   nodeEnd_.resize(nodes.size());
   for (std::size_t i = 0; i < nodes.size(); ++i) nodeEnd_[i] = static_cast<int>(i) + 1;
@@ -789,9 +795,17 @@ void SceneGeometry::settle(Tracked& t) {
   c.dirty = c.shadowDirty = true;
   t.cell = it->second;
   t.geoValid = t.shadowValid = false;
+  if (t.seeThrough) {
+    t.inSeeThrough = true;
+    stillSeeThrough_.push_back(&t);
+  }
 }
 
 void SceneGeometry::unsettle(Tracked& t) {
+  if (t.inSeeThrough) {
+    t.inSeeThrough = false;
+    std::erase(stillSeeThrough_, &t);
+  }
   Cell& c = cells_[static_cast<std::size_t>(t.cell)];
   std::erase(c.items, &t);
   c.dirty = c.shadowDirty = true;
@@ -1133,7 +1147,7 @@ void SceneGeometry::updateMoving(const GeometryView& v) {
   });
   int settled = 0;
   for (Tracked*& t : moving_) {
-    if (!t->seeThrough && frame_ - t->changedAt >= static_cast<long>(t->settleAfter) && settled < kSettlePerFrame) {
+    if (frame_ - t->changedAt >= static_cast<long>(t->settleAfter) && settled < kSettlePerFrame) {
       settle(*t);
       ++settled;
       t->inMoving = false;
@@ -1174,6 +1188,8 @@ void SceneGeometry::updateMoving(const GeometryView& v) {
       movingDirty_ = true;
     }
   }
+  // See-through parts of still things, far to near with the moving ones'.
+  for (Tracked* t : stillSeeThrough_) addStream(*t, worlds_[static_cast<std::size_t>(t->node)], v);
   if (moving_ != movingBuilt_) movingDirty_ = true;
   if (movingDirty_) writeMoving();
   // A matrix a renderer, its three rows, a group's in a uniform block's worth of the buffer.

@@ -6,22 +6,27 @@
 //                  vertices once, in a cell of the city with its neighbours (cells of 32 m, and
 //                  larger ones for large things). A frame draws the cells in view through one
 //                  index list, in two calls (plain, textured); the list is written again only when
-//                  the cells in view or their contents change.
-//   Moving things  Vertices in the renderer's own space, each with the number of its renderer;
-//                  a frame writes one matrix a renderer and the vertex shader places them. Made
-//                  again only when the set of them, or how one of them is drawn, changes.
-//   See-through    Drawn far to near, so made up each frame (from kept vertices) as before; the
-//   things, trails few there are.
+//                  the cells in a little wider a view change (a cell built again goes into its
+//                  room in it).
+//   Moving things  Vertices in the renderer's own space, each with its renderer's number in a
+//                  group of them; a frame writes one matrix a renderer (a uniform block a group)
+//                  and the vertex shader places them. Made again only when the set of them, or
+//                  how one of them is drawn, changes.
+//   See-through    Drawn far to near, so made up each frame (from kept vertices) as before, the
+//   parts, trails  few there are; their renderers' other parts go into cells like the rest.
 //
 // How a thing is drawn depends on how far it is (the coarse or the fine copy of a round shape,
-// its texture or the texture's average colour, left out when too small or too far): a cell keeps
-// how far the eye may go before any of its things would be drawn otherwise, and is looked at again
-// only then. A renderer goes back to moving the frame anything it is drawn from changes: its place
-// (pose stamps), its object's activity, its materials' contents (every frame) or which
-// materials, shape or model it draws (compared every fourth frame).
+// its texture or the texture's average colour, left out when too small or too far): each keeps
+// how far either side of its distance that holds, a cell the least of them, and they are looked
+// at again only when the eye has gone that far. A renderer goes back to moving the frame anything
+// it is drawn from changes: its place or its object's activity (the scene logs those, so only what
+// changed is looked at), its materials' contents (an eighth of them compared a frame), or which
+// materials, shape or model it draws (noted when set through the renderer; its own fields are
+// compared every 64th frame). One that goes back to moving again and again waits longer each
+// time before it goes into a cell again.
 //
-// Sections of the source: tracking (the walk over the scene index), paint (what a renderer looks
-// like), cells, moving things, see-through things, the frame's lists.
+// Sections of the source: what is kept, tracking (what changed), paint (what a renderer looks
+// like), cells, moving things, see-through things, the frame.
 #include "client/Gl.h"
 
 #include <array>
@@ -184,6 +189,7 @@ class SceneGeometry {
   std::vector<Cell> cells_;
   std::unordered_map<std::uint64_t, int> cellAt_;  // cell key -> cells_ index
   std::vector<Tracked*> moving_;                   // drawn and in no cell
+  std::vector<Tracked*> stillSeeThrough_;          // in a cell, with see-through parts
 
   // GPU buffers. Still things: vertices in slots of one buffer, a cell a slot.
   GLuint stillVbo_ = 0, stillIbo_ = 0, stillVao_ = 0;
