@@ -475,19 +475,21 @@ void Renderer::drawOpaque(const Frame& f) {
   // sooner with fewer. The plain programs, cheaper per pixel, follow from the second.
   const GLuint stillTextured = mainProgram(taps, true, false);
   const GLuint stillPlain = f.firstFrame ? stillTextured : mainProgram(taps, false, false);
+  // In an order that changes program as seldom as it can: the trails (ribbons on the ground, with
+  // the plain program) right after the plain still things.
   draw(geometry_->stillPlain(), stillPlain);
-  draw(geometry_->stillTextured(), stillTextured);
-  if (geometry_->movingCount() > 0) {
-    const GLuint movingTextured = mainProgram(taps, true, true);
-    drawMoving(f.firstFrame ? movingTextured : mainProgram(taps, false, true), 0);
-    drawMoving(movingTextured, 1);
-  }
   for (const SceneGeometry::Segment& s : geometry_->segments()) {
     if (!s.trail) continue;
     gl::enable(GL_POLYGON_OFFSET_FILL, true);
     gl::polygonOffset(-1, -2);
-    draw({geometry_->streamVao(), s.first, s.count}, f.firstFrame ? stillTextured : mainProgram(taps, false, false));
+    draw({geometry_->streamVao(), s.first, s.count}, stillPlain);
     gl::enable(GL_POLYGON_OFFSET_FILL, false);
+  }
+  draw(geometry_->stillTextured(), stillTextured);
+  if (geometry_->movingCount() > 0) {
+    const GLuint movingTextured = mainProgram(taps, true, true);
+    drawMoving(movingTextured, 1);
+    drawMoving(f.firstFrame ? movingTextured : mainProgram(taps, false, true), 0);
   }
 }
 
@@ -557,7 +559,6 @@ bool Renderer::present(const Frame& f, GLuint uiLayer) {
   gl::bindFramebuffer(0);
   gl::enable(GL_CULL_FACE, false);
   gl::enable(GL_DEPTH_TEST, false);
-  gl::frontFace(GL_CCW);
   return withUi;
 }
 
@@ -660,7 +661,6 @@ void Renderer::drawScene(Scene& scene, int width, int height, bool force) {
   stats_.triangles += stats_.sceneTriangles;
   gl::enable(GL_CULL_FACE, false);
   gl::enable(GL_DEPTH_TEST, false);
-  gl::frontFace(GL_CCW);
 #ifndef __EMSCRIPTEN__
   // The browser hands the frame to its GPU process at the end of the task by itself.
   if (targetFbo_) glFlush();

@@ -433,6 +433,7 @@ void UiLayer::draw(const ImDrawData& d, int w, int h, const std::vector<PixelRec
 
 void UiLayer::composite() {
   if (!tex_ || coveredRects_.empty()) return;
+  quadsBefore_.swap(quads_);
   quads_.clear();
   const float sx = 2.0f / static_cast<float>(w_), sy = 2.0f / static_cast<float>(h_);
   for (const PixelRect& r : coveredRects_) {
@@ -451,8 +452,11 @@ void UiLayer::composite() {
   gl::useProgram(compositeProgram_);
   gl::bindTexture(0, GL_TEXTURE_2D, tex_);
   gl::bindVertexArray(quadVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads_.size() * sizeof(float)), quads_.data(), GL_STREAM_DRAW);
+  if (quads_ != quadsBefore_) {  // the buffer keeps the last frame's squares
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads_.size() * sizeof(float)), quads_.data(),
+                 GL_STREAM_DRAW);
+  }
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quads_.size() / 2));
   gl::enable(GL_BLEND, false);
 }

@@ -83,7 +83,7 @@ class UiLayer {
   std::vector<ImDrawVert> vertices_;
   GLint scaleAt_ = -1, originAt_ = -1, unitAt_ = -1;
   float uniforms_[6] = {};
-  std::vector<float> quads_;
+  std::vector<float> quads_, quadsBefore_;
   int tilesDrawn_ = 0;
 };
 
