@@ -16,7 +16,7 @@ layout(std140) uniform Frame {
   vec3 uAmbient;
   float uShadowTexel;
   vec3 uEye;
-  float uPad0;
+  float uShadowBias;  // the depth bias's scale: a map smaller than the level's has wider texels
   vec3 uFogColor;
   float uPad1;
   vec3 uZenith;
@@ -92,7 +92,7 @@ void main() {
   // The light's box is orthographic: w stays 1. Faces turned from the sun get more bias.
   vec4 sp = uShadowMat * vec4(pos, 1.0);
   vShadow = sp.xyz * 0.5 + 0.5;
-  vShadow.z -= 0.00015 + 0.0006 * (1.0 - ndl);
+  vShadow.z -= (0.00015 + 0.0006 * (1.0 - ndl)) * uShadowBias;
   vWorld = pos;
   // The fog takes the sky's glow round the sun, so far things melt into the sky behind them.
   float s = max(dot(normalize(pos - uEye), uSunDir), 0.0);

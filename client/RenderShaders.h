@@ -18,7 +18,7 @@ struct FrameBlock {
   float sunDir[3], fogDensity;
   float sunColor[3], drawDistance;
   float ambient[3], shadowTexel;
-  float eye[3], pad0;
+  float eye[3], shadowBias;
   float fogColor[3], pad1;
   float zenith[3], pad2;
   float viewport[2], pad3[2];

@@ -413,6 +413,10 @@ void Renderer::writeFrameBlock(const Frame& f) {
   copy3(b.ambient, f.ambient);
   b.shadowTexel = shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f;
   copy3(b.eye, f.eye);
+  // The bias holds the same number of texels as at the level's own map size (no acne on a smaller one).
+  b.shadowBias = shadowSize_ > 0
+                     ? std::max(1.0f, static_cast<float>(settings_.shadowMapSize) / static_cast<float>(shadowSize_))
+                     : 1.0f;
   copy3(b.fogColor, f.fog);
   copy3(b.zenith, rgb(f.background));
   b.viewport[0] = static_cast<float>(stats_.renderWidth);
