@@ -133,6 +133,23 @@ EMSCRIPTEN_KEEPALIVE void sc_tilt(float x, float y, float z) {
   platform::gEngine->input().setTiltAvailable(true);
 }
 
+// The last frame's times in milliseconds, for the page's benchmarks (cheap enough to read every
+// frame): 0 the game's logic (its physics steps among it), 1 the scene's drawing, 2 the UI's,
+// 3 of the drawing what is in view and what moved; 4 the game clock in seconds (its steps follow
+// from it).
+EMSCRIPTEN_KEEPALIVE double sc_frame_timing(int which) {
+  if (!platform::gClient) return 0;
+  const Client::Timings& t = platform::gClient->timings();
+  switch (which) {
+    case 0: return t.frame * 1000;
+    case 1: return t.render * 1000;
+    case 2: return t.ui * 1000;
+    case 3: return t.prepare * 1000;
+    case 4: return platform::gEngine ? platform::gEngine->time().time() : 0;
+    default: return 0;
+  }
+}
+
 // What the page's tests look at, as JSON: the scene, the clock, the vehicle, the game's panels,
 // the stored progress and the controls on screen (in drawing-buffer pixels).
 EMSCRIPTEN_KEEPALIVE const char* sc_status() {
