@@ -140,8 +140,8 @@ async function measure(page, ms, countMs) {
     }
     const sum = work.reduce((a, b) => a + b, 0);
     const sorted = work.sort((a, b) => a - b);
-    // Fixed steps of 0.02 s a frame, from the game clock; the logic's time a frame.
-    const steps = clock.length > 1 ? (clock[clock.length - 1] - clock[0]) / 0.02 / (clock.length - 1) : 0;
+    // Game frames (a fixed 1/60 s each) a drawn frame, from the game clock; the logic's time a frame.
+    const steps = clock.length > 1 ? (clock[clock.length - 1] - clock[0]) * 60 / (clock.length - 1) : 0;
     const gameMean = game.length ? game.reduce((a, b) => a + b, 0) / game.length : 0;
     return { frames, span, workSum: sum, workMean: sum / Math.max(1, frames), steps, gameMean,
              workMedian: sorted.length ? sorted[Math.floor((sorted.length - 1) / 2)] : 0, ...counted };
@@ -183,9 +183,9 @@ for (let round = 0; round < rounds; ++round) {
       const m = await measure(page, seconds * 1000, 1000);
       const p1 = await processSeconds(), m1 = await mainThreadSeconds(cdp);
       const playSpan = (m.span + 1000) / 1000;
-      // The page here draws a few frames a second (a software GPU on a shared machine), so each frame
-      // catches up several physics steps; a phone's 60 frames a second take 50/60 of a step each.
-      const at60 = m.steps > 0 ? m.workMean - m.gameMean + (m.gameMean / m.steps) * (50 / 60) : m.workMean;
+      // The page here may draw fewer than 60 frames a second (a software GPU on a shared machine), so
+      // a drawn frame catches up several game frames; at 60 frames a second each runs one.
+      const at60 = m.steps > 0 ? m.workMean - m.gameMean + m.gameMean / m.steps : m.workMean;
       const r = { ...m, at60, gpuPerSecond: (p1.gpu - p0.gpu) / playSpan, rendererPerSecond: (p1.renderer - p0.renderer) / playSpan,
                   mainPerSecond: (m1 - m0) / playSpan, load: load() };
       ((results[level] ??= {})[rate] ??= []).push(r);
@@ -197,7 +197,7 @@ for (let round = 0; round < rounds; ++round) {
       console.log(`  round ${round + 1} level ${level} ${rate}x: work ${r.workMean.toFixed(2)} ms a frame ` +
                   `(median ${r.workMedian.toFixed(2)}), ${(m.frames / (m.span / 1000)).toFixed(1)} fps, ` +
                   `${(r.calls / Math.max(1, r.countedFrames)).toFixed(0)} WebGL calls (${(r.glMs / Math.max(1, r.countedFrames)).toFixed(2)} ms) and ` +
-                  `${(r.draws / Math.max(1, r.countedFrames)).toFixed(1)} draws a frame; ${r.steps.toFixed(1)} steps and ` +
+                  `${(r.draws / Math.max(1, r.countedFrames)).toFixed(1)} draws a frame; ${r.steps.toFixed(1)} game frames and ` +
                   `${r.gameMean.toFixed(2)} ms of logic a frame, so ${r.at60.toFixed(2)} ms at 60 fps; load ${r.load}`);
       if (rate === 1) {
         // The pause panel, against this playing second.
@@ -234,7 +234,7 @@ for (let round = 0; round < rounds; ++round) {
 }
 
 console.log(`\nmedians of ${rounds} rounds (load now ${load()}):`);
-console.log('| level | throttle | main-loop work a frame | median frame | fps | steps a frame | logic a frame | a frame at 60 fps (one step in 50/60) | WebGL calls a frame | of which in WebGL calls | draws a frame |');
+console.log('| level | throttle | main-loop work a frame | median frame | fps | game frames a frame | logic a frame | a frame at 60 fps (one game frame each) | WebGL calls a frame | of which in WebGL calls | draws a frame |');
 console.log('|---|---|---|---|---|---|---|---|---|---|---|');
 for (const level of levels)
   for (const rate of throttles) {
