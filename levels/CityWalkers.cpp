@@ -73,6 +73,8 @@ void CityWalkers::start() {
     place(p, true);
     people_.push_back(p);
   }
+  onLoop_.assign(paths_.size(), {});
+  for (std::size_t i = 0; i < people_.size(); ++i) onLoop_[static_cast<std::size_t>(people_[i].loop)].push_back(i);
 }
 
 void CityWalkers::place(Person& p, bool limbs) {
@@ -117,9 +119,10 @@ void CityWalkers::update() {
     float want = pace_[k];
     const float dx = player.x - at.x, dz = player.z - at.z, near2 = dx * dx + dz * dz;
     if (hasPlayer && near2 < keepOff * keepOff) want = 0;
-    for (std::size_t j = 0; j < people_.size() && want > 0; ++j) {
+    for (std::size_t j : onLoop_[k]) {
+      if (want <= 0) break;
       const Person& o = people_[j];
-      if (j == i || o.loop != p.loop) continue;
+      if (j == i) continue;
       const float ahead = path.wrap((o.s - p.s) * way_[k]);
       if (ahead > 0 && ahead < kQueue) want = 0;
     }

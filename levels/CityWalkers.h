@@ -45,6 +45,7 @@ class CityWalkers : public Behaviour {
   std::vector<CityPath> paths_;
   std::vector<float> pace_, way_;  // per loop: speed, and +1 or -1 along the loop
   std::vector<Person> people_;
+  std::vector<std::vector<std::size_t>> onLoop_;  // per loop: its walkers, in order
 };
 
 }  // namespace sc
