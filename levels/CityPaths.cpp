@@ -38,9 +38,10 @@ Vec3 CityPath::at(float s) const {
   return pts_[i] + (pts_[(i + 1) % pts_.size()] - pts_[i]) * f;
 }
 
-Vec3 CityPath::direction(float s) const {
-  if (length_ <= 0) return {0, 0, 1};
-  const std::size_t i = segment(wrap(s));
+Vec3 CityPath::direction(float s) const { return length_ > 0 ? segmentDirection(segment(wrap(s))) : Vec3(0, 0, 1); }
+
+Vec3 CityPath::segmentDirection(std::size_t i) const {
+  if (length_ <= 0 || i >= pts_.size()) return {0, 0, 1};
   Vec3 d = pts_[(i + 1) % pts_.size()] - pts_[i];
   const float l = glm::length(d);
   return l > 0 ? d / l : Vec3(0, 0, 1);

@@ -19,6 +19,11 @@ class CityPath {
   Vec3 direction(float s) const;
   // s brought into 0..length.
   float wrap(float s) const;
+  // The stretch between two points that `s` lies on (any s), how many there are, and which way
+  // stretch i runs: direction(s) is segmentDirection(segmentAt(s)).
+  std::size_t segmentAt(float s) const { return length_ > 0 ? segment(wrap(s)) : 0; }
+  std::size_t segments() const { return pts_.size(); }
+  Vec3 segmentDirection(std::size_t i) const;
 
  private:
   std::vector<Vec3> pts_;

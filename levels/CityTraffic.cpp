@@ -178,7 +178,10 @@ void CityTraffic::update() {
     }
     int nextCrossing = -1;
     float crossingAt = 0;
+    // With no car or player near, the points ahead matter only until the first crossing.
+    const bool onlyCrossings = !playerNear && near_.empty();
     for (float d = kSampleStep; d <= look && free > 0; d += kSampleStep) {
+      if (onlyCrossings && (nextCrossing >= 0 || nearCrossings_.empty())) break;
       const Vec3 q = path.at(c.s + d);
       if (playerNear && within(player, q, kPlayerReach)) free = std::min(free, d - kPlayerGap);
       for (std::size_t j : near_)

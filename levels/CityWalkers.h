@@ -46,6 +46,7 @@ class CityWalkers : public Behaviour {
   std::vector<float> pace_, way_;  // per loop: speed, and +1 or -1 along the loop
   std::vector<Person> people_;
   std::vector<std::vector<std::size_t>> onLoop_;  // per loop: its walkers, in order
+  std::vector<std::vector<Quat>> headings_;       // per loop and stretch: which way a walker faces
 };
 
 }  // namespace sc
