@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include "platform/GameObject.h"
 
 namespace sc {
 
@@ -59,6 +62,15 @@ std::vector<CityPath> cityPaths(const std::vector<Vec3>& points, const std::vect
     from = std::max(from, to);
   }
   return out;
+}
+
+void turnTo(Transform& t, Quat world, HeldTurn& held) {
+  const Quat parent = t.parent() ? t.parent()->rotation() : Quat(1, 0, 0, 0);
+  if (held.held && std::memcmp(&held.world, &world, sizeof world) == 0 &&
+      std::memcmp(&held.parent, &parent, sizeof parent) == 0)
+    return;
+  t.setRotation(world);
+  held = {world, parent, true};
 }
 
 }  // namespace sc

@@ -36,6 +36,16 @@ class CityPath {
 // `ends[k]`. Lists that do not add up give what they can: a loop past the points is empty.
 std::vector<CityPath> cityPaths(const std::vector<Vec3>& points, const std::vector<int>& ends);
 
+class Transform;
+
+// A world rotation last given to a transform, and its parent's then: giving the same again under
+// a parent turned the same changes nothing, so it is left out (the rotations compare bit for bit).
+struct HeldTurn {
+  Quat world{1, 0, 0, 0}, parent{1, 0, 0, 0};
+  bool held = false;
+};
+void turnTo(Transform& t, Quat world, HeldTurn& held);
+
 // A small repeatable random source, seeded by the level played.
 class CityRandom {
  public:

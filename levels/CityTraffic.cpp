@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "gameplay/PrefKeys.h"
 #include "platform/Prefs.h"
@@ -59,7 +60,12 @@ void CityTraffic::place(Car& c) {
   const Vec3 way = front - rear;
   if (glm::length(way) > 1e-4f) c.dir = glm::normalize(way);
   c.t->setPosition(c.pos);
-  c.t->setRotation(lookRotation(c.dir));
+  // Along a straight stretch the heading mostly comes out the same bit for bit.
+  if (!c.turn.held || std::memcmp(&c.dir, &c.lookedAlong, sizeof c.dir) != 0) {
+    c.lookedAlong = c.dir;
+    c.look = lookRotation(c.dir);
+  }
+  turnTo(*c.t, c.look, c.turn);
 }
 
 void CityTraffic::start() {

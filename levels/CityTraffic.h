@@ -43,6 +43,9 @@ class CityTraffic : public Behaviour {
     int holding = -1;  // the crossing this car has taken
     bool entered = false;
     Vec3 pos{0}, dir{0, 0, 1};
+    Vec3 lookedAlong{0};  // the heading `look` was made for
+    Quat look{1, 0, 0, 0};
+    HeldTurn turn;
   };
   const std::vector<Car>& running() const { return cars_; }
   // Which car has taken each crossing (-1: none).

@@ -93,7 +93,7 @@ void CityWalkers::place(Person& p, bool limbs) {
   const float amount = std::clamp(p.v / 0.6f, 0.0f, 1.0f);
   pos.y = 0.035f * amount * std::abs(sw);  // a little rise with each step
   p.t->setPosition(pos);
-  p.t->setRotation(headings_[k][path.segmentAt(p.s)]);
+  turnTo(*p.t, headings_[k][path.segmentAt(p.s)], p.turn);
   if (!limbs) return;
   // About X alone (legs), or X after the arm's authored Z (Euler order Z, X, Y).
   const float a = kSwing * amount * sw * kDeg2Rad * 0.5f;

@@ -37,6 +37,7 @@ class CityWalkers : public Behaviour {
     Quat armRest[2]{Quat(1, 0, 0, 0), Quat(1, 0, 0, 0)};
     int loop = 0;
     float s = 0, v = 0, phase = 0;
+    HeldTurn turn;
   };
   const std::vector<Person>& walking() const { return people_; }
 
