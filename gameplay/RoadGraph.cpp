@@ -198,10 +198,27 @@ RoadGraph::Route RoadGraph::route(Vec3 at, Vec3 heading, Vec3 goal) const {
   using Item = std::pair<float, int>;
   std::vector<Item>& open = open_;
   open.clear();
+  // The nodes the way leaves the graph at for the goal, and what is left from each. Once every
+  // state still open costs more than the best way off found, the rest cannot change the way (a
+  // step never costs less than nothing).
+  int endNode[2] = {-1, -1};
+  float endExtra[2] = {0, 0};
+  if (end.edge < 0) {
+    endNode[0] = end.gate;
+  } else {
+    const std::size_t k = static_cast<std::size_t>(end.edge);
+    endNode[0] = g.edgeA[k];
+    endNode[1] = g.edgeB[k];
+    for (int e = 0; e < 2; ++e) endExtra[e] = groundLength(end.p - node(endNode[e]));
+  }
+  const bool canStopEarly = turnCost >= 0 && uTurnCost >= 0;
+  float bestOff = kInf;
   auto arrive = [&](std::size_t state, float c, int prev) {
     if (c >= cost[state]) return;
     cost[state] = c;
     back[state] = prev;
+    for (int e = 0; e < 2; ++e)
+      if (g.stateNode[state] == endNode[e]) bestOff = std::min(bestOff, c + endExtra[e]);
     open.push_back({c, static_cast<int>(state)});
     std::push_heap(open.begin(), open.end(), std::greater<>{});
   };
@@ -225,6 +242,7 @@ RoadGraph::Route RoadGraph::route(Vec3 at, Vec3 heading, Vec3 goal) const {
     open.pop_back();
     const std::size_t state = static_cast<std::size_t>(s);
     if (c > cost[state]) continue;
+    if (canStopEarly && c > bestOff) break;
     const int v = nodeOf(state);
     const auto& links = g.links[static_cast<std::size_t>(v)];
     const bool fromStart = state == base[static_cast<std::size_t>(v)];
@@ -249,12 +267,8 @@ RoadGraph::Route RoadGraph::route(Vec3 at, Vec3 heading, Vec3 goal) const {
         bestState = static_cast<int>(st);
       }
   };
-  if (end.edge < 0) {
-    consider(end.gate, 0);
-  } else {
-    const std::size_t k = static_cast<std::size_t>(end.edge);
-    for (int v : {g.edgeA[k], g.edgeB[k]}) consider(v, groundLength(end.p - node(v)));
-  }
+  for (int e = 0; e < 2; ++e)
+    if (endNode[e] >= 0) consider(endNode[e], endExtra[e]);
   // Both on one edge: along it, without a node.
   bool direct = false;
   if (start.edge >= 0 && start.edge == end.edge) {
