@@ -43,6 +43,13 @@ void runSteps(std::vector<std::function<Step()>> steps, std::function<void()> th
 // after main has returned.
 void runFrames(std::function<bool()> frame, std::function<void()> done);
 
+// True where something outside the game paces the frames (a browser's animation frames), so the
+// loop never waits of its own.
+bool pagePacesFrames();
+// The screen stands still: the next frame comes after `seconds`, or sooner at any input. On the
+// desktop this waits; in the browser the page's frames stop until then, and this returns.
+void rest(double seconds);
+
 // True where nothing may sound before the player's first touch, click or key (a page): the
 // audio device is opened, and the sounds made, only after it.
 bool soundWaitsForInput();
