@@ -17,6 +17,7 @@
 #include "app/Runtime.h"
 #include "app/Scenario.h"
 #include "client/AudioOut.h"
+#include "client/GlState.h"
 #include "client/HouseAdverts.h"
 #include "client/InputMap.h"
 #include "client/Platform.h"
@@ -31,6 +32,9 @@
 namespace sc::client {
 
 namespace {
+
+// Seconds a screen stays as it is, standing still, before the loop rests between input.
+constexpr double kSettleSeconds = 0.5;
 
 float axis(Sint16 v, float deadZone) {
   float f = std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f);
@@ -102,7 +106,7 @@ Client::Client(Engine& engine, const WindowConfig& config) : engine_(&engine), h
     if (previousQualityObserver_) previousQualityObserver_(level);
   };
   glRenderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  lastTicks_ = SDL_GetPerformanceCounter();
+  lastTicks_ = lastDrawnTicks_ = SDL_GetPerformanceCounter();
 }
 
 Client::~Client() {
@@ -465,6 +469,10 @@ void Client::handle(const SDL_Event& e) {
       } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
         refreshSize();
       }
+      // The window system may have lost what the window showed.
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+          e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        redrawAll_ = true;
       break;
     case SDL_KEYDOWN:
       if (!e.key.repeat) keyDown(e.key);
@@ -589,6 +597,8 @@ void Client::handleInDemo(const SDL_Event& e) {
     case SDL_QUIT: quit_ = true; break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) refreshSize();
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        redrawAll_ = true;
       break;
     case SDL_KEYDOWN:
       if (e.key.repeat) break;
@@ -644,7 +654,9 @@ bool Client::step(float delta, PixelImage* grab) {
   layoutDirty_ = true;
   keyBindings(home_->prefs(), home_->log());  // the pad shows the keys as the store has them now
   SDL_Event e;
+  int events = 0;
   while (SDL_PollEvent(&e)) {
+    ++events;
     if (demos_ && demos_->playing()) handleInDemo(e);
     else {
       if (demos_ && (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN ||
@@ -718,23 +730,46 @@ bool Client::step(float delta, PixelImage* grab) {
       if (auto* wheel = dynamic_cast<SteeringWheel*>(w); wheel && wheel->grabbed()) look.pressed.insert(w);
     }
 
+  // A frame that would show what the window shows already is not drawn, and nothing is shown:
+  // a still screen costs the GPU nothing. The first frame, a picture asked for and a window the
+  // window system lost the contents of are drawn all the same.
+  const bool force = grab || stepsDone_ <= 1 || redrawAll_ || config_.drawEveryFrame || renderer_->profiling();
+  redrawAll_ = false;
+  const bool scene = engine_->hasActiveScene();
   renderer_->setGhost(ghost && !demo ? ghost->vehicle() : nullptr);
-  if (engine_->hasActiveScene()) renderer_->prepare(engine_->scene(), fbWidth_, fbHeight_);
-  // The last frame goes to the window only now: a software GL drew it on its threads while this
-  // one worked out the next.
+  // While a level stands still (paused, a result, a card over it) its world is shown as it stood:
+  // what the rules keep turning through a pause (a marker's spin) waits for play, and the UI over
+  // it alone is drawn again, over the kept view where there is one.
+  GameManagerScript* gm = demo ? nullptr : gameManager();
+  const bool holdWorld =
+      scene && !force && (still || (gm && engine_->time().timeScale() <= 0)) && renderer_->showing(engine_->scene());
+  if (scene && !holdWorld) renderer_->prepare(engine_->scene(), fbWidth_, fbHeight_);
+
+  bool sceneDrawn = false;
+  double drawing = 0, shown = 0;
+  auto drawScene = [&](bool all) {
+    // The last frame goes to the window only now: a software GL drew it on its threads while
+    // this one worked out the next.
+    const double a = clock();
+    showFrame();
+    const double b = clock();
+    shown += b - a;
+    if (scene) {
+      renderer_->drawScene(engine_->scene(), fbWidth_, fbHeight_, all);
+    } else {
+      gl::bindFramebuffer(0);
+      gl::viewport(0, 0, fbWidth_, fbHeight_);
+      gl::clearColor(0.1f, 0.11f, 0.13f, 1);
+      gl::enable(GL_SCISSOR_TEST, false);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    sceneDrawn = true;
+    drawing += clock() - b;
+  };
   const double tPrepared = clock();
-  showFrame();
-  const double tShown = clock();
-  if (engine_->hasActiveScene()) {
-    renderer_->drawScene(engine_->scene(), fbWidth_, fbHeight_);
-  } else {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, fbWidth_, fbHeight_);
-    glClearColor(0.1f, 0.11f, 0.13f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-  }
-  double t3 = clock();
-  glViewport(0, 0, fbWidth_, fbHeight_);
+  if (force || !scene || (!holdWorld && !renderer_->unchanged())) drawScene(force);
+  const double t3 = clock(), drawnFirst = drawing + shown;
+  gl::viewport(0, 0, fbWidth_, fbHeight_);
   DemoOverlay overlay;
   const bool showDemo = demos_ && demos_->playing();
   if (showDemo) {
@@ -748,25 +783,48 @@ bool Client::step(float delta, PixelImage* grab) {
   ui_->build(layout(), look, showDemo ? nullptr : adverts_, dt > 0 ? dt : 1.0f / 60, showDemo ? &overlay : nullptr);
   // The UI's texture first, so that a scaled view takes it in the pass that scales it up. The
   // first frame, which start-up waits for, draws it straight over the window.
+  bool drawn = true;
   if (stepsDone_ <= 1) {
     renderer_->present();
     ui_->drawDirect(fbWidth_, fbHeight_);
   } else {
     ui_->renderLayer(fbWidth_, fbHeight_);
-    if (!renderer_->present(ui_->layerTexture())) ui_->composite();
+    if (!sceneDrawn && ui_->tilesDrawn() == 0) {
+      drawn = false;  // neither the scene nor the UI changed: the window keeps the last frame
+    } else {
+      // The UI changed over a scene that did not (or is held): drawn again unless a target keeps it.
+      if (!sceneDrawn && renderer_->keepsScene()) renderer_->showKept();
+      else if (!sceneDrawn) drawScene(true);
+      if (!renderer_->present(ui_->layerTexture())) ui_->composite();
+    }
   }
-  if (grab) *grab = readFramebuffer(fbWidth_, fbHeight_);  // the back buffer, before it is shown
-  if (renderer_->profiling()) glFinish();                  // the UI's drawing in its own time
+  if (drawn) {
+    lastDrawnTicks_ = SDL_GetPerformanceCounter();
+    if (grab) *grab = readFramebuffer(fbWidth_, fbHeight_);  // the back buffer, before it is shown
+    if (renderer_->profiling()) glFinish();                  // the UI's drawing in its own time
+#ifndef __EMSCRIPTEN__
+    glFlush();  // drawn from now on the GL's threads (a page hands its frame over by itself)
+#endif
+    swapDue_ = true;
+  }
   double t4 = clock();
-  glFlush();  // drawn from now on the GL's threads
-  swapDue_ = true;
   const bool going = !(quit_ || engine_->quitRequested());
   // Shown at once: the first frame (start-up is timed to it), the last, and one that will wait
-  // for the frame rate's cap anyway.
-  const double spare = config_.maxFps > 0 ? 1.0 / config_.maxFps - (t4 - t0) : 0;
+  // for the frame rate's cap anyway. A frame not drawn waits as a shown one would (a swap that
+  // waits for the screen paces the others).
+  const double cap = config_.maxFps > 0 ? 1.0 / config_.maxFps : 0;
+  const double spare = (drawn || delta >= 0 ? cap : std::max(cap, config_.stillInterval)) - (t4 - t0);
   if (stepsDone_ <= 1 || !going || spare > 0.001) showFrame();
   double t5 = clock();
-  timings_ = {t1 - t0, t2 - t1, (tPrepared - t2) + (t3 - tShown), t4 - t3, (tShown - tPrepared) + (t5 - t4)};
+  timings_ = {t1 - t0,           t2 - t1,       (tPrepared - t2) + drawing, (t4 - t3) - (drawing + shown - drawnFirst),
+              shown + (t5 - t4), tPrepared - t2};
+  // Resting: nothing on screen changed for a while and the game stands still (paused, a card, a
+  // menu at rest); the loop may wait for input (see resting()).
+  const double sinceDrawn = static_cast<double>(SDL_GetPerformanceCounter() - lastDrawnTicks_) /
+                            static_cast<double>(SDL_GetPerformanceFrequency());
+  const bool standing = still || !gm || engine_->time().timeScale() <= 0;
+  resting_ = delta < 0 && !recorder && !demo && !drawn && events == 0 && standing && sinceDrawn >= kSettleSeconds;
+  if (drawn) ++framesDrawn_;
   if (spare > 0.001) SDL_Delay(static_cast<Uint32>(spare * 1000));
   return going;
 }
@@ -906,7 +964,10 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   cfg.height = options.height;
   cfg.fullscreen = options.fullscreen;
   cfg.vsync = !shooting;
-  cfg.maxFps = shooting ? 0 : 144;
+  // Where the page paces the frames (a browser's animation frames) nothing waits of its own: a
+  // wait there would spin on the clock.
+  cfg.maxFps = shooting || platform::pagePacesFrames() ? 0 : 144;
+  cfg.stillInterval = platform::pagePacesFrames() ? 0 : 1.0 / 60;
   cfg.followFocus = !shooting;
   try {
     run->client = std::make_unique<Client>(engine, cfg);
@@ -971,6 +1032,8 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   auto frame = [r, frames, shooting, fixedStep] {
     const bool last = shooting && r->frame == frames - 1;
     const bool stepped = r->client->step(fixedStep ? 1.0f / 60 : -1, last ? &r->img : nullptr);
+    // A still screen: wait for input (or a quarter of a second) before the next step.
+    if (stepped && r->client->resting()) platform::rest(0.25);
     if (r->frame == 0) r->rt.engine().log().info("first frame shown");  // start-up is timed to this line
     if (!stepped) {
       if (shooting && r->img.width == 0) r->client->step(1.0f / 60, &r->img);  // quit early: still the picture

@@ -39,6 +39,11 @@ struct WindowConfig {
   int maxFps = 0;       // 0: no cap; else frames are spaced at least 1/maxFps apart (for when vsync
                         // is not honoured, as under a virtual display)
   bool hidden = false;  // tests
+  // Draws every frame even when it would look as the last one (benchmarks of the drawing).
+  bool drawEveryFrame = false;
+  // A frame that is not drawn (nothing changed) still takes this long, where nothing else paces
+  // the loop (a swap that waits for the screen); 0 where the loop is paced for it (a page).
+  double stillInterval = 1.0 / 60;
   bool audio = true;
   // The window's focus and visibility suspend the game. Off for runs that must go frame for frame
   // whatever the window system does (a scenario, a screenshot).
@@ -122,8 +127,15 @@ class Client {
   // the software rasteriser), so most of the drawing shows up in swap.
   struct Timings {
     double events = 0, frame = 0, render = 0, ui = 0, swap = 0;
+    double prepare = 0;  // of render: what is in view and what moved (Renderer::prepare)
   };
   const Timings& timings() const { return timings_; }
+  // The last step drew nothing, the game stands still (paused, a card, a menu at rest), no input
+  // came and nothing on screen changed for a while: the loop may wait for input, or a few
+  // times a second, instead of stepping (platform::rest). A still screen costs nothing then.
+  bool resting() const { return resting_; }
+  // Frames drawn so far (a step that showed nothing new draws none).
+  long framesDrawn() const { return framesDrawn_; }
   // Puts the last frame drawn in the window, if it is not there yet. A step shows its frame at
   // the start of the next one, once that one's batches are made (see Renderer::prepare).
   void showFrame();
@@ -195,7 +207,11 @@ class Client {
   bool suspended_ = false;
   bool held_ = false;  // the game was frozen at the last step
   Timings timings_;
-  bool swapDue_ = false;  // a frame is drawn and not yet shown
+  bool swapDue_ = false;    // a frame is drawn and not yet shown
+  bool redrawAll_ = false;  // the window system may have lost the window's contents
+  bool resting_ = false;
+  long framesDrawn_ = 0;
+  Uint64 lastDrawnTicks_ = 0;  // when a frame was last drawn
   Uint64 lastTicks_ = 0;
   double frameSeconds_[32] = {};
   int frameIndex_ = 0, frameSamples_ = 0;

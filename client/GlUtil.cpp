@@ -9,14 +9,13 @@ namespace sc::client {
 
 bool glIsEs() { return platform::glIsEs(); }
 
-void uploadMipmappedRgba(const unsigned char* pixels, int side) {
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-  std::vector<unsigned char> above(pixels, pixels + static_cast<std::size_t>(side) * side * 4), level;
-  int top = 0;
+std::vector<std::vector<unsigned char>> mipChain(const unsigned char* pixels, int side) {
+  std::vector<std::vector<unsigned char>> out;
+  out.emplace_back(pixels, pixels + static_cast<std::size_t>(side) * side * 4);
   for (int s = side / 2; s >= 1; s /= 2) {
+    const std::vector<unsigned char>& above = out.back();
     const int w = s * 2;
-    level.assign(static_cast<std::size_t>(s) * s * 4, 0);
+    std::vector<unsigned char> level(static_cast<std::size_t>(s) * s * 4, 0);
     for (int y = 0; y < s; ++y)
       for (int x = 0; x < s; ++x)
         for (int c = 0; c < 4; ++c) {
@@ -26,10 +25,19 @@ void uploadMipmappedRgba(const unsigned char* pixels, int side) {
           unsigned sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
           level[(static_cast<std::size_t>(y) * s + x) * 4 + c] = static_cast<unsigned char>((sum + 2) / 4);
         }
-    glTexImage2D(GL_TEXTURE_2D, ++top, GL_RGBA8, s, s, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
-    above.swap(level);
+    out.push_back(std::move(level));
   }
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, top);
+  return out;
+}
+
+void uploadMipmappedRgba(const unsigned char* pixels, int side) {
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  const auto levels = mipChain(pixels, side);
+  for (std::size_t l = 0; l < levels.size(); ++l) {
+    const int s = side >> l;
+    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), GL_RGBA8, s, s, 0, GL_RGBA, GL_UNSIGNED_BYTE, levels[l].data());
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size() - 1));
 }
 
 namespace {
@@ -37,7 +45,8 @@ namespace {
 std::string header(bool fragment) {
   if (glIsEs()) {
     std::string h = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
-    if (fragment) h += "precision highp sampler2D;\nprecision highp sampler2DShadow;\n";
+    if (fragment)
+      h += "precision highp sampler2D;\nprecision highp sampler2DShadow;\nprecision highp sampler2DArray;\n";
     return h;
   }
   return "#version 330 core\n";

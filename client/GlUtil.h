@@ -3,6 +3,7 @@
 #include "client/Gl.h"
 
 #include <string>
+#include <vector>
 
 namespace sc::client {
 
@@ -16,5 +17,7 @@ bool glIsEs();
 // with every mip level, each averaged from the one above on the CPU: a software GL's
 // glGenerateMipmap renders each level through its blitter, much slower for small textures.
 void uploadMipmappedRgba(const unsigned char* pixels, int side);
+// The same image's mip levels, the top one first (side, side / 2 ... 1).
+std::vector<std::vector<unsigned char>> mipChain(const unsigned char* pixels, int side);
 
 }  // namespace sc::client

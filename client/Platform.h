@@ -31,6 +31,13 @@ bool glIsEs();
 // after main has returned.
 void runFrames(std::function<bool()> frame, std::function<void()> done);
 
+// True where something outside the game paces the frames (a browser's animation frames), so the
+// loop never waits of its own.
+bool pagePacesFrames();
+// The screen stands still: the next frame comes after `seconds`, or sooner at any input. On the
+// desktop this waits; in the browser the page's frames stop until then, and this returns.
+void rest(double seconds);
+
 // True where the sounds are better made after the first frame is on screen (the page, where
 // nothing sounds before a tap anyway) than before it.
 bool audioAfterFirstFrame();

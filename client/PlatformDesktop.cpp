@@ -33,6 +33,10 @@ void runFrames(std::function<bool()> frame, std::function<void()> done) {
   if (done) done();
 }
 
+bool pagePacesFrames() { return false; }
+
+void rest(double seconds) { SDL_WaitEventTimeout(nullptr, static_cast<int>(seconds * 1000)); }
+
 bool audioAfterFirstFrame() { return false; }
 
 void chooseAudioDriver() {

@@ -30,6 +30,20 @@ Engine* gEngine = nullptr;
 PrefsFile* gPrefs = nullptr;
 Client* gClient = nullptr;
 
+bool gResting = false;  // the page's frames are stopped until input or a timer
+
+void wake(void* = nullptr) {
+  if (!gResting) return;
+  gResting = false;
+  emscripten_resume_main_loop();
+}
+
+// Any event SDL takes from the page (a touch, a key, the window's size) brings the frames back.
+int wakeOnEvent(void*, SDL_Event*) {
+  wake();
+  return 0;
+}
+
 void oneFrame() {
   if (!gFrame || gFrame()) return;
   emscripten_cancel_main_loop();
@@ -58,6 +72,20 @@ void runFrames(std::function<bool()> frame, std::function<void()> done) {
   gDone = std::move(done);
   // The browser's own frame pacing; this returns and main ends, the frames go on.
   emscripten_set_main_loop(oneFrame, 0, 0);
+}
+
+bool pagePacesFrames() { return true; }
+
+void rest(double seconds) {
+  static bool watching = false;
+  if (!watching) {
+    SDL_AddEventWatch(wakeOnEvent, nullptr);
+    watching = true;
+  }
+  if (gResting) return;
+  gResting = true;
+  emscripten_pause_main_loop();
+  emscripten_async_call(wake, nullptr, static_cast<int>(seconds * 1000));
 }
 
 bool audioAfterFirstFrame() { return true; }
@@ -168,6 +196,23 @@ EMSCRIPTEN_KEEPALIVE void sc_tilt(float x, float y, float z) {
   if (!platform::gEngine) return;
   platform::gEngine->input().setAcceleration(Vec3{x, y, z});
   platform::gEngine->input().setTiltAvailable(true);
+}
+
+// The last frame's times in milliseconds, for the page's benchmarks (cheap enough to read every
+// frame): 0 the game's logic (its physics steps among it), 1 the scene's drawing, 2 the UI's,
+// 3 of the drawing what is in view and what moved; 4 the game clock in seconds (its steps follow
+// from it).
+EMSCRIPTEN_KEEPALIVE double sc_frame_timing(int which) {
+  if (!platform::gClient) return 0;
+  const Client::Timings& t = platform::gClient->timings();
+  switch (which) {
+    case 0: return t.frame * 1000;
+    case 1: return t.render * 1000;
+    case 2: return t.ui * 1000;
+    case 3: return t.prepare * 1000;
+    case 4: return platform::gEngine ? platform::gEngine->time().time() : 0;
+    default: return 0;
+  }
 }
 
 // What the page's tests look at, as JSON: the scene, the clock, the vehicle, the game's panels,

@@ -7,301 +7,23 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <stdexcept>
+#include <string>
 
+#include "client/GlState.h"
 #include "client/GlUtil.h"
-#include "client/Patterns.h"
+#include "client/RenderShaders.h"
 #include "platform/Log.h"
 
 namespace sc::client {
 
 namespace {
 
-// ---- shaders ----
-
-// Vertices arrive in world space. Lighting is worked out per vertex (flat faces get the same
-// result as per pixel), since a software rasteriser pays for every instruction of the pixel
-// shader on every pixel.
-const char* kMainVs = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUV;
-layout(location = 3) in vec4 aColor;
-layout(location = 4) in vec4 aEmission;
-uniform mat4 uViewProj;
-uniform mat4 uShadowMat;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
-uniform vec3 uEye;
-uniform vec3 uFogColor;
-out vec4 vColor;
-out vec3 vEmission;
-out vec3 vAmbient;
-out vec3 vSun;
-out vec2 vUV;
-out vec3 vShadow;
-out float vAccent;
-out vec3 vWorld;
-out vec3 vFogGlow;
-out vec3 vNormal;
-out float vFog;
-out vec4 vMul;
-out vec3 vAdd;
-void main() {
-  float ndl = max(dot(aNormal, uSunDir), 0.0);
-#if DETAIL
-  // Sky light: bluer from above, a warm bounce from the ground below; faces low down and facing
-  // sideways or down get less of it (what an occlusion pass would find near the ground).
-  vec3 sky = uAmbient * vec3(1.04, 1.08, 1.2);
-  vec3 ground = uAmbient * vec3(0.78, 0.7, 0.6);
-  float up = aNormal.y * 0.5 + 0.5;
-  float low = clamp(aPos.y / 1.8, 0.0, 1.0);
-  float occlusion = mix(1.0, 0.62 + 0.38 * low, 1.0 - max(aNormal.y, 0.0));
-  vAmbient = mix(ground, sky, up) * occlusion;
-#else
-  vAmbient = uAmbient * (0.78 + 0.22 * aNormal.y);
-#endif
-  vSun = uSunColor * ndl;
-#if SHADOWS == 0
-  // Nothing shades the sun: one light a vertex, one fewer value to carry to every pixel.
-  vAmbient += vSun;
-#endif
-  vUV = aUV;
-  vColor = aColor;
-  vEmission = aEmission.rgb;
-  vAccent = aEmission.a;
-  // The light's box is orthographic: w stays 1. Faces turned from the sun get more bias.
-  vec4 sp = uShadowMat * vec4(aPos, 1.0);
-  vShadow = sp.xyz * 0.5 + 0.5;
-  vShadow.z -= 0.00015 + 0.0006 * (1.0 - ndl);
-  vWorld = aPos;
-  // The fog takes the sky's glow round the sun, so far things melt into the sky behind them.
-  float s = max(dot(normalize(aPos - uEye), uSunDir), 0.0);
-  vFogGlow = uSunColor * (pow(s, 24.0) * 0.18);
-#if !PIXEL_FOG
-  // Kept as what is left of the colour and what the fog adds: a multiply and an add a pixel.
-  float fog = fogAt(length(aPos - uEye));
-  vFog = 1.0 - fog;
-  vFogGlow = (uFogColor + vFogGlow) * fog;
-#endif
-#if GLOSS
-  vNormal = aNormal;
-#endif
-#if FOLD
-  // No shadow, no gloss, fog by the vertex: all but the texture is known here, so a pixel pays
-  // one multiply and one add, and a triangle carries two values instead of seven.
-  vec3 surface = aColor.rgb * (1.0 - aEmission.a) * vAmbient;
-  vec3 extra = vec3(0.80, 0.82, 0.85) * aEmission.a * vAmbient + aEmission.rgb;
-  vMul = vec4(surface * vFog, aColor.a);
-  vAdd = extra * vFog + vFogGlow;
-#if !TEXTURED
-  vMul.rgb += vAdd;
-#endif
-#endif
-  gl_Position = uViewProj * vec4(aPos, 1.0);
-}
-)";
-
-// SHADOWS is 0 (none), 1 (one tap), 2 (four taps) or 3 (four over a wider disc), TEXTURED 0 or
-// 1, DETAIL 0 or 1 (sky light), FOLD 1 where the vertex works out all but the texture. A software rasteriser runs both
-// sides of a branch, so these are chosen when the shader is built, not by uniforms.
-const char* kMainFs = R"(
-in vec4 vColor;
-in vec3 vEmission;
-in vec3 vAmbient;
-in vec3 vSun;
-in vec2 vUV;
-in vec3 vShadow;
-in float vAccent;
-in vec3 vWorld;
-in vec3 vFogGlow;
-in vec3 vNormal;
-in float vFog;
-uniform sampler2D uTex;
-uniform sampler2DShadow uShadow;
-uniform float uShadowTexel;
-uniform vec3 uFogColor;
-uniform vec3 uEye;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-out vec4 oColor;
-#if FOLD
-in vec4 vMul;
-in vec3 vAdd;
-void main() {
-#if TEXTURED
-  vec4 t = texture(uTex, vUV);
-  oColor = vec4(grade(t.rgb * vMul.rgb + vAdd), t.a * vMul.a);
-#else
-  oColor = vec4(grade(vMul.rgb), vMul.a);
-#endif
-}
-#else
-float shadowAt(vec3 sc) {
-#if SHADOWS == 0
-  return 1.0;
-#else
-  // Outside the map is lit.
-  float inside = step(0.0, sc.x) * step(sc.x, 1.0) * step(0.0, sc.y) * step(sc.y, 1.0) * step(sc.z, 1.0);
-#if SHADOWS == 1
-  float s = texture(uShadow, sc);
-#elif SHADOWS == 2
-  float t = uShadowTexel;
-  float s = 0.25 * (texture(uShadow, sc + vec3(-t, -t, 0.0)) + texture(uShadow, sc + vec3(t, -t, 0.0)) +
-                    texture(uShadow, sc + vec3(-t, t, 0.0)) + texture(uShadow, sc + vec3(t, t, 0.0)));
-#else
-  // Four filtered taps over a wider square: a softer edge for the price of the narrow one.
-  float t = uShadowTexel * 1.75;
-  float s = 0.25 * (texture(uShadow, sc + vec3(-t, -0.35 * t, 0.0)) + texture(uShadow, sc + vec3(t, 0.35 * t, 0.0)) +
-                    texture(uShadow, sc + vec3(-0.35 * t, t, 0.0)) + texture(uShadow, sc + vec3(0.35 * t, -t, 0.0)));
-#endif
-  return mix(1.0, s, inside);
-#endif
-}
-void main() {
-#if TEXTURED
-  vec4 base = texture(uTex, vUV) * vColor;
-#else
-  vec4 base = vColor;
-#endif
-  base.rgb = mix(base.rgb, vec3(0.80, 0.82, 0.85), vAccent);
-  float shadow = shadowAt(vShadow);
-#if SHADOWS == 0
-  vec3 lit = base.rgb * vAmbient + vEmission;
-#else
-  vec3 lit = base.rgb * (vAmbient + vSun * shadow) + vEmission;
-#endif
-#if GLOSS
-  // A glint where the sun's reflection meets the eye, and the sky's sheen on faces seen at a
-  // slant (roads and glass far ahead, the sides of the vehicles).
-  vec3 n = normalize(vNormal);
-  vec3 v = normalize(uEye - vWorld);
-  // Powers by multiplying: a software GL works pow out as exp2(log2), far dearer a pixel.
-  float h = max(dot(n, normalize(v + uSunDir)), 0.0);
-  float h2 = h * h, h4 = h2 * h2, h8 = h4 * h4;
-  float glint = h8 * h8 * h8;
-  float r = 1.0 - max(dot(n, v), 0.0);
-  float sheen = r * r * r;
-  lit = mix(lit, uFogColor, sheen * 0.45) + uSunColor * (glint * 0.5 * shadow);
-#endif
-#if PIXEL_FOG
-  float fog = fogAt(length(vWorld - uEye));
-  oColor = vec4(grade(mix(lit, uFogColor + vFogGlow, fog)), base.a);
-#else
-  oColor = vec4(grade(lit * vFog + vFogGlow), base.a);
-#endif
-}
-#endif
-)";
-
-// Fog thickens with distance and takes everything near the draw distance. PIXEL_FOG 1 works it
-// out for each pixel, 0 for each vertex (a large face then fogs a little unevenly).
-const char* kFog = R"(
-uniform float uFogDensity;
-uniform float uDrawDistance;
-float fogAt(float d) {
-  float fd = d * uFogDensity;
-  return max(1.0 - exp(-fd * fd), clamp((d - uDrawDistance * 0.7) / (uDrawDistance * 0.3), 0.0, 1.0));
-}
-)";
-
-// GRADE 1: a gentle contrast curve and a little more colour; 2: stronger, with a soft vignette.
-// The scene and the sky take the same grade.
-const char* kGrade = R"(
-uniform vec2 uViewport;
-vec3 grade(vec3 c) {
-#if GRADE
-#if GRADE == 1
-  const float curve = 0.3, colour = 1.1;
-#else
-  const float curve = 0.45, colour = 1.18;
-#endif
-  c = clamp(c, 0.0, 1.0);
-  c = mix(c, c * c * (3.0 - 2.0 * c), curve);
-  float l = dot(c, vec3(0.3, 0.59, 0.11));
-  c = clamp(mix(vec3(l), c, colour), 0.0, 1.0);
-#if GRADE == 2
-  vec2 p = gl_FragCoord.xy / uViewport - 0.5;
-  c *= 1.0 - 0.28 * dot(p, p);
-#endif
-#endif
-  return c;
-}
-)";
-
-const char* kShadowVs = R"(
-layout(location = 0) in vec3 aPos;
-uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * vec4(aPos, 1.0); }
-)";
-
-const char* kShadowFs = R"(
-out vec4 oColor;
-void main() { oColor = vec4(1.0); }
-)";
-
-const char* kUpscaleVs = R"(
-out vec2 vUV;
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  vUV = p;
-  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-const char* kUpscaleFs = R"(
-in vec2 vUV;
-uniform sampler2D uTex;
-out vec4 oColor;
-#ifdef UI
-uniform sampler2D uUi;
-#endif
-void main() {
-  vec3 c = texture(uTex, vUV).rgb;
-#ifdef UI
-  vec4 ui = texelFetch(uUi, ivec2(gl_FragCoord.xy), 0);  // premultiplied
-  c = ui.rgb + c * (1.0 - ui.a);
-#endif
-  oColor = vec4(c, 1.0);
-}
-)";
-
-const char* kSkyVs = R"(
-out vec2 vNdc;
-void main() {
-  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  vNdc = p;
-  gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-const char* kSkyFs = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec3 uEye;
-uniform vec3 uZenith;
-uniform vec3 uHorizon;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-out vec4 oColor;
-void main() {
-  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 ray = normalize(far.xyz / far.w - uEye);
-  float up = ray.y;
-  vec3 sky = mix(uHorizon, uZenith, pow(clamp(up, 0.0, 1.0), 0.6));
-  vec3 ground = uHorizon * 0.92;
-  vec3 c = up >= 0.0 ? sky : mix(uHorizon, ground, clamp(-up * 6.0, 0.0, 1.0));
-  float s = max(dot(ray, uSunDir), 0.0);
-  c += uSunColor * (pow(s, 900.0) * 2.0 + pow(s, 24.0) * 0.18);
-  oColor = vec4(grade(c), 1.0);
-}
-)";
-
 // Metres of the light's box along the light, centred on the ground it shades.
 constexpr float kShadowDepth = 400;
+// The upscale pass's texture units: the view, the UI.
+constexpr int kUpscaleUnit = 4, kUpscaleUiUnit = 5;
 
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
-
-std::uint8_t unorm(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 std::array<Vec4, 6> frustumPlanes(const Mat4& m) {
   // Rows of the clip matrix (glm is column major: m[col][row]).
@@ -312,97 +34,87 @@ std::array<Vec4, 6> frustumPlanes(const Mat4& m) {
   return p;
 }
 
-bool sphereVisible(const std::array<Vec4, 6>& planes, const Vec3& c, float r) {
-  for (auto& p : planes)
-    if (glm::dot(Vec3(p), c) + p.w < -r) return false;
-  return true;
-}
-
 bool usable(const Component* c) {
   return c && c->enabled() && c->gameObject().activeInHierarchy() && !c->gameObject().destroyPending();
+}
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  return h * 0xff51afd7ed558ccdull;
+}
+template <class T>
+std::uint64_t mixBytes(std::uint64_t h, const T& v) {
+  const auto* p = reinterpret_cast<const unsigned char*>(&v);
+  for (std::size_t i = 0; i < sizeof(T); i += 8) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p + i, std::min<std::size_t>(8, sizeof(T) - i));
+    h = mix(h, w);
+  }
+  return h;
+}
+
+// A phone's graphics, by GL_RENDERER; in the browser, where the name is hidden, every GL is
+// taken for one (phones are what play there).
+bool phoneRenderer(const std::string& name) {
+#ifdef __EMSCRIPTEN__
+  (void)name;
+  return true;
+#else
+  for (const char* phone : {"Mali", "Adreno", "PowerVR", "Apple", "Immortalis", "Xclipse"})
+    if (name.find(phone) != std::string::npos) return true;
+  return false;
+#endif
+}
+
+void copy3(float* to, const Vec3& v) {
+  to[0] = v.x;
+  to[1] = v.y;
+  to[2] = v.z;
 }
 
 }  // namespace
 
 Renderer::Renderer(Log& log, int level) : log_(log) {
+  gl::forget();  // a new context
   // The scene program's variants are built when a frame first needs them (mainProgram): a
   // quality level uses few of them, and a software GL compiles each for a long while.
-  shadowProgram_ = buildProgram("shadow", kShadowVs, kShadowFs);
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
   // Anisotropic filtering is nearly free on a graphics chip and ruinous on a software rasteriser.
   const char* glRenderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  software_ = softwareRenderer(glRenderer ? glRenderer : "");
+  const std::string rendererName = glRenderer ? glRenderer : "";
+  software_ = softwareRenderer(rendererName);
+  compactShadows_ = software_ || phoneRenderer(rendererName);
   if (!software_ &&
       (glHasExtension("GL_EXT_texture_filter_anisotropic") || glHasExtension("GL_ARB_texture_filter_anisotropic")))
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy_);
 
-  for (int s = 0; s < kMeshShapeCount; ++s) {
-    for (int lod = 0; lod < 2; ++lod)
-      meshes_[static_cast<std::size_t>(s)][static_cast<std::size_t>(lod)] = buildMesh(static_cast<MeshShape>(s), lod);
-    const MeshData& m = meshes_[static_cast<std::size_t>(s)][1];
-    radius_[static_cast<std::size_t>(s)] = std::max(glm::length(m.boundsMin), glm::length(m.boundsMax));
-  }
-
-  glGenVertexArrays(1, &vao_);
-  glBindVertexArray(vao_);
-  glGenBuffers(1, &vbo_);
-  glGenBuffers(1, &ibo_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-  auto at = [](std::size_t off) { return reinterpret_cast<const void*>(off); };
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), at(offsetof(GpuVertex, pos)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), at(offsetof(GpuVertex, normal)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), at(offsetof(GpuVertex, uv)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), at(offsetof(GpuVertex, color)));
-  glEnableVertexAttribArray(4);
-  glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), at(offsetof(GpuVertex, emission)));
-
-  glGenVertexArrays(1, &shadowVao_);
-  glBindVertexArray(shadowVao_);
-  glGenBuffers(1, &shadowVbo_);
-  glGenBuffers(1, &shadowIbo_);
-  glBindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shadowIbo_);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
-  glBindVertexArray(0);
-
+  meshes_ = std::make_unique<MeshLibrary>();
+  textures_ = std::make_unique<PatternTextures>();
+  geometry_ = std::make_unique<SceneGeometry>(*meshes_, *textures_);
   glGenVertexArrays(1, &skyVao_);
-
-  const std::uint8_t white[4] = {255, 255, 255, 255};
-  glGenTextures(1, &whiteTex_);
-  glBindTexture(GL_TEXTURE_2D, whiteTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glGenBuffers(1, &frameUbo_);
+  glBindBuffer(GL_UNIFORM_BUFFER, frameUbo_);
+  glBufferData(GL_UNIFORM_BUFFER, sizeof(shaders::FrameBlock), nullptr, GL_DYNAMIC_DRAW);
+  glBindBuffer(GL_UNIFORM_BUFFER, 0);
   setQuality(level);
 }
 
 Renderer::~Renderer() {
-  for (auto& [k, t] : textures_) glDeleteTextures(1, &t.tex);
-  glDeleteTextures(1, &whiteTex_);
-  glDeleteVertexArrays(1, &vao_);
-  glDeleteBuffers(1, &vbo_);
-  glDeleteBuffers(1, &ibo_);
-  glDeleteVertexArrays(1, &shadowVao_);
-  glDeleteBuffers(1, &shadowVbo_);
-  glDeleteBuffers(1, &shadowIbo_);
+  geometry_.reset();
+  textures_.reset();
+  meshes_.reset();
   glDeleteVertexArrays(1, &skyVao_);
+  glDeleteBuffers(1, &frameUbo_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
   if (targetFbo_) glDeleteFramebuffers(1, &targetFbo_);
   if (targetColor_) glDeleteRenderbuffers(1, &targetColor_);
   if (targetDepth_) glDeleteRenderbuffers(1, &targetDepth_);
   if (targetTex_) glDeleteTextures(1, &targetTex_);
-  if (upscaleProgram_) glDeleteProgram(upscaleProgram_);
-  if (upscaleUiProgram_) glDeleteProgram(upscaleUiProgram_);
+  for (GLuint p : {upscaleProgram_, upscaleUiProgram_, shadowPrograms_[0], shadowPrograms_[1]})
+    if (p) glDeleteProgram(p);
   for (auto& [k, p] : mainPrograms_)
     if (p) glDeleteProgram(p);
-  glDeleteProgram(shadowProgram_);
   for (GLuint p : skyPrograms_)
     if (p) glDeleteProgram(p);
 }
@@ -421,10 +133,27 @@ void Renderer::setQuality(int level) {
             std::to_string(static_cast<int>(settings_.drawDistance)) + " m, render scale " +
             std::to_string(static_cast<int>(settings_.renderScale * 100)) + "%");
 }
-GLuint Renderer::mainProgram(int shadowTaps, bool textured) {
+
+// ---- programs ----
+
+GLuint Renderer::link(const std::string& name, const std::string& vs, const std::string& fs) {
+  const GLuint p = buildProgram(name, vs, fs);
+  // What every program reads the same way, set once: the frame's block, the texture units.
+  if (const GLuint block = glGetUniformBlockIndex(p, "Frame"); block != GL_INVALID_INDEX)
+    glUniformBlockBinding(p, block, shaders::kFrameBinding);
+  if (const GLuint block = glGetUniformBlockIndex(p, "Bones"); block != GL_INVALID_INDEX)
+    glUniformBlockBinding(p, block, shaders::kBonesBinding);
+  gl::useProgram(p);
+  for (auto [sampler, unit] : {std::pair{"uTex", shaders::kPatternUnit}, std::pair{"uShadow", shaders::kShadowUnit}})
+    if (const GLint at = glGetUniformLocation(p, sampler); at >= 0) glUniform1i(at, unit);
+  return p;
+}
+
+GLuint Renderer::mainProgram(int shadowTaps, bool textured, bool moving) {
   const int grade = std::clamp(settings_.grade, 0, 2);
   const unsigned k = static_cast<unsigned>(shadowTaps) | (textured ? 4u : 0u) | (settings_.skyLight ? 8u : 0u) |
-                     (settings_.pixelFog ? 16u : 0u) | (settings_.gloss ? 32u : 0u) | static_cast<unsigned>(grade) << 6;
+                     (settings_.pixelFog ? 16u : 0u) | (settings_.gloss ? 32u : 0u) |
+                     static_cast<unsigned>(grade) << 6 | (moving ? 256u : 0u);
   GLuint& p = mainPrograms_[k];
   // Built when a quality level first needs it, so starting the game compiles only what it draws with.
   if (!p) {
@@ -432,8 +161,10 @@ GLuint Renderer::mainProgram(int shadowTaps, bool textured) {
     const std::string defs = def("SHADOWS", shadowTaps) + def("TEXTURED", textured) +
                              def("DETAIL", settings_.skyLight) + def("GRADE", grade) +
                              def("PIXEL_FOG", settings_.pixelFog) + def("GLOSS", settings_.gloss) +
-                             def("FOLD", shadowTaps == 0 && !settings_.pixelFog && !settings_.gloss);
-    p = buildProgram("scene", defs + kFog + kMainVs, defs + kGrade + kFog + kMainFs);
+                             def("FOLD", shadowTaps == 0 && !settings_.pixelFog && !settings_.gloss) +
+                             def("MOVING", moving) + def("BONE_ROWS", 3 * shaders::kBonesPerGroup);
+    p = link("scene", defs + shaders::kFrameBlock + shaders::kFog + shaders::kBones + shaders::kMainVs,
+             defs + shaders::kFrameBlock + shaders::kGrade + shaders::kFog + shaders::kMainFs);
   }
   return p;
 }
@@ -443,72 +174,62 @@ GLuint Renderer::skyProgram(int grade) {
   GLuint& p = skyPrograms_[static_cast<std::size_t>(grade)];
   if (!p) {
     const std::string defs = "#define GRADE " + std::to_string(grade) + "\n";
-    p = buildProgram("sky", kSkyVs, defs + kGrade + kSkyFs);
+    p = link("sky", shaders::kSkyVs, defs + shaders::kFrameBlock + shaders::kGrade + shaders::kSkyFs);
   }
   return p;
 }
 
-void Renderer::setFilter(TextureEntry& e) {
-  glBindTexture(GL_TEXTURE_2D, e.tex);
-  // The nearest texel costs a software rasteriser a quarter of a filtered one.
-  const bool b = settings_.bilinear;
-  const GLint minFilter = !settings_.mipmaps    ? (b ? GL_LINEAR : GL_NEAREST)
-                          : settings_.trilinear ? GL_LINEAR_MIPMAP_LINEAR
-                          : b                   ? GL_LINEAR_MIPMAP_NEAREST
-                                                : GL_NEAREST_MIPMAP_NEAREST;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, b ? GL_LINEAR : GL_NEAREST);
-  // Slanted roads and facades stay sharp instead of blurring (an extension nearly everywhere, WebGL 2 too).
-  if (maxAnisotropy_ > 1)
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
-                    settings_.trilinear ? std::min(4.0f, maxAnisotropy_) : 1.0f);
-  e.mipmapped = settings_.mipmaps;
-  e.trilinear = settings_.trilinear;
-  e.bilinear = settings_.bilinear;
-}
-const Renderer::TextureEntry* Renderer::textureFor(const Texture* t) {
-  if (!t) return nullptr;
-  if (t->pattern == Texture::Pattern::Solid && t->colorA == Color{1, 1, 1, 1}) return nullptr;
-  auto it = textures_.find(t);
-  if (it != textures_.end()) {
-    TextureEntry& e = it->second;
-    // A texture freed and another made at the same address, or the pattern edited: make it anew.
-    if (e.ref.valid() && e.pattern == t->pattern && e.a == t->colorA && e.b == t->colorB) {
-      e.scale = t->scale > 0.01f ? t->scale : 1.0f;
-      if (e.mipmapped != settings_.mipmaps || e.trilinear != settings_.trilinear || e.bilinear != settings_.bilinear)
-        setFilter(e);
-      return &e;
-    }
-    glDeleteTextures(1, &e.tex);
-    textures_.erase(it);
+GLuint Renderer::shadowProgram(bool moving) {
+  GLuint& p = shadowPrograms_[moving ? 1 : 0];
+  if (!p) {
+    const std::string defs = std::string("#define MOVING ") + (moving ? "1" : "0") + "\n#define BONE_ROWS " +
+                             std::to_string(3 * shaders::kBonesPerGroup) + "\n";
+    p = link("shadow", defs + shaders::kFrameBlock + shaders::kBones + shaders::kShadowVs, shaders::kShadowFs);
   }
-  TextureEntry e;
-  e.ref = Ref<Texture>(const_cast<Texture*>(t));
-  e.pattern = t->pattern;
-  e.a = t->colorA;
-  e.b = t->colorB;
-  e.scale = t->scale > 0.01f ? t->scale : 1.0f;
-  auto px = patternPixels(t->pattern, t->colorA, t->colorB);
-  double sum[4] = {0, 0, 0, 0};
-  for (std::size_t i = 0; i < px.size(); ++i) sum[i % 4] += px[i];
-  const double n = static_cast<double>(px.size() / 4) * 255.0;
-  e.average = {static_cast<float>(sum[0] / n), static_cast<float>(sum[1] / n), static_cast<float>(sum[2] / n),
-               static_cast<float>(sum[3] / n)};
-  glGenTextures(1, &e.tex);
-  glBindTexture(GL_TEXTURE_2D, e.tex);
-  uploadMipmappedRgba(px.data(), kPatternSize);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  setFilter(e);
-  return &(textures_[t] = std::move(e));
+  return p;
 }
+
+void Renderer::draw(const SceneGeometry::Draw& d, GLuint program) {
+  if (d.count == 0) return;
+  gl::useProgram(program);
+  gl::bindVertexArray(d.vao);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
+                 reinterpret_cast<const void*>(d.first * sizeof(std::uint32_t)));
+  ++stats_.drawCalls;
+}
+
+// The moving things, a group of renderers at a time with the group's matrices bound: their plain
+// (0), textured (1) or shadow (2) triangles.
+void Renderer::drawMoving(GLuint program, int part) {
+  for (const SceneGeometry::MovingGroup& g : geometry_->movingGroups()) {
+    const SceneGeometry::Draw d = part == 0 ? g.plain : part == 1 ? g.textured : g.shadow;
+    if (d.count == 0) continue;
+    gl::bindUniformRange(shaders::kBonesBinding, geometry_->bones(), g.bonesOffset, g.bonesSize);
+    draw(d, program);
+  }
+}
+
+// ---- targets ----
+
+int Renderer::shadowMapSize(int renderHeight) const {
+  if (settings_.shadowMapSize <= 0) return 0;
+  // A texel of the map per row of the view: as sharp as the view shows it, and far fewer texels
+  // to fill where every one costs the processor (or a phone's battery).
+  if (compactShadows_) return std::clamp(renderHeight, 256, settings_.shadowMapSize);
+  return settings_.shadowMapSize;
+}
+
 void Renderer::ensureShadowMap(int size) {
   if (size == shadowSize_) return;
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
   shadowFbo_ = shadowTex_ = 0;
   shadowSize_ = size;
-  if (size <= 0) return;
+  shadowKey_ = 0;
+  if (size <= 0) {
+    gl::forget();
+    return;
+  }
   glGenTextures(1, &shadowTex_);
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   // 16 bits a texel: the light's box is a few hundred metres deep, so a step is under a centimetre,
@@ -533,9 +254,12 @@ void Renderer::ensureShadowMap(int size) {
     shadowFbo_ = shadowTex_ = 0;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl::forget();
 }
+
 void Renderer::ensureTarget(int width, int height, int samples) {
   if (samples == targetSamples_ && width == targetW_ && height == targetH_) return;
+  sceneKept_ = false;
   if (targetFbo_) glDeleteFramebuffers(1, &targetFbo_);
   if (targetColor_) glDeleteRenderbuffers(1, &targetColor_);
   if (targetDepth_) glDeleteRenderbuffers(1, &targetDepth_);
@@ -544,7 +268,10 @@ void Renderer::ensureTarget(int width, int height, int samples) {
   targetSamples_ = samples;
   targetW_ = width;
   targetH_ = height;
-  if (samples < 0) return;  // straight to the window
+  if (samples < 0) {  // straight to the window
+    gl::forget();
+    return;
+  }
   if (samples == 0) {
     glGenTextures(1, &targetTex_);
     glBindTexture(GL_TEXTURE_2D, targetTex_);
@@ -574,428 +301,10 @@ void Renderer::ensureTarget(int width, int height, int samples) {
     targetFbo_ = 0;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl::forget();
 }
 
-// ---- gathering ----
-
-void Renderer::gather() {
-  forgetUnusedCaches();
-  opaque_.clear();
-  transparent_.clear();
-  shadowVertices_.clear();
-  shadowIndices_.clear();
-  // Parents come before their children, so each world matrix is one multiply.
-  const auto& nodes = index_.nodes();
-  worlds_.resize(nodes.size());
-  active_.assign(nodes.size(), 0);
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    const SceneIndex::Node& n = nodes[i];
-    Transform* t = n.transform.tryGet();
-    if (!t) continue;
-    const GameObject& o = t->gameObject();
-    if (!o.activeSelf() || o.destroyPending() || (n.parent >= 0 && !active_[static_cast<std::size_t>(n.parent)]))
-      continue;
-    active_[i] = 1;
-    worlds_[i] = n.parent >= 0 ? worlds_[static_cast<std::size_t>(n.parent)] * t->localMatrix() : t->localMatrix();
-    for (const auto& m : n.meshes)
-      if (MeshRenderer* r = m.tryGet(); r && r->enabled()) addRenderer(*r, worlds_[i]);
-  }
-  if (ghost_ && ghost_->activeInHierarchy()) {
-    drawingGhost_ = true;
-    addGhost(ghost_->transform(), ghost_->transform().localToWorld());
-    drawingGhost_ = false;
-  }
-}
-
-// A ghost is see-through, untextured and washed towards a pale blue, so it reads as no vehicle
-// of the world.
-void Renderer::ghostLook(Item& it) const {
-  const Color tint{0.62f, 0.83f, 1.0f, 1};
-  it.tex = whiteTex_;
-  it.tile = 0;
-  it.color = {it.color.r * 0.45f + tint.r * 0.55f, it.color.g * 0.45f + tint.g * 0.55f,
-              it.color.b * 0.45f + tint.b * 0.55f, it.color.a * ghostOpacity_};
-}
-
-void Renderer::addGhost(const Transform& t, const Mat4& world) {
-  const GameObject& o = t.gameObject();
-  if (!o.activeSelf() || o.destroyPending()) return;
-  for (const Ref<MeshRenderer>& r : o.getComponents<MeshRenderer>())
-    if (r.valid() && r->enabled()) addRenderer(*r, world);
-  for (const Transform* c : t.children()) addGhost(*c, world * c->localMatrix());
-}
-
-const MeshData& Renderer::modelMeshData(const Ref<Model>& owner, const ModelPrimitive& p) {
-  auto it = modelMeshes_.find(&p);
-  // A model freed and another made at the same address: make it anew.
-  if (it != modelMeshes_.end() && it->second.owner.tryGet() == owner.tryGet()) return it->second.mesh;
-  ModelEntry& e = modelMeshes_[&p];
-  e.owner = owner;
-  MeshData& m = e.mesh;
-  m = MeshData();
-  m.vertices.reserve(p.positions.size());
-  for (std::size_t i = 0; i < p.positions.size(); ++i) m.vertices.push_back({p.positions[i], p.normals[i], 0.0f});
-  m.indices = p.indices;
-  m.boundsMin = p.boundsMin;
-  m.boundsMax = p.boundsMax;
-  return m;
-}
-
-void Renderer::addModel(const MeshRenderer& r, const ModelMesh& mesh, const Mat4& world) {
-  const float scale = std::max({glm::length(Vec3(world[0])), glm::length(Vec3(world[1])), glm::length(Vec3(world[2]))});
-  const Vec3 centre(world * Vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1));
-  const float radius = glm::length(mesh.boundsMax - mesh.boundsMin) * 0.5f * scale;
-  const float dist = glm::length(centre - eye_);
-  const float pixels = radius * pixelsPerRadian_ / std::max(dist, 0.01f);
-
-  if (r.castShadows && !drawingGhost_ && castsIntoShadowMap(centre, radius)) {
-    ShadowCache& c = shadowCaster(r, &mesh, world);
-    if (c.positions.empty())
-      for (const ModelPrimitive& p : mesh.primitives) {
-        if (p.transparent) continue;
-        const auto base = static_cast<std::uint32_t>(c.positions.size());
-        for (const Vec3& v : p.positions) c.positions.push_back(Vec3(world * Vec4(v, 1)));
-        for (std::uint32_t i : p.indices) c.indices.push_back(base + i);
-      }
-    appendShadow(c);
-    ++stats_.shadowCasters;
-  }
-  if (culled(centre, radius, dist, pixels)) return;
-  ++stats_.instances;
-  std::uintptr_t part = 0;
-  for (const ModelPrimitive& p : mesh.primitives) {
-    const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(&r) + part++;
-    // Small details vanish before the body does.
-    const float pr = glm::length(p.boundsMax - p.boundsMin) * 0.5f * scale;
-    if (pr * pixelsPerRadian_ / std::max(dist, 0.01f) < settings_.minPixels) continue;
-    Item it;
-    it.mesh = &modelMeshData(r.model, p);
-    it.world = world;
-    it.depth = std::max(0.0f, dist - radius);
-    it.key = key;
-    bool transparent = p.transparent;
-    if (p.slot >= 0) {
-      const Material* mat = r.drawnMaterial(static_cast<std::size_t>(p.slot));
-      if (!mat) mat = r.drawnMaterial(0);
-      transparent = paint(it, mat, dist, radius) || transparent;
-      it.color = {it.color.r * p.color.r, it.color.g * p.color.g, it.color.b * p.color.b, it.color.a * p.color.a};
-    } else {
-      it.color = p.color;
-      it.emission = p.emission;
-      it.tex = whiteTex_;
-      it.tile = 0;
-    }
-    if (drawingGhost_) ghostLook(it);
-    if (transparent || it.color.a < 0.999f) transparent_.push_back(it);
-    else opaque_.push_back(it);
-  }
-}
-
-bool Renderer::paint(Item& it, const Material* mat, float dist, float radius) {
-  it.color = mat ? mat->color : Color{0.75f, 0.75f, 0.75f, 1};
-  it.emission = mat ? mat->emission : Color{0, 0, 0, 1};
-  it.tex = whiteTex_;
-  it.tile = 0;
-  if (const TextureEntry* te = textureFor(mat ? mat->mainTexture.tryGet() : nullptr)) {
-    // Seen from far enough the pattern is a blur of its average colour: draw that, untextured.
-    const float tilePixels = te->scale * pixelsPerRadian_ / std::max(dist - radius, 0.01f);
-    if (tilePixels >= settings_.texturePixels) {
-      it.tex = te->tex;
-      it.tile = te->scale;
-    } else {
-      const Color& a = te->average;
-      it.color = {it.color.r * a.r, it.color.g * a.g, it.color.b * a.b, it.color.a * a.a};
-    }
-  }
-  return mat && mat->transparent;
-}
-
-void Renderer::addRenderer(const MeshRenderer& r, const Mat4& world) {
-  if (const ModelMesh* mm = r.modelMesh(); mm && !r.model->broken) return addModel(r, *mm, world);
-  const int shape = static_cast<int>(r.shape);
-  if (shape < 0 || shape >= kMeshShapeCount) return;
-  const auto s = static_cast<std::size_t>(shape);
-  const Vec3 centre(world[3]);
-  const float scale = std::max({glm::length(Vec3(world[0])), glm::length(Vec3(world[1])), glm::length(Vec3(world[2]))});
-  const float radius = radius_[s] * scale;
-  const float dist = glm::length(centre - eye_);
-  // Size on screen: under a pixel it is not drawn, under a few dozen the coarse mesh will do.
-  const float pixels = radius * pixelsPerRadian_ / std::max(dist, 0.01f);
-
-  if (r.castShadows && !drawingGhost_ && castsIntoShadowMap(centre, radius)) {
-    // Into the shadow map as bare positions, coarse meshes: shadows are soft enough.
-    const MeshData& m = meshes_[s][0];
-    ShadowCache& c = shadowCaster(r, &m, world);
-    if (c.positions.empty()) {
-      for (const MeshVertex& v : m.vertices) c.positions.push_back(Vec3(world * Vec4(v.pos, 1)));
-      c.indices = m.indices;
-    }
-    appendShadow(c);
-    ++stats_.shadowCasters;
-  }
-
-  if (culled(centre, radius, dist, pixels)) return;
-  const Material* mat = r.drawnMaterial(0);
-  Item it;
-  it.mesh = &meshes_[s][pixels < settings_.finePixels ? 0 : 1];
-  it.world = world;
-  it.depth = std::max(0.0f, dist - radius);
-  it.key = reinterpret_cast<std::uintptr_t>(&r);
-  const bool transparent = paint(it, mat, dist, radius);
-  if (drawingGhost_) ghostLook(it);
-  ++stats_.instances;
-  if (transparent || it.color.a < 0.999f) transparent_.push_back(it);
-  else opaque_.push_back(it);
-}
-
-namespace {
-
-bool sameBits(const Mat4& a, const Mat4& b) { return std::memcmp(&a, &b, sizeof(Mat4)) == 0; }
-bool sameBits(const Color& a, const Color& b) { return std::memcmp(&a, &b, sizeof(Color)) == 0; }
-
-}  // namespace
-
-Renderer::ShadowCache& Renderer::shadowCaster(const MeshRenderer& r, const void* mesh, const Mat4& world) {
-  ShadowCache& c = shadowCache_[reinterpret_cast<std::uintptr_t>(&r)];
-  c.usedFrame = framesDrawn_;
-  if (c.mesh != mesh || !sameBits(c.world, world)) {
-    c.mesh = mesh;
-    c.world = world;
-    c.positions.clear();
-    c.indices.clear();
-  }
-  return c;
-}
-
-void Renderer::appendShadow(const ShadowCache& c) {
-  const auto base = static_cast<std::uint32_t>(shadowVertices_.size());
-  shadowVertices_.insert(shadowVertices_.end(), c.positions.begin(), c.positions.end());
-  for (std::uint32_t i : c.indices) shadowIndices_.push_back(base + i);
-}
-
-void Renderer::forgetUnusedCaches() {
-  // What has not been drawn for a few seconds goes; it is made again if it comes back in view.
-  constexpr long kKeep = 256;
-  if (framesDrawn_ % kKeep != 0) return;
-  std::erase_if(emitCache_, [&](const auto& e) { return e.second.usedFrame + kKeep < framesDrawn_; });
-  std::erase_if(shadowCache_, [&](const auto& e) { return e.second.usedFrame + kKeep < framesDrawn_; });
-  forgetGoneAssets();
-}
-
-void Renderer::forgetGoneAssets() {
-  std::size_t gone = 0;
-  for (auto it = textures_.begin(); it != textures_.end();) {
-    if (it->second.ref.valid()) {
-      ++it;
-      continue;
-    }
-    glDeleteTextures(1, &it->second.tex);
-    it = textures_.erase(it);
-    ++gone;
-  }
-  gone += std::erase_if(modelMeshes_, [](const auto& e) { return !e.second.owner.valid(); });
-  // The caches of world-space vertices point at model meshes: none may outlive what it points at.
-  if (gone) {
-    emitCache_.clear();
-    shadowCache_.clear();
-  }
-}
-
-// World-space vertices of one renderer, appended to the frame's buffers: made again only when
-// something they are made from changed.
-void Renderer::emit(const Item& it) {
-  EmitCache& c = emitCache_[it.key];
-  c.usedFrame = framesDrawn_;
-  if (c.mesh != it.mesh || !sameBits(c.world, it.world) || !sameBits(c.color, it.color) ||
-      !sameBits(c.emission, it.emission) || c.tile != it.tile) {
-    c.mesh = it.mesh;
-    c.world = it.world;
-    c.color = it.color;
-    c.emission = it.emission;
-    c.tile = it.tile;
-    c.vertices.clear();
-    makeVertices(it, c.vertices);
-  }
-  const auto base = static_cast<std::uint32_t>(vertices_.size());
-  vertices_.insert(vertices_.end(), c.vertices.begin(), c.vertices.end());
-  for (std::uint32_t i : it.mesh->indices) indices_.push_back(base + i);
-}
-
-void Renderer::makeVertices(const Item& it, std::vector<GpuVertex>& out) {
-  const MeshData& m = *it.mesh;
-  const Mat4& w = it.world;
-  const glm::mat3 r(w);
-  const Vec3 s(glm::length(Vec3(w[0])), glm::length(Vec3(w[1])), glm::length(Vec3(w[2])));
-  // Rotation times scale: a normal goes through M * S^-2.
-  const Vec3 inv2(1 / std::max(s.x * s.x, 1e-12f), 1 / std::max(s.y * s.y, 1e-12f), 1 / std::max(s.z * s.z, 1e-12f));
-  // Box-projected texture: a whole number of tiles across each face, from its bottom left.
-  const Vec3 tiles = it.tile > 0 ? glm::max(Vec3(1), glm::floor(s / it.tile + 0.5f)) : Vec3(1);
-  const std::uint8_t col[4] = {unorm(it.color.r), unorm(it.color.g), unorm(it.color.b), unorm(it.color.a)};
-  for (const MeshVertex& v : m.vertices) {
-    GpuVertex g;
-    const Vec3 p = Vec3(w * Vec4(v.pos, 1));
-    Vec3 n = r * (v.normal * inv2);
-    const float len = glm::length(n);
-    n = len > 1e-12f ? n / len : Vec3(0, 1, 0);
-    g.pos[0] = p.x;
-    g.pos[1] = p.y;
-    g.pos[2] = p.z;
-    g.normal[0] = n.x;
-    g.normal[1] = n.y;
-    g.normal[2] = n.z;
-    const Vec3 q = (v.pos + 0.5f) * tiles;
-    const Vec3 an = glm::abs(v.normal);
-    float u, t;
-    if (an.x >= an.y && an.x >= an.z) {
-      u = v.normal.x > 0 ? -q.z : q.z;
-      t = q.y;
-    } else if (an.y >= an.z) {
-      u = q.x;
-      t = q.z;
-    } else {
-      u = v.normal.z > 0 ? q.x : -q.x;
-      t = q.y;
-    }
-    g.uv[0] = u;
-    g.uv[1] = -t;
-    std::memcpy(g.color, col, 4);
-    g.emission[0] = unorm(it.emission.r);
-    g.emission[1] = unorm(it.emission.g);
-    g.emission[2] = unorm(it.emission.b);
-    g.emission[3] = unorm(v.accent);
-    out.push_back(g);
-  }
-}
-
-void Renderer::emitTrails() {
-  const std::size_t first = indices_.size();
-  for (const auto& ref : index_.trails()) {
-    TrailRenderer* t = ref.tryGet();
-    if (!usable(t) || t->points().size() < 2) continue;
-    const auto& pts = t->points();
-    const std::uint8_t col[4] = {unorm(t->color.r), unorm(t->color.g), unorm(t->color.b), 255};
-    const auto base = static_cast<std::uint32_t>(vertices_.size());
-    for (std::size_t i = 0; i < pts.size(); ++i) {
-      Vec3 dir = pts[i + 1 < pts.size() ? i + 1 : i] - pts[i > 0 ? i - 1 : 0];
-      dir.y = 0;
-      if (glm::length(dir) < 1e-5f) dir = Vec3(0, 0, 1);
-      const Vec3 side = glm::normalize(glm::cross(Vec3(0, 1, 0), glm::normalize(dir))) * (t->width * 0.5f);
-      for (float k : {-1.0f, 1.0f}) {
-        GpuVertex g{};
-        const Vec3 p = pts[i] + side * k + Vec3(0, 0.04f, 0);
-        g.pos[0] = p.x;
-        g.pos[1] = p.y;
-        g.pos[2] = p.z;
-        g.normal[1] = 1;
-        std::memcpy(g.color, col, 4);
-        vertices_.push_back(g);
-      }
-    }
-    for (std::uint32_t i = 0; i + 1 < pts.size(); ++i) {
-      const std::uint32_t a = base + 2 * i, b = a + 1, c = a + 2, d = a + 3;
-      // Both windings: the ribbon shows from above whichever way it was driven.
-      indices_.insert(indices_.end(), {a, b, d, a, d, c, a, d, b, a, c, d});
-    }
-  }
-  addSegment(whiteTex_, first, false, true);
-}
-
-void Renderer::addSegment(GLuint tex, std::size_t first, bool transparent, bool trail) {
-  if (indices_.size() > first) segments_.push_back({tex, first, indices_.size() - first, transparent, trail});
-}
-
-// ---- drawing ----
-
-void Renderer::render(Scene& scene, int width, int height) {
-  drawScene(scene, width, height);
-  present();
-}
-
-void Renderer::prepare(Scene& scene, int width, int height) {
-  stats_ = {};
-  presentDue_ = false;
-  prepared_ = nullptr;
-  if (width <= 0 || height <= 0) return;
-  StageClock clock(*this);
-  // Another scene (a load, a demo's engine or the player's again): what the last one's assets
-  // left behind goes at once.
-  if (&scene != lastScene_) {
-    lastScene_ = &scene;
-    forgetGoneAssets();
-  }
-  index_.refresh(scene);
-  Frame f = frameView(width, height);
-  frameSun(f);
-  placeShadowBox(f);
-  clock.lap(RenderStage::Setup);
-  gather();
-  clock.lap(RenderStage::Gather);
-  buildBatches();
-  clock.lap(RenderStage::Batches);
-  drawn_ = f;
-  prepared_ = &scene;
-}
-
-void Renderer::drawScene(Scene& scene, int width, int height) {
-  if (prepared_ != &scene || drawn_.width != width || drawn_.height != height) prepare(scene, width, height);
-  if (!prepared_) return;
-  prepared_ = nullptr;
-  const Frame& f = drawn_;
-  StageClock clock(*this);
-  // The shadow map first, flushed: a software GL draws it on its threads while this one fills
-  // the frame's buffers; the first draw that samples it waits for it.
-  drawShadowPass(f);
-  if (shadowRadius_ > 0) glFlush();
-  clock.lap(RenderStage::Shadow);
-  beginScenePass(f);
-  uploadBatches();
-  clock.lap(RenderStage::Clear);
-  drawOpaque();
-  clock.lap(RenderStage::Opaque);
-  drawSky(f);
-  clock.lap(RenderStage::Sky);
-  drawTransparent();
-  clock.lap(RenderStage::Transparent);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
-  glFrontFace(GL_CCW);
-  presentDue_ = true;
-  if (targetFbo_) glFlush();
-  ++framesDrawn_;
-}
-
-bool Renderer::present(GLuint uiLayer) {
-  if (!presentDue_) return false;
-  presentDue_ = false;
-  StageClock clock(*this);
-  const bool withUi = present(drawn_, uiLayer);
-  clock.lap(RenderStage::Present);
-  return withUi;
-}
-
-const char* renderStageName(RenderStage s) {
-  static const char* const kNames[kRenderStageCount] = {"setup",  "gather", "shadow",      "batches", "clear+upload",
-                                                        "opaque", "sky",    "transparent", "present"};
-  return kNames[static_cast<int>(s)];
-}
-
-Renderer::StageClock::StageClock(Renderer& r) : r_(r) {
-  if (!r_.profiling_) return;
-  glFinish();
-  last_ = std::chrono::steady_clock::now();
-}
-
-void Renderer::StageClock::lap(RenderStage s) {
-  if (!r_.profiling_) return;
-  // Waiting for the GL puts each stage's drawing in its own time, at the price of the overlap.
-  glFinish();
-  const auto now = std::chrono::steady_clock::now();
-  r_.stats_.stageMs[static_cast<int>(s)] = std::chrono::duration<float, std::milli>(now - last_).count();
-  last_ = now;
-}
-
-// ---- frame stages ----
+// ---- the frame's view ----
 
 Renderer::Frame Renderer::frameView(int width, int height) {
   // Camera: the first active one in scene order; without one, the defaults a camera starts with,
@@ -1028,11 +337,13 @@ Renderer::Frame Renderer::frameView(int width, int height) {
   const float aspect = static_cast<float>(width) / static_cast<float>(height);
   // The first frame goes straight to the window: it is shown sooner without a multisampled
   // target to make and resolve, and one frame's edges do not show.
+  f.firstFrame = framesDrawn_ == 0;
   f.samples = framesDrawn_ > 0 ? settings_.msaaSamples : 0;
   f.renderScale = f.samples > 0 ? 1.0f : std::clamp(settings_.renderScale, 0.25f, 1.0f);
   const Mat4 view = glm::lookAtLH(f.eye, f.eye + f.fwd, f.up);
   const Mat4 proj = glm::perspectiveLH_NO(fov * kDeg2Rad, aspect, nearClip, farClip);
   viewProj_ = proj * view;
+  f.viewProj = viewProj_;
   pixelsPerRadian_ = static_cast<float>(height) * f.renderScale * 0.5f / std::tan(fov * kDeg2Rad * 0.5f);
   eye_ = f.eye;
   frustum_ = frustumPlanes(viewProj_);
@@ -1059,11 +370,14 @@ void Renderer::frameSun(Frame& f) {
 
 void Renderer::placeShadowBox(Frame& f) {
   // Shadows: an ortho box of the light around what the camera looks at.
+  const int renderHeight = std::max(1, static_cast<int>(std::lround(static_cast<float>(f.height) * f.renderScale)));
   const bool shadows = settings_.shadowMapSize > 0 && f.toSun.y > 0.05f;
-  ensureShadowMap(shadows ? settings_.shadowMapSize : 0);
+  ensureShadowMap(shadows ? shadowMapSize(renderHeight) : 0);
   f.lightViewProj = Mat4(1);
+  f.shadowSize = 0;
   shadowRadius_ = 0;
   if (!shadows || !shadowTex_) return;
+  f.shadowSize = shadowSize_;
   const Vec3 toSun = f.toSun;
   shadowRadius_ = settings_.shadowDistance * 0.5f;
   Vec3 flat = Vec3(f.fwd.x, 0, f.fwd.z);
@@ -1074,7 +388,7 @@ void Renderer::placeShadowBox(Frame& f) {
   Mat4 lview = glm::lookAtLH(Vec3(0), -toSun, lup);
   // Snap the centre to whole shadow texels so the edges do not crawl as the camera moves.
   Vec3 lc = Vec3(lview * Vec4(centre, 1));
-  const float texel = 2 * shadowRadius_ / static_cast<float>(settings_.shadowMapSize);
+  const float texel = 2 * shadowRadius_ / static_cast<float>(shadowSize_);
   lc.x = std::floor(lc.x / texel) * texel;
   lc.y = std::floor(lc.y / texel) * texel;
   centre = Vec3(glm::inverse(lview) * Vec4(lc, 1));
@@ -1084,205 +398,132 @@ void Renderer::placeShadowBox(Frame& f) {
   shadowView_ = lview;
 }
 
-// Too far, too small on screen or outside the view: counted and left out.
-bool Renderer::culled(const Vec3& centre, float radius, float dist, float pixels) {
-  if (dist - radius <= settings_.drawDistance && pixels >= settings_.minPixels &&
-      sphereVisible(frustum_, centre, radius))
-    return false;
-  ++stats_.culled;
-  return true;
-}
+// ---- drawing ----
 
-bool Renderer::castsIntoShadowMap(const Vec3& centre, float radius) const {
-  // Whatever the light's box holds, seen along the light: its square, and as deep as the box.
-  if (shadowRadius_ <= 0) return false;
-  const Vec3 c = Vec3(shadowView_ * Vec4(centre, 1));
-  const float reach = shadowRadius_ + radius;
-  return std::abs(c.x) < reach && std::abs(c.y) < reach && c.z > -radius && c.z < kShadowDepth + radius;
-}
-
-void Renderer::buildBatches() {
-  // The frame's geometry: opaque by texture (plain first), the trails, then the transparent
-  // ones far to near in runs of one texture.
-  vertices_.clear();
-  indices_.clear();
-  segments_.clear();
-  // Near things first within each texture, so the depth test turns away what is behind them.
-  std::sort(opaque_.begin(), opaque_.end(), [this](const Item& a, const Item& b) {
-    if (a.tex != b.tex) return (a.tex == whiteTex_) != (b.tex == whiteTex_) ? a.tex == whiteTex_ : a.tex < b.tex;
-    return a.depth < b.depth;
-  });
-  for (std::size_t i = 0; i < opaque_.size();) {
-    const std::size_t first = indices_.size();
-    const GLuint tex = opaque_[i].tex;
-    for (; i < opaque_.size() && opaque_[i].tex == tex; ++i) emit(opaque_[i]);
-    addSegment(tex, first, false, false);
+void Renderer::writeFrameBlock(const Frame& f) {
+  shaders::FrameBlock b{};
+  std::memcpy(b.viewProj, glm::value_ptr(f.viewProj), sizeof(b.viewProj));
+  std::memcpy(b.shadowMat, glm::value_ptr(f.lightViewProj), sizeof(b.shadowMat));
+  const Mat4 inv = glm::inverse(f.viewProj);
+  std::memcpy(b.invViewProj, glm::value_ptr(inv), sizeof(b.invViewProj));
+  copy3(b.sunDir, f.toSun);
+  b.fogDensity = f.fogDensity;
+  copy3(b.sunColor, f.sun);
+  b.drawDistance = settings_.drawDistance;
+  copy3(b.ambient, f.ambient);
+  b.shadowTexel = shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f;
+  copy3(b.eye, f.eye);
+  // The bias holds the same number of texels as at the level's own map size (no acne on a smaller one).
+  b.shadowBias = shadowSize_ > 0
+                     ? std::max(1.0f, static_cast<float>(settings_.shadowMapSize) / static_cast<float>(shadowSize_))
+                     : 1.0f;
+  copy3(b.fogColor, f.fog);
+  copy3(b.zenith, rgb(f.background));
+  b.viewport[0] = static_cast<float>(stats_.renderWidth);
+  b.viewport[1] = static_cast<float>(stats_.renderHeight);
+  if (std::memcmp(&b, &lastBlock_, sizeof(b)) != 0) {
+    lastBlock_ = b;
+    glBindBuffer(GL_UNIFORM_BUFFER, frameUbo_);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(b), &b);
   }
-  emitTrails();
-  std::stable_sort(transparent_.begin(), transparent_.end(),
-                   [](const Item& a, const Item& b) { return a.depth > b.depth; });
-  for (std::size_t i = 0; i < transparent_.size();) {
-    const std::size_t first = indices_.size();
-    const GLuint tex = transparent_[i].tex;
-    for (; i < transparent_.size() && transparent_[i].tex == tex; ++i) emit(transparent_[i]);
-    addSegment(tex, first, true, false);
-  }
-  stats_.vertices = static_cast<long>(vertices_.size() + shadowVertices_.size());
-  stats_.triangles = static_cast<long>((indices_.size() + shadowIndices_.size()) / 3);
+  gl::bindUniformBuffer(shaders::kFrameBinding, frameUbo_);
 }
 
-void Renderer::drawShadowPass(const Frame& f) {
-  if (shadowRadius_ <= 0) return;
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  glViewport(0, 0, shadowSize_, shadowSize_);
-  glEnable(GL_DEPTH_TEST);
-  glDepthMask(GL_TRUE);
-  glDepthFunc(GL_LESS);
+void Renderer::drawShadowPass(const Frame&) {
+  gl::bindFramebuffer(shadowFbo_);
+  gl::viewport(0, 0, shadowSize_, shadowSize_);
+  gl::enable(GL_DEPTH_TEST, true);
+  gl::enable(GL_SCISSOR_TEST, false);
+  gl::depthMask(true);
+  gl::depthFunc(GL_LESS);
   glClear(GL_DEPTH_BUFFER_BIT);
   // Faces turned away from the light are behind the ones turned to it: the same map without
   // them, at two thirds of its cost on a software GL.
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glFrontFace(GL_CW);
-  if (shadowIndices_.empty()) return;
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1.5f, 3.0f);
-  glUseProgram(shadowProgram_);
-  glUniformMatrix4fv(glGetUniformLocation(shadowProgram_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(f.lightViewProj));
-  glBindVertexArray(shadowVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, shadowVbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowVertices_.size() * sizeof(Vec3)), shadowVertices_.data(),
-               GL_STREAM_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadowIndices_.size() * sizeof(std::uint32_t)),
-               shadowIndices_.data(), GL_STREAM_DRAW);
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(shadowIndices_.size()), GL_UNSIGNED_INT, nullptr);
-  ++stats_.drawCalls;
-  ++stats_.shadowDrawCalls;
-  glDisable(GL_POLYGON_OFFSET_FILL);
+  gl::enable(GL_CULL_FACE, true);
+  gl::cullFace(GL_BACK);
+  gl::frontFace(GL_CW);
+  gl::enable(GL_POLYGON_OFFSET_FILL, true);
+  gl::polygonOffset(1.5f, 3.0f);
+  const int before = stats_.drawCalls;
+  draw(geometry_->stillShadow(), shadowProgram(false));
+  drawMoving(shadowProgram(true), 2);
+  stats_.shadowDrawCalls += stats_.drawCalls - before;
+  std::size_t shadowIndices = geometry_->stillShadow().count;
+  for (const SceneGeometry::MovingGroup& g : geometry_->movingGroups()) shadowIndices += g.shadow.count;
+  stats_.triangles += static_cast<long>(shadowIndices / 3);
+  gl::enable(GL_POLYGON_OFFSET_FILL, false);
 }
 
 void Renderer::beginScenePass(const Frame& f) {
-  // Into the window, or an off-screen target when multisampled or scaled down.
-  const int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(f.width) * f.renderScale)));
-  const int rh = std::max(1, static_cast<int>(std::lround(static_cast<float>(f.height) * f.renderScale)));
-  ensureTarget(rw, rh, f.samples > 0 ? f.samples : (f.renderScale < 1 ? 0 : -1));
-  stats_.renderWidth = targetFbo_ ? rw : f.width;
-  stats_.renderHeight = targetFbo_ ? rh : f.height;
-  glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
-  glViewport(0, 0, stats_.renderWidth, stats_.renderHeight);
-  glClearColor(f.fog.x, f.fog.y, f.fog.z, 1);
-  glDepthMask(GL_TRUE);
+  gl::bindFramebuffer(targetFbo_);
+  gl::viewport(0, 0, stats_.renderWidth, stats_.renderHeight);
+  gl::clearColor(f.fog.x, f.fog.y, f.fog.z, 1);
+  gl::depthMask(true);
+  gl::enable(GL_SCISSOR_TEST, false);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glFrontFace(GL_CW);  // the world is left-handed; outward faces turn clockwise on screen
-  glDisable(GL_BLEND);
+  gl::enable(GL_DEPTH_TEST, true);
+  gl::depthFunc(GL_LESS);
+  gl::enable(GL_CULL_FACE, true);
+  gl::cullFace(GL_BACK);
+  gl::frontFace(GL_CW);  // the world is left-handed; outward faces turn clockwise on screen
+  gl::enable(GL_BLEND, false);
+  gl::bindTexture(shaders::kShadowUnit, GL_TEXTURE_2D, shadowTex_);
+  const GLuint patterns = textures_->texture(settings_, maxAnisotropy_);
+  gl::bindTexture(shaders::kPatternUnit, GL_TEXTURE_2D_ARRAY, patterns);
+}
 
+void Renderer::drawOpaque(const Frame& f) {
   const int taps = shadowRadius_ <= 0 ? 0 : !settings_.softShadows ? 1 : settings_.wideShadows ? 3 : 2;
-  // The first frame draws plain surfaces with the textured program too (over the white texture,
-  // the same colours): a software GL compiles a program on its first draw, and the window shows
-  // sooner with one fewer. The plain program, cheaper per pixel, follows from the second.
-  const GLuint textured = mainProgram(taps, true);
-  scenePrograms_ = {framesDrawn_ > 0 ? mainProgram(taps, false) : textured, textured};
-  const Vec2 viewport(static_cast<float>(stats_.renderWidth), static_cast<float>(stats_.renderHeight));
-  for (GLuint p : scenePrograms_) {
-    glUseProgram(p);
-    auto loc = [&](const char* n) { return glGetUniformLocation(p, n); };
-    glUniformMatrix4fv(loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
-    glUniformMatrix4fv(loc("uShadowMat"), 1, GL_FALSE, glm::value_ptr(f.lightViewProj));
-    glUniform1i(loc("uTex"), 0);
-    glUniform1i(loc("uShadow"), 1);
-    glUniform1f(loc("uShadowTexel"), shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
-    glUniform3fv(loc("uSunDir"), 1, glm::value_ptr(f.toSun));
-    glUniform3fv(loc("uSunColor"), 1, glm::value_ptr(f.sun));
-    glUniform3fv(loc("uAmbient"), 1, glm::value_ptr(f.ambient));
-    glUniform3fv(loc("uFogColor"), 1, glm::value_ptr(f.fog));
-    glUniform1f(loc("uFogDensity"), f.fogDensity);
-    glUniform3fv(loc("uEye"), 1, glm::value_ptr(f.eye));
-    glUniform1f(loc("uDrawDistance"), settings_.drawDistance);
-    glUniform2fv(loc("uViewport"), 1, glm::value_ptr(viewport));
+  // The first frame draws plain surfaces with the textured program too (over the white layer, the
+  // same colours): a software GL compiles a program on its first draw, and the window shows
+  // sooner with fewer. The plain programs, cheaper per pixel, follow from the second.
+  const GLuint stillTextured = mainProgram(taps, true, false);
+  const GLuint stillPlain = f.firstFrame ? stillTextured : mainProgram(taps, false, false);
+  // In an order that changes program as seldom as it can: the trails (ribbons on the ground, with
+  // the plain program) right after the plain still things.
+  draw(geometry_->stillPlain(), stillPlain);
+  for (const SceneGeometry::Segment& s : geometry_->segments()) {
+    if (!s.trail) continue;
+    gl::enable(GL_POLYGON_OFFSET_FILL, true);
+    gl::polygonOffset(-1, -2);
+    draw({geometry_->streamVao(), s.first, s.count}, stillPlain);
+    gl::enable(GL_POLYGON_OFFSET_FILL, false);
   }
-  currentProgram_ = 0;
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  glActiveTexture(GL_TEXTURE0);
-}
-
-void Renderer::uploadBatches() {
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<std::size_t>(1, vertices_.size()) * sizeof(GpuVertex)),
-               vertices_.empty() ? nullptr : vertices_.data(), GL_STREAM_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(std::max<std::size_t>(1, indices_.size()) * sizeof(std::uint32_t)),
-               indices_.empty() ? nullptr : indices_.data(), GL_STREAM_DRAW);
-}
-
-void Renderer::drawSegment(const Segment& g) {
-  const GLuint p = scenePrograms_[g.tex != whiteTex_ ? 1 : 0];
-  if (p != currentProgram_) {
-    glUseProgram(p);
-    currentProgram_ = p;
-  }
-  glBindTexture(GL_TEXTURE_2D, g.tex);
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(g.count), GL_UNSIGNED_INT,
-                 reinterpret_cast<const void*>(g.first * sizeof(std::uint32_t)));
-  ++stats_.drawCalls;
-}
-
-void Renderer::drawOpaque() {
-  for (const Segment& g : segments_) {
-    if (g.transparent) continue;
-    if (g.trail) {
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glPolygonOffset(-1, -2);
-    }
-    drawSegment(g);
-    if (g.trail) glDisable(GL_POLYGON_OFFSET_FILL);
+  draw(geometry_->stillTextured(), stillTextured);
+  if (geometry_->movingCount() > 0) {
+    const GLuint movingTextured = mainProgram(taps, true, true);
+    drawMoving(movingTextured, 1);
+    drawMoving(f.firstFrame ? movingTextured : mainProgram(taps, false, true), 0);
   }
 }
 
-void Renderer::drawSky(const Frame& f) {
+void Renderer::drawSky(const Frame&) {
   // Where nothing was drawn: after the opaque pass, so the depth test spares the covered pixels.
-  const GLuint sky = skyProgram(settings_.grade);
-  glUseProgram(sky);
-  currentProgram_ = sky;
-  const Mat4 inv = glm::inverse(viewProj_);
-  const Vec3 zenith = rgb(f.background);
-  const Vec2 viewport(static_cast<float>(stats_.renderWidth), static_cast<float>(stats_.renderHeight));
-  glUniformMatrix4fv(glGetUniformLocation(sky, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
-  glUniform3fv(glGetUniformLocation(sky, "uEye"), 1, glm::value_ptr(f.eye));
-  glUniform3fv(glGetUniformLocation(sky, "uZenith"), 1, glm::value_ptr(zenith));
-  glUniform3fv(glGetUniformLocation(sky, "uHorizon"), 1, glm::value_ptr(f.fog));
-  glUniform3fv(glGetUniformLocation(sky, "uSunDir"), 1, glm::value_ptr(f.toSun));
-  glUniform3fv(glGetUniformLocation(sky, "uSunColor"), 1, glm::value_ptr(f.sun));
-  glUniform2fv(glGetUniformLocation(sky, "uViewport"), 1, glm::value_ptr(viewport));
-  glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_FALSE);
-  glBindVertexArray(skyVao_);
+  gl::useProgram(skyProgram(settings_.grade));
+  gl::depthFunc(GL_LEQUAL);
+  gl::depthMask(false);
+  gl::bindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.drawCalls;
-  glDepthFunc(GL_LESS);
+  gl::depthFunc(GL_LESS);
 }
 
-void Renderer::drawTransparent() {
+void Renderer::drawTransparent(const Frame& f) {
   // Over it all, far to near, without writing depth.
+  const int taps = shadowRadius_ <= 0 ? 0 : !settings_.softShadows ? 1 : settings_.wideShadows ? 3 : 2;
   bool blending = false;
-  glBindVertexArray(vao_);
-  for (const Segment& g : segments_) {
-    if (!g.transparent) continue;
+  for (const SceneGeometry::Segment& s : geometry_->segments()) {
+    if (!s.transparent) continue;
     if (!blending) {
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      gl::enable(GL_BLEND, true);
+      gl::blendEquation(GL_FUNC_ADD);
+      gl::blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       blending = true;
     }
-    drawSegment(g);
+    draw({geometry_->streamVao(), s.first, s.count}, mainProgram(taps, s.textured || f.firstFrame, false));
   }
-  glDisable(GL_BLEND);
-  glDepthMask(GL_TRUE);
-  glBindVertexArray(0);
+  gl::enable(GL_BLEND, false);
+  gl::depthMask(true);
 }
 
 bool Renderer::present(const Frame& f, GLuint uiLayer) {
@@ -1292,43 +533,187 @@ bool Renderer::present(const Frame& f, GLuint uiLayer) {
   if (targetFbo_ && targetTex_) {
     withUi = uiLayer != 0;
     GLuint& program = withUi ? upscaleUiProgram_ : upscaleProgram_;
-    if (!program)
-      program = buildProgram(withUi ? "upscale with ui" : "upscale", kUpscaleVs,
-                             (withUi ? "#define UI 1\n" : "") + std::string(kUpscaleFs));
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, f.width, f.height);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "uTex"), 0);
-    if (withUi) {
-      glUniform1i(glGetUniformLocation(program, "uUi"), 1);
-      glActiveTexture(GL_TEXTURE1);
-      glBindTexture(GL_TEXTURE_2D, uiLayer);
+    if (!program) {
+      program = buildProgram(withUi ? "upscale with ui" : "upscale", shaders::kUpscaleVs,
+                             (withUi ? "#define UI 1\n" : "") + std::string(shaders::kUpscaleFs));
+      gl::useProgram(program);
+      glUniform1i(glGetUniformLocation(program, "uTex"), kUpscaleUnit);
+      if (withUi) glUniform1i(glGetUniformLocation(program, "uUi"), kUpscaleUiUnit);
     }
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, targetTex_);
-    glBindVertexArray(skyVao_);
+    gl::bindFramebuffer(0);
+    gl::viewport(0, 0, f.width, f.height);
+    gl::enable(GL_DEPTH_TEST, false);
+    gl::enable(GL_CULL_FACE, false);
+    gl::enable(GL_BLEND, false);
+    gl::enable(GL_SCISSOR_TEST, false);
+    gl::useProgram(program);
+    if (withUi) gl::bindTexture(kUpscaleUiUnit, GL_TEXTURE_2D, uiLayer);
+    gl::bindTexture(kUpscaleUnit, GL_TEXTURE_2D, targetTex_);
+    gl::bindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
     ++stats_.drawCalls;
-    if (withUi) {
-      glActiveTexture(GL_TEXTURE1);
-      glBindTexture(GL_TEXTURE_2D, 0);
-      glActiveTexture(GL_TEXTURE0);
-    }
   } else if (targetFbo_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, stats_.renderWidth, stats_.renderHeight, 0, 0, f.width, f.height, GL_COLOR_BUFFER_BIT,
                       stats_.renderWidth == f.width ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::forget();
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
-  glFrontFace(GL_CCW);
+  gl::bindFramebuffer(0);
+  gl::enable(GL_CULL_FACE, false);
+  gl::enable(GL_DEPTH_TEST, false);
   return withUi;
+}
+
+void Renderer::render(Scene& scene, int width, int height) {
+  drawScene(scene, width, height, true);
+  present();
+}
+
+void Renderer::prepare(Scene& scene, int width, int height) {
+  const RenderStats last = stats_;
+  stats_ = {};
+  stats_.renderWidth = last.renderWidth;
+  stats_.renderHeight = last.renderHeight;
+  presentDue_ = false;
+  prepared_ = nullptr;
+  unchanged_ = false;
+  if (width <= 0 || height <= 0) return;
+  StageClock clock(*this);
+  // Another scene (a load, a demo's engine or the player's again): what the last one's assets
+  // left behind goes at once; otherwise now and then (a ghost's engine gone).
+  if (&scene != lastScene_ || ++prepares_ % 256 == 0) {
+    lastScene_ = &scene;
+    geometry_->forgetGone();
+  }
+  index_.refresh(scene);
+  Frame f = frameView(width, height);
+  frameSun(f);
+  placeShadowBox(f);
+  clock.lap(RenderStage::Setup);
+  view_.eye = f.eye;
+  view_.frustum = frustum_;
+  view_.pixelsPerRadian = pixelsPerRadian_;
+  view_.quality = settings_;
+  view_.shadowRadius = shadowRadius_;
+  view_.shadowView = shadowView_;
+  view_.shadowDepth = kShadowDepth;
+  geometry_->update(index_, scene, view_);
+  clock.lap(RenderStage::Gather);
+  const SceneGeometry::Stats& g = geometry_->stats();
+  stats_.instances = g.instances;
+  stats_.culled = g.culled;
+  stats_.shadowCasters = g.shadowCasters;
+  stats_.still = g.still;
+  stats_.cellsBuilt = g.cellsBuilt;
+  stats_.listsWritten = g.listsWritten;
+  stats_.movingWritten = g.movingWritten;
+  stats_.vertices = g.vertices;
+  stats_.shadowSize = f.shadowSize;
+  // Whether this frame would look as the last one drawn: its view, light and settings, and what
+  // the geometry changed since.
+  std::uint64_t key = mixBytes(mixBytes(0x5ce7e, settings_), quality_);
+  key = mixBytes(mixBytes(mixBytes(key, f.width), f.height), f.renderScale);
+  key = mixBytes(mixBytes(mixBytes(key, f.samples), f.eye), f.fwd);
+  key = mixBytes(mixBytes(mixBytes(key, f.up), f.background), f.toSun);
+  key = mixBytes(mixBytes(mixBytes(key, f.sun), f.ambient), f.fog);
+  key = mixBytes(mixBytes(mixBytes(key, f.fogDensity), f.viewProj), f.lightViewProj);
+  key = mixBytes(mixBytes(key, f.shadowSize), f.firstFrame);
+  dirtySinceDrawn_ = dirtySinceDrawn_ || geometry_->changed();
+  shadowDirty_ = shadowDirty_ || geometry_->shadowChanged();
+  unchanged_ = !dirtySinceDrawn_ && key == lastDrawnKey_;
+  frameKey_ = key;
+  clock.lap(RenderStage::Batches);
+  drawn_ = f;
+  prepared_ = &scene;
+}
+
+void Renderer::setGhost(const GameObject* root, float opacity) { geometry_->setGhost(root, opacity); }
+std::size_t Renderer::texturesKept() const { return textures_->kept(); }
+std::size_t Renderer::modelMeshesKept() const { return meshes_->modelsKept(); }
+
+void Renderer::drawScene(Scene& scene, int width, int height, bool force) {
+  if (prepared_ != &scene || drawn_.width != width || drawn_.height != height) prepare(scene, width, height);
+  if (!prepared_) return;
+  prepared_ = nullptr;
+  const Frame& f = drawn_;
+  presentDue_ = true;
+  if (!force && unchanged_ && keepsScene()) return;  // the target still holds it
+  StageClock clock(*this);
+  stats_.drawn = true;
+  // Into the window, or an off-screen target when multisampled or scaled down.
+  const int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(f.width) * f.renderScale)));
+  const int rh = std::max(1, static_cast<int>(std::lround(static_cast<float>(f.height) * f.renderScale)));
+  ensureTarget(rw, rh, f.samples > 0 ? f.samples : (f.renderScale < 1 ? 0 : -1));
+  stats_.renderWidth = targetFbo_ ? rw : f.width;
+  stats_.renderHeight = targetFbo_ ? rh : f.height;
+  writeFrameBlock(f);
+  // The shadow map first, flushed: a software GL draws it on its threads while this one goes on;
+  // the first draw that samples it waits for it. Drawn again only when what it shows changed.
+  const std::uint64_t shadowKey = mixBytes(mixBytes(0x5add0, f.lightViewProj), shadowSize_);
+  if (shadowRadius_ > 0 && shadowFbo_ && (shadowDirty_ || shadowKey != shadowKey_)) {
+    drawShadowPass(f);
+    shadowKey_ = shadowKey;
+    shadowDirty_ = false;
+#ifndef __EMSCRIPTEN__
+    glFlush();
+#endif
+  }
+  clock.lap(RenderStage::Shadow);
+  beginScenePass(f);
+  clock.lap(RenderStage::Clear);
+  drawOpaque(f);
+  clock.lap(RenderStage::Opaque);
+  drawSky(f);
+  clock.lap(RenderStage::Sky);
+  drawTransparent(f);
+  clock.lap(RenderStage::Transparent);
+  std::size_t indices = geometry_->stillPlain().count + geometry_->stillTextured().count + geometry_->movingCount();
+  for (const SceneGeometry::Segment& s : geometry_->segments()) indices += s.count;
+  stats_.sceneTriangles = static_cast<long>(indices / 3);
+  stats_.triangles += stats_.sceneTriangles;
+  gl::enable(GL_CULL_FACE, false);
+  gl::enable(GL_DEPTH_TEST, false);
+#ifndef __EMSCRIPTEN__
+  // The browser hands the frame to its GPU process at the end of the task by itself.
+  if (targetFbo_) glFlush();
+#endif
+  lastDrawnKey_ = frameKey_;
+  drawnVersion_ = scene.structureVersion();
+  dirtySinceDrawn_ = false;
+  sceneKept_ = targetFbo_ != 0;
+  ++framesDrawn_;
+}
+
+bool Renderer::present(GLuint uiLayer) {
+  if (!presentDue_) return false;
+  presentDue_ = false;
+  StageClock clock(*this);
+  const bool withUi = present(drawn_, uiLayer);
+  clock.lap(RenderStage::Present);
+  return withUi;
+}
+
+const char* renderStageName(RenderStage s) {
+  static const char* const kNames[kRenderStageCount] = {"setup",  "gather", "shadow",      "batches", "clear",
+                                                        "opaque", "sky",    "transparent", "present"};
+  return kNames[static_cast<int>(s)];
+}
+
+Renderer::StageClock::StageClock(Renderer& r) : r_(r) {
+  if (!r_.profiling_) return;
+  glFinish();
+  last_ = std::chrono::steady_clock::now();
+}
+
+void Renderer::StageClock::lap(RenderStage s) {
+  if (!r_.profiling_) return;
+  // Waiting for the GL puts each stage's drawing in its own time, at the price of the overlap.
+  glFinish();
+  const auto now = std::chrono::steady_clock::now();
+  r_.stats_.stageMs[static_cast<int>(s)] = std::chrono::duration<float, std::milli>(now - last_).count();
+  last_ = now;
 }
 
 }  // namespace sc::client

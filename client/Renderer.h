@@ -3,19 +3,24 @@
 // every active MeshRenderer, one sun with a shadow map, ambient light, fog and a sky gradient,
 // trails as ribbons on the ground. Needs a current GL context.
 //
-// Batching: every frame the visible renderers are transformed into world space on the CPU and
-// drawn in one call per texture. A software rasteriser pays a fixed price per draw and per
-// instance, so a city of thousands of small boxes costs a dozen calls instead of thousands.
+// What is drawn is kept in GPU buffers between frames (SceneGeometry): still things in cells of
+// world-space vertices, moving things placed by one matrix each, see-through things far to near.
+// A frame writes only what moved, the frame's values go to every program in one uniform block, and
+// every pattern is a layer of one texture array, so a frame draws the city in a handful of calls.
+// The shadow map is drawn again only when the light's view or a caster in it changed.
 #include "client/Gl.h"
 
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
-#include <vector>
 
-#include "client/Meshes.h"
+#include "client/MeshLibrary.h"
+#include "client/PatternTextures.h"
 #include "client/Quality.h"
+#include "client/RenderShaders.h"
+#include "client/SceneGeometry.h"
 #include "client/SceneIndex.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
@@ -36,10 +41,16 @@ struct RenderStats {
   int shadowDrawCalls = 0;                // of which in the shadow pass
   int instances = 0;                      // mesh renderers drawn in the scene pass
   int culled = 0;                         // mesh renderers left out: outside the view, too far or too small
-  int shadowCasters = 0;                  // mesh renderers drawn into the shadow map
-  long triangles = 0;                     // all passes
-  long vertices = 0;                      // all passes
+  int shadowCasters = 0;                  // mesh renderers in the shadow map's box
+  int still = 0;                          // mesh renderers kept as still things
+  int cellsBuilt = 0, listsWritten = 0;   // still cells made again, index lists written (SceneGeometry)
+  int movingWritten = 0;                  // the moving things' buffers written again
+  long triangles = 0;                     // all passes drawn
+  long sceneTriangles = 0;                // of which in the scene pass
+  long vertices = 0;                      // kept and streamed, all passes
   int renderWidth = 0, renderHeight = 0;  // of the 3D view, before scaling to the window
+  int shadowSize = 0;                     // side of the shadow map in texels (0: none)
+  bool drawn = false;                     // the scene was drawn (not kept from the last frame)
   // Milliseconds of each stage, GL work included; only while profiling.
   std::array<float, kRenderStageCount> stageMs{};
 };
@@ -64,23 +75,35 @@ class Renderer {
   // target and hands it to the GL's threads (a software GL draws it while this thread builds the
   // UI); present then brings it to the window. Without such a target present does nothing.
   // Given the UI's texture (UiLayer), a scaled view lays it over in the same pass and says so.
-  void drawScene(Scene& scene, int width, int height);
+  // Unless forced, a frame that would look as the last one drawn (unchanged) and is kept in the
+  // target is not drawn again: present shows the kept one.
+  void drawScene(Scene& scene, int width, int height, bool force = false);
   bool present(GLuint uiLayer = 0);
-  // The part of drawScene on this thread alone (what is in view, the frame's batches): it may run
-  // before the last frame is shown, while a software GL still draws that one on its threads.
-  // drawScene then hands it to the GL; without it, drawScene prepares first.
+  // The part of drawScene on this thread alone (what is in view, what moved): it may run before
+  // the last frame is shown, while a software GL still draws that one on its threads. drawScene
+  // then hands it to the GL; without it, drawScene prepares first.
   void prepare(Scene& scene, int width, int height);
+  // After prepare: the scene would come out as the last frame drawn did.
+  bool unchanged() const { return unchanged_; }
+  // The last frame drawn is kept in an off-screen target that present shows again.
+  bool keepsScene() const { return targetFbo_ != 0 && sceneKept_; }
+  // The next present shows the kept frame again (with the UI of now), nothing prepared or drawn.
+  void showKept() {
+    presentDue_ = keepsScene();
+    stats_.drawn = false;
+    stats_.drawCalls = stats_.shadowDrawCalls = 0;
+  }
+  // The last frame drawn was of this scene as it is put together now (no object made or gone since).
+  bool showing(const Scene& s) const { return framesDrawn_ > 0 && drawnVersion_ == s.structureVersion(); }
   // A see-through copy of another scene's object and everything below it, drawn in this scene's
   // frame (the ghost of a best run: its vehicle in its own engine). Casts no shadow. Null: none.
-  void setGhost(const GameObject* root, float opacity = 0.45f) {
-    ghost_ = root;
-    ghostOpacity_ = opacity;
-  }
+  void setGhost(const GameObject* root, float opacity = 0.45f);
   const RenderStats& stats() const { return stats_; }
-  // What the renderer keeps between frames for the assets it has drawn: GL textures, and model
+  const SceneGeometry& geometry() const { return *geometry_; }
+  // What the renderer keeps between frames for the assets it has drawn: pattern layers, and model
   // primitives as it draws them.
-  std::size_t texturesKept() const { return textures_.size(); }
-  std::size_t modelMeshesKept() const { return modelMeshes_.size(); }
+  std::size_t texturesKept() const;
+  std::size_t modelMeshesKept() const;
   // Times each stage of the frame (into stats), waiting for the GL after each: slower, for profiles.
   void setProfiling(bool on) { profiling_ = on; }
   bool profiling() const { return profiling_; }
@@ -91,61 +114,6 @@ class Renderer {
   const Mat4& viewProjection() const { return viewProj_; }
 
  private:
-  struct GpuVertex {
-    float pos[3];
-    float normal[3];
-    float uv[2];
-    std::uint8_t color[4];
-    std::uint8_t emission[4];  // rgb emission, a: the mesh's accent
-  };
-  struct TextureEntry {
-    Ref<Texture> ref;
-    GLuint tex = 0;
-    Texture::Pattern pattern;
-    Color a, b;
-    float scale = 1;            // metres a tile
-    Color average{1, 1, 1, 1};  // what the pattern looks like from afar
-    bool mipmapped = false;
-    bool trilinear = false;
-    bool bilinear = false;
-  };
-  // A renderer to draw this frame.
-  struct Item {
-    const MeshData* mesh;
-    Mat4 world;
-    Color color, emission;
-    GLuint tex;
-    float tile;
-    float depth;             // distance from the eye to its bounding sphere
-    std::uintptr_t key = 0;  // which renderer (and part of a model) it is, for emitCache_
-  };
-  // What one renderer's vertices came to, kept while it stays as it was: most of a city does not
-  // move, and on a software GL the processor that would transform it again also feeds the GL.
-  // Everything the vertices are made from is compared, so a key that comes back for another
-  // renderer only makes them again.
-  struct EmitCache {
-    const MeshData* mesh = nullptr;
-    Mat4 world{0};
-    Color color{}, emission{};
-    float tile = -1;
-    long usedFrame = 0;
-    std::vector<GpuVertex> vertices;
-  };
-  // The same for a renderer's shadow caster: world positions and indices from its first vertex.
-  struct ShadowCache {
-    const void* mesh = nullptr;
-    Mat4 world{0};
-    long usedFrame = 0;
-    std::vector<Vec3> positions;
-    std::vector<std::uint32_t> indices;
-  };
-  // A run of the frame's index buffer drawn with one texture.
-  struct Segment {
-    GLuint tex;
-    std::size_t first, count;
-    bool transparent, trail;
-  };
-
   class StageClock {
    public:
     explicit StageClock(Renderer& r);
@@ -156,9 +124,8 @@ class Renderer {
     std::chrono::steady_clock::time_point last_;
   };
   bool profiling_ = false;
-  const GameObject* ghost_ = nullptr;
-  float ghostOpacity_ = 1;
-  bool drawingGhost_ = false;  // addRenderer: the items are the ghost's
+  const Scene* lastScene_ = nullptr;  // compared, never followed
+  long prepares_ = 0;
   long framesDrawn_ = 0;
   bool presentDue_ = false;
 
@@ -173,42 +140,37 @@ class Renderer {
     Vec3 sun{1}, ambient{0.5f}, fog{0.7f};
     float fogDensity = 0;
     Mat4 lightViewProj{1};
+    Mat4 viewProj{1};
+    int shadowSize = 0;
+    bool firstFrame = false;  // plain things drawn with the textured program (one fewer to compile)
   };
   Frame drawn_;                      // the frame prepare worked out, drawScene drew and present brings to the window
   const Scene* prepared_ = nullptr;  // what drawn_ was prepared for, until drawScene takes it
+  bool unchanged_ = false;
+  bool sceneKept_ = false;          // the target holds the frame last drawn
+  std::uint64_t lastDrawnKey_ = 0;  // of the frame last drawn (its Frame and settings)
+  std::uint64_t frameKey_ = 0;      // of the frame prepared
+  unsigned long drawnVersion_ = 0;  // the structure version of the scene last drawn
+  bool dirtySinceDrawn_ = true;     // the geometry changed since the frame last drawn
+  std::uint64_t shadowKey_ = 0;     // the light's view the shadow map holds; 0: nothing
+  bool shadowDirty_ = true;         // a caster changed since the map was drawn
 
   // The stages of a frame, in the order render runs them.
   Frame frameView(int width, int height);
   void frameSun(Frame& f);
   void placeShadowBox(Frame& f);
-  void gather();
-  void buildBatches();
   void drawShadowPass(const Frame& f);
   void beginScenePass(const Frame& f);
-  void uploadBatches();
-  void drawOpaque();
+  void drawOpaque(const Frame& f);
   void drawSky(const Frame& f);
-  void drawTransparent();
+  void drawTransparent(const Frame& f);
   bool present(const Frame& f, GLuint uiLayer);
-  void drawSegment(const Segment& g);
-  // A caster whose bounding sphere reaches into this frame's shadow box.
-  bool castsIntoShadowMap(const Vec3& centre, float radius) const;
-  bool culled(const Vec3& centre, float radius, float dist, float pixels);
-
-  void addRenderer(const MeshRenderer& r, const Mat4& world);
-  void addGhost(const Transform& t, const Mat4& world);
-  void ghostLook(Item& it) const;
-  // A renderer that draws a model's mesh: one item a primitive.
-  void addModel(const MeshRenderer& r, const ModelMesh& mesh, const Mat4& world);
-  // The material's colour, emission and pattern on an item seen from `dist`; false when it is transparent.
-  bool paint(Item& it, const Material* mat, float dist, float radius);
-  const MeshData& modelMeshData(const Ref<Model>& owner, const ModelPrimitive& p);
-  void emit(const Item& it);
-  void emitTrails();
-  void addSegment(GLuint tex, std::size_t first, bool transparent, bool trail);
-  // Null for no texture (or plain white).
-  const TextureEntry* textureFor(const Texture* t);
-  void setFilter(TextureEntry& e);
+  void writeFrameBlock(const Frame& f);
+  void draw(const SceneGeometry::Draw& d, GLuint program);
+  void drawMoving(GLuint program, int part);
+  // The shadow map's side for a quality's: a software or a phone's GL takes no more texels across
+  // than the view has rows.
+  int shadowMapSize(int renderHeight) const;
   void ensureShadowMap(int size);
   void ensureTarget(int width, int height, int samples);
 
@@ -216,32 +178,22 @@ class Renderer {
   int quality_ = -1;
   QualitySettings settings_{};
   RenderStats stats_;
-  std::array<std::array<MeshData, 2>, kMeshShapeCount> meshes_;  // [shape][coarse, fine]
-  std::array<float, kMeshShapeCount> radius_{};                  // bounding sphere of each unit shape
   // The scene program's variants, by what they switch on (see mainProgram), built on first use.
   std::unordered_map<unsigned, GLuint> mainPrograms_;
   std::array<GLuint, 3> skyPrograms_{};
-  // With shadowTaps 0 (none), 1, 2 (four) or 3 (four, wider), plain or textured; the rest of what the
-  // program does comes from the quality settings.
-  GLuint mainProgram(int shadowTaps, bool textured);
+  std::array<GLuint, 2> shadowPrograms_{};  // still, moving
+  // With shadowTaps 0 (none), 1, 2 (four) or 3 (four, wider), plain or textured, still or moving;
+  // the rest of what the program does comes from the quality settings.
+  GLuint mainProgram(int shadowTaps, bool textured, bool moving);
   GLuint skyProgram(int grade);
+  GLuint shadowProgram(bool moving);
+  GLuint link(const std::string& name, const std::string& vs, const std::string& fs);
   float maxAnisotropy_ = 1;
-  bool software_ = false;  // a rasteriser on the processor (llvmpipe...)
-  GLuint shadowProgram_ = 0;
-  std::array<GLuint, 2> scenePrograms_{};  // this frame's: plain, textured
-  GLuint currentProgram_ = 0;
-  GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
-  GLuint shadowVao_ = 0, shadowVbo_ = 0, shadowIbo_ = 0;
+  bool software_ = false;        // a rasteriser on the processor (llvmpipe...)
+  bool compactShadows_ = false;  // software or a phone's: the shadow map no larger than the view
+  GLuint frameUbo_ = 0;
+  shaders::FrameBlock lastBlock_{};  // what frameUbo_ holds
   GLuint skyVao_ = 0;
-  GLuint whiteTex_ = 0;
-  std::unordered_map<const Texture*, TextureEntry> textures_;
-  // Model primitives as the renderer draws them, made on first use; each goes with its model (a
-  // demo's models go with the demo's engine).
-  struct ModelEntry {
-    Ref<Model> owner;
-    MeshData mesh;
-  };
-  std::unordered_map<const ModelPrimitive*, ModelEntry> modelMeshes_;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   int shadowSize_ = 0;
   // Off-screen target for multisampling or a reduced render scale; none draws straight to the window.
@@ -253,25 +205,10 @@ class Renderer {
   int maxSamples_ = 0;
 
   SceneIndex index_;
-  std::vector<Mat4> worlds_;
-  std::vector<char> active_;
-  // Built each frame.
-  std::vector<Item> opaque_, transparent_;
-  std::vector<GpuVertex> vertices_;
-  std::vector<std::uint32_t> indices_;
-  std::vector<Segment> segments_;
-  std::vector<Vec3> shadowVertices_;
-  std::vector<std::uint32_t> shadowIndices_;
-  std::unordered_map<std::uintptr_t, EmitCache> emitCache_;
-  std::unordered_map<std::uintptr_t, ShadowCache> shadowCache_;
-  // A caster's positions into the frame's shadow buffers, transformed again only when changed.
-  ShadowCache& shadowCaster(const MeshRenderer& r, const void* mesh, const Mat4& world);
-  void appendShadow(const ShadowCache& c);
-  void forgetUnusedCaches();
-  // Drops what was kept for textures and models that are gone.
-  void forgetGoneAssets();
-  const Scene* lastScene_ = nullptr;  // compared, never followed
-  void makeVertices(const Item& it, std::vector<GpuVertex>& out);
+  std::unique_ptr<MeshLibrary> meshes_;
+  std::unique_ptr<PatternTextures> textures_;
+  std::unique_ptr<SceneGeometry> geometry_;
+  GeometryView view_;
   Vec3 eye_{0};
   std::array<Vec4, 6> frustum_{};
   float pixelsPerRadian_ = 1;  // projected size of one unit at one metre, in pixels

@@ -1,6 +1,7 @@
 #include "client/Screenshot.h"
 
 #include "client/Gl.h"
+#include "client/GlState.h"
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
@@ -19,6 +20,7 @@ PixelImage readFramebuffer(int width, int height) {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  gl::forget();  // the read binding moved behind the kept state
   img.rgb.resize(static_cast<std::size_t>(width) * height * 3);
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* src =

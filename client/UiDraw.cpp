@@ -1,5 +1,7 @@
 #include "client/UiDraw.h"
 
+#include "client/GlState.h"
+
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 
@@ -945,13 +947,20 @@ void UiDraw::build(const UiLayout& layout, const UiLook& look, const HouseAdvert
       bakeFonts();
       ImGui_ImplOpenGL3_DestroyFontsTexture();
       ImGui_ImplOpenGL3_CreateFontsTexture();
+      gl::forget();  // the old texture's name may come back for the new one
       fontsChanged_ = true;
     }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    pieces_.clear();
     if (!demo || !demo->attract)
-      for (const UiNode& n : layout.nodes()) drawNode(dl, layout, n, look);
+      for (const UiNode& n : layout.nodes()) {
+        // Each node's triangles are a piece of the layer, told apart by its object.
+        const int v0 = dl->VtxBuffer.Size, i0 = dl->IdxBuffer.Size;
+        drawNode(dl, layout, n, look);
+        if (dl->IdxBuffer.Size > i0) pieces_.push_back({n.object, -1, v0, dl->VtxBuffer.Size, i0, dl->IdxBuffer.Size});
+      }
     if (adverts) drawAdverts(ImGui::GetForegroundDrawList(), *adverts, layout.width(), layout.height());
     if (demo) drawDemo(ImGui::GetForegroundDrawList(), *demo, layout.width(), layout.height());
     if (noticeLeft_ > 0 && !notice_.empty()) {
@@ -965,6 +974,21 @@ void UiDraw::build(const UiLayout& layout, const UiLook& look, const HouseAdvert
     ImGui::Render();
     if (!rebake_) break;  // a text showed characters the atlas lacks: bake them and draw again
   }
+  // The lists as the draw data holds them (an empty one is left out): the background's pieces,
+  // and whatever the foreground holds (adverts, a notice, a demo's banner) as one more.
+  ImDrawData* data = ImGui::GetDrawData();
+  const ImDrawList* bg = ImGui::GetBackgroundDrawList();
+  const ImDrawList* fg = ImGui::GetForegroundDrawList();
+  int bgAt = -1;
+  for (int l = 0; l < data->CmdListsCount; ++l) {
+    const ImDrawList* list = data->CmdLists[l];
+    if (list == bg) bgAt = l;
+    else if (list->IdxBuffer.Size > 0)
+      pieces_.push_back({list == fg ? static_cast<const void*>(&notice_) : list, l, 0, list->VtxBuffer.Size, 0,
+                         list->IdxBuffer.Size});
+  }
+  for (UiLayer::Piece& p : pieces_)
+    if (p.list < 0) p.list = bgAt;  // it drew triangles, so the list is there
   if (noticeLeft_ > 0) noticeLeft_ -= dt;
   ImDrawData* d = ImGui::GetDrawData();
   drawCalls_ = 0;
@@ -976,14 +1000,14 @@ void UiDraw::build(const UiLayout& layout, const UiLook& look, const HouseAdvert
 void UiDraw::drawDirect(int w, int h) {
   if (!built_) return;
   built_ = false;
-  layer_.drawDirect(*ImGui::GetDrawData(), w, h);
+  layer_.drawDirect(*ImGui::GetDrawData(), w, h, &pieces_);
   fontsChanged_ = false;
 }
 
 void UiDraw::renderLayer(int w, int h) {
   if (!built_) return;
   built_ = false;
-  layer_.update(*ImGui::GetDrawData(), w, h, fontsChanged_);
+  layer_.update(*ImGui::GetDrawData(), w, h, fontsChanged_, &pieces_);
   fontsChanged_ = false;
 }
 

@@ -108,6 +108,7 @@ class UiDraw {
   bool built_ = false;
   bool fontsChanged_ = true;  // the atlas was baked again: the layer is drawn whole
   UiLayer layer_;
+  std::vector<UiLayer::Piece> pieces_;  // what each node drew, for the layer to compare
   std::set<std::string> unknownIcons_;
   std::string notice_;
   float noticeLeft_ = 0;

@@ -17,6 +17,7 @@ Transform& Component::transform() const { return object_->transform(); }
 void Component::setEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  if (object_) object_->transform().noteChanged();
   if (on && isBehaviour_ && object_) object_->scene().perFrameStale_ = true;
   onEnabledChanged();
   if (auto* b = dynamic_cast<Behaviour*>(this);
@@ -37,7 +38,21 @@ void Transform::setLocalRotation(Quat q) {
   noteMoved();
 }
 
-void Transform::stampPose() { poseStamp_ = ++gameObject().scene().poseClock_; }
+void Transform::stampPose() {
+  Scene& s = gameObject().scene();
+  poseStamp_ = ++s.poseClock_;
+  if (s.watching_ && poseNoted_ != s.changeEpoch_) {
+    poseNoted_ = s.changeEpoch_;
+    s.poseChanges_.push_back(this);
+  }
+}
+
+void Transform::noteChanged() {
+  Scene& s = gameObject().scene();
+  if (!s.watching_ || otherNoted_ == s.changeEpoch_) return;
+  otherNoted_ = s.changeEpoch_;
+  s.otherChanges_.push_back(this);
+}
 
 std::uint64_t Transform::poseNow() const {
   std::uint64_t& clock = gameObject().scene().poseClock_;
@@ -223,6 +238,7 @@ void GameObject::refreshActive() {
 
 void GameObject::setActive(bool active) {
   if (activeSelf_ == active) return;
+  transform_->noteChanged();
   bool before = activeInHierarchy();
   activeSelf_ = active;
   refreshActive();
@@ -241,6 +257,7 @@ Component& GameObject::attach(std::unique_ptr<Component> c) {
 void GameObject::destroy() {
   if (destroyPending_) return;
   destroyPending_ = true;
+  transform_->noteChanged();  // not drawn from now on
   scene_->anyDestroyPending_ = true;
   for (Transform* c : transform_->children()) c->gameObject().destroy();
 }

@@ -18,6 +18,7 @@ const std::vector<std::string>& meshShapeNames() {
 }
 
 void MeshRenderer::setSharedMaterial(Ref<Material> m) {
+  if (attached()) transform().noteChanged();
   if (shared_.empty()) shared_.push_back(m);
   else shared_[0] = m;
   if (!instances_.empty()) {
@@ -29,6 +30,7 @@ void MeshRenderer::setSharedMaterial(Ref<Material> m) {
 
 List<Ref<Material>>& MeshRenderer::materials() {
   if (instances_.size() != shared_.size()) {
+    if (attached()) transform().noteChanged();  // drawn with its own copies from now on
     instances_.clear();
     instanceRefs_.clear();
     for (auto& s : shared_) {

@@ -21,6 +21,8 @@ class Component : public Object {
   ~Component() override = default;
   GameObject& gameObject() const { return *object_; }
   Transform& transform() const;
+  // On an object yet (a component is made, then added to one).
+  bool attached() const { return object_ != nullptr; }
   // Components that can be switched off (behaviours, colliders, renderers, widgets, audio).
   bool enabled() const { return enabled_; }
   void setEnabled(bool on);
@@ -117,6 +119,15 @@ class Transform : public Component {
 
   std::string typeName() const override { return "Transform"; }
 
+  // The scene's pose clock at the last write of this transform's own pose or parent (0: never
+  // since it was made): a reader that noted the clock can tell what was written since without
+  // making world poses again.
+  std::uint64_t poseStamp() const { return poseStamp_; }
+  // Puts this transform in its scene's log of changes other than its pose (Scene::watchChanges),
+  // once however often it is called between two takes: its object's activity, a component's
+  // enabled state, or what a renderer on it is painted with changed. Pose writes log themselves.
+  void noteChanged();
+
   // Bookkeeping of the physics world: set once a write of this transform's pose or parent has
   // been reported to it, until its next step has taken the move in. Every write after the first
   // goes unreported, so a transform written many times a frame costs one report.
@@ -153,6 +164,7 @@ class Transform : public Component {
   }
   Mat4 makeLocalToWorld() const;
   std::uint64_t poseStamp_ = 0;
+  std::uint64_t poseNoted_ = 0, otherNoted_ = 0;  // the scene's change epoch it was last logged in
   mutable std::unique_ptr<WorldMemo> memo_;
   Vec3 localPos_{0, 0, 0};
   Quat localRot_{1, 0, 0, 0};

@@ -61,6 +61,21 @@ class Scene {
   // destroyed, a component added, an object moved to another parent. No two scenes share a value,
   // so what is kept against it cannot take a new scene at an old one's address for the old one.
   unsigned long structureVersion() const { return structureVersion_; }
+  // Ticks at every write of a transform's pose or parent (Transform::poseStamp).
+  std::uint64_t poseClock() const { return poseClock_; }
+  // Logs of the transforms whose pose or parent was written, and of those whose activity or
+  // components changed otherwise (Transform::noteChanged), each transform once a log until they
+  // are cleared: for a reader that keeps a copy of the scene (the window's renderer) and would
+  // otherwise look at every object every frame. Off unless asked for. An entry may have been
+  // destroyed since: it is a key to look up, not to follow.
+  void watchChanges() { watching_ = true; }
+  const std::vector<const Transform*>& poseChanges() const { return poseChanges_; }
+  const std::vector<const Transform*>& otherChanges() const { return otherChanges_; }
+  void clearChanges() {
+    poseChanges_.clear();
+    otherChanges_.clear();
+    ++changeEpoch_;
+  }
 
  private:
   friend class Engine;
@@ -98,6 +113,9 @@ class Scene {
   void structureChanged();
   unsigned long structureVersion_ = 0;
   std::uint64_t poseClock_ = 0;  // Transform's: ticks at every write of a pose or parent
+  bool watching_ = false;
+  std::uint64_t changeEpoch_ = 1;
+  std::vector<const Transform*> poseChanges_, otherChanges_;
 };
 
 }  // namespace sc

@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
     WindowConfig cfg;
     cfg.vsync = false;
     cfg.audio = false;
+    cfg.drawEveryFrame = true;  // a benchmark of the drawing: every frame, changed or not
     try {
       Client client(engine, cfg);
       engine.loadSceneNow("City_Scene");

@@ -840,6 +840,82 @@ TEST_F(Window, TheUiIsDrawnAgainOnlyWhereItChanged) {
   EXPECT_EQ(client->uiTilesDrawn(), 0);
 }
 
+// A level standing on its pause panel is drawn no more: the marker the rules keep turning through
+// a pause turns on in the game but waits for play on screen. A button pressed on the panel draws
+// again (over the kept view where there is one), play draws every frame, and a screen that stays
+// still lets the loop rest between input.
+TEST_F(Window, AStillScreenIsNotDrawnAgainUntilSomethingOnItChanges) {
+  registerGameBehaviours(registry);
+  std::vector<std::string> problems;
+  ASSERT_TRUE(registerSceneFiles(h.engine, registry, assetsDir(), &problems)) << problems.front();
+  h.engine.prefs().setInt("Level", 2);
+  for (int quality : {0, 2}) {  // a view scaled up from its own target; one drawn straight to the window
+    SCOPED_TRACE("quality " + std::to_string(quality));
+    h.engine.setQualityLevel(quality, true);
+    h.engine.loadSceneNow("City_Scene");
+    step(20);
+    const Ref<GameObject> marker = h.engine.scene().find("Levels/Level 2/Sheets 1/Mark/Arrow Spin");
+    ASSERT_TRUE(marker.valid());
+    long drawn = client->framesDrawn();
+    step(5);
+    EXPECT_EQ(client->framesDrawn(), drawn + 5) << "a level in play is drawn every frame";
+    key(true, SDLK_ESCAPE);
+    step();
+    key(false, SDLK_ESCAPE);
+    step();
+    ASSERT_EQ(h.engine.time().timeScale(), 0);
+    drawn = client->framesDrawn();
+    const Quat spin = marker->transform().localRotation();
+    step(30);
+    EXPECT_EQ(client->framesDrawn(), drawn) << "the pause panel is drawn once";
+    EXPECT_FALSE(marker->transform().localRotation() == spin) << "the marker still turns in the game";
+    PixelImage img;
+    client->step(1.0f / 60, &img);  // a picture asked for is always drawn
+    EXPECT_EQ(client->framesDrawn(), drawn + 1);
+    EXPECT_GT(pixelStats(img).distinctColours, 100);
+
+    const Ref<GameObject> button = h.engine.scene().find("HUD/Drive/PausePanel/Resume");
+    ASSERT_TRUE(button.valid());
+    const Vec2 resume = centreOf(*button);
+    drawn = client->framesDrawn();
+    mouse(true, resume);
+    step();
+    EXPECT_EQ(client->framesDrawn(), drawn + 1) << "the pressed button";
+    EXPECT_EQ(client->renderer().stats().drawn, quality != 0) << "the kept view shown again, not drawn";
+    step(3);
+    EXPECT_EQ(client->framesDrawn(), drawn + 1);
+    mouse(false, resume);
+    step(2);
+    EXPECT_EQ(h.engine.time().timeScale(), 1);
+    drawn = client->framesDrawn();
+    step(5);
+    EXPECT_EQ(client->framesDrawn(), drawn + 5);
+  }
+
+  // In real time: paused and still for half a second, the loop may rest; in play it may not.
+  key(true, SDLK_ESCAPE);
+  step();
+  key(false, SDLK_ESCAPE);
+  ASSERT_EQ(h.engine.time().timeScale(), 0);
+  const Uint64 start = SDL_GetTicks64();
+  while (!client->resting() && SDL_GetTicks64() - start < 3000) {
+    client->step();
+    SDL_Delay(10);
+  }
+  EXPECT_TRUE(client->resting());
+  EXPECT_GE(SDL_GetTicks64() - start, 500u);
+  key(true, SDLK_ESCAPE);
+  client->step();
+  key(false, SDLK_ESCAPE);
+  EXPECT_EQ(h.engine.time().timeScale(), 1);
+  for (int i = 0; i < 40; ++i) {
+    client->step();
+    EXPECT_FALSE(client->resting());
+    SDL_Delay(20);
+  }
+  EXPECT_EQ(h.errors(), 0);
+}
+
 // The whole program's window run: start, a few frames of its first scene, a picture, exit 0.
 TEST(Game, StartsAndWritesAScreenshot) {
   SC_REQUIRE_DISPLAY();
