@@ -50,8 +50,10 @@ bool sphereVisible(const std::array<Vec4, 6>& planes, const Vec3& c, float r) {
   return true;
 }
 
+// The longest column's length: one square root, the same number as the longest of three.
 float maxScale(const Mat4& w) {
-  return std::max({glm::length(Vec3(w[0])), glm::length(Vec3(w[1])), glm::length(Vec3(w[2]))});
+  const Vec3 a(w[0]), b(w[1]), c(w[2]);
+  return std::sqrt(std::max({glm::dot(a, a), glm::dot(b, b), glm::dot(c, c)}));
 }
 
 // Whatever the light's box holds, seen along the light: its square, and as deep as the box.
@@ -314,9 +316,11 @@ void SceneGeometry::clear() {
   resetSlots();
   materials_.clear();
   materialList_.clear();
-  nodeOf_.clear();
+  nodeOf_.reset(0);
   nodeEnd_.clear();
   movedAt_.clear();
+  locals_.clear();
+  localStamps_.clear();
   stillUsed_ = stillShadowUsed_ = 0;
   listed_.clear();
   shadowListed_.clear();
@@ -329,6 +333,39 @@ void SceneGeometry::clear() {
 }
 
 // ---- tracking ----
+
+namespace {
+std::size_t slotOf(const void* p, std::size_t mask) {
+  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(p) >> 3) * 0x9e3779b97f4a7c15ull >> 17) & mask;
+}
+}  // namespace
+
+void SceneGeometry::NodeTable::reset(std::size_t n) {
+  std::size_t cap = 16;
+  while (cap < n * 2) cap *= 2;
+  slots.assign(n == 0 ? 0 : cap, {nullptr, -1});
+  mask = n == 0 ? 0 : cap - 1;
+}
+
+void SceneGeometry::NodeTable::put(const Transform* t, int node) {
+  for (std::size_t i = slotOf(t, mask);; i = (i + 1) & mask) {
+    auto& s = slots[i];
+    if (s.first == t) return;
+    if (!s.first) {
+      s = {t, node};
+      return;
+    }
+  }
+}
+
+int SceneGeometry::NodeTable::find(const Transform* t) const {
+  if (slots.empty()) return -1;
+  for (std::size_t i = slotOf(t, mask);; i = (i + 1) & mask) {
+    const auto& s = slots[i];
+    if (s.first == t) return s.second;
+    if (!s.first) return -1;
+  }
+}
 
 void SceneGeometry::remap(const SceneIndex& index, Scene& scene) {
   if (&scene != scene_) clear();
@@ -348,17 +385,17 @@ void SceneGeometry::remap(const SceneIndex& index, Scene& scene) {
   const auto& nodes = index.nodes();
   std::vector<Mat4> worlds(nodes.size(), Mat4(0));
   std::vector<char> known(nodes.size(), 0);
-  std::unordered_map<const Transform*, int> nodeOf;
-  nodeOf.reserve(nodes.size());
+  NodeTable nodeOf;
+  nodeOf.reset(nodes.size());
   tracked_.clear();
   nodeTracked_.assign(nodes.size(), 0);
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const Transform* t = nodes[i].transform.tryGet();
-    if (auto it = nodeOf_.find(t); t && it != nodeOf_.end() && known_[static_cast<std::size_t>(it->second)]) {
-      worlds[i] = worlds_[static_cast<std::size_t>(it->second)];
+    if (const int was = t ? nodeOf_.find(t) : -1; was >= 0 && known_[static_cast<std::size_t>(was)]) {
+      worlds[i] = worlds_[static_cast<std::size_t>(was)];
       known[i] = 1;
     }
-    if (t) nodeOf.emplace(t, static_cast<int>(i));
+    if (t) nodeOf.put(t, static_cast<int>(i));
     nodeTracked_[i] = static_cast<int>(tracked_.size());
     for (const auto& m : nodes[i].meshes) {
       MeshRenderer* r = m.tryGet();
@@ -392,6 +429,8 @@ void SceneGeometry::remap(const SceneIndex& index, Scene& scene) {
   known_ = std::move(known);
   nodeOf_ = std::move(nodeOf);
   movedAt_.assign(nodes.size(), -1);
+  locals_.resize(nodes.size());
+  localStamps_.assign(nodes.size(), ~std::uint64_t{0});
   moving_.clear();
   resetSlots();
   // What moved before stays with the moving things (the look below notes only what changed).
@@ -448,7 +487,12 @@ void SceneGeometry::visit(const SceneIndex& index, std::size_t i, bool whole) {
   const bool parentMoved = n.parent >= 0 && movedAt_[static_cast<std::size_t>(n.parent)] == frame_;
   bool moved = !t;
   if (t && (!known_[i] || parentMoved || t->poseStamp() > poseClock_)) {
-    const Mat4 w = n.parent >= 0 ? worlds_[static_cast<std::size_t>(n.parent)] * t->localMatrix() : t->localMatrix();
+    // Its own matrix only when its pose was written since (a parent's move leaves it as it was).
+    if (localStamps_[i] != t->poseStamp()) {
+      locals_[i] = t->localMatrix();
+      localStamps_[i] = t->poseStamp();
+    }
+    const Mat4 w = n.parent >= 0 ? worlds_[static_cast<std::size_t>(n.parent)] * locals_[i] : locals_[i];
     moved = !known_[i] || !sameBits(w, worlds_[i]);
     worlds_[i] = w;
     known_[i] = 1;
@@ -532,7 +576,7 @@ void SceneGeometry::look(const SceneIndex& index, Scene& scene, bool all) {
     for (int pass = 0; pass < 2; ++pass) {
       touched_.clear();
       for (const Transform* t : pass == 0 ? scene.otherChanges() : scene.poseChanges())
-        if (auto it = nodeOf_.find(t); it != nodeOf_.end()) touched_.push_back(it->second);
+        if (const int node = nodeOf_.find(t); node >= 0) touched_.push_back(node);
       std::sort(touched_.begin(), touched_.end());
       int done = 0;
       for (int first : touched_) {

@@ -193,8 +193,19 @@ class SceneGeometry {
   std::vector<Mat4> worlds_;
   std::vector<char> known_;
   std::vector<long> movedAt_;
+  std::vector<Mat4> locals_;  // each node's own matrix, as of its pose stamp
+  std::vector<std::uint64_t> localStamps_;
   std::vector<int> nodeEnd_;
-  std::unordered_map<const Transform*, int> nodeOf_;
+  // Each node by its transform: open addressing in a power of two of slots (looked up for every
+  // pose written, every frame).
+  struct NodeTable {
+    std::vector<std::pair<const Transform*, int>> slots;
+    std::size_t mask = 0;
+    void reset(std::size_t n);
+    void put(const Transform* t, int node);  // the first node given for a transform stays
+    int find(const Transform* t) const;      // -1: none
+  };
+  NodeTable nodeOf_;
   std::vector<int> touched_;
   std::vector<std::unique_ptr<Tracked>> tracked_;  // every renderer of the index, in its order
   std::vector<int> nodeTracked_;                   // per node: its first renderer in tracked_
