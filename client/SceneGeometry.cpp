@@ -1264,6 +1264,23 @@ void SceneGeometry::updateMoving(const GeometryView& v) {
     }
   }
   std::erase(moving_, nullptr);
+  // A group's worth of free numbers: the rest are numbered again from 0, so that no more groups
+  // are drawn than they fill (their matrices written again, every group laid out again).
+  if (freeSlots_.size() >= static_cast<std::size_t>(shaders::kBonesPerGroup)) {
+    std::size_t k = 0;
+    for (Tracked* t : slots_)
+      if (t) {
+        slots_[k] = t;
+        t->slot = static_cast<int>(k++);
+        writeBone(*t);
+      }
+    slots_.resize(k);
+    freeSlots_.clear();
+    groupDirty_.assign(
+        (k + static_cast<std::size_t>(shaders::kBonesPerGroup) - 1) / static_cast<std::size_t>(shaders::kBonesPerGroup),
+        1);
+    movingRelayout_ = true;
+  }
   for (Tracked* t : moving_) {
     // New to the moving things: a number, its matrix, and its scale looked at.
     const bool fresh = t->slot < 0;

@@ -403,7 +403,8 @@ TEST_F(Window, EveryQualityStepShowsInTheSameFrame) {
 // Hundreds of boxes that move every frame, more than one group of them: a box that changes paint
 // or goes away writes its own group again, not every group, and the picture is the one the scene
 // made afresh draws (a change of the scene's structure lays every group out again, the boxes
-// standing still that frame drawn all the same).
+// standing still that frame drawn all the same), also when many have gone and the rest are
+// numbered again.
 TEST_F(Window, MovingThingsAreWrittenAGroupAtATimeAndDrawAsTheSceneMadeAfresh) {
   std::vector<GameObject*> boxes;
   Material* red = nullptr;
@@ -468,15 +469,23 @@ TEST_F(Window, MovingThingsAreWrittenAGroupAtATimeAndDrawAsTheSceneMadeAfresh) {
   boxes[10]->setActive(true);
   frame(true);
   EXPECT_EQ(r.stats().movingWritten, 1);
+  auto asAfresh = [&](const PixelImage& kept) {
+    h.engine.scene().createObject("Nothing");
+    const PixelImage afresh = frame(false);
+    EXPECT_GE(r.stats().movingWritten, 1);
+    ASSERT_EQ(kept.rgb.size(), afresh.rgb.size());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < kept.rgb.size(); ++i) differ += kept.rgb[i] != afresh.rgb[i] ? 1 : 0;
+    EXPECT_EQ(differ, 0u);
+  };
   const PixelImage kept = frame(true);
   EXPECT_EQ(r.stats().movingWritten, 0);
-  h.engine.scene().createObject("Nothing");
-  const PixelImage afresh = frame(false);
-  EXPECT_GE(r.stats().movingWritten, 1);
-  ASSERT_EQ(kept.rgb.size(), afresh.rgb.size());
-  std::size_t differ = 0;
-  for (std::size_t i = 0; i < kept.rgb.size(); ++i) differ += kept.rgb[i] != afresh.rgb[i] ? 1 : 0;
-  EXPECT_EQ(differ, 0u);
+  asAfresh(kept);
+  // Half of them gone: the rest are numbered again into as few groups as they fill.
+  for (int i = 0; i < 350; ++i) boxes[static_cast<std::size_t>(i) * 2]->setActive(false);
+  const PixelImage fewer = frame(true);
+  EXPECT_EQ(r.geometry().movingGroups().size(), 2u);
+  asAfresh(fewer);
 }
 
 // A box over the ground with the sun at 45 degrees: the ground beyond it, as far as it is high,
