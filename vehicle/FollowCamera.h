@@ -16,7 +16,7 @@ class FollowCamera : public Behaviour {
   float height = 15;
   float smoothing = 4;  // 1/s; 0 snaps
   // Kept out of walls: a ray from the target to the camera pulls it in in front of whatever
-  // stands between, and it eases back out at this speed (m/s) once the way is clear.
+  // stands between (not the target's own parts), and it eases back out at this speed (m/s) once the way is clear.
   float wallMargin = 0.6f;
   float easeOut = 8;
 
