@@ -273,9 +273,11 @@ async function driveByTouch(page, route) {
   try {
     for (const w of route) {
       const until = Date.now() + 90000;
+      let last = null;
       for (;;) {
-        check(Date.now() < until, `the truck did not reach (${w.x}, ${w.z})`);
+        check(Date.now() < until, `the truck did not reach (${w.x}, ${w.z}); last seen ${JSON.stringify(last && { vehicle: last.vehicle, frame: last.frame, timeScale: last.timeScale, panels: last.panels, guide: last.guide, advert: last.advert })}`);
         const s = await status(page);
+        last = s;
         const v = s.vehicle;
         const d = Math.hypot(w.x - v.x, w.z - v.z);
         if (d <= w.within) break;
