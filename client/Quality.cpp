@@ -42,7 +42,8 @@ QualitySettings qualitySettings(int level) {
        .skyLight = true,
        .grade = 1,
        .minPixels = 1.2f,
-       .finePixels = 36},
+       .finePixels = 36,
+       .smoothEdges = true},
       // Beautiful
       {.shadowMapSize = 2048,
        .msaaSamples = 2,
@@ -56,7 +57,8 @@ QualitySettings qualitySettings(int level) {
        .grade = 1,
        .minPixels = 0.9f,
        .finePixels = 30,
-       .gloss = true},
+       .gloss = true,
+       .smoothEdges = true},
       // Fantastic
       {.shadowMapSize = 2048,
        .msaaSamples = 4,
@@ -70,7 +72,9 @@ QualitySettings qualitySettings(int level) {
        .grade = 2,
        .minPixels = 0.5f,
        .finePixels = 20,
-       .gloss = true},
+       .gloss = true,
+       .smoothEdges = true,
+       .glow = 0.5f},
   };
   return kLevels[std::clamp(level, 0, kQualityLevels - 1)];
 }
