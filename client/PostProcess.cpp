@@ -88,7 +88,7 @@ void main() {
                    texture(uScene, vUV + vec2(-1.0, 1.0) * uTexel).rgb +
                    texture(uScene, vUV + vec2(1.0, 1.0) * uTexel).rgb);
   float l = dot(c, vec3(0.299, 0.587, 0.114));
-  oColor = vec4(c * smoothstep(0.6, 0.95, l), 1.0);
+  oColor = vec4(c * smoothstep(0.5, 0.9, l), 1.0);
 }
 )";
 
