@@ -99,7 +99,7 @@ float Particle::alpha() const {
   const float t = std::clamp(age / life, 0.0f, 1.0f);
   // In quickly, out slowly.
   const float in = std::min(1.0f, t * 8);
-  return color.a * in * (1 - t) * (1 - t);
+  return color.a * in * (1 - t);
 }
 
 float ParticleField::random() {
@@ -119,6 +119,7 @@ void ParticleField::clear() {
   particles_.clear();
   skids_.clear();
   lastContact_.clear();
+  lastVelocity_.clear();
   lastMark_.clear();
   emitDebt_.clear();
   exhaustDebt_ = lastThrottle_ = burstLeft_ = 0;
@@ -201,10 +202,10 @@ void ParticleField::emit(const std::vector<WheelState>& wheels, const Pedals& pe
     const Vec3 on{w.contact.x, g.top, w.contact.z};
     float& debt = emitDebt_[i];
     if (g.surface == Surface::Loose && speed > 1.2f) {
-      // Dust: more and bigger the faster it rolls, lighter than the ground it comes from.
-      const float k = std::min(speed / 6.0f, 2.0f);
-      debt += 9 * k * dt;
-      const Color c = mixed(g.color, Color{1, 1, 1, 1}, 0.25f);
+      // Dust: more and bigger the faster it rolls, a dry tan over the ground it comes from.
+      const float k = std::clamp(speed / 6.0f, 0.4f, 2.0f);
+      debt += 24 * k * dt;
+      const Color c = mixed(g.color, Color{0.8f, 0.68f, 0.52f, 1}, 0.4f);
       for (; debt >= 1; debt -= 1) {
         Particle p;
         p.pos = on + Vec3(spread() * 0.3f, 0.15f, spread() * 0.3f);
@@ -212,7 +213,7 @@ void ParticleField::emit(const std::vector<WheelState>& wheels, const Pedals& pe
         p.life = 1.1f + random() * 0.8f;
         p.size0 = 0.5f + 0.2f * k;
         p.size1 = 1.8f + 1.0f * k + random();
-        p.color = {c.r, c.g, c.b, 0.42f};
+        p.color = {c.r, c.g, c.b, 0.6f};
         p.gravity = -0.15f;
         p.drag = 1.6f;
         add(p);
@@ -301,7 +302,11 @@ void ParticleField::readVehicle(const DrivingController& c, float dt) {
       w.contact = t->position() - Vec3(0, c.wheelRadius, 0);
       w.rear = rear;
       const std::size_t i = wheels.size();
-      if (i < lastContact_.size() && dt > 0) w.velocity = (w.contact - lastContact_[i]) / dt;
+      if (i < lastContact_.size() && dt > 0) {
+        // A frame the physics did not step leaves the wheel where it was: it keeps the last speed.
+        const Vec3 moved = w.contact - lastContact_[i];
+        w.velocity = glm::dot(moved, moved) < 1e-10f && i < lastVelocity_.size() ? lastVelocity_[i] : moved / dt;
+      }
       const GroundMap::Found g = ground_.at(w.contact);
       // On the ground when its lowest point is at the ground's surface (a hand's width over it at
       // most): what stands under it is not asked of the physics.
@@ -318,6 +323,8 @@ void ParticleField::readVehicle(const DrivingController& c, float dt) {
       if (glm::length(contacts[i] - lastContact_[i]) > 3.0f) wheels[i].velocity = Vec3(0);
   const bool fresh = lastContact_.size() != contacts.size();
   lastContact_ = contacts;
+  lastVelocity_.resize(wheels.size());
+  for (std::size_t i = 0; i < wheels.size(); ++i) lastVelocity_[i] = wheels[i].velocity;
   if (fresh) return;  // speeds need a frame before
   // The exhaust stack's top, if the vehicle has one; else high at its back.
   const Transform& body = c.transform();
@@ -350,6 +357,7 @@ void ParticleField::update(Scene& scene) {
   if (c && (&c->gameObject().scene() != &scene || !c->isActiveAndEnabled())) c = nullptr;
   if (c != vehicle_) {
     lastContact_.clear();
+    lastVelocity_.clear();
     lastMark_.clear();
     emitDebt_.clear();
     vehicle_ = c;
@@ -399,8 +407,8 @@ out vec4 oColor;
 void main() {
   float r = dot(vCorner, vCorner);
   if (r > 1.0) discard;
-  float soft = 1.0 - r;
-  oColor = vColor * (soft * soft);
+  // Nearly whole to the middle, soft at the rim.
+  oColor = vColor * (1.0 - r * r);
 }
 )";
 
@@ -487,6 +495,9 @@ void ParticleDraw::draw(const ParticleField& field, const View& view) {
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // premultiplied
   glDepthMask(GL_FALSE);
   glEnable(GL_DEPTH_TEST);
+  // Discs face the eye and marks lie either way round: neither has a back to leave out.
+  const GLboolean culling = glIsEnabled(GL_CULL_FACE);
+  glDisable(GL_CULL_FACE);
 
   // Marks: two triangles a stretch, lying on the ground, pulled toward the eye a little so the
   // ground under them does not show through.
@@ -551,6 +562,7 @@ void ParticleDraw::draw(const ParticleField& field, const View& view) {
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  if (culling) glEnable(GL_CULL_FACE);
 }
 
 }  // namespace sc::client

@@ -126,9 +126,10 @@ class ParticleField {
   GroundMap ground_;
   std::vector<Particle> particles_;
   std::vector<SkidStretch> skids_;
-  std::vector<Vec3> lastContact_;  // per wheel, to tell its speed over the ground
-  std::vector<int> lastMark_;      // per wheel: its skid stretch laid last frame, or -1
-  std::vector<float> emitDebt_;    // per wheel, puffs owed from fractions of earlier frames
+  std::vector<Vec3> lastContact_;   // per wheel, to tell its speed over the ground
+  std::vector<Vec3> lastVelocity_;  // per wheel, as last told
+  std::vector<int> lastMark_;       // per wheel: its skid stretch laid last frame, or -1
+  std::vector<float> emitDebt_;     // per wheel, puffs owed from fractions of earlier frames
   float exhaustDebt_ = 0, lastThrottle_ = 0, burstLeft_ = 0;
   const Scene* scene_ = nullptr;
   const DrivingController* vehicle_ = nullptr;
@@ -153,7 +154,7 @@ class ParticleDraw {
   ~ParticleDraw();
   ParticleDraw(const ParticleDraw&) = delete;
   ParticleDraw& operator=(const ParticleDraw&) = delete;
-  // Leaves blending off, depth writes on and the default polygon offset, as it found them.
+  // Leaves blending off, depth writes on, the default polygon offset and culling as it found them.
   void draw(const ParticleField& field, const View& view);
   int drawCalls() const { return drawCalls_; }
 

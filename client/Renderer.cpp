@@ -670,7 +670,7 @@ void Renderer::drawParticles(const Frame& f) {
   v.right = glm::normalize(glm::cross(f.up, f.fwd));
   v.up = glm::normalize(glm::cross(f.fwd, v.right));
   // A white thing in the open: the sun on it from above, the sky round it.
-  v.light = glm::min(f.sun * std::max(0.0f, f.toSun.y) * 0.8f + f.ambient, Vec3(1.2f));
+  v.light = glm::min(f.sun * std::max(0.0f, f.toSun.y) + f.ambient, Vec3(1.3f));
   v.fog = f.fog;
   v.fogDensity = f.fogDensity;
   particleDraw_->draw(particles_, v);
