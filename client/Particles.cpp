@@ -120,6 +120,7 @@ void ParticleField::clear() {
   skids_.clear();
   lastContact_.clear();
   lastVelocity_.clear();
+  heldLast_.clear();
   lastMark_.clear();
   emitDebt_.clear();
   exhaustDebt_ = lastThrottle_ = burstLeft_ = 0;
@@ -303,9 +304,12 @@ void ParticleField::readVehicle(const DrivingController& c, float dt) {
       w.rear = rear;
       const std::size_t i = wheels.size();
       if (i < lastContact_.size() && dt > 0) {
-        // A frame the physics did not step leaves the wheel where it was: it keeps the last speed.
+        // A frame the physics did not step leaves the wheel where it was: it keeps the last speed
+        // for that one frame (two in a row: it has stopped).
         const Vec3 moved = w.contact - lastContact_[i];
-        w.velocity = glm::dot(moved, moved) < 1e-10f && i < lastVelocity_.size() ? lastVelocity_[i] : moved / dt;
+        const bool hold = glm::dot(moved, moved) < 1e-10f && i < lastVelocity_.size() && !heldLast_[i];
+        w.velocity = hold ? lastVelocity_[i] : moved / dt;
+        if (i < heldLast_.size()) heldLast_[i] = hold;
       }
       const GroundMap::Found g = ground_.at(w.contact);
       // On the ground when its lowest point is at the ground's surface (a hand's width over it at
@@ -324,6 +328,7 @@ void ParticleField::readVehicle(const DrivingController& c, float dt) {
   const bool fresh = lastContact_.size() != contacts.size();
   lastContact_ = contacts;
   lastVelocity_.resize(wheels.size());
+  heldLast_.resize(wheels.size(), 0);
   for (std::size_t i = 0; i < wheels.size(); ++i) lastVelocity_[i] = wheels[i].velocity;
   if (fresh) return;  // speeds need a frame before
   // The exhaust stack's top, if the vehicle has one; else high at its back.
@@ -358,6 +363,7 @@ void ParticleField::update(Scene& scene) {
   if (c != vehicle_) {
     lastContact_.clear();
     lastVelocity_.clear();
+    heldLast_.clear();
     lastMark_.clear();
     emitDebt_.clear();
     vehicle_ = c;

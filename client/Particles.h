@@ -128,6 +128,7 @@ class ParticleField {
   std::vector<SkidStretch> skids_;
   std::vector<Vec3> lastContact_;   // per wheel, to tell its speed over the ground
   std::vector<Vec3> lastVelocity_;  // per wheel, as last told
+  std::vector<char> heldLast_;      // per wheel: the last frame kept the speed before it
   std::vector<int> lastMark_;       // per wheel: its skid stretch laid last frame, or -1
   std::vector<float> emitDebt_;     // per wheel, puffs owed from fractions of earlier frames
   float exhaustDebt_ = 0, lastThrottle_ = 0, burstLeft_ = 0;
