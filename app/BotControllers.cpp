@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/PortableMath.h"
 #include "vehicle/DrivingController.h"
 
 namespace sc {
@@ -39,7 +40,7 @@ float headingError(Vec3 from, Vec3 forward, Vec3 to) {
   float cross = forward.z * d.x - forward.x * d.z;  // > 0: to the right
   float dot = forward.x * d.x + forward.z * d.z;
   if (cross == 0 && dot == 0) return 0;
-  return std::atan2(cross, dot) * kRad2Deg;
+  return pmath::atan2(cross, dot) * kRad2Deg;
 }
 
 float kmhOf(const DrivingController& c) { return c.speed() / 3.0f * 3.6f; }
@@ -200,7 +201,7 @@ ArmController::ArmController(Keys keys, Transform& pivot, GameObject& target, Co
   tol_[Reach] = across;
   tol_[Height] = std::max(0.01f, 0.35f * half.y);
   // Never finer than a frame's turn can hit.
-  tol_[Bearing] = std::max(0.15f, std::atan2(across, reach) * kRad2Deg);
+  tol_[Bearing] = std::max(0.15f, pmath::atan2(across, reach) * kRad2Deg);
 }
 
 ArmController::Measure ArmController::measure() const {
@@ -208,8 +209,8 @@ ArmController::Measure ArmController::measure() const {
   const Vec3 p = point_->position();
   const Vec3 t = colliderCenter(*volume_);
   Measure m;
-  float bearingP = std::atan2(p.x - pivot.x, p.z - pivot.z) * kRad2Deg;
-  float bearingT = std::atan2(t.x - pivot.x, t.z - pivot.z) * kRad2Deg;
+  float bearingP = pmath::atan2(p.x - pivot.x, p.z - pivot.z) * kRad2Deg;
+  float bearingT = pmath::atan2(t.x - pivot.x, t.z - pivot.z) * kRad2Deg;
   m.e[Bearing] = wrap180(bearingP - bearingT);
   m.e[Reach] = horizontal(p - pivot) - horizontal(t - pivot);
   m.e[Height] = p.y - t.y;

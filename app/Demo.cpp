@@ -6,27 +6,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/GameStatics.h"
+#include "app/RunFile.h"
 #include "app/Runtime.h"
 #include "app/Trace.h"
 #include "engine/MemoryPrefs.h"
 #include "engine/Paths.h"
-#include "frontend/Loadiing.h"
-#include "frontend/MainMenuScript.h"
-#include "frontend/TypeWriterEffect.h"
-#include "gameplay/GameManagerScript.h"
+#include "gameplay/BonusJobs.h"
 #include "gameplay/GameRegistry.h"
 #include "gameplay/GameSettings.h"
 #include "gameplay/PrefKeys.h"
-#include "objectives/BoxDestinationScript.h"
-#include "objectives/CraneTriggered4.h"
-#include "objectives/DP11.h"
-#include "objectives/DP2.h"
-#include "objectives/DP3.h"
-#include "objectives/DP4.h"
-#include "objectives/DP5.h"
-#include "objectives/DP8.h"
-#include "objectives/OnLoadOffLoad.h"
-#include "objectives/TextureTriggered.h"
 #include "platform/Engine.h"
 #include "vehicle/DrivingController.h"
 
@@ -34,51 +23,11 @@ namespace sc {
 
 // The class-wide state both runs share, as the player's game had it when the demo started.
 struct DemoDirector::Kept {
-  Ref<GameManagerScript> instance = GameManagerScript::Instance;
-  bool checkBool = GameManagerScript::checkBool;
-  bool nextPressed = GameManagerScript::nextPressed;
-  int adPause = GameManagerScript::ad_pause, adComplete = GameManagerScript::ad_complete,
-      adGameOver = GameManagerScript::ad_gameOver;
-  int adLoading = Loadiing::ad_Loading;
-  bool levelPanelOn = MainMenuScript::LevelPanelOn;
-  Ref<TypeWriterEffect> typewriter = TypeWriterEffect::Instance;
-  Ref<DrivingController> vehicle = DrivingController::current();
-  int dp2 = DP2::co, dp3 = DP3::co, dp4 = DP4::co, dp5 = DP5::co, dp8 = DP8::co, dp11 = DP11::co;
-  int crane4 = CraneTriggered4::count, boxes = BoxDestinationScript::count, patches = TextureTriggered::count;
-  bool busOnStop = OnLoadOffLoad::BusIsOnStop;
-  GameSettings settings = GameSettings::current();
-
-  void putBack() const {
-    GameManagerScript::Instance = instance;
-    GameManagerScript::checkBool = checkBool;
-    GameManagerScript::nextPressed = nextPressed;
-    GameManagerScript::ad_pause = adPause;
-    GameManagerScript::ad_complete = adComplete;
-    GameManagerScript::ad_gameOver = adGameOver;
-    Loadiing::ad_Loading = adLoading;
-    MainMenuScript::LevelPanelOn = levelPanelOn;
-    TypeWriterEffect::Instance = typewriter;
-    DrivingController::restoreCurrent(vehicle);
-    DP2::co = dp2, DP3::co = dp3, DP4::co = dp4, DP5::co = dp5, DP8::co = dp8, DP11::co = dp11;
-    CraneTriggered4::count = crane4, BoxDestinationScript::count = boxes, TextureTriggered::count = patches;
-    OnLoadOffLoad::BusIsOnStop = busOnStop;
-    GameSettings::setCurrent(settings);
-  }
+  GameStatics statics = GameStatics::now();
+  void putBack() const { statics.putBack(); }
 };
 
-namespace {
-
-// "# level 7" in the script, else the number in the file name ("level07.scn").
-int levelOf(const Script& script, const std::string& fileName) {
-  if (script.level > 0) return script.level;
-  std::string digits;
-  for (char ch : fileName)
-    if (ch >= '0' && ch <= '9') digits += ch;
-    else if (!digits.empty()) break;
-  return !digits.empty() && digits.size() < 4 ? std::stoi(digits) : 0;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 DemoDirector::DemoDirector(Runtime& home, const Options& options) : home_(home), options_(options) {
   options_.level = 0;
@@ -97,7 +46,7 @@ DemoDirector::DemoDirector(Runtime& home, const Options& options) : home_(home),
     std::vector<ScriptError> errors;
     // Only a bot that parses and marks where its level starts can play as a demo.
     if (!in || !parseScript(text.str(), bot.script, errors) || bot.script.levelStart < 0) continue;
-    const int level = levelOf(bot.script, bot.script.name);
+    const int level = scriptJob(bot.script, bot.script.name);
     if (level > 0 && !bots_.count(level)) bots_.emplace(level, std::move(bot));
   }
   home_.engine().services().demos = this;
@@ -131,6 +80,11 @@ void DemoDirector::tick(double seconds) {
     start(level, Kind::Watch);
     return;
   }
+  if (wantedRun_) {
+    run_ = std::move(wantedRun_);
+    play(*run_, run_->level, Kind::Watch, ScenarioStepper::From::Start);
+    return;
+  }
   // The attract mode: the main menu, sitting as it is (no scene change on the way), untouched.
   Engine& e = home_.engine();
   const bool sitting = e.hasActiveScene() && e.scene().name() == "MainMenu" && e.pendingScene().empty();
@@ -153,9 +107,31 @@ int DemoDirector::nextAttractLevel() {
   return it->first;
 }
 
+bool DemoDirector::watchRun(const std::string& text, const std::string& name, std::string& why) {
+  if (playing() || wanted_ || wantedRun_) {
+    why = "a demo is playing";
+    return false;
+  }
+  if (!runPlaysHere(text, why)) return false;
+  auto script = std::make_unique<Script>();
+  script->name = name;
+  std::vector<ScriptError> errors;
+  if (!parseScript(text, *script, errors)) {
+    why = "this is not a run of the game (line " + std::to_string(errors.front().line) + ": " + errors.front().message +
+          ")";
+    return false;
+  }
+  wantedRun_ = std::move(script);
+  return true;
+}
+
 bool DemoDirector::start(int level, Kind kind) {
   auto bot = bots_.find(level);
   if (bot == bots_.end() || playing()) return false;
+  return play(bot->second.script, level, kind, ScenarioStepper::From::LevelStart);
+}
+
+bool DemoDirector::play(const Script& script, int level, Kind kind, ScenarioStepper::From from) {
   Log& log = home_.engine().log();
   kept_ = std::make_unique<Kept>();
   resetGameStatics();  // the guest plays its level as a new game would
@@ -163,15 +139,19 @@ bool DemoDirector::start(int level, Kind kind) {
     guest_ = std::make_unique<Runtime>(options_, Runtime::Guest{});
     // Drawn at the quality the player's device runs at (the engine's, not a stored choice).
     guest_->engine().setQualityLevel(home_.engine().qualityLevel(), true);
-    if (guest_->registerScenes() == 0 || !guest_->engine().hasScene(kLevelScene))
+    const char* scene = BonusJobs::isBonusDemo(level) ? BonusJobs::kScene : kLevelScene;
+    if (guest_->registerScenes() == 0 || !guest_->engine().hasScene(scene))
       throw std::runtime_error("the game's scenes did not load");
     trace_ = std::make_unique<Trace>(guest_->engine());
     trace_->setKeepLines(false);
     Prefs& store = guest_->prefs();
-    auto setUp = [&store, level] { store.setInt(PrefKeys::Level, level); };
+    auto setUp = [&store, level] {
+      if (BonusJobs::isBonusDemo(level)) store.setInt(PrefKeys::BonusJob, level - BonusJobs::kDemoBase);
+      else if (level > 0) store.setInt(PrefKeys::Level, level);
+    };
     setUp();
     runner_ = std::make_unique<ScenarioRunner>(guest_->engine(), *trace_);
-    runner_->firstScene = kLevelScene;
+    runner_->firstScene = scene;
     // `fresh` in a guest's store: it starts over, on the demo's level.
     runner_->freshData = [&store, setUp] {
       if (auto* m = dynamic_cast<MemoryPrefs*>(&store)) m->clear();
@@ -181,7 +161,7 @@ bool DemoDirector::start(int level, Kind kind) {
     level_ = level;
     holdFrames_ = 0;
     carry_ = 0;
-    stepper_ = std::make_unique<ScenarioStepper>(*runner_, bot->second.script, ScenarioStepper::From::LevelStart);
+    stepper_ = std::make_unique<ScenarioStepper>(*runner_, script, from);
   } catch (const std::exception& ex) {
     log.error(std::string("demo of level ") + std::to_string(level) + ": " + ex.what());
     kind_ = Kind::Watch;
@@ -189,7 +169,7 @@ bool DemoDirector::start(int level, Kind kind) {
     return false;
   }
   log.info(std::string(kind == Kind::Attract ? "attract mode: " : "demo: ") + "level " + std::to_string(level) +
-           " plays (" + bot->second.script.name + ")");
+           " plays (" + script.name + ")");
   if (stepper_->finished() && !stepper_->outcome().ok) {
     end("failed: " + stepper_->outcome().message);
     return false;
@@ -245,6 +225,7 @@ void DemoDirector::stop() {
 
 void DemoDirector::end(const std::string& how) {
   stepper_.reset();
+  run_.reset();
   runner_.reset();
   trace_.reset();
   guest_.reset();

@@ -52,6 +52,10 @@ class DemoDirector : public Demos {
 
   bool has(int level) const override;
   void watch(int level) override;
+  // A run from a file (a recording a player shared, app/RunFile.h): played from its start as a
+  // watched demo by the next tick. False, with the reason in a sentence, when it does not parse,
+  // belongs to other scenes or a demo is playing.
+  bool watchRun(const std::string& text, const std::string& name, std::string& why);
 
   // Seconds of an untouched main menu before the attract mode starts; 0 or less: never. From the
   // game settings (attractSeconds).
@@ -97,13 +101,15 @@ class DemoDirector : public Demos {
     Script script;
   };
   bool start(int level, Kind kind);
+  bool play(const Script& script, int level, Kind kind, ScenarioStepper::From from);
   void end(const std::string& how);
   int nextAttractLevel();
 
   Runtime& home_;
   Options options_;
   std::map<int, Bot> bots_;
-  int wanted_ = 0;  // a level asked for by watch(), started by the next tick
+  int wanted_ = 0;                           // a level asked for by watch(), started by the next tick
+  std::unique_ptr<Script> wantedRun_, run_;  // a run asked for by watchRun(); the one playing
   Kind kind_ = Kind::None;
   int level_ = 0;
   float speed_ = 1;

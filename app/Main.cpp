@@ -19,9 +19,13 @@ int runHeadless(const Options& options, const std::string& dataDir, std::ostream
     err << "sitecrew: --record writes down a player's session in a window; a headless run has no player\n";
     return 2;
   }
+  if (options.fingerprint && (!options.script.empty() || options.level > 0 || options.frames > 0)) {
+    err << "sitecrew: --fingerprint plays the bots; it takes no --script, --level or --frames\n";
+    return 2;
+  }
   if (!options.script.empty()) return runScriptHeadless(options, dataDir, out, err);
   // Nothing asked for but a headless run: play the bots.
-  if (options.level == 0 && options.frames < 0) return runBots(options, out, err);
+  if (options.level == 0 && options.bonus == 0 && options.frames < 0) return runBots(options, out, err);
   // Nothing here may open a browser window on a build machine.
   Runtime rt(options, dataDir, SystemApp::logOnly);
   for (const auto& [flag, given] :
@@ -31,7 +35,7 @@ int runHeadless(const Options& options, const std::string& dataDir, std::ostream
     out << "sitecrew: no scenes are registered yet; nothing to run\n";
     return 0;
   }
-  if (options.level > 0) rt.prefs().setInt(PrefKeys::Level, options.level);
+  rt.storeStartJob();
   const std::string first = rt.firstScene();
   rt.engine().loadSceneNow(first);
   const int frames = options.frames > 0 ? options.frames : 600;
@@ -50,6 +54,10 @@ int runMain(const std::vector<std::string>& args, WindowRunner window, std::ostr
   if (options.help) {
     out << usageText();
     return 0;
+  }
+  if (options.fingerprint && !options.headless) {
+    err << "sitecrew: --fingerprint is for headless runs (add --headless)\n";
+    return 2;
   }
   const std::string dataDir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
   std::string why;

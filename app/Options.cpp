@@ -57,11 +57,16 @@ const std::vector<OptionDef>& optionDefs() {
        "~/.local/share/sitecrew)",
        text(&Options::dataDir)},
       {"--level", "N", "start level N (1 to 12) at once", intIn(&Options::level, 1, 12)},
+      {"--bonus", "N", "start bonus job N (1 to 6) at once", intIn(&Options::bonus, 1, 6)},
       {"--verbose", nullptr, "print every log line", flag(&Options::verbose)},
       {"--frames", "N", "stop after N frames (headless runs stop after 600 by default)",
        intIn(&Options::frames, 1, 100000000)},
       {"--screenshot", "FILE", "save the last frame as a PNG image", text(&Options::screenshot)},
       {"--script", "FILE", "play the input script FILE", text(&Options::script)},
+      {"--fingerprint", nullptr,
+       "with --headless: play the bots, then print fingerprints of what this\n"
+       "                        build computes (math, physics, each bot's trace), to compare builds",
+       flag(&Options::fingerprint)},
       {"--trace", "FILE", "write a trace of the run to FILE", text(&Options::trace)},
       {"--record", "FILE",
        "write what the player does in the window to FILE, a script that\n"
@@ -76,6 +81,8 @@ const std::vector<OptionDef>& optionDefs() {
          why = "on or off";
          return false;
        }},
+      {"--fps", "N", "headless scripts and bots run frames of 1/N s (3 to 1000; default 60)",
+       intIn(&Options::fps, 3, 1000)},
       {"--width", "W", "window width in pixels (default 1280)", intIn(&Options::width, 64, 16384)},
       {"--height", "H", "window height in pixels (default 720)", intIn(&Options::height, 64, 16384)},
       {"--fullscreen", nullptr, "fill the screen", flag(&Options::fullscreen)},

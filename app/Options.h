@@ -9,6 +9,7 @@ struct Options {
   bool headless = false;
   std::string dataDir;  // empty: the default data folder
   int level = 0;        // 0: none given; else 1..12, stored as "Level" before the game scene
+  int bonus = 0;        // 0: none given; else bonus job 1..6, stored as sc.bonusJob likewise
   bool verbose = false;
   int frames = -1;  // -1: run until quit
   std::string screenshot;
@@ -19,7 +20,9 @@ struct Options {
   int width = 1280;
   int height = 720;
   bool fullscreen = false;
-  int attract = -1;  // seconds before the idle menu's demo; -1: the game settings' value
+  int fps = 60;              // headless scripts and bots: frames of 1/fps s
+  int attract = -1;          // seconds before the idle menu's demo; -1: the game settings' value
+  bool fingerprint = false;  // headless: the bots, then fingerprints of what this build computes
   bool help = false;
 };
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "app/RunFile.h"
+#include "app/Scenario.h"
 #include "engine/MemoryPrefs.h"
 #include "platform/Engine.h"
 #include "platform/Ui.h"
@@ -13,19 +15,7 @@ namespace sc {
 
 namespace {
 
-// A word of the scenario language: quoted when it holds blanks, quotes or '#'.
-std::string word(const std::string& s) {
-  bool plain = !s.empty();
-  for (char c : s)
-    if (c == ' ' || c == '\t' || c == '"' || c == '#' || c == '\\') plain = false;
-  if (plain) return s;
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
+std::string word(const std::string& s) { return scriptWord(s); }
 
 // Exact: nine significant digits give the float back bit for bit.
 std::string number(float v) {
@@ -49,11 +39,14 @@ SessionRecorder::SessionRecorder(Engine& engine)
       keys_(static_cast<std::size_t>(KeyCode::Count), false),
       pad_(static_cast<std::size_t>(KeyCode::Count), false) {}
 
-void SessionRecorder::begin(const Prefs& prefs, const std::string& firstScene, int level) {
+void SessionRecorder::begin(const Prefs& prefs, const std::string& firstScene, int level, int bonus) {
   head_.clear();
-  head_.push_back("# Recorded in a window with --record; plays back frame for frame:");
-  head_.push_back("#   sitecrew --headless --script THIS_FILE");
-  if (level > 0) head_.push_back("# level " + std::to_string(level));
+  head_.push_back("recording " + std::to_string(kRecordingVersion));
+  head_.push_back("# A run of Site Crew, recorded frame by frame. It plays back, in a window or not:");
+  head_.push_back("#   sitecrew --script THIS_FILE        sitecrew --headless --script THIS_FILE");
+  if (bonus > 0) head_.push_back("# bonus " + std::to_string(bonus));
+  else if (level > 0) head_.push_back("# level " + std::to_string(level));
+  head_.push_back(scenesLine());  // it plays the same only on these scenes
   head_.push_back("fresh");
   if (auto* m = dynamic_cast<const MemoryPrefs*>(&prefs)) {
     for (auto& [key, value] : m->values()) {
@@ -68,12 +61,7 @@ void SessionRecorder::begin(const Prefs& prefs, const std::string& firstScene, i
         v = number(*f);
         if (v.find_first_of(".e") == std::string::npos) v += ".0";  // read back as a float
       } else {
-        const std::string& s = std::get<std::string>(value);
-        if (s.find_first_of("\r\n") != std::string::npos) {
-          head_.push_back("# pref " + word(key) + " holds a line break a script cannot write; left out");
-          continue;
-        }
-        v = word(s);
+        v = word(std::get<std::string>(value));
         if (v.front() != '"') v = "\"" + v + "\"";  // quoted: always a text
       }
       head_.push_back("set pref " + word(key) + " " + v);
@@ -155,6 +143,8 @@ std::string SessionRecorder::text() const {
     out += "expect near " + pathOf(d->gameObject()) + " " + number(p.x) + " " + number(p.y) + " " + number(p.z) +
            " within 0.001\n";
   }
+  // Where it ends, and how many frames it plays: a file cut short or damaged is refused.
+  out += "end frames " + std::to_string(frames_.size()) + "\n";
   return out;
 }
 

@@ -7,16 +7,23 @@
 #include "engine/NullAdverts.h"
 #include "engine/Paths.h"
 #include "engine/SceneFile.h"
+#include "gameplay/BonusJobs.h"
 #include "gameplay/GameRegistry.h"
 #include "gameplay/GameSettings.h"
+#include "gameplay/PrefKeys.h"
 
 namespace sc {
 
-Runtime::Runtime(const Options& options, const std::string& dataDir, SystemApp::Launcher launcher) : options_(options) {
+bool risingPrefs(const std::string& key) { return PrefKeys::onlyRises(key); }
+
+Runtime::Runtime(const Options& options, const std::string& dataDir, SystemApp::Launcher launcher, bool canQuit)
+    : options_(options) {
   engine_.log().setEcho(true, options.verbose);
-  auto prefs = std::make_unique<PrefsFile>(dataDir, &engine_.log());
+  // A run without a window frames its views for the window it would have had.
+  engine_.setScreenSize({static_cast<float>(options.width), static_cast<float>(options.height)});
+  auto prefs = std::make_unique<PrefsFile>(dataDir, &engine_.log(), nullptr, risingPrefs);
   adverts_ = std::make_unique<NullAdverts>(engine_.log());
-  app_ = std::make_unique<SystemApp>(engine_, std::move(launcher));
+  app_ = std::make_unique<SystemApp>(engine_, std::move(launcher), canQuit);
   auto analytics = std::make_unique<JsonLinesAnalytics>(dataDir, engine_);
   std::string why;
   if (!dataDirWritable(dataDir, why)) {
@@ -67,6 +74,11 @@ Runtime::~Runtime() {
   engine_.services().analytics = nullptr;
 }
 
+std::string Runtime::startupNotice() const {
+  if (!canSave_) return "Progress cannot be saved: the game's data folder cannot be written";
+  return file_ ? file_->recoveryNotice() : "";
+}
+
 void Runtime::setAdverts(std::unique_ptr<Adverts> adverts) {
   if (!adverts) return;
   adverts_ = std::move(adverts);
@@ -86,8 +98,18 @@ int Runtime::registerScenes() {
   return static_cast<int>(sceneNames_.size());
 }
 
+void Runtime::storeStartJob() {
+  if (options_.bonus > 0) {
+    prefs().setInt(PrefKeys::BonusJob, options_.bonus);
+  } else if (options_.level > 0) {
+    prefs().setInt(PrefKeys::Level, options_.level);
+    if (prefs().getInt(PrefKeys::BonusJob, 0) != 0) prefs().setInt(PrefKeys::BonusJob, 0);
+  }
+}
+
 std::string Runtime::firstScene() const {
   auto has = [this](const char* n) { return engine_.hasScene(n); };
+  if (options_.bonus > 0 && has(BonusJobs::kScene)) return BonusJobs::kScene;
   if (options_.level > 0 && has("City_Scene")) return "City_Scene";
   if (has("MainMenu")) return "MainMenu";
   return sceneNames_.empty() ? std::string() : sceneNames_.front();

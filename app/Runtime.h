@@ -18,11 +18,15 @@
 
 namespace sc {
 
+// The game's rule for merging two copies of the store: which keys only ever rise.
+bool risingPrefs(const std::string& key);
+
 class Runtime {
  public:
   // dataDir must exist (prepareDataDir). When nothing can be written in it (read-only, a full
   // disk), the game plays with what is stored and one warning says progress cannot be saved.
-  Runtime(const Options& options, const std::string& dataDir, SystemApp::Launcher launcher);
+  // canQuit: whether the platform lets the game quit (a browser tab does not).
+  Runtime(const Options& options, const std::string& dataDir, SystemApp::Launcher launcher, bool canQuit = true);
   struct Guest {};
   Runtime(const Options& options, Guest);
   ~Runtime();
@@ -36,6 +40,9 @@ class Runtime {
   // False when the data folder did not take a write at start-up.
   bool canSave() const { return canSave_; }
   bool guest() const { return guest_; }
+  // What the player must be told as the game opens (progress cannot be saved, or had to be
+  // recovered), in plain words; "" when nothing.
+  std::string startupNotice() const;
   // A backend may put its own advert service in place (the window build draws house adverts).
   void setAdverts(std::unique_ptr<Adverts> adverts);
 
@@ -45,6 +52,8 @@ class Runtime {
   // The scene a run starts in: the gameplay scene when a level was given, else the menu, else
   // the first registered one ("" when there is none).
   std::string firstScene() const;
+  // What --level or --bonus asks to start on, written to the preferences as the menu would.
+  void storeStartJob();
 
  private:
   const Options options_;

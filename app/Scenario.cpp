@@ -21,9 +21,12 @@
 #include <utility>
 
 #include "app/BotControllers.h"
+#include "app/Fingerprint.h"
+#include "app/RunFile.h"
 #include "app/Runtime.h"
 #include "app/Trace.h"
 #include "engine/Paths.h"
+#include "gameplay/BonusJobs.h"
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
 #include "gameplay/PrefKeys.h"
@@ -47,8 +50,15 @@ struct Tok {
   bool is(std::string_view w) const { return !quoted && text == w; }
 };
 
-// Splits a line into words; a double-quoted word may hold blanks and '#', with \" and \\ inside.
-// '#' outside quotes starts a comment.
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Splits a line into words; a double-quoted word may hold blanks and '#', and the escapes
+// \" \\ \n \r \t \xHH. '#' outside quotes starts a comment.
 bool tokenize(std::string_view line, std::vector<Tok>& out, std::string& comment, std::string& source,
               std::string& err) {
   std::size_t i = 0, n = line.size(), end = n;
@@ -74,7 +84,18 @@ bool tokenize(std::string_view line, std::vector<Tok>& out, std::string& comment
           closed = true;
           break;
         }
-        if (c == '\\' && i < n && (line[i] == '"' || line[i] == '\\')) c = line[i++];
+        if (c == '\\' && i < n) {
+          const char e = line[i];
+          if (e == '"' || e == '\\') c = line[i++];
+          else if (e == 'n') c = '\n', ++i;
+          else if (e == 'r') c = '\r', ++i;
+          else if (e == 't') c = '\t', ++i;
+          else if (e == 'x' && i + 2 < n && hexDigit(line[i + 1]) >= 0 && hexDigit(line[i + 2]) >= 0) {
+            c = static_cast<char>(hexDigit(line[i + 1]) * 16 + hexDigit(line[i + 2]));
+            i += 3;
+          }
+          // Any other backslash stands for itself.
+        }
         t.text += c;
       }
       if (!closed) {
@@ -272,6 +293,24 @@ class LineParser {
       c_.kind = K::LevelStart;
       return count(err, 1, "level_start");
     }
+    if (w == "recording") {
+      c_.kind = K::Recording;
+      if (!count(err, 2, "recording VERSION")) return false;
+      if (!parseInt(t_[1], c_.version) || c_.version < 1) return fail(err, "bad version '" + t_[1].text + "'");
+      if (c_.version > kRecordingVersion)
+        return fail(err, "a recording of format " + t_[1].text + " is newer than this game reads (" +
+                             std::to_string(kRecordingVersion) + ")");
+      return true;
+    }
+    if (w == "end") {
+      c_.kind = K::End;
+      if (t_.size() == 1) return true;
+      int n = -1;
+      if (t_.size() != 3 || !t_[1].is("frames") || !parseInt(t_[2], n) || n < 0)
+        return fail(err, "expected 'end' or 'end frames N'");
+      c_.frames = n;
+      return true;
+    }
     if (w == "screenshot") {
       c_.kind = K::Screenshot;
       if (t_.size() != 2) return fail(err, "expected 'screenshot FILE'");
@@ -424,14 +463,111 @@ class LineParser {
   Command& c_;
 };
 
-// "# level 7" names the level a bot plays.
-bool levelHeader(const std::string& comment, int& level) {
+// "# level 7" names the level a bot plays, "# bonus 3" the bonus job.
+bool levelHeader(const std::string& comment, Script& out) {
   std::istringstream in(comment);
   std::string word, extra;
   int n = 0;
-  if (!(in >> word) || word != "level" || !(in >> n) || (in >> extra)) return false;
-  level = n;
+  if (!(in >> word) || (word != "level" && word != "bonus") || !(in >> n) || (in >> extra)) return false;
+  (word == "level" ? out.level : out.bonus) = n;
   return true;
+}
+
+}  // namespace
+
+int scriptJob(const Script& script, const std::string& fileName) {
+  if (script.bonus > 0) return BonusJobs::demoId(script.bonus);
+  if (script.level > 0) return script.level;
+  std::string digits;
+  for (char ch : fileName)
+    if (ch >= '0' && ch <= '9') digits += ch;
+    else if (!digits.empty()) break;
+  if (digits.empty() || digits.size() >= 4) return 0;
+  const int n = std::stoi(digits);
+  return fileName.rfind("bonus", 0) == 0 ? BonusJobs::demoId(n) : n;
+}
+
+namespace {
+
+// Frames a span of seconds plays, as the runner counts them.
+long framesOf(float seconds) { return std::lround(static_cast<double>(seconds) / ScenarioRunner::kFrameTime); }
+
+// The frames a command plays: always (`fixed`), or at most (its timeout run out).
+struct Length {
+  long frames = 0;
+  bool fixed = true;
+};
+Length lengthOf(const Command& c) {
+  using K = Command::Kind;
+  switch (c.kind) {
+    case K::Wait:
+    case K::Hold:
+    case K::PadHold:
+    case K::Drive: return {framesOf(c.seconds), true};
+    case K::Tap: return {1, true};
+    case K::WaitScene:
+    case K::WaitUntil:
+    case K::HoldUntil:
+    case K::DriveTo:
+    case K::StopVehicle:
+    case K::ArmTo: return {framesOf(c.timeout), false};
+    default: return {0, true};
+  }
+}
+
+// What holds for a whole script: one command at least; `recording` first; nothing after `end`,
+// which a recording must have with its frames, and whose frames are those its commands play;
+// no more game time than kMaxScriptSeconds.
+void checkWhole(Script& out, int lastLine, std::vector<ScriptError>& errors) {
+  using K = Command::Kind;
+  if (out.commands.empty()) {
+    errors.push_back({lastLine, "the script has no commands"});
+    return;
+  }
+  const long most = framesOf(static_cast<float>(kMaxScriptSeconds));
+  const Command* end = nullptr;
+  const Command* variable = nullptr;
+  long fixedFrames = 0;
+  bool tooLong = false;
+  for (std::size_t k = 0; k < out.commands.size(); ++k) {
+    const Command& c = out.commands[k];
+    if (c.kind == K::Recording) {
+      if (k == 0) out.recording = true;
+      else errors.push_back({c.line, "'recording' must be the script's first command"});
+    }
+    if (end) {
+      errors.push_back({c.line, "a command after the script's end (line " + std::to_string(end->line) + ")"});
+      break;
+    }
+    if (c.kind == K::End) end = &c;
+    const Length len = lengthOf(c);
+    if (len.fixed) fixedFrames += len.frames;
+    else if (!variable) variable = &c;
+    out.maxFrames += len.frames;
+    if (!tooLong && out.maxFrames > most) {
+      tooLong = true;
+      errors.push_back(
+          {c.line, "by this line the script can play " +
+                       std::to_string(std::lround(out.maxFrames * static_cast<double>(ScenarioRunner::kFrameTime))) +
+                       " s of game time (its waits and timeouts added up); the most is " +
+                       std::to_string(static_cast<long>(kMaxScriptSeconds)) + " s"});
+    }
+  }
+  if (out.recording && !end) {
+    errors.push_back({lastLine, "the recording has no 'end' line: it is cut short"});
+    return;
+  }
+  if (!end || end->frames < 0) {
+    if (out.recording) errors.push_back({end->line, "a recording ends with 'end frames N', the frames it plays"});
+    return;
+  }
+  if (variable) {
+    errors.push_back({end->line, "'end frames' counts the frames of fixed-length commands only; line " +
+                                     std::to_string(variable->line) + " waits for as long as it takes"});
+  } else if (fixedFrames != end->frames) {
+    errors.push_back({end->line, "the commands play " + std::to_string(fixedFrames) + " frames, the end line says " +
+                                     std::to_string(end->frames) + ": a line is missing or damaged"});
+  }
 }
 
 }  // namespace
@@ -443,9 +579,12 @@ bool parseScript(std::string_view text, Script& out, std::vector<ScriptError>& e
   int lineNo = 0;
   std::size_t pos = 0;
   while (pos <= text.size()) {
-    std::size_t nl = text.find('\n', pos);
+    // A line ends at LF, CR LF, or a lone CR (old Mac files).
+    std::size_t nl = text.find_first_of("\r\n", pos);
     std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-    pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
+    if (nl == std::string_view::npos) pos = text.size() + 1;
+    else pos = nl + (text[nl] == '\r' && nl + 1 < text.size() && text[nl + 1] == '\n' ? 2 : 1);
+    if (nl == std::string_view::npos && line.empty() && lineNo > 0) break;  // after the last line break
     ++lineNo;
     std::vector<Tok> toks;
     std::string comment, source, err;
@@ -454,7 +593,10 @@ bool parseScript(std::string_view text, Script& out, std::vector<ScriptError>& e
       continue;
     }
     if (toks.empty()) {
-      if (out.commands.empty() && out.level == 0) levelHeader(comment, out.level);
+      // Before the first command (a recording's `recording` line aside).
+      const bool head =
+          out.commands.empty() || (out.commands.size() == 1 && out.commands[0].kind == Command::Kind::Recording);
+      if (head && out.level == 0 && out.bonus == 0) levelHeader(comment, out);
       continue;
     }
     Command c;
@@ -476,7 +618,29 @@ bool parseScript(std::string_view text, Script& out, std::vector<ScriptError>& e
     }
     out.commands.push_back(std::move(c));
   }
+  if (errors.size() == before) checkWhole(out, lineNo, errors);
   return errors.size() == before;
+}
+
+std::string scriptWord(const std::string& text) {
+  auto control = [](unsigned char c) { return c < 0x20 || c == 0x7f; };
+  bool bare = !text.empty();
+  for (char ch : text)
+    if (ch == ' ' || ch == '"' || ch == '#' || ch == '\\' || control(static_cast<unsigned char>(ch))) bare = false;
+  if (bare) return text;
+  std::string out = "\"";
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (ch == '"' || ch == '\\') out += {'\\', ch};
+    else if (ch == '\n') out += "\\n";
+    else if (ch == '\r') out += "\\r";
+    else if (ch == '\t') out += "\\t";
+    else if (control(c)) {
+      static const char* hex = "0123456789abcdef";
+      out += {'\\', 'x', hex[c >> 4], hex[c & 15]};
+    } else out += ch;
+  }
+  return out + "\"";
 }
 
 // ============================================================================================
@@ -630,7 +794,9 @@ struct ScenarioRunner::Impl {
 
   // ---- frames ----
 
-  static long framesFor(float seconds) { return std::lround(static_cast<double>(seconds) / kFrameTime); }
+  long framesFor(float seconds) const {
+    return std::lround(static_cast<double>(seconds) / static_cast<double>(owner.frameTime));
+  }
 
   // Key changes wait for the start of the next frame, so the game sees each go down or up in it.
   void queueKey(KeyCode k, bool down, InputSource src) { pending.push_back({k, down, src}); }
@@ -654,7 +820,7 @@ struct ScenarioRunner::Impl {
     } else {
       in.beginFrame();
       feed();
-      e.frame(kFrameTime);
+      e.frame(owner.frameTime);
       e.audioEvents().clear();  // this run is its own sound backend, and plays nothing
     }
   }
@@ -679,7 +845,7 @@ struct ScenarioRunner::Impl {
     pending.clear();
   }
 
-  bool quit() const { return e.quitRequested(); }
+  bool quit() const { return e.quitRequested() || !owner.stopped().empty(); }
 
   // ---- conditions ----
 
@@ -791,7 +957,8 @@ struct ScenarioRunner::Impl {
 
   bool needsScene(const Command& c) const {
     using K = Command::Kind;
-    return c.kind != K::SetPref && c.kind != K::Fresh && c.kind != K::Load && c.kind != K::Screenshot;
+    return c.kind != K::SetPref && c.kind != K::Fresh && c.kind != K::Load && c.kind != K::Screenshot &&
+           c.kind != K::Recording && c.kind != K::End;
   }
 
   bool ensureScene(std::string& why) {
@@ -962,10 +1129,12 @@ struct ScenarioRunner::Impl {
           shotWaiting = true;
         } else e.log().info("screenshot " + c.path + ": no picture in a headless run");
         co_return true;
+      case K::Recording:
+      case K::End: co_return true;  // what the file is and where it ends, checked when it was read
       case K::LevelStart: {
         // The marker a demo plays from: it must stand where the level has just started.
         std::string now = e.hasActiveScene() ? e.scene().name() : "";
-        if (now == kLevelScene && e.pendingScene().empty()) co_return true;
+        if ((now == kLevelScene || now == BonusJobs::kScene) && e.pendingScene().empty()) co_return true;
         why = "the level has not started here (scene is " + q(now) +
               (e.pendingScene().empty() ? "" : ", loading " + q(e.pendingScene())) + ")";
         co_return false;
@@ -1109,7 +1278,9 @@ struct ScenarioRunner::Impl {
   // The whole script, a command after another; `out` says how it went.
   Task play() {
     wallStart = std::chrono::steady_clock::now();
-    trace.write("run", Trace::Json{{"script", script.name}, {"level", script.level}});
+    if (script.bonus > 0)
+      trace.write("run", Trace::Json{{"script", script.name}, {"level", script.level}, {"bonus", script.bonus}});
+    else trace.write("run", Trace::Json{{"script", script.name}, {"level", script.level}});
     const std::size_t marker = script.levelStart >= 0 ? static_cast<std::size_t>(script.levelStart) : 0;
     for (std::size_t k = 0; k < script.commands.size(); ++k) {
       const Command& c = script.commands[k];
@@ -1119,13 +1290,15 @@ struct ScenarioRunner::Impl {
       if (quit()) {
         out.ok = false;
         out.line = c.line;
-        out.message = script.name + ":" + std::to_string(c.line) + ": the game quit before this line";
+        out.message = script.name + ":" + std::to_string(c.line) + ": " +
+                      (owner.stopped().empty() ? "the game quit before this line" : owner.stopped());
         break;
       }
       trace.write("step", Trace::Json{{"line", c.line}, {"command", c.source}});
       std::string why;
       bool ok = (!needsScene(c) || ensureScene(why)) && co_await exec(c, why);
       trace.poll();
+      if (!owner.stopped().empty()) ok = false, why = owner.stopped();
       if (!ok) {
         out.ok = false;
         out.line = c.line;
@@ -1147,7 +1320,10 @@ struct ScenarioRunner::Impl {
     out.frames = frames;
     out.gameTime = e.time().time();
     double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count();
-    trace.write("end", Trace::Json{{"ok", out.ok}, {"frames", frames}, {"wall_ms", std::round(wall * 10) / 10}});
+    trace.write(
+        "end",
+        Trace::Json{
+            {"ok", out.ok}, {"frames", frames}, {"state", sceneStateHash(e)}, {"wall_ms", std::round(wall * 10) / 10}});
     return out;
   }
 };
@@ -1290,7 +1466,7 @@ struct Played {
 };
 
 Played play(const Script& script, const Options& options, const std::string& dataDir, std::ostream* traceOut,
-            const ScriptHost& host = nullptr) {
+            const ScriptHost& host = nullptr, std::function<void(const std::string&)> traceSink = nullptr) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   // `fresh` starts the store over: the files go, and a new store takes the writes from then on,
@@ -1301,15 +1477,18 @@ Played play(const Script& script, const Options& options, const std::string& dat
   Trace trace(rt.engine());
   trace.setOutput(traceOut);
   trace.setKeepLines(false);
+  trace.setLineSink(std::move(traceSink));
   TracedServices traced(rt.engine(), trace);
-  if (options.level > 0) rt.engine().prefs().setInt(PrefKeys::Level, options.level);
+  rt.storeStartJob();
   ScenarioRunner runner(rt.engine(), trace);
+  // A window draws its own frames of 1/60 s; a headless run may take another rate.
+  if (!host) runner.frameTime = 1.0f / static_cast<float>(options.fps);
   runner.firstScene = rt.firstScene();
   runner.freshData = [&] {
     std::error_code ec;
     for (const char* suffix : {"", ".bak", ".tmp"})
       std::filesystem::remove(dataDir + "/" + PrefsFile::kFileName + suffix, ec);
-    auto next = std::make_unique<PrefsFile>(dataDir, &rt.engine().log());
+    auto next = std::make_unique<PrefsFile>(dataDir, &rt.engine().log(), nullptr, risingPrefs);
     traced.replacePrefs(*next);
     freshPrefs = std::move(next);
   };
@@ -1360,6 +1539,10 @@ int runScript(const Options& options, const std::string& dataDir, std::ostream& 
               const ScriptHost& host) {
   Script script;
   if (!loadScript(options.script, options.script, script, err)) return 2;
+  if (std::string text, why; readFile(options.script, text, why) && !runPlaysHere(text, why)) {
+    err << "sitecrew: " << options.script << ": " << why << "; not played\n";
+    return 2;
+  }
   std::ofstream traceFile;
   if (!options.trace.empty()) {
     traceFile.open(options.trace, std::ios::binary | std::ios::trunc);
@@ -1402,7 +1585,14 @@ int runBots(const Options& options, std::ostream& out, std::ostream& err) {
   std::error_code ec;
   for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
     if (it->path().extension() == ".scn" && !it->is_directory()) files.push_back(it->path());
-  std::sort(files.begin(), files.end());
+  // The levels' bots first, then the bonus jobs', then any other, each in name order: a bot's run
+  // is the same whichever others run before it.
+  auto rank = [](const fs::path& f) {
+    const std::string n = f.filename().string();
+    return n.rfind("level", 0) == 0 ? 0 : n.rfind("bonus", 0) == 0 ? 1 : 2;
+  };
+  std::sort(files.begin(), files.end(),
+            [&](const fs::path& a, const fs::path& b) { return rank(a) != rank(b) ? rank(a) < rank(b) : a < b; });
   if (files.empty()) {
     out << "sitecrew: no bot scenarios in " << folder.string() << " yet; nothing to play\n";
     return 0;
@@ -1419,7 +1609,7 @@ int runBots(const Options& options, std::ostream& out, std::ostream& err) {
   botOptions.level = 0;  // each bot sets up its own level
 
   struct Row {
-    std::string file, result, used;
+    std::string file, result, used, fingerprint;
     int level = 0;
     bool ok = false;
     long frames = 0;
@@ -1440,14 +1630,7 @@ int runBots(const Options& options, std::ostream& out, std::ostream& err) {
       rows.push_back(row);
       continue;
     }
-    row.level = script.level;
-    if (row.level == 0) {  // "level07.scn" plays level 7
-      std::string digits;
-      for (char ch : row.file)
-        if (ch >= '0' && ch <= '9') digits += ch;
-        else if (!digits.empty()) break;
-      if (!digits.empty() && digits.size() < 4) row.level = std::stoi(digits);
-    }
+    row.level = scriptJob(script, row.file);
     resetGameStatics();  // every bot starts as a new process would
     TempFolder data;
     if (data.path.empty()) {
@@ -1455,7 +1638,15 @@ int runBots(const Options& options, std::ostream& out, std::ostream& err) {
       rows.push_back(row);
       continue;
     }
-    Played p = play(script, botOptions, data.path, options.trace.empty() ? nullptr : &traceFile);
+    Fnv64 traceHash;
+    const Placeholders names{{data.path, "DATA"}, {assetsDir(), "ASSETS"}};
+    auto sink = [&](const std::string& line) {
+      traceHash.text(fingerprintLine(line, names));
+      traceHash.text("\n");
+    };
+    Played p = play(script, botOptions, data.path, options.trace.empty() ? nullptr : &traceFile, nullptr,
+                    options.fingerprint ? std::function<void(const std::string&)>(sink) : nullptr);
+    row.fingerprint = traceHash.hex();
     if (int e = traceFailure(options, traceFile, p.traceError)) {
       err << "sitecrew: cannot write trace '" << options.trace << "': " << std::strerror(e) << "\n";
       return 2;
@@ -1485,6 +1676,11 @@ int runBots(const Options& options, std::ostream& out, std::ostream& err) {
     rows.push_back(row);
   }
   resetGameStatics();
+  // The twelve levels first, then the bonus jobs, then whatever names no job.
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    auto rank = [](int job) { return job > 0 ? job : 1 << 20; };
+    return rank(a.level) < rank(b.level);
+  });
 
   std::size_t width = 4;
   for (auto& r : rows) width = std::max(width, r.file.size());
@@ -1495,7 +1691,9 @@ int runBots(const Options& options, std::ostream& out, std::ostream& err) {
   int failed = 0;
   for (auto& r : rows) {
     failed += !r.ok;
-    std::string level = r.level > 0 ? std::to_string(r.level) : "-";
+    std::string level = BonusJobs::isBonusDemo(r.level) ? "B" + std::to_string(r.level - BonusJobs::kDemoBase)
+                        : r.level > 0                   ? std::to_string(r.level)
+                                                        : "-";
     std::snprintf(line, sizeof line, "%5s  %-*s  %-6s  %-8s  %-15s  %9ld  %6.2f s\n", level.c_str(),
                   static_cast<int>(width), r.file.c_str(), r.ok ? "pass" : "FAIL", r.result.c_str(), r.used.c_str(),
                   r.frames, r.wall);
@@ -1504,6 +1702,12 @@ int runBots(const Options& options, std::ostream& out, std::ostream& err) {
   for (auto& r : rows)
     if (!r.ok) err << "sitecrew: " << r.message << "\n";
   out << "sitecrew: " << rows.size() - failed << " of " << rows.size() << " bots passed\n";
+  if (options.fingerprint) {
+    out << "fingerprint math " << mathFingerprint() << "\n";
+    out << "fingerprint physics " << physicsFingerprint().hash << "\n";
+    for (auto& r : rows)
+      out << "fingerprint " << std::filesystem::path(r.file).stem().string() << " " << r.fingerprint << "\n";
+  }
   return failed ? 1 : 0;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Scenarios: small hand-written scripts that play the game headless, one command per line (the
 // language is described in README.md, "Scenarios and traces"), and the runner that plays them
-// frame by frame at a fixed 1/60 s. Bots are scenarios kept in assets/bots/*.scn.
+// frame by frame at a fixed 1/60 s (or 1/N s with --fps N). Bots are scenarios kept in assets/bots/*.scn.
 //
 //   Script s;
 //   std::vector<ScriptError> errors;
@@ -68,7 +68,9 @@ struct Command {
     LevelStart,
     Click,
     Slide,
-    Pause
+    Pause,
+    Recording,
+    End
   };
   Kind kind = Kind::Wait;
   int line = 0;
@@ -86,14 +88,24 @@ struct Command {
   Condition condition;                                      // WaitUntil, HoldUntil, Expect
   PrefLiteral value;                                        // SetPref
   float amount = 0;                                         // Slide: the slider's new value
+  long frames = -1;  // End: the frames the script's commands play, when the line gives them
+  int version = 0;   // Recording: the format of the recording
 };
 
 struct Script {
   std::string name;  // how messages name the script (its file name)
   int level = 0;     // from a "# level N" line before the first command; 0 when there is none
+  int bonus = 0;     // from a "# bonus N" line there: the bot plays bonus job N
   std::vector<Command> commands;
-  int levelStart = -1;  // index in `commands` of the `level_start` marker; -1 when there is none
+  int levelStart = -1;     // index in `commands` of the `level_start` marker; -1 when there is none
+  bool recording = false;  // it starts with `recording`: it must end with `end frames N`
+  // Frames the script's commands can play at most (every timeout run out).
+  long maxFrames = 0;
 };
+
+// The number a bot's demo goes by: its level's, or its bonus job's (BonusJobs::demoId); from the
+// script's header, else the number in the file name ("level07.scn", "bonus03.scn"); 0 for none.
+int scriptJob(const Script& script, const std::string& fileName);
 
 struct ScriptError {
   int line;
@@ -110,10 +122,21 @@ inline constexpr float kDefaultDriveWithin = 3;  // metres
 // The scene `level_start` stands in, and a demo starts in.
 inline constexpr const char* kLevelScene = "City_Scene";
 
-// Parses a whole script; false when any line is bad, with one error per bad line.
+// Parses a whole script; false when any line is bad, with one error per bad line. Lines end
+// with LF, CR LF or a lone CR. A script must have a command; one that can play longer than
+// kMaxScriptSeconds of game time is refused, as is a recording cut short (no `end` line) or
+// damaged (its commands do not play the frames its `end` line says).
 bool parseScript(std::string_view text, Script& out, std::vector<ScriptError>& errors);
 // The largest script file the game reads; bots are a few KiB.
 inline constexpr std::size_t kMaxScriptBytes = 1024 * 1024;
+// The most game time one script may play, every wait and timeout added up: four hours.
+inline constexpr double kMaxScriptSeconds = 4 * 3600;
+// The recording format this game writes and reads (`recording 1`).
+inline constexpr int kRecordingVersion = 1;
+// A word of the language as a script must write it: bare when it can be, else in double quotes
+// with \" \\ \n \r \t and \xHH for the characters that need them. Any text read back from
+// it is the text given.
+std::string scriptWord(const std::string& text);
 
 struct RunOutcome {
   bool ok = true;
@@ -126,6 +149,9 @@ struct RunOutcome {
 class ScenarioRunner {
  public:
   static constexpr float kFrameTime = 1.0f / 60.0f;
+  // The length of each frame the runner steps itself (`--fps N` makes it 1/N); waits and
+  // timeouts are counted in frames of it.
+  float frameTime = kFrameTime;
 
   // The trace must outlive the runner; it also tells the runner the level results.
   ScenarioRunner(Engine& engine, Trace& trace);
@@ -145,12 +171,18 @@ class ScenarioRunner {
 
   RunOutcome run(const Script& script);
 
+  // Ends the run at once, as failed with `why` (the window closed, the process told to stop):
+  // the command under way stops, and the run fails on its line, even on the script's last.
+  void stop(std::string why) { stopped_ = std::move(why); }
+  const std::string& stopped() const { return stopped_; }
+
   struct Impl;
 
  private:
   friend class ScenarioStepper;
   Engine& engine_;
   Trace& trace_;
+  std::string stopped_;
 };
 
 // A script played one frame at a time, for a loop that runs the frames itself (a window's, or a

@@ -92,6 +92,7 @@ void Trace::write(std::string_view kind, const Json& fields) {
     *out_ << text << '\n' << std::flush;
     if (!*out_) outError_ = errno ? errno : EIO;
   }
+  if (sink_) sink_(text);
   if (keep_) lines_.push_back(std::move(text));
   writing_ = false;
 }

@@ -4,8 +4,9 @@
 // microsecond) and its kind:
 //   {"frame":120,"time":2.0,"unscaled":2.0,"kind":"scene","name":"City_Scene","countdown":150.0}
 // Kinds: scene, panel, result, timescale, advert, analytics, log, pref, and the scenario's own
-// run, step, fail and end lines (see README, "Scenarios and traces"). Nothing in a line depends
-// on the wall clock except "wall_ms" of the end line, so the same script gives the same trace.
+// run, step, fail and end lines (see README, "Scenarios and traces"; the end line's "state" is
+// a hash of the scene's every object, app/Fingerprint.h). Nothing in a line depends on the wall
+// clock except "wall_ms" of the end line, so the same script gives the same trace.
 //
 // The trace listens to the engine (scene loads, time scale changes, the log) for as long as it
 // lives; TracedServices puts recording decorators in front of the adverts, the analytics and the
@@ -43,6 +44,8 @@ class Trace {
   void setOutput(std::ostream* out) { out_ = out; }
   // The error of the first line that could not be written to `out` (0: none failed).
   int outputError() const { return outError_; }
+  // Each line is also handed to `sink` as it is written (null: none).
+  void setLineSink(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
   // Lines are kept in memory unless switched off (long runs with a file).
   void setKeepLines(bool keep) { keep_ = keep; }
   const std::vector<std::string>& lines() const { return lines_; }
@@ -80,6 +83,7 @@ class Trace {
   void sceneLoaded(const std::string& name);
   Engine& engine_;
   std::ostream* out_ = nullptr;
+  std::function<void(const std::string&)> sink_;
   int outError_ = 0;
   bool keep_ = true;
   std::vector<std::string> lines_;

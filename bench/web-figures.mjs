@@ -1,6 +1,6 @@
 // Figures of the browser build beside the native one, by hand (not a test):
 //   node bench/web-figures.mjs [--runs N]
-// after `scripts/web.sh` and a release build. Download size (gzip -9), navigation to the first
+// after `scripts/web.sh` and a release build. Download size (br and gzip), navigation to the first
 // menu frame, level 2's frame time at 844x390 and at 1280x720, wasm memory at the menu and in
 // the level; the native game under Xvfb for the same things where it has them. Software
 // rendering on both sides here (SwiftShader in Chromium, llvmpipe under Xvfb).
@@ -25,15 +25,18 @@ const kb = (n) => `${(n / 1024).toFixed(0)} KB`;
 const mb = (n) => `${(n / 1048576).toFixed(1)} MB`;
 
 // ---- download size ----
-let total = 0;
-console.log('download (gzip -9):');
+// What the files weigh as they are and as their precompressed copies (made when the page is put
+// together); bench/web-transfer.mjs measures the bytes a visit really takes.
+let total = 0, totalGz = 0;
+console.log('download (as is -> .br, .gz):');
 for (const f of ['sitecrew.wasm', 'sitecrew.data', 'sitecrew.js', 'index.html', 'sw.js', 'manifest.webmanifest', 'icon-192.png']) {
-  const raw = fs.readFileSync(path.join(site, f));
-  const gz = zlib.gzipSync(raw, { level: 9 }).length;
-  total += gz;
-  console.log(`  ${f.padEnd(22)} ${kb(raw.length).padStart(9)} -> ${kb(gz).padStart(8)}`);
+  const size = (name) => (fs.existsSync(path.join(site, name)) ? fs.statSync(path.join(site, name)).size : null);
+  const raw = size(f), br = size(f + '.br') ?? raw, gz = size(f + '.gz') ?? zlib.gzipSync(fs.readFileSync(path.join(site, f)), { level: 9 }).length;
+  total += br;
+  totalGz += gz;
+  console.log(`  ${f.padEnd(22)} ${kb(raw).padStart(9)} -> ${kb(br).padStart(8)}, ${kb(gz).padStart(8)}`);
 }
-console.log(`  total ${mb(total)} (goal at most 2 MB)`);
+console.log(`  total ${mb(total)} with br, ${mb(totalGz)} with gzip (goal at most 1.7 MB)`);
 
 // ---- the browser ----
 const server = await new Promise((resolve) => {

@@ -81,7 +81,8 @@ function centreOf(s, test) {
 
 // Runs in the page: the main loop's work, and (with count) the WebGL context's calls.
 function installProbe() {
-  const probe = { work: [], ends: [], calls: 0, draws: 0, glMs: 0, counting: false, began: 0, byName: {} };
+  const probe = { work: [], ends: [], game: [], clock: [], calls: 0, draws: 0, glMs: 0, counting: false, began: 0,
+                  byName: {} };
   window.__frameProbe = probe;
   const post = Module.postMainLoop;
   Module.preMainLoop = () => { probe.began = performance.now(); };
@@ -90,6 +91,11 @@ function installProbe() {
     const t = performance.now();
     probe.ends.push(t);
     probe.work.push(t - probe.began);
+    // The game's own account of the frame: its logic (physics steps among it) and its clock.
+    if (Module._sc_frame_timing) {
+      probe.game.push(Module._sc_frame_timing(0));
+      probe.clock.push(Module._sc_frame_timing(4));
+    }
   };
   const gl = Module.canvas.getContext('webgl2');
   const proto = Object.getPrototypeOf(gl);
@@ -115,13 +121,14 @@ async function measure(page, ms, countMs) {
   return page.evaluate(async (ms, countMs) => {
     const p = window.__frameProbe;
     const sleep = (t) => new Promise((r) => setTimeout(r, t));
-    p.work.length = p.ends.length = 0;
+    p.work.length = p.ends.length = p.game.length = p.clock.length = 0;
     const t0 = performance.now();
     await sleep(ms);
     const span = performance.now() - t0;
     const work = p.work.slice();
     const frames = work.length;
-    let counted = { calls: 0, draws: 0, frames: 0 };
+    const game = p.game.slice(), clock = p.clock.slice();
+    let counted = { calls: 0, draws: 0, countedFrames: 0 };
     if (countMs > 0) {
       p.calls = p.draws = p.glMs = 0;
       p.byName = {};
@@ -129,11 +136,14 @@ async function measure(page, ms, countMs) {
       p.counting = true;
       await sleep(countMs);
       p.counting = false;
-      counted = { calls: p.calls, draws: p.draws, glMs: p.glMs, frames: p.work.length - f0, byName: p.byName };
+      counted = { calls: p.calls, draws: p.draws, glMs: p.glMs, countedFrames: p.work.length - f0, byName: p.byName };
     }
     const sum = work.reduce((a, b) => a + b, 0);
     const sorted = work.sort((a, b) => a - b);
-    return { frames, span, workSum: sum, workMean: sum / Math.max(1, frames),
+    // Game frames (a fixed 1/60 s each) a drawn frame, from the game clock; the logic's time a frame.
+    const steps = clock.length > 1 ? (clock[clock.length - 1] - clock[0]) * 60 / (clock.length - 1) : 0;
+    const gameMean = game.length ? game.reduce((a, b) => a + b, 0) / game.length : 0;
+    return { frames, span, workSum: sum, workMean: sum / Math.max(1, frames), steps, gameMean,
              workMedian: sorted.length ? sorted[Math.floor((sorted.length - 1) / 2)] : 0, ...counted };
   }, ms, countMs);
 }
@@ -173,18 +183,22 @@ for (let round = 0; round < rounds; ++round) {
       const m = await measure(page, seconds * 1000, 1000);
       const p1 = await processSeconds(), m1 = await mainThreadSeconds(cdp);
       const playSpan = (m.span + 1000) / 1000;
-      const r = { ...m, gpuPerSecond: (p1.gpu - p0.gpu) / playSpan, rendererPerSecond: (p1.renderer - p0.renderer) / playSpan,
+      // The page here may draw fewer than 60 frames a second (a software GPU on a shared machine), so
+      // a drawn frame catches up several game frames; at 60 frames a second each runs one.
+      const at60 = m.steps > 0 ? m.workMean - m.gameMean + m.gameMean / m.steps : m.workMean;
+      const r = { ...m, at60, gpuPerSecond: (p1.gpu - p0.gpu) / playSpan, rendererPerSecond: (p1.renderer - p0.renderer) / playSpan,
                   mainPerSecond: (m1 - m0) / playSpan, load: load() };
       ((results[level] ??= {})[rate] ??= []).push(r);
       if (args.includes('--calls') && rate === 1) {
         const perFrame = Object.entries(r.byName).sort((a, b) => b[1] - a[1])
-          .map(([n, c]) => `${n} ${(c / Math.max(1, r.frames)).toFixed(1)}`);
+          .map(([n, c]) => `${n} ${(c / Math.max(1, r.countedFrames)).toFixed(1)}`);
         console.log(`    WebGL calls a frame by name: ${perFrame.join(', ')}`);
       }
       console.log(`  round ${round + 1} level ${level} ${rate}x: work ${r.workMean.toFixed(2)} ms a frame ` +
                   `(median ${r.workMedian.toFixed(2)}), ${(m.frames / (m.span / 1000)).toFixed(1)} fps, ` +
-                  `${(r.calls / Math.max(1, r.frames)).toFixed(0)} WebGL calls (${(r.glMs / Math.max(1, r.frames)).toFixed(2)} ms) and ` +
-                  `${(r.draws / Math.max(1, r.frames)).toFixed(1)} draws a frame; load ${r.load}`);
+                  `${(r.calls / Math.max(1, r.countedFrames)).toFixed(0)} WebGL calls (${(r.glMs / Math.max(1, r.countedFrames)).toFixed(2)} ms) and ` +
+                  `${(r.draws / Math.max(1, r.countedFrames)).toFixed(1)} draws a frame; ${r.steps.toFixed(1)} game frames and ` +
+                  `${r.gameMean.toFixed(2)} ms of logic a frame, so ${r.at60.toFixed(2)} ms at 60 fps; load ${r.load}`);
       if (rate === 1) {
         // The pause panel, against this playing second.
         await finger.end();
@@ -201,6 +215,7 @@ for (let round = 0; round < rounds; ++round) {
                     callsPerSecond: q.calls, playCallsPerSecond: m.calls, gpuPerSecond: (h1.gpu - h0.gpu) / span,
                     playGpuPerSecond: r.gpuPerSecond, mainPerSecond: (n1 - n0) / span, playMainPerSecond: r.mainPerSecond,
                     rendererPerSecond: (h1.renderer - h0.renderer) / span, playRendererPerSecond: r.rendererPerSecond,
+                    play60WorkPerSecond: r.at60 * 60,
                     framesPerSecond: q.frames / (q.span / 1000), load: load() };
         (idle[level] ??= []).push(i);
         console.log(`  round ${round + 1} level ${level} paused: main-loop work ${i.workPerSecond.toFixed(1)} ms/s ` +
@@ -219,19 +234,20 @@ for (let round = 0; round < rounds; ++round) {
 }
 
 console.log(`\nmedians of ${rounds} rounds (load now ${load()}):`);
-console.log('| level | throttle | main-loop work a frame | median frame | fps | WebGL calls a frame | of which in WebGL calls | draws a frame |');
-console.log('|---|---|---|---|---|---|---|---|');
+console.log('| level | throttle | main-loop work a frame | median frame | fps | game frames a frame | logic a frame | a frame at 60 fps (one game frame each) | WebGL calls a frame | of which in WebGL calls | draws a frame |');
+console.log('|---|---|---|---|---|---|---|---|---|---|---|');
 for (const level of levels)
   for (const rate of throttles) {
     const a = results[level][rate];
     const pick = (f) => median(a.map(f));
     console.log(`| ${level} | ${rate}x | ${pick((r) => r.workMean).toFixed(2)} ms | ${pick((r) => r.workMedian).toFixed(2)} ms | ` +
-                `${pick((r) => r.frames / (r.span / 1000)).toFixed(1)} | ${pick((r) => r.calls / Math.max(1, r.frames)).toFixed(0)} | ` +
-                `${pick((r) => r.glMs / Math.max(1, r.frames)).toFixed(2)} ms | ` +
-                `${pick((r) => r.draws / Math.max(1, r.frames)).toFixed(1)} |`);
+                `${pick((r) => r.frames / (r.span / 1000)).toFixed(1)} | ${pick((r) => r.steps).toFixed(1)} | ` +
+                `${pick((r) => r.gameMean).toFixed(2)} ms | ${pick((r) => r.at60).toFixed(2)} ms | ${pick((r) => r.calls / Math.max(1, r.countedFrames)).toFixed(0)} | ` +
+                `${pick((r) => r.glMs / Math.max(1, r.countedFrames)).toFixed(2)} ms | ` +
+                `${pick((r) => r.draws / Math.max(1, r.countedFrames)).toFixed(1)} |`);
   }
-console.log('\n| level | paused, per second: main-loop work | WebGL calls | page main thread | renderer processes | GPU process | of a playing second (work, main thread, renderer, GPU) |');
-console.log('|---|---|---|---|---|---|---|');
+console.log('\n| level | paused, per second: main-loop work | WebGL calls | page main thread | renderer processes | GPU process | of a playing second (work, main thread, renderer, GPU) | work, of a 60 fps playing second |');
+console.log('|---|---|---|---|---|---|---|---|');
 for (const level of levels) {
   const a = idle[level];
   const pick = (f) => median(a.map(f));
@@ -242,7 +258,8 @@ for (const level of levels) {
               `${pct(pick((i) => i.workPerSecond), pick((i) => i.playWorkPerSecond))}, ` +
               `${pct(pick((i) => i.mainPerSecond), pick((i) => i.playMainPerSecond))}, ` +
               `${pct(pick((i) => i.rendererPerSecond), pick((i) => i.playRendererPerSecond))}, ` +
-              `${pct(pick((i) => i.gpuPerSecond), pick((i) => i.playGpuPerSecond))} |`);
+              `${pct(pick((i) => i.gpuPerSecond), pick((i) => i.playGpuPerSecond))} | ` +
+              `${pct(pick((i) => i.workPerSecond), pick((i) => i.play60WorkPerSecond))} |`);
 }
 await browser.close();
 server.child.kill();

@@ -8,6 +8,9 @@
 #include <iostream>
 
 #include "app/Demo.h"
+#include "app/Ghost.h"
+#include "app/GhostStore.h"
+#include "app/LevelRecorder.h"
 #include "app/Main.h"
 #include "app/Options.h"
 #include "app/Recorder.h"
@@ -121,7 +124,17 @@ Client::~Client() {
 void Client::refreshSize() {
   SDL_GetWindowSize(window_, &winWidth_, &winHeight_);
   SDL_GL_GetDrawableSize(window_, &fbWidth_, &fbHeight_);
+  if (adverts_) adverts_->pixelsPerPoint = pixelsPerPoint();
   layoutDirty_ = true;
+}
+
+float Client::pixelsPerPoint() const {
+  return winWidth_ > 0 && fbWidth_ > 0 ? static_cast<float>(fbWidth_) / static_cast<float>(winWidth_) : 1.0f;
+}
+
+void Client::setAdverts(HouseAdverts* ads) {
+  adverts_ = ads;
+  if (adverts_) adverts_->pixelsPerPoint = pixelsPerPoint();
 }
 
 void Client::setWindowSize(int w, int h) {
@@ -200,6 +213,7 @@ void Client::pauseOrResume() {
   GameManagerScript* gm = gameManager();
   if (!gm) return;
   if (recorder) recorder->pause();
+  if (levels) levels->pause();
   // In the engine's frame, after its starts, as a tap is.
   Engine* e = engine_;
   e->postToMainThread([e, ref = Ref<GameManagerScript>(gm)] {
@@ -235,6 +249,7 @@ void Client::slide(Slider& s, Vec2 p) {
   float f = std::clamp((p.x - r.x - knob) / span, 0.0f, 1.0f);
   const float value = s.minValue() + f * (s.maxValue() - s.minValue());
   if (recorder) recorder->slide(s, value);
+  if (levels) levels->slide(s, value);
   // In the engine's frame, after its starts, as a tap is.
   engine_->postToMainThread([ref = Ref<Slider>(&s), value] {
     if (Slider* p = ref.tryGet()) p->setValue(value, true);
@@ -243,7 +258,10 @@ void Client::slide(Slider& s, Vec2 p) {
 }
 
 void Client::click(Widget& w) {
-  if (recorder && (dynamic_cast<Button*>(&w) || dynamic_cast<Toggle*>(&w))) recorder->click(w);
+  if (dynamic_cast<Button*>(&w) || dynamic_cast<Toggle*>(&w)) {
+    if (recorder) recorder->click(w);
+    if (levels) levels->click(w);
+  }
   // The tap lands in the engine's frame, after the starts: a scene's first frame starts its
   // behaviours before any tap reaches them.
   if (auto* b = dynamic_cast<Button*>(&w)) {
@@ -412,6 +430,7 @@ void Client::keyDown(const SDL_KeyboardEvent& k) {
       float step = (s->maxValue() - s->minValue()) * 0.05f;
       const float value = s->value() + (sym == SDLK_LEFT ? -step : step);
       if (recorder) recorder->slide(*s, value);
+      if (levels) levels->slide(*s, value);
       s->setValue(value, true);
     }
   }
@@ -629,7 +648,9 @@ bool Client::step(float delta, PixelImage* grab) {
     demos_->tick(measured);
     followDemo();
   }
-  engine_->input().beginFrame();
+  // A drawn frame that ran no game frame keeps its input for the next one.
+  if (!inputKept_) engine_->input().beginFrame();
+  inputKept_ = false;
   layoutDirty_ = true;
   keyBindings(home_->prefs(), home_->log());  // the pad shows the keys as the store has them now
   SDL_Event e;
@@ -653,6 +674,8 @@ bool Client::step(float delta, PixelImage* grab) {
   if (engine_->qualityLevel() != renderer_->quality()) renderer_->setQuality(engine_->qualityLevel());
 
   const float dt = delta >= 0 ? delta : static_cast<float>(std::min(measured, 0.25));
+  // What a view frames its subject for (a demo's engine too).
+  engine_->setScreenSize({static_cast<float>(fbWidth_), static_cast<float>(fbHeight_)});
   double t1 = clock();
   if (still) {
     // A covered game gets no frame at all: no game time, no physics, no behaviour steps.
@@ -669,9 +692,22 @@ bool Client::step(float delta, PixelImage* grab) {
     }
     followDemo();  // the demo may have ended: the player's game is drawn again
   } else if (engine_->hasActiveScene()) {
-    if (recorder) recorder->beforeFrame();
-    engine_->frame(dt);
-    if (recorder) recorder->afterFrame();
+    // The game's frames are a fixed 1/60 s, as many as the wall time asks for (up to a quarter
+    // of a second of them per drawn frame): the same frames at any display rate, so a run
+    // replays exactly (its recording, its ghost) on any device.
+    int due = delta >= 0 ? 1 : gameFramesDue(measured);
+    // A scene just loaded has started nothing yet: its first picture comes after its starts.
+    if (due == 0 && engine_->sceneAwaitsFirstFrame()) due = 1;
+    for (int i = 0; i < due && engine_->hasActiveScene(); ++i) {
+      if (i > 0) engine_->input().beginFrame();
+      if (recorder) recorder->beforeFrame();
+      if (levels) levels->beforeFrame();
+      engine_->frame(delta >= 0 ? delta : kGameFrame);
+      if (recorder) recorder->afterFrame();
+      if (levels) levels->afterFrame();
+      if (ghost) ghost->afterPlayerFrame();
+    }
+    inputKept_ = due == 0;
   }
   if (audio_) {
     const float fx = home_->prefs().getFloat(PrefKeys::EffectsVolume, 1.0f);
@@ -700,6 +736,7 @@ bool Client::step(float delta, PixelImage* grab) {
   const bool force = grab || stepsDone_ <= 1 || redrawAll_ || config_.drawEveryFrame || renderer_->profiling();
   redrawAll_ = false;
   const bool scene = engine_->hasActiveScene();
+  renderer_->setGhost(ghost && !demo ? ghost->vehicle() : nullptr);
   // While a level stands still (paused, a result, a card over it) its world is shown as it stood:
   // what the rules keep turning through a pause (a marker's spin) waits for play, and the UI over
   // it alone is drawn again, over the kept view where there is one.
@@ -792,6 +829,13 @@ bool Client::step(float delta, PixelImage* grab) {
   return going;
 }
 
+int Client::gameFramesDue(double seconds) {
+  gameCarry_ += std::clamp(seconds, 0.0, 0.25);
+  const int n = static_cast<int>(std::floor(gameCarry_ / kGameFrame + 1e-6));
+  gameCarry_ -= n * static_cast<double>(kGameFrame);
+  return n;
+}
+
 void Client::showFrame() {
   if (!swapDue_) return;
   swapDue_ = false;
@@ -799,6 +843,7 @@ void Client::showFrame() {
 }
 
 void Client::showNotice(std::string text, float seconds) { ui_->showNotice(std::move(text), seconds); }
+std::string Client::notice() const { return ui_->notice(); }
 
 double Client::averageFrameSeconds() const {
   if (frameSamples_ == 0) return 0;
@@ -832,12 +877,16 @@ int runScriptInWindow(const Options& options, const std::string& dataDir) {
     }
     Engine& engine = rt.engine();
     Client* c = client.get();
-    runner.frameDriver = [c, &pendingShot, &engine](const std::function<void()>& feed) {
+    ScenarioRunner* r = &runner;
+    runner.frameDriver = [c, r, &pendingShot, &engine](const std::function<void()>& feed) {
       Client* client = c;
       client->beforeFrame = feed;
       PixelImage img;
       const bool shoot = !pendingShot.empty();
-      client->step(1.0f / 60, shoot ? &img : nullptr);
+      // A closed window, or SIGTERM / SIGINT (SDL hands both over as a quit), ends the run; the
+      // game quitting of itself is the runner's to see.
+      if (!client->step(1.0f / 60, shoot ? &img : nullptr) && !engine.quitRequested())
+        r->stop("stopped: the window was closed or the run was told to stop");
       client->beforeFrame = nullptr;
       if (!shoot) return;
       std::string why;
@@ -886,10 +935,14 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   if (!options.trace.empty()) std::cerr << "sitecrew: --trace goes with --script; ignored\n";
   // Everything the frames use lives here: in the browser the frames go on after this returns.
   struct Run {
-    Run(const Options& options, const std::string& dataDir) : rt(options, dataDir, platform::linkLauncher()) {}
+    Run(const Options& options, const std::string& dataDir)
+        : rt(options, dataDir, platform::linkLauncher(), platform::canQuit()) {}
     Runtime rt;
     std::unique_ptr<DemoDirector> demos;
     std::unique_ptr<SessionRecorder> recorder;
+    std::unique_ptr<GhostStore> ghosts;
+    std::unique_ptr<LevelRecorder> levels;
+    std::unique_ptr<GhostRunner> ghost;
     std::unique_ptr<Client> client;
     PixelImage img;
     int frame = 0;
@@ -921,6 +974,7 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   } catch (const WindowError& e) {
     if (!gameFilesUsable(std::cerr)) return 3;
     std::cerr << "sitecrew: " << e.what() << "; without a display, run with --headless\n";
+    platform::cannotStart(e.what());
     return 1;
   }
   if (!gameFilesUsable(std::cerr)) return 3;
@@ -936,11 +990,12 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   rt.registerScenes();
   // Before the first scene, so its "Watch how" buttons find the demos there.
   run->demos = std::make_unique<DemoDirector>(rt, options);
-  if (options.level > 0) rt.prefs().setInt(PrefKeys::Level, options.level);
+  rt.storeStartJob();
   run->client->setAdverts(house);
   run->client->setDemos(run->demos.get());
   platform::attach(&engine, rt.prefsFile(), run->client.get());
-  if (!rt.canSave()) run->client->showNotice("Progress cannot be saved: the game's data folder cannot be written", 8);
+  // Said once, in the menu the player is looking at, not only in the log.
+  if (std::string notice = rt.startupNotice(); !notice.empty()) run->client->showNotice(std::move(notice), 10);
   // Until the player picks a quality, the one this device keeps smooth.
   if (!rt.prefs().hasKey(PrefKeys::Quality)) engine.setQualityLevel(defaultQuality(run->client->glRenderer()), true);
 
@@ -951,14 +1006,25 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   }
   if (!options.record.empty()) {
     run->recorder = std::make_unique<SessionRecorder>(engine);
-    run->recorder->begin(rt.prefs(), first, options.level);
+    run->recorder->begin(rt.prefs(), first, options.level, options.bonus);
     run->client->recorder = run->recorder.get();
   }
+  // Every level attempt is written down; a best run is kept, and raced as a ghost next time.
+  run->ghosts = std::make_unique<GhostStore>(dataDir, &engine.log());
+  run->ghosts->afterSave = [file = rt.prefsFile(), client = run->client.get()](int level, const std::string& path) {
+    if (file && file->afterReplace) file->afterReplace();  // the browser's storage written back
+    platform::runKept(*client, level, path);
+  };
+  run->levels = std::make_unique<LevelRecorder>(engine, rt.prefs());
+  run->levels->onBest = [store = run->ghosts.get()](int level, const std::string& text) { store->save(level, text); };
+  run->ghost = std::make_unique<GhostRunner>(rt, options, *run->ghosts);
+  run->client->levels = run->levels.get();
+  run->client->ghost = run->ghost.get();
   engine.loadSceneNow(first);
 
-  // A screenshot run steps a fixed 1/60 s so the picture is the same every time; a recorded one
-  // so that its replay (at the script's 1/60 s) plays the same frames.
-  const bool fixedStep = shooting || run->recorder;
+  // A screenshot run draws one frame of a fixed 1/60 s a step, so the picture is the same every
+  // time (other runs play fixed game frames at the wall clock's pace).
+  const bool fixedStep = shooting;
   const int frames = options.frames > 0 ? options.frames : (shooting ? 60 : -1);
   const std::string screenshot = options.screenshot;
   const std::string record = options.record;

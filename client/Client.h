@@ -21,6 +21,8 @@ namespace sc {
 struct Options;
 class DemoDirector;
 class GameManagerScript;
+class GhostRunner;
+class LevelRecorder;
 class SessionRecorder;
 }  // namespace sc
 
@@ -61,11 +63,13 @@ class Client {
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
 
-  // One frame. A negative delta measures the time since the last step. With grab, the finished
-  // frame is read back into it. False once the game or the window asked to quit.
+  // One drawn frame. A negative delta measures the time since the last step and runs as many
+  // game frames of kGameFrame as it has passed (none on a fast display now and then, several on
+  // a slow one); a delta of 0 or more runs one game frame of that length. With grab, the
+  // finished frame is read back into it. False once the game or the window asked to quit.
   bool step(float delta = -1, PixelImage* grab = nullptr);
 
-  void setAdverts(HouseAdverts* ads) { adverts_ = ads; }
+  void setAdverts(HouseAdverts* ads);
 
   // The one entry for "the app was covered / is back": focus lost or gained, a minimised window,
   // a hidden browser page. While suspended the game stands still (no game time, physics or input
@@ -80,16 +84,26 @@ class Client {
   // goes to its stop and speed buttons only (Escape or Back stops it); any input ends the attract
   // mode. The player's engine waits.
   void setDemos(DemoDirector* demos) { demos_ = demos; }
+  DemoDirector* demos() const { return demos_; }
   HouseAdverts* adverts() const { return adverts_; }
   // A line on a strip at the top of the window for a few seconds (UiDraw::showNotice).
   void showNotice(std::string text, float seconds);
+  std::string notice() const;
   // Called in each step once the input has begun the frame and the window's events are in, just
   // before the engine's frame: a scripted run feeds its keys here.
   std::function<void()> beforeFrame;
-  // Writes down what the player does, frame by frame (--record); step with a fixed 1/60 s then.
+  // Writes down what the player does, frame by frame (--record).
   SessionRecorder* recorder = nullptr;
+  // Every level attempt written down, for the ghost of a best run.
+  LevelRecorder* levels = nullptr;
+  // The ghost of the level's best run, played after each game frame and drawn see-through.
+  GhostRunner* ghost = nullptr;
+  // The length of a game frame when step() measures the time itself.
+  static constexpr float kGameFrame = 1.0f / 60.0f;
   int width() const { return fbWidth_; }
   int height() const { return fbHeight_; }
+  // Drawing-buffer pixels to a point of the window (a CSS pixel in a browser).
+  float pixelsPerPoint() const;
   SDL_Window* window() const { return window_; }
   void setWindowSize(int w, int h);
   void toggleFullscreen();
@@ -163,6 +177,10 @@ class Client {
   Engine* home_;    // the player's
   DemoDirector* demos_ = nullptr;
   double demoTime_ = 0;  // seconds the demo now playing has shown
+  // Game frames due for `seconds` of wall time (the rest carried to the next drawn frame).
+  int gameFramesDue(double seconds);
+  double gameCarry_ = 0;
+  bool inputKept_ = false;
   WindowConfig config_;
   SDL_Window* window_ = nullptr;
   SDL_GLContext gl_ = nullptr;

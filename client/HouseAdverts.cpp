@@ -31,15 +31,15 @@ Rect HouseAdverts::cardRect(float w, float h) {
   return {(w - cw) * 0.5f, (h - ch) * 0.5f, cw, ch};
 }
 
-Rect HouseAdverts::closeRect(float w, float h) {
+Rect HouseAdverts::closeRect(float w, float h, float pixelsPerPoint) {
   Rect c = cardRect(w, h);
-  float s = std::max(36.0f, c.h * 0.13f);
+  float s = std::max(kCloseMinPoints * std::max(pixelsPerPoint, 0.1f), c.h * 0.13f);
   return {c.x + c.w - s - c.h * 0.03f, c.y + c.h * 0.03f, s, s};
 }
 
 bool HouseAdverts::tap(Vec2 p, float w, float h) {
   if (!interstitialOpen()) return false;
-  if (closeRect(w, h).contains(p)) closeInterstitial();
+  if (closeRectHere(w, h).contains(p)) closeInterstitial();
   return true;
 }
 

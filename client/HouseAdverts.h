@@ -29,11 +29,17 @@ class HouseAdverts : public Adverts {
   int interstitialPlacement() const { return interstitial_; }
   void closeInterstitial() { interstitial_ = -1; }
 
+  // Window pixels to a point of the screen (a CSS pixel in a browser): the window keeps it
+  // current. A close button is a thumb's size, 48 points, at any pixel density.
+  float pixelsPerPoint = 1;
+  static constexpr float kCloseMinPoints = 48;
+
   // Where things are, in window pixels, for a window of w x h.
   static bool bannerAtTop(int placement) { return placement % 2 == 0; }
   static Rect bannerRect(int placement, float w, float h);
   static Rect cardRect(float w, float h);
-  static Rect closeRect(float w, float h);
+  static Rect closeRect(float w, float h, float pixelsPerPoint = 1);
+  Rect closeRectHere(float w, float h) const { return closeRect(w, h, pixelsPerPoint); }
 
   // A tap: true when the adverts took it (the card takes every tap while it is open).
   bool tap(Vec2 p, float w, float h);

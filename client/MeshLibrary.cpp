@@ -29,16 +29,29 @@ MeshLibrary::~MeshLibrary() {
   glDeleteBuffers(1, &ibo_);
 }
 
-const MeshData& MeshLibrary::model(const ModelPrimitive& p) {
+const MeshData& MeshLibrary::model(const Ref<Model>& owner, const ModelPrimitive& p) {
   auto it = models_.find(&p);
-  if (it != models_.end()) return it->second;
-  MeshData& m = models_[&p];
+  // A model freed and another made at the same address: made anew.
+  if (it != models_.end() && it->second.owner.tryGet() == owner.tryGet()) return it->second.mesh;
+  ModelEntry& e = models_[&p];
+  ranges_.erase(&e.mesh);
+  e.owner = owner;
+  MeshData& m = e.mesh;
+  m = MeshData();
   m.vertices.reserve(p.positions.size());
   for (std::size_t i = 0; i < p.positions.size(); ++i) m.vertices.push_back({p.positions[i], p.normals[i], 0.0f});
   m.indices = p.indices;
   m.boundsMin = p.boundsMin;
   m.boundsMax = p.boundsMax;
   return m;
+}
+
+std::size_t MeshLibrary::forgetGone() {
+  return std::erase_if(models_, [&](const auto& e) {
+    if (e.second.owner.valid()) return false;
+    ranges_.erase(&e.second.mesh);
+    return true;
+  });
 }
 
 MeshLibrary::Range MeshLibrary::range(const MeshData& m) {

@@ -28,8 +28,12 @@ class MeshLibrary {
   float radius(int shape) const { return radius_[static_cast<std::size_t>(shape)]; }
   // The far copy of the shape is the near one (flat shapes): which one is drawn does not matter.
   bool oneDetail(int shape) const { return oneDetail_[static_cast<std::size_t>(shape)]; }
-  // A model primitive as the renderer draws it, made on first use (models live for the run).
-  const MeshData& model(const ModelPrimitive& p);
+  // A model primitive as the renderer draws it, made on first use; it goes with its model (a
+  // demo's models go with the demo's engine).
+  const MeshData& model(const Ref<Model>& owner, const ModelPrimitive& p);
+  // Drops the primitives of models that are gone; how many.
+  std::size_t forgetGone();
+  std::size_t modelsKept() const { return models_.size(); }
 
   // Where a mesh is in the GPU buffers: its indices, counted from `first` (in indices), point at
   // its vertices where they are in the vertex buffer. Uploaded on first use.
@@ -46,7 +50,11 @@ class MeshLibrary {
   std::array<std::array<MeshData, 2>, kMeshShapeCount> meshes_;  // [shape][far, near]
   std::array<float, kMeshShapeCount> radius_{};
   std::array<bool, kMeshShapeCount> oneDetail_{};
-  std::unordered_map<const ModelPrimitive*, MeshData> models_;
+  struct ModelEntry {
+    Ref<Model> owner;
+    MeshData mesh;
+  };
+  std::unordered_map<const ModelPrimitive*, ModelEntry> models_;
   std::unordered_map<const MeshData*, Range> ranges_;
   std::vector<MeshVertex> vertices_;
   std::vector<std::uint32_t> indices_;

@@ -119,6 +119,15 @@ bool PatternTextures::refresh(int part, int parts) {
   return changed;
 }
 
+bool PatternTextures::forgetGone() {
+  return std::erase_if(entries_, [&](const auto& e) {
+           if (e.second.ref.tryGet() == e.first) return false;
+           freeLayers_.push_back(e.second.layer);
+           pixels_[static_cast<std::size_t>(e.second.layer)].clear();
+           return true;
+         }) > 0;
+}
+
 GLuint PatternTextures::texture(const QualitySettings& q, float maxAnisotropy) {
   if (!tex_) grow(8);
   const int key = (q.mipmaps ? 1 : 0) | (q.trilinear ? 2 : 0) | (q.bilinear ? 4 : 0);

@@ -36,6 +36,9 @@ class PatternTextures {
   // anything changed: what was drawn with those layers must be made again. With parts, only the
   // part-th of so many of them.
   bool refresh(int part = 0, int parts = 1);
+  // Drops the layers of textures that are gone; true when any was.
+  bool forgetGone();
+  std::size_t kept() const { return entries_.size(); }
   // The array, with the filtering the quality asks for (applied when it changes).
   GLuint texture(const QualitySettings& q, float maxAnisotropy);
   int layers() const { return static_cast<int>(entries_.size()); }

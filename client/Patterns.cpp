@@ -91,6 +91,15 @@ Color sample(Texture::Pattern p, Color a, Color b, int px, int py) {
       if (sill) return shade(a, 0.75f);
       return shade(a, 0.96f + 0.06f * noise(u, v, 8, 29));
     }
+    case Texture::Pattern::Ribbons: {
+      // One floor a tile: a band of glass `b` the whole width, mullions across it, and the floor's
+      // spandrel `a` above and below.
+      if (v > 0.28f && v < 0.8f) {
+        if (std::fmod(u * 4, 1.0f) < 0.03f) return shade(a, 0.65f);
+        return mix(b, {1, 1, 1, 1}, 0.25f * (0.8f - v));
+      }
+      return shade(a, 0.94f + 0.08f * noise(u, v, 8, 31) - (v > 0.8f && v < 0.84f ? 0.15f : 0.0f));
+    }
   }
   return a;
 }

@@ -46,10 +46,20 @@ void chooseAudioDriver();
 
 // How links are opened: the desktop's handler, or a new browser tab.
 SystemApp::Launcher linkLauncher();
+// Whether the game can quit: a window can close, a page in a browser tab has nothing to quit to.
+bool canQuit();
+
+// The window or its drawing context could not be made: where the player sees no terminal (a
+// page), they are told.
+void cannotStart(const std::string& why);
 
 // Called once the game's services exist: on the web the preferences store writes back to the
 // browser's storage after each replace, and the page's status hook can see the game. Detached
 // again with nulls before they go.
 void attach(Engine* engine, PrefsFile* prefs, Client* client);
+
+// A best run has just been kept in `file` (app/GhostStore.h): the player is told where, or, in
+// the page, offered a link that shares it.
+void runKept(Client& client, int level, const std::string& file);
 
 }  // namespace sc::client::platform

@@ -6,6 +6,7 @@
 
 #include "client/Gl.h"
 
+#include "client/Client.h"
 #include "client/Platform.h"
 
 namespace sc::client::platform {
@@ -51,7 +52,15 @@ void chooseAudioDriver() {
 
 SystemApp::Launcher linkLauncher() { return SystemApp::spawnDetached; }
 
+bool canQuit() { return true; }
+
+void cannotStart(const std::string&) {}  // said on the terminal already
+
 // Files are durable once fsynced; nothing more to do here.
 void attach(Engine*, PrefsFile*, Client*) {}
+
+void runKept(Client& client, int level, const std::string& file) {
+  client.showNotice("Best run of level " + std::to_string(level) + " kept: " + file, 6);
+}
 
 }  // namespace sc::client::platform

@@ -4,8 +4,12 @@
 #include <SDL.h>
 #include <emscripten.h>
 
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "app/Demo.h"
+#include "app/Fingerprint.h"
+#include "app/LevelRecorder.h"
 #include "client/Client.h"
 #include "client/HouseAdverts.h"
 #include "client/Platform.h"
@@ -13,6 +17,7 @@
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/KeyBindings.h"
 #include "gameplay/PrefKeys.h"
+#include "machines/CraneGuide.h"
 #include "vehicle/DrivingController.h"
 
 namespace sc::client::platform {
@@ -110,13 +115,41 @@ SystemApp::Launcher linkLauncher() {
   };
 }
 
+bool canQuit() { return false; }
+
+void cannotStart(const std::string& why) {
+  EM_ASM(if (Module.siteCrewCannotStart) Module.siteCrewCannotStart(UTF8ToString($0));, why.c_str());
+}
+
 void attach(Engine* engine, PrefsFile* prefs, Client* client) {
   if (gPrefs && gPrefs != prefs) gPrefs->afterReplace = nullptr;
   gEngine = engine;
   gPrefs = prefs;
   gClient = client;
-  // Nothing is durable in the browser until its storage has the folder back.
-  if (prefs) prefs->afterReplace = [] { EM_ASM(if (Module.siteCrewWriteBack) Module.siteCrewWriteBack();); };
+  if (!prefs) return;
+  // Nothing is durable in the browser until its storage has the folder back (web/storage.js).
+  prefs->afterReplace = [] { EM_ASM(if (Module.siteCrewWriteBack) Module.siteCrewWriteBack();); };
+  // The small record of progress the page writes at every change: a tab closed before its
+  // storage took the last save left its wins there.
+  if (char* quick = reinterpret_cast<char*>(EM_ASM_INT({
+        var t = Module.siteCrewQuickRecord ? Module.siteCrewQuickRecord() : null;
+        return t ? stringToNewUTF8(t) : 0;
+      }))) {
+    const std::string text = quick;
+    std::free(quick);
+    if (prefs->mergeFrom(text)) engine->log().info("progress from the page's quick record was newer; taken back");
+  }
+  // What loading changed (a file set aside, a merge) goes to the storage too.
+  EM_ASM(if (Module.siteCrewWriteBack) Module.siteCrewWriteBack(););
+}
+
+void runKept(Client&, int level, const std::string&) {
+  // The page offers a link to it (it has the file in the browser's storage once written back).
+  EM_ASM(
+      {
+        if (Module.siteCrewRunKept) Module.siteCrewRunKept($0);
+      },
+      level);
 }
 
 }  // namespace sc::client::platform
@@ -126,11 +159,60 @@ using namespace sc::client;
 
 extern "C" {
 
+// Two copies of the preferences file merged by the game's rule (progress only rises, a setting
+// changed in only one copy takes that change), given the copy both came from; with risingOnly,
+// only the progress is kept. For the page's storage, inside its write's transaction.
+EMSCRIPTEN_KEEPALIVE const char* sc_merge_prefs(const char* theirs, const char* mine, const char* base,
+                                                int risingOnly) {
+  static std::string text;
+  text = PrefsFile::mergeTexts(theirs ? theirs : "", mine ? mine : "", base ? base : "", PrefKeys::onlyRises,
+                               risingOnly != 0);
+  return text.c_str();
+}
+
+// What another copy of the preferences holds (another tab's save), taken into the running game,
+// given the copy this game's values came from: 1 when that changed anything, which is saved.
+EMSCRIPTEN_KEEPALIVE int sc_adopt_prefs(const char* text, const char* base) {
+  if (!platform::gPrefs || !text) return 0;
+  return platform::gPrefs->mergeFrom(text, base ? base : "") ? 1 : 0;
+}
+
+// Ends the running level as won, as its goal would (the page's tests; a player gains nothing
+// here the level's own goal would not give). 0 when no level is being played.
+EMSCRIPTEN_KEEPALIVE int sc_complete_level() {
+  Engine* e = platform::gEngine;
+  GameManagerScript* gm = GameManagerScript::Instance.tryGet();
+  if (!e || !e->hasActiveScene() || !gm || &gm->gameObject().scene() != &e->scene()) return 0;
+  try {
+    gm->LevelCompleteFunc();
+  } catch (const std::exception& x) {
+    e->log().warn(std::string("completing the level from the page: ") + x.what());
+  }
+  return 1;
+}
+
 // Gravity as the device feels it, in g, in the screen's axes (x right, y up, z out of it).
 EMSCRIPTEN_KEEPALIVE void sc_tilt(float x, float y, float z) {
   if (!platform::gEngine) return;
   platform::gEngine->input().setAcceleration(Vec3{x, y, z});
   platform::gEngine->input().setTiltAvailable(true);
+}
+
+// The last frame's times in milliseconds, for the page's benchmarks (cheap enough to read every
+// frame): 0 the game's logic (its physics steps among it), 1 the scene's drawing, 2 the UI's,
+// 3 of the drawing what is in view and what moved; 4 the game clock in seconds (its steps follow
+// from it).
+EMSCRIPTEN_KEEPALIVE double sc_frame_timing(int which) {
+  if (!platform::gClient) return 0;
+  const Client::Timings& t = platform::gClient->timings();
+  switch (which) {
+    case 0: return t.frame * 1000;
+    case 1: return t.render * 1000;
+    case 2: return t.ui * 1000;
+    case 3: return t.prepare * 1000;
+    case 4: return platform::gEngine ? platform::gEngine->time().time() : 0;
+    default: return 0;
+  }
 }
 
 // What the page's tests look at, as JSON: the scene, the clock, the vehicle, the game's panels,
@@ -148,8 +230,9 @@ EMSCRIPTEN_KEEPALIVE const char* sc_status() {
     s["timeScale"] = e->time().timeScale();
     if (Ref<DrivingController> car = DrivingController::current();
         car.valid() && &car->gameObject().scene() == &e->scene()) {
-      Vec3 p = car->gameObject().transform().position();
-      s["vehicle"] = Json{{"speed", car->speed()}, {"x", p.x}, {"y", p.y}, {"z", p.z}};
+      const Transform& t = car->gameObject().transform();
+      Vec3 p = t.position();
+      s["vehicle"] = Json{{"speed", car->speed()}, {"x", p.x}, {"y", p.y}, {"z", p.z}, {"heading", t.eulerAngles().y}};
     } else {
       s["vehicle"] = nullptr;
     }
@@ -161,8 +244,16 @@ EMSCRIPTEN_KEEPALIVE const char* sc_status() {
       panels["GameOver"] = on(gm->GameOver) || on(gm->GameOver_Operator);
     }
     s["panels"] = panels;
+    // What the crane's guide says now (the step a player reads on its plate), or null.
+    Json guide = nullptr;
+    if (Ref<GameObject> g = e->scene().find("HUD/Operator/Guide"))
+      if (const CraneGuide* cg = g->getComponent<CraneGuide>().tryGet(); cg && cg->showing())
+        guide = CraneGuide::stepName(cg->step());
+    s["guide"] = guide;
   }
   s["keysListening"] = KeyBindings::listening;  // the keys panel waits for a key
+  if (DemoDirector* d = platform::gClient ? platform::gClient->demos() : nullptr)
+    s["demo"] = Json{{"playing", d->playing()}, {"level", d->level()}, {"lastEnd", d->lastEnd()}};
   if (e) s["tilt"] = Json{{"available", e->input().tiltAvailable()}, {"x", e->input().acceleration().x}};
   if (platform::gPrefs) {
     s["unlocked"] = platform::gPrefs->getInt(PrefKeys::JeepLevelCompleted, PrefKeys::DefaultLevelCompleted);
@@ -175,11 +266,12 @@ EMSCRIPTEN_KEEPALIVE const char* sc_status() {
   Json controls = Json::array();
   if (platform::gClient && e && e->hasActiveScene()) {
     s["width"] = platform::gClient->width();
+    s["notice"] = platform::gClient->notice();
     s["height"] = platform::gClient->height();
     if (HouseAdverts* ads = platform::gClient->adverts(); ads && ads->interstitialOpen()) {
       const float w = static_cast<float>(platform::gClient->width()),
                   h = static_cast<float>(platform::gClient->height());
-      const Rect c = HouseAdverts::closeRect(w, h);
+      const Rect c = ads->closeRectHere(w, h);
       s["advert"] = Json{{"x", c.x}, {"y", c.y}, {"w", c.w}, {"h", c.h}};
     } else {
       s["advert"] = nullptr;
@@ -191,17 +283,45 @@ EMSCRIPTEN_KEEPALIVE const char* sc_status() {
       if (!control) continue;
       bool usable = true;
       if (auto* b = dynamic_cast<Button*>(control)) usable = b->interactable;
-      controls.push_back(Json{{"name", n.object->name()},
-                              {"x", n.rect.x},
-                              {"y", n.rect.y},
-                              {"w", n.rect.w},
-                              {"h", n.rect.h},
-                              {"usable", usable}});
+      Json c{{"name", n.object->name()}, {"x", n.rect.x}, {"y", n.rect.y}, {"w", n.rect.w}, {"h", n.rect.h},
+             {"usable", usable}};
+      // The pulse a player sees on the pad's control to use now.
+      if (auto* pad = dynamic_cast<PadButton*>(control)) c["marked"] = pad->marked;
+      controls.push_back(c);
     }
   }
   s["controls"] = controls;
   text = s.dump(-1, ' ', false, Json::error_handler_t::replace);
   return text.c_str();
+}
+
+// The level being played as the game has written it down so far (a scenario that replays it
+// frame for frame, app/LevelRecorder.h), with a hash of the scene as it stands now: a test
+// replays the text on another build and compares the hash. {"level": 0} outside a level.
+EMSCRIPTEN_KEEPALIVE const char* sc_recording() {
+  using Json = nlohmann::json;
+  static std::string text;
+  Json r = Json::object();
+  LevelRecorder* levels = platform::gClient ? platform::gClient->levels : nullptr;
+  r["level"] = levels ? levels->level() : 0;
+  if (levels && levels->level() > 0 && platform::gEngine) {
+    r["text"] = levels->text();
+    r["state"] = sceneStateHash(*platform::gEngine);
+    r["frame"] = platform::gEngine->time().frameCount();
+  }
+  text = r.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return text.c_str();
+}
+
+// A run a player shared (a dropped file, a link): played as a watched demo from the next frame.
+// "" when it will play, else why not, in a sentence for the player.
+EMSCRIPTEN_KEEPALIVE const char* sc_watch_run(const char* text, const char* name) {
+  static std::string why;
+  why.clear();
+  DemoDirector* demos = platform::gClient ? platform::gClient->demos() : nullptr;
+  if (!demos) why = "the game is not ready yet";
+  else demos->watchRun(text ? text : "", name ? name : "a shared run", why);
+  return why.c_str();
 }
 
 }  // extern "C"

@@ -693,6 +693,12 @@ void Renderer::prepare(Scene& scene, int width, int height) {
   unchanged_ = false;
   if (width <= 0 || height <= 0) return;
   StageClock clock(*this);
+  // Another scene (a load, a demo's engine or the player's again): what the last one's assets
+  // left behind goes at once; otherwise now and then (a ghost's engine gone).
+  if (&scene != lastScene_ || ++prepares_ % 256 == 0) {
+    lastScene_ = &scene;
+    geometry_->forgetGone();
+  }
   index_.refresh(scene);
   Frame f = frameView(width, height);
   frameSun(f);
@@ -735,6 +741,10 @@ void Renderer::prepare(Scene& scene, int width, int height) {
   drawn_ = f;
   prepared_ = &scene;
 }
+
+void Renderer::setGhost(const GameObject* root, float opacity) { geometry_->setGhost(root, opacity); }
+std::size_t Renderer::texturesKept() const { return textures_->kept(); }
+std::size_t Renderer::modelMeshesKept() const { return meshes_->modelsKept(); }
 
 void Renderer::drawScene(Scene& scene, int width, int height, bool force) {
   if (prepared_ != &scene || drawn_.width != width || drawn_.height != height) prepare(scene, width, height);

@@ -101,8 +101,15 @@ class Renderer {
   }
   // The last frame drawn was of this scene as it is put together now (no object made or gone since).
   bool showing(const Scene& s) const { return framesDrawn_ > 0 && drawnVersion_ == s.structureVersion(); }
+  // A see-through copy of another scene's object and everything below it, drawn in this scene's
+  // frame (the ghost of a best run: its vehicle in its own engine). Casts no shadow. Null: none.
+  void setGhost(const GameObject* root, float opacity = 0.45f);
   const RenderStats& stats() const { return stats_; }
   const SceneGeometry& geometry() const { return *geometry_; }
+  // What the renderer keeps between frames for the assets it has drawn: pattern layers, and model
+  // primitives as it draws them.
+  std::size_t texturesKept() const;
+  std::size_t modelMeshesKept() const;
   // Times each stage of the frame (into stats), waiting for the GL after each: slower, for profiles.
   void setProfiling(bool on) { profiling_ = on; }
   bool profiling() const { return profiling_; }
@@ -127,6 +134,8 @@ class Renderer {
     std::chrono::steady_clock::time_point last_;
   };
   bool profiling_ = false;
+  const Scene* lastScene_ = nullptr;  // compared, never followed
+  long prepares_ = 0;
   long framesDrawn_ = 0;
   bool presentDue_ = false;
 

@@ -742,7 +742,7 @@ void SceneGeometry::makeGeometry(const Tracked& t, const Mat4& world, const Choi
         paint.color = p.color;
         paint.emission = p.emission;
       }
-      put(meshes_.model(p), paint);
+      put(meshes_.model(r.model, p), paint);
     }
     return;
   }
@@ -769,7 +769,7 @@ void SceneGeometry::makeShadow(const Tracked& t, const Mat4& world, bool local, 
   const Model* model = r.model.tryGet();
   if (mm && model && !model->broken) {
     for (const ModelPrimitive& p : mm->primitives)
-      if (!p.transparent) put(meshes_.model(p));
+      if (!p.transparent) put(meshes_.model(r.model, p));
     return;
   }
   put(meshes_.shape(std::clamp(static_cast<int>(r.shape), 0, kMeshShapeCount - 1), 0));
@@ -1313,7 +1313,7 @@ void SceneGeometry::addStream(const Tracked& t, const Mat4& world, const Geometr
         paint.emission = p.emission;
       }
       if (faded) fadeOut(paint);
-      streamItems_.push_back({&meshes_.model(p), world, paint, depth, paint.layer > 0});
+      streamItems_.push_back({&meshes_.model(r.model, p), world, paint, depth, paint.layer > 0});
     }
     return;
   }
@@ -1322,6 +1322,73 @@ void SceneGeometry::addStream(const Tracked& t, const Mat4& world, const Geometr
   if (faded) fadeOut(paint);
   const bool fine = pixels >= v.quality.finePixels;
   streamItems_.push_back({&meshes_.shape(shape, fine ? 1 : 0), world, paint, depth, paint.layer > 0});
+}
+
+// A ghost is see-through, untextured and washed towards a pale blue, so it reads as no vehicle
+// of the world; it casts no shadow. Made up each frame with the see-through things (it moves).
+void SceneGeometry::addGhost(const Transform& tr, const Mat4& world, const GeometryView& v) {
+  const GameObject& o = tr.gameObject();
+  if (!o.activeSelf() || o.destroyPending()) return;
+  auto look = [&](Paint p) {
+    const Color tint{0.62f, 0.83f, 1.0f, 1};
+    p.layer = 0;
+    p.tile = 0;
+    p.color = {p.color.r * 0.45f + tint.r * 0.55f, p.color.g * 0.45f + tint.g * 0.55f,
+               p.color.b * 0.45f + tint.b * 0.55f, p.color.a * ghostOpacity_};
+    return p;
+  };
+  const float scale = maxScale(world);
+  for (const Ref<MeshRenderer>& ref : o.getComponents<MeshRenderer>()) {
+    const MeshRenderer* r = ref.tryGet();
+    if (!r || !r->enabled()) continue;
+    const ModelMesh* mm = r->modelMesh();
+    const Model* model = r->model.tryGet();
+    if (mm && model && !model->broken) {
+      const Vec3 centre(world * Vec4((mm->boundsMin + mm->boundsMax) * 0.5f, 1));
+      const float radius = glm::length(mm->boundsMax - mm->boundsMin) * 0.5f * scale;
+      const float dist = glm::length(centre - v.eye);
+      if (dist - radius > v.quality.drawDistance || !sphereVisible(v.frustum, centre, radius)) continue;
+      for (const ModelPrimitive& p : mm->primitives) {
+        const float pr = glm::length(p.boundsMax - p.boundsMin) * 0.5f * scale;
+        if (pr * v.pixelsPerRadian / std::max(dist, 0.01f) < v.quality.minPixels) continue;
+        Paint paint;
+        if (p.slot >= 0) {
+          const Material* m = r->drawnMaterial(static_cast<std::size_t>(p.slot));
+          if (!m) m = r->drawnMaterial(0);
+          paint = paintOf(textures_, m, dist, radius, v, nullptr);
+          paint.color = {paint.color.r * p.color.r, paint.color.g * p.color.g, paint.color.b * p.color.b,
+                         paint.color.a * p.color.a};
+        } else {
+          paint.color = p.color;
+          paint.emission = p.emission;
+        }
+        streamItems_.push_back({&meshes_.model(r->model, p), world, look(paint), std::max(0.0f, dist - radius), false});
+      }
+      continue;
+    }
+    const int shape = static_cast<int>(r->shape);
+    if (shape < 0 || shape >= kMeshShapeCount) continue;
+    const Vec3 centre(world[3]);
+    const float radius = meshes_.radius(shape) * scale;
+    const float dist = glm::length(centre - v.eye);
+    const float pixels = radius * v.pixelsPerRadian / std::max(dist, 0.01f);
+    if (dist - radius > v.quality.drawDistance || pixels < v.quality.minPixels ||
+        !sphereVisible(v.frustum, centre, radius))
+      continue;
+    const Paint paint = look(paintOf(textures_, r->drawnMaterial(0), dist, radius, v, nullptr));
+    streamItems_.push_back({&meshes_.shape(shape, pixels >= v.quality.finePixels ? 1 : 0), world, paint,
+                            std::max(0.0f, dist - radius), false});
+  }
+  for (const Transform* c : tr.children()) addGhost(*c, world * c->localMatrix(), v);
+}
+
+void SceneGeometry::forgetGone() {
+  meshes_.forgetGone();
+  if (textures_.forgetGone()) {
+    for (MaterialSeen* m : materialList_)
+      if (m->texture) ++m->version;
+    repaint_ = true;
+  }
 }
 
 void SceneGeometry::writeStream(const SceneIndex& index) {
@@ -1467,7 +1534,8 @@ void SceneGeometry::stillNear(const Vec3& a, const Vec3& b, float reach, float m
   const float len2 = std::max(glm::dot(d, d), 1e-6f);
   for (const auto& tp : tracked_) {
     const Tracked& t = *tp;
-    if (!t.usable || (t.cell < 0 && t.fade >= 1) || t.radius > maxRadius) continue;
+    // What casts no shadow is a marker, a guide or a sign painted on something: not scenery.
+    if (!t.usable || (t.cell < 0 && t.fade >= 1) || t.radius > maxRadius || !t.r->castShadows) continue;
     if (t.node >= exFrom && t.node < exTo) continue;
     const float s = std::clamp(glm::dot(t.centre - a, d) / len2, 0.0f, 1.0f);
     const Vec3 off = t.centre - (a + d * s);
@@ -1528,6 +1596,7 @@ void SceneGeometry::update(const SceneIndex& index, Scene& scene, const Geometry
   updateCells(view);
   writeStillLists(view);
   updateMoving(view);
+  if (ghost_ && ghost_->activeInHierarchy()) addGhost(ghost_->transform(), ghost_->transform().localToWorld(), view);
   writeStream(index);
   for (const Cell& c : cells_) stats_.still += static_cast<int>(c.items.size());
   stats_.vertices += static_cast<long>(stillUsed_ + stillShadowUsed_);

@@ -76,6 +76,14 @@ class SceneGeometry {
   void update(const SceneIndex& index, Scene& scene, const GeometryView& view);
   // Forgets everything (another scene, a lost context): made again from the next update.
   void clear();
+  // A see-through copy of another scene's object and everything below it, drawn with this
+  // scene (the ghost of a best run: its vehicle in its own engine). Casts no shadow. Null: none.
+  void setGhost(const GameObject* root, float opacity) {
+    ghost_ = root;
+    ghostOpacity_ = opacity;
+  }
+  // Drops what the meshes and patterns kept for models and textures that are gone.
+  void forgetGone();
 
   // ---- what a frame draws ----
   struct Draw {
@@ -129,8 +137,9 @@ class SceneGeometry {
   };
   // The world box of everything drawn on or below `root`; false when nothing is.
   bool boundsBelow(const Transform& root, Vec3& lo, Vec3& hi) const;
-  // Things keeping still (in cells, or faded now), none on or below `exclude` and none with a
-  // bounding sphere over `maxRadius`, whose sphere comes within `reach` of the segment a..b.
+  // Things keeping still (in cells, or faded now) that cast a shadow and are not moved by the
+  // physics, none on or below `exclude` and none with a bounding sphere over `maxRadius`, whose
+  // sphere comes within `reach` of the segment a..b.
   void stillNear(const Vec3& a, const Vec3& b, float reach, float maxRadius, const Transform* exclude,
                  std::vector<Obstacle>& out) const;
   // These renderers (by address) are drawn whole with the see-through things, at their opacity
@@ -174,6 +183,7 @@ class SceneGeometry {
   // see-through things, trails
   void addStream(const Tracked& t, const Mat4& world, const GeometryView& view);
   void writeStream(const SceneIndex& index);
+  void addGhost(const Transform& t, const Mat4& world, const GeometryView& view);
 
   MeshLibrary& meshes_;
   PatternTextures& textures_;
@@ -249,6 +259,8 @@ class SceneGeometry {
   std::vector<std::uint32_t> streamIndices_;
   std::vector<Segment> segments_;
   std::uint64_t streamHash_ = 0;
+  const GameObject* ghost_ = nullptr;
+  float ghostOpacity_ = 1;
 };
 
 }  // namespace sc::client

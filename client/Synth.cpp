@@ -12,8 +12,8 @@ namespace {
 
 constexpr float kTau = 6.28318530718f;
 
-const std::vector<std::string> kNames = {"engine",   "impact", "typing",     "barrier",   "complete",
-                                         "gameover", "click",  "music_menu", "music_game"};
+const std::vector<std::string> kNames = {"engine", "impact", "typing", "barrier",  "complete",   "gameover",  "click",
+                                         "star_1", "star_2", "star_3", "confetti", "music_menu", "music_game"};
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -160,6 +160,40 @@ Pcm complete(int rate) {
   return finish(t, false, 0.75f);
 }
 
+// A stage begins: two bells a fourth apart, short and light.
+Pcm chime(int rate) {
+  Track t(rate, 0.9f, false);
+  bell(t, 0.0f, 79, 0.7f, 0.6f);
+  bell(t, 0.14f, 84, 0.7f, 0.7f);
+  return finish(t, false, 0.6f);
+}
+
+// A star landing in its slot: a bright two-note chime with a shimmer, each star a step higher.
+Pcm star(int rate, int step) {
+  Track t(rate, 0.9f, false);
+  const int base = 79 + 2 * step;  // G5, A5, B5
+  bell(t, 0, base, 0.8f, 0.8f);
+  bell(t, 0.07f, base + 12, 0.7f, 0.45f);
+  Noise n;
+  t.add(0, 0.35f,
+        [&n](float x, float len) { return 0.12f * n.next() * std::sin(kTau * 6000 * x) * env(x, len, 0.002f, 0.3f); });
+  return finish(t, false, 0.6f);
+}
+
+// Paper thrown into the air: a soft pop and a rustle that falls away.
+Pcm confetti(int rate) {
+  Track t(rate, 1.1f, false);
+  Noise n;
+  float lp = 0;
+  t.add(0, 0.06f, [](float x, float) { return std::sin(kTau * (220 - 1800 * x) * x) * std::exp(-x * 60); });
+  t.add(0.02f, 1.05f, [&](float x, float len) {
+    lp += 0.35f * (n.next() - lp);
+    float flutter = 0.6f + 0.4f * std::sin(kTau * 23 * x) * std::sin(kTau * 7 * x);
+    return 0.5f * lp * flutter * env(x, len, 0.01f, 0.8f);
+  });
+  return finish(t, false, 0.5f);
+}
+
 Pcm gameover(int rate) {
   Track t(rate, 1.9f, false);
   const int notes[] = {67, 66, 65};
@@ -248,8 +282,11 @@ std::string soundForClip(const std::string& clipName, bool isMusic, bool* known)
     return found("impact");
   if (has(s, "typ") || has(s, "keystroke")) return found("typing");
   if (has(s, "barrier") || has(s, "gate")) return found("barrier");
+  if (has(s, "starchime")) return found(s.back() == '2' ? "star_2" : s.back() == '3' ? "star_3" : "star_1");
+  if (has(s, "confetti") || has(s, "popper")) return found("confetti");
   if (has(s, "complete") || has(s, "win") || has(s, "success") || has(s, "victory")) return found("complete");
   if (has(s, "over") || has(s, "fail") || has(s, "lose") || has(s, "lost")) return found("gameover");
+  if (has(s, "chime") || has(s, "cue")) return found("chime");
   if (has(s, "click") || has(s, "button") || has(s, "tap")) return found("click");
   if (known) *known = false;
   return isMusic ? "music_game" : "click";
@@ -263,6 +300,11 @@ Pcm synthesize(const std::string& sound, int rate) {
   if (sound == "complete") return complete(rate);
   if (sound == "gameover") return gameover(rate);
   if (sound == "click") return click(rate);
+  if (sound == "chime") return chime(rate);
+  if (sound == "star_1") return star(rate, 0);
+  if (sound == "star_2") return star(rate, 1);
+  if (sound == "star_3") return star(rate, 2);
+  if (sound == "confetti") return confetti(rate);
   // C  Am  F  G, unhurried.
   if (sound == "music_menu") return music(rate, 96, {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}}, false);
   // Am F C G twice, then Dm F G G: driving.

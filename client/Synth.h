@@ -9,7 +9,8 @@
 namespace sc::client {
 
 // The sounds there are: "engine", "impact", "typing", "barrier", "complete", "gameover", "click",
-// "music_menu", "music_game".
+// "star_1", "star_2", "star_3" (a star of a won level landing), "confetti", "music_menu",
+// "music_game".
 const std::vector<std::string>& soundNames();
 
 // The sound a clip plays, by its name: an exact sound name, or a word in it ("Engine_Loop" is

@@ -14,6 +14,7 @@
 #include "client/GlUtil.h"
 #include "client/HouseAdverts.h"
 #include "client/InputMap.h"
+#include "gameplay/BonusJobs.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "vehicle/DriveControls.h"
@@ -26,6 +27,7 @@ constexpr float kPiF = 3.14159265f;
 const Color kAccent{1.0f, 0.62f, 0.1f, 1};  // construction orange
 const Color kDarkText{0.12f, 0.13f, 0.16f, 1};
 const Color kLightText{1, 1, 1, 1};
+const Color kGo{0.16f, 0.78f, 0.36f, 1};  // the control to use now
 
 // The small and the large bake of each face: small text stays crisp, large text stays sharp.
 struct Faces {
@@ -158,6 +160,33 @@ bool drawIcon(ImDrawList* dl, const std::string& name, ImVec2 c, float sz, ImU32
     dl->AddCircle(c, sz * 0.24f, colr, 28, sz * 0.16f);
   } else if (name == "restart" || name == "retry") {
     arcArrow(dl, c, sz * 0.3f, -kPiF * 0.35f, kPiF * 1.3f, colr, t);
+  } else if (name == "turn_left" || name == "turn_right") {
+    // The crane seen from above: the turret, its boom, and the way it swings.
+    dl->AddCircleFilled(c, sz * 0.09f, colr, 16);
+    thickLine(dl, c, v2(c.x, c.y - sz * 0.24f), colr, t);
+    if (name == "turn_left") arcArrow(dl, c, sz * 0.34f, -kPiF * 0.3f, -kPiF * 1.25f, colr, t);
+    else arcArrow(dl, c, sz * 0.34f, -kPiF * 0.7f, kPiF * 0.25f, colr, t);
+  } else if (name == "boom_up" || name == "boom_down") {
+    // The boom seen from the side, on its pivot, and which way its tip goes.
+    const ImVec2 foot = v2(c.x - sz * 0.34f, c.y + sz * 0.28f), tip = v2(c.x + sz * 0.22f, c.y - sz * 0.06f);
+    dl->AddCircleFilled(foot, sz * 0.08f, colr, 12);
+    thickLine(dl, foot, tip, colr, t * 1.3f);
+    arcArrow(dl, foot, sz * 0.62f, name == "boom_up" ? -kPiF * 0.05f : -kPiF * 0.42f,
+             name == "boom_up" ? -kPiF * 0.42f : -kPiF * 0.02f, colr, t * 0.8f);
+  } else if (name == "arm_out" || name == "arm_in") {
+    // The boom's outer tube, its inner part sliding out or in, and the arrow along it.
+    const float y = c.y + sz * 0.16f;
+    dl->AddRectFilled(v2(c.x - sz * 0.42f, y - sz * 0.1f), v2(c.x - sz * 0.02f, y + sz * 0.1f), colr, t * 0.3f);
+    dl->AddRectFilled(v2(c.x - sz * 0.04f, y - sz * 0.05f), v2(c.x + sz * 0.36f, y + sz * 0.05f), colr, t * 0.2f);
+    arrowIcon(dl, v2(c.x + (name == "arm_out" ? 0.06f : -0.04f) * sz, c.y - sz * 0.2f), sz * 0.62f,
+              name == "arm_out" ? 0.0f : kPiF, colr);
+  } else if (name == "hook_up" || name == "hook_down") {
+    // The rope with its hook, and the arrow it moves by.
+    const float x = c.x - sz * 0.14f;
+    thickLine(dl, v2(x, c.y - sz * 0.42f), v2(x, c.y + sz * 0.1f), colr, t * 0.8f);
+    dl->PathArcTo(v2(x - sz * 0.08f, c.y + sz * 0.18f), sz * 0.09f, -kPiF * 0.1f, kPiF * 1.1f, 12);
+    dl->PathStroke(colr, 0, t);
+    arrowIcon(dl, v2(c.x + sz * 0.2f, c.y), sz * 0.66f, name == "hook_up" ? -kPiF / 2 : kPiF / 2, colr);
   } else if (name == "rotate_left") {
     arcArrow(dl, c, sz * 0.3f, kPiF * 0.1f, -kPiF * 1.1f, colr, t);
   } else if (name == "rotate_right") {
@@ -231,6 +260,21 @@ bool drawIcon(ImDrawList* dl, const std::string& name, ImVec2 c, float sz, ImU32
       dl->AddRectFilled(v2(c.x - w * 0.32f, c.y + static_cast<float>(i) * h * 0.26f - t * 0.3f),
                         v2(c.x + w * 0.32f, c.y + static_cast<float>(i) * h * 0.26f + t * 0.3f), IM_COL32(0, 0, 0, 110),
                         t * 0.3f);
+  } else if (name == "tip_bed" || name == "lower_bed") {
+    // A lorry's chassis on two wheels under its bed: tipped up from its back end, or lying
+    // flat with the way down over it.
+    for (float x : {-0.22f, 0.22f}) dl->AddCircleFilled(v2(c.x + sz * x, c.y + sz * 0.3f), sz * 0.09f, colr, 12);
+    dl->AddRectFilled(v2(c.x - sz * 0.4f, c.y + sz * 0.15f), v2(c.x + sz * 0.4f, c.y + sz * 0.22f), colr);
+    if (name == "tip_bed") {
+      const ImVec2 h = v2(c.x - sz * 0.38f, c.y + sz * 0.1f), d = v2(0.866f * sz * 0.74f, -0.5f * sz * 0.74f),
+                   n = v2(-0.5f * sz * 0.16f, -0.866f * sz * 0.16f);
+      const ImVec2 bed[4] = {h, v2(h.x + d.x, h.y + d.y), v2(h.x + d.x + n.x, h.y + d.y + n.y),
+                             v2(h.x + n.x, h.y + n.y)};
+      dl->AddConvexPolyFilled(bed, 4, colr);
+    } else {
+      dl->AddRectFilled(v2(c.x - sz * 0.4f, c.y - sz * 0.02f), v2(c.x + sz * 0.4f, c.y + sz * 0.12f), colr, t * 0.3f);
+      arrowIcon(dl, v2(c.x, c.y - sz * 0.26f), sz * 0.5f, kPiF / 2, colr);
+    }
   } else if (name == "handbrake") {
     dl->AddCircle(c, sz * 0.36f, colr, 32, t);
     const char* p = "P";
@@ -238,18 +282,74 @@ bool drawIcon(ImDrawList* dl, const std::string& name, ImVec2 c, float sz, ImU32
     ImFont* f = pick(true, fs);
     ImVec2 ts = f->CalcTextSizeA(fs, FLT_MAX, 0, p);
     dl->AddText(f, fs, v2(c.x - ts.x * 0.5f, c.y - ts.y * 0.5f), colr, p);
+  } else if (name == "crate") {
+    // A crate on a pallet.
+    const ImU32 dark = IM_COL32(0, 0, 0, 120);
+    dl->AddRectFilled(v2(c.x - sz * 0.34f, c.y - sz * 0.3f), v2(c.x + sz * 0.34f, c.y + sz * 0.2f), colr, sz * 0.04f);
+    dl->AddRectFilled(v2(c.x - sz * 0.4f, c.y + sz * 0.26f), v2(c.x + sz * 0.4f, c.y + sz * 0.36f), colr);
+    thickLine(dl, v2(c.x - sz * 0.34f, c.y - sz * 0.3f), v2(c.x + sz * 0.34f, c.y + sz * 0.2f), dark, t * 0.6f);
+    thickLine(dl, v2(c.x - sz * 0.34f, c.y + sz * 0.2f), v2(c.x + sz * 0.34f, c.y - sz * 0.3f), dark, t * 0.6f);
+  } else if (name == "container") {
+    // A shipping container, side on, with its ribs.
+    dl->AddRectFilled(v2(c.x - sz * 0.42f, c.y - sz * 0.22f), v2(c.x + sz * 0.42f, c.y + sz * 0.26f), colr, sz * 0.03f);
+    for (int i = -2; i <= 2; ++i)
+      dl->AddRectFilled(v2(c.x + static_cast<float>(i) * sz * 0.15f - t * 0.25f, c.y - sz * 0.16f),
+                        v2(c.x + static_cast<float>(i) * sz * 0.15f + t * 0.25f, c.y + sz * 0.2f),
+                        IM_COL32(0, 0, 0, 110));
+  } else if (name == "wall") {
+    // Three courses of bricks, the top one with a brick knocked out.
+    const float bw = sz * 0.26f, bh = sz * 0.17f, g = sz * 0.03f;
+    for (int row = 0; row < 3; ++row) {
+      const float y = c.y + sz * 0.34f - static_cast<float>(row + 1) * (bh + g);
+      const float shift = row % 2 ? bw * 0.5f : 0.0f;
+      for (int k = -2; k <= 2; ++k) {
+        float x0 = c.x + static_cast<float>(k) * (bw + g) - bw * 0.5f - shift, x1 = x0 + bw;
+        x0 = std::max(x0, c.x - sz * 0.42f);
+        x1 = std::min(x1, c.x + sz * 0.42f);
+        if (x1 <= x0 || (row == 2 && k == 1)) continue;
+        dl->AddRectFilled(v2(x0, y), v2(x1, y + bh), colr, sz * 0.02f);
+      }
+    }
+  } else if (name == "patches") {
+    // Squares of fresh surface on a road: a grid of patches.
+    const float p = sz * 0.2f, g = sz * 0.08f;
+    for (int i = -1; i <= 1; ++i)
+      for (int j = -1; j <= 1; ++j)
+        if ((i + j) % 2 == 0)
+          dl->AddRectFilled(
+              v2(c.x + static_cast<float>(i) * (p + g) - p * 0.5f, c.y + static_cast<float>(j) * (p + g) - p * 0.5f),
+              v2(c.x + static_cast<float>(i) * (p + g) + p * 0.5f, c.y + static_cast<float>(j) * (p + g) + p * 0.5f),
+              colr, sz * 0.03f);
+  } else if (name == "roller") {
+    // A road roller side on: the drum in front, the cab and the rear wheel behind.
+    dl->AddCircleFilled(v2(c.x + sz * 0.2f, c.y + sz * 0.14f), sz * 0.2f, colr, 20);
+    dl->AddCircleFilled(v2(c.x - sz * 0.26f, c.y + sz * 0.2f), sz * 0.14f, colr, 16);
+    dl->AddRectFilled(v2(c.x - sz * 0.38f, c.y - sz * 0.08f), v2(c.x + sz * 0.1f, c.y + sz * 0.1f), colr, sz * 0.03f);
+    dl->AddRectFilled(v2(c.x - sz * 0.3f, c.y - sz * 0.38f), v2(c.x - sz * 0.02f, c.y - sz * 0.06f), colr, sz * 0.03f);
+    dl->AddRectFilled(v2(c.x - sz * 0.46f, c.y + sz * 0.33f), v2(c.x + sz * 0.46f, c.y + sz * 0.38f), colr);
+  } else if (name == "shovel") {
+    // A digger's bucket on its arm, over a heap.
+    thickLine(dl, v2(c.x - sz * 0.38f, c.y + sz * 0.1f), v2(c.x - sz * 0.02f, c.y - sz * 0.34f), colr, t * 1.2f);
+    thickLine(dl, v2(c.x - sz * 0.02f, c.y - sz * 0.34f), v2(c.x + sz * 0.16f, c.y - sz * 0.04f), colr, t * 1.2f);
+    dl->AddTriangleFilled(v2(c.x + sz * 0.06f, c.y - sz * 0.06f), v2(c.x + sz * 0.36f, c.y - sz * 0.06f),
+                          v2(c.x + sz * 0.14f, c.y + sz * 0.16f), colr);
+    dl->PathArcTo(v2(c.x, c.y + sz * 0.44f), sz * 0.42f, kPiF * 1.15f, kPiF * 1.85f, 16);
+    dl->PathFillConvex(colr);
   } else {
     return false;
   }
   return true;
 }
 
-const char* kIcons[] = {"pause",      "play",        "resume",   "music",   "music_off", "sound",       "sound_off",
-                        "camera",     "gear",        "settings", "restart", "retry",     "rotate_left", "rotate_right",
-                        "home",       "menu",        "next",     "back",    "close",     "check",       "lock",
-                        "star",       "up",          "down",     "left",    "right",     "arrow_up",    "arrow_down",
-                        "arrow_left", "arrow_right", "plus",     "minus",   "wheel",     "steering",    "stand",
-                        "jack",       "sit",         "drive",    "pedal",   "brake",     "handbrake"};
+const char* kIcons[] = {
+    "pause",     "play",     "resume",    "music",      "music_off",   "sound",        "sound_off", "camera",
+    "gear",      "settings", "restart",   "retry",      "rotate_left", "rotate_right", "home",      "menu",
+    "next",      "back",     "close",     "check",      "lock",        "star",         "up",        "down",
+    "left",      "right",    "arrow_up",  "arrow_down", "arrow_left",  "arrow_right",  "plus",      "minus",
+    "wheel",     "steering", "stand",     "jack",       "sit",         "drive",        "pedal",     "brake",
+    "handbrake", "tip_bed",  "lower_bed", "turn_left",  "turn_right",  "boom_up",      "boom_down", "arm_out",
+    "arm_in",    "hook_up",  "hook_down", "crate",      "container",   "wall",         "patches",   "roller",
+    "shovel"};
 
 bool hasTextChild(const GameObject& o) {
   for (Transform* c : o.transform().children()) {
@@ -459,6 +559,17 @@ void UiDraw::drawImage(NodeDraw& d, const Image& img) {
   if (img.sprite) {
     c = mul(c, img.sprite->color);
     icon = img.sprite->icon;
+    if (img.sprite->glyph) {
+      // The glyph alone, as large as the image, in its colour.
+      if (!icon.empty() && c.a > 0 && !drawIcon(dl, icon, v2(r.x + r.w * 0.5f, r.y + r.h * 0.5f), minSide, col(c)) &&
+          unknownIcons_.insert(icon).second)
+        log_.warn("sprite icon '" + icon + "' is not one the UI can draw");
+      return;
+    }
+    if (!img.sprite->shapes.empty()) {
+      drawPicture(dl, *img.sprite, r, c);
+      return;
+    }
   }
   float rounding = std::min(img.cornerRadius * s, minSide * 0.5f);
   // Opaque rounded cards and panels smaller than the window stand off what is under them.
@@ -504,6 +615,37 @@ void UiDraw::drawImage(NodeDraw& d, const Image& img) {
     if (!drawIcon(dl, icon, ctr, minSide * 0.62f, col(contrast(c))) && unknownIcons_.insert(icon).second)
       log_.warn("sprite icon '" + icon + "' is not one the UI can draw");
   }
+}
+
+void UiDraw::drawPicture(ImDrawList* dl, const Sprite& sp, const Rect& r, Color tint) {
+  if (tint.a <= 0 || r.w <= 0 || r.h <= 0) return;
+  auto at = [&](Vec2 p) { return v2(r.x + p.x * r.w, r.y + p.y * r.h); };
+  dl->PushClipRect(tl(r), br(r), true);
+  std::vector<ImVec2> pts;
+  for (const SpriteShape& sh : sp.shapes) {
+    const ImU32 c = col(mul(sh.color, tint));
+    const float size = sh.size * r.h;
+    switch (sh.kind) {
+      case SpriteShape::Kind::Rect:
+        if (sh.points.size() >= 2) {
+          ImVec2 a = at(sh.points[0]);
+          dl->AddRectFilled(a, v2(a.x + sh.points[1].x * r.w, a.y + sh.points[1].y * r.h), c, size);
+        }
+        break;
+      case SpriteShape::Kind::Circle:
+        if (!sh.points.empty()) dl->AddCircleFilled(at(sh.points[0]), size, c, 0);
+        break;
+      case SpriteShape::Kind::Poly:
+        pts.clear();
+        for (Vec2 p : sh.points) pts.push_back(at(p));
+        if (pts.size() >= 3) dl->AddConvexPolyFilled(pts.data(), static_cast<int>(pts.size()), c);
+        break;
+      case SpriteShape::Kind::Line:
+        if (sh.points.size() >= 2) dl->AddLine(at(sh.points[0]), at(sh.points[1]), c, std::max(1.0f, size));
+        break;
+    }
+  }
+  dl->PopClipRect();
 }
 
 void UiDraw::drawText(NodeDraw& d, const Text& t) {
@@ -633,9 +775,17 @@ void UiDraw::drawTouchKey(NodeDraw& d, const Widget& w) {
   const bool held = d.look.pressed.count(&w) > 0;
   bool round = std::abs(r.w - r.h) < 0.2f * std::max(r.w, r.h);
   float rounding = round ? minSide * 0.5f : std::min(18 * s, minSide * 0.4f);
-  Color body = isWhite(w.color) ? Color{0.1f, 0.12f, 0.15f, 0.55f} : w.color;
+  // See-through over the scene: the job shows between and behind the pad's buttons.
+  Color body = isWhite(w.color) ? Color{0.1f, 0.12f, 0.15f, 0.45f} : w.color;
   if (held) body = withAlpha(kAccent, 0.92f);
   Rect q = held ? shrink(r, minSide * 0.03f) : r;
+  if (pad && pad->marked && !held) {
+    // The control to use now: a green body and a ring that swells and fades, twice a second.
+    const float phase = static_cast<float>(std::fmod(clock_ * 2.0, 1.0));
+    const ImVec2 mc = v2(r.x + r.w * 0.5f, r.y + r.h * 0.5f);
+    dl->AddCircle(mc, minSide * (0.52f + 0.2f * phase), col(kGo, 1 - phase), 32, (5 - 3 * phase) * s);
+    body = withAlpha(kGo, 0.78f);
+  }
   dl->AddRectFilled(tl(offset(q, 0, 3 * s)), br(offset(q, 0, 3 * s)), IM_COL32(0, 0, 0, 60), rounding);
   dl->AddRectFilled(tl(q), br(q), col(body), rounding);
   dl->AddRect(tl(q), br(q), IM_COL32(255, 255, 255, held ? 255 : 190), rounding, 0, 2.5f * s);
@@ -712,7 +862,7 @@ void UiDraw::drawAdverts(ImDrawList* dl, const HouseAdverts& ads, float w, float
        {c.x + 40 * s, band.y + band.h + 70 * s, c.w - 80 * s, 70 * s}, IM_COL32(70, 74, 84, 255), 1, false);
   text(dl, "House ad", 14 * s, false, {c.x + 20 * s, c.y + c.h - 34 * s, c.w - 40 * s, 24 * s},
        IM_COL32(140, 144, 150, 255), 1, false);
-  Rect x = HouseAdverts::closeRect(w, h);
+  Rect x = ads.closeRectHere(w, h);
   ImVec2 xc = v2(x.x + x.w * 0.5f, x.y + x.h * 0.5f);
   dl->AddCircleFilled(v2(xc.x, xc.y + 2 * s), x.w * 0.5f, IM_COL32(0, 0, 0, 60), 28);
   dl->AddCircleFilled(xc, x.w * 0.5f, IM_COL32(255, 255, 255, 255), 28);
@@ -723,24 +873,23 @@ void UiDraw::drawAdverts(ImDrawList* dl, const HouseAdverts& ads, float w, float
 static float uiScale(float w, float h) { return std::max(0.1f, std::min(w / 1280.0f, h / 720.0f)); }
 
 Rect UiDraw::demoBannerRect(float w, float h) {
+  // Top left, over the HUD's own pause, music and camera buttons (a demo takes no input of the
+  // player's, so they have nothing to do while it plays) and left of the mission line: clear of
+  // the speed and distance readout and of the job in the middle of the view.
   const float s = uiScale(w, h);
-  const float bw = 440 * s, bh = 112 * s;
-  // Centred on the room between the arrows (bottom left) and the pedals (bottom right).
-  float left = 348 * s, right = w - 450 * s;
-  float x = right - left >= bw ? left + (right - left - bw) / 2 : (w - bw) / 2;
-  return {x, h - bh - 12 * s, bw, bh};
+  return {16 * s, 16 * s, 310 * s, 108 * s};
 }
 
 Rect UiDraw::demoSpeedRect(float w, float h) {
   Rect b = demoBannerRect(w, h);
-  const float s = b.h / 112;
-  return {b.x + 180 * s, b.y + 8 * s, 110 * s, 96 * s};
+  const float s = b.h / 108;
+  return {b.x + 110 * s, b.y + 8 * s, 92 * s, 92 * s};
 }
 
 Rect UiDraw::demoStopRect(float w, float h) {
   Rect b = demoBannerRect(w, h);
-  const float s = b.h / 112;
-  return {b.x + 300 * s, b.y + 8 * s, 130 * s, 96 * s};
+  const float s = b.h / 108;
+  return {b.x + 210 * s, b.y + 8 * s, 92 * s, 92 * s};
 }
 
 void UiDraw::drawDemo(ImDrawList* dl, const DemoOverlay& demo, float w, float h) {
@@ -766,22 +915,24 @@ void UiDraw::drawDemo(ImDrawList* dl, const DemoOverlay& demo, float w, float h)
   Rect b = demoBannerRect(w, h);
   softShadow(dl, b, 24 * s, 2 * s);
   dl->AddRectFilled(tl(b), br(b), IM_COL32(24, 28, 36, 238), 24 * s);
-  const float u = b.h / 112;
-  dl->AddCircleFilled(v2(b.x + 26 * u, b.y + 40 * u), 9 * u, IM_COL32(214, 52, 44, static_cast<int>(255 * pulse)), 20);
-  text(dl, "DEMO", 38 * u, true, {b.x + 40 * u, b.y + 14 * u, 130 * u, 52 * u}, IM_COL32(255, 90, 80, 255), 1, false);
-  std::string level = demo.level > 0 ? "Level " + std::to_string(demo.level) : "";
-  text(dl, level, 20 * u, false, {b.x + 14 * u, b.y + 66 * u, 160 * u, 30 * u}, IM_COL32(210, 216, 226, 255), 1, false);
-  auto button = [&](const Rect& r, ImU32 fill, const std::string& label) {
-    dl->AddRectFilled(tl(r), br(r), fill, 18 * u);
-    text(dl, label, 30 * u, true, r, white, 1, false);
-  };
+  const float u = b.h / 108;
+  dl->AddCircleFilled(v2(b.x + 55 * u, b.y + 20 * u), 7 * u, IM_COL32(214, 52, 44, static_cast<int>(255 * pulse)), 20);
+  text(dl, "DEMO", 30 * u, true, {b.x + 6 * u, b.y + 30 * u, 98 * u, 38 * u}, IM_COL32(255, 90, 80, 255), 1, false);
+  // Never under 12 pixels on a small phone (844 x 390).
+  std::string level = BonusJobs::isBonusDemo(demo.level) ? "Bonus " + std::to_string(demo.level - BonusJobs::kDemoBase)
+                      : demo.level > 0                   ? "Level " + std::to_string(demo.level)
+                                                         : "";
+  text(dl, level, 22.5f * u, false, {b.x + 4 * u, b.y + 70 * u, 102 * u, 28 * u}, IM_COL32(210, 216, 226, 255), 1,
+       false);
   Rect speed = demoSpeedRect(w, h), stop = demoStopRect(w, h);
   // Lit while the demo plays at double speed.
-  button(speed, demo.speed > 1 ? IM_COL32(242, 165, 22, 255) : IM_COL32(70, 80, 96, 255), "2x");
-  button(stop, red, "");
-  dl->AddRectFilled(v2(stop.x + 20 * u, stop.y + stop.h * 0.5f - 12 * u),
-                    v2(stop.x + 44 * u, stop.y + stop.h * 0.5f + 12 * u), white, 3 * u);
-  text(dl, "Stop", 28 * u, true, {stop.x + 46 * u, stop.y, stop.w - 52 * u, stop.h}, white, 1, false);
+  dl->AddRectFilled(tl(speed), br(speed), demo.speed > 1 ? IM_COL32(242, 165, 22, 255) : IM_COL32(70, 80, 96, 255),
+                    18 * u);
+  text(dl, "2x", 34 * u, true, speed, white, 1, false);
+  dl->AddRectFilled(tl(stop), br(stop), red, 18 * u);
+  const ImVec2 mid = v2(stop.x + stop.w * 0.5f, stop.y + 36 * u);
+  dl->AddRectFilled(v2(mid.x - 13 * u, mid.y - 13 * u), v2(mid.x + 13 * u, mid.y + 13 * u), white, 3 * u);
+  text(dl, "Stop", 22 * u, true, {stop.x, stop.y + 56 * u, stop.w, 28 * u}, white, 1, false);
 }
 
 void UiDraw::build(const UiLayout& layout, const UiLook& look, const HouseAdverts* adverts, float dt,
@@ -789,6 +940,7 @@ void UiDraw::build(const UiLayout& layout, const UiLook& look, const HouseAdvert
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = v2(std::max(1.0f, layout.width()), std::max(1.0f, layout.height()));
   io.DeltaTime = std::max(dt, 1e-4f);
+  clock_ += std::max(dt, 0.0f);
   for (int pass = 0; pass < 2; ++pass) {
     if (rebake_) {
       rebake_ = false;

@@ -55,8 +55,8 @@ class UiDraw {
   // The UI's texture, for a pass that lays it over the view itself (UiLayer::texture).
   GLuint layerTexture() const { return layer_.texture(); }
   int tilesDrawn() const { return layer_.tilesDrawn(); }
-  // Where a demo's banner and its buttons are, in window pixels, for a window of w x h: at the
-  // bottom, between the driving controls of the two corners.
+  // Where a demo's banner and its buttons are, in window pixels, for a window of w x h: in the
+  // top left corner, where the HUD keeps its pause buttons.
   static Rect demoBannerRect(float w, float h);
   static Rect demoSpeedRect(float w, float h);
   static Rect demoStopRect(float w, float h);
@@ -68,6 +68,8 @@ class UiDraw {
     notice_ = std::move(text);
     noticeLeft_ = seconds;
   }
+  // The notice on screen now ("" when none).
+  std::string notice() const { return noticeLeft_ > 0 ? notice_ : std::string(); }
 
   // The icons there are, by sprite icon name (also accepted as a pad button's label).
   static bool knownIcon(const std::string& name);
@@ -77,6 +79,8 @@ class UiDraw {
   // One widget of a node, by kind.
   struct NodeDraw;
   void drawImage(NodeDraw& d, const Image& img);
+  // A picture sprite's shapes over the rectangle, tinted by the image's colour.
+  void drawPicture(ImDrawList* dl, const Sprite& sp, const Rect& r, Color tint);
   void drawText(NodeDraw& d, const Text& t);
   void drawButton(NodeDraw& d, const Button& b);
   void drawToggle(NodeDraw& d, const Toggle& tg);
@@ -108,6 +112,7 @@ class UiDraw {
   std::set<std::string> unknownIcons_;
   std::string notice_;
   float noticeLeft_ = 0;
+  double clock_ = 0;  // seconds of frames drawn, for what pulses
 };
 
 }  // namespace sc::client

@@ -41,9 +41,11 @@ void UiLayout::build(Scene& scene, float width, float height, const Rect& area) 
   }
   std::stable_sort(roots.begin(), roots.end(),
                    [](const Root& a, const Root& b) { return a.c->sortOrder < b.c->sortOrder; });
+  const Rect whole{0, 0, width, height};
   for (auto& r : roots) {
-    Rect window = area;
-    float scale = r.c->scaleFor(area.w, area.h);
+    const bool stays = r.c->stayUnderBanners;
+    Rect window = stays ? whole : area;
+    float scale = r.c->scaleFor(window.w, window.h);
     UiNode n;
     n.object = r.o;
     n.widget = r.c;
@@ -52,11 +54,27 @@ void UiLayout::build(Scene& scene, float width, float height, const Rect& area) 
     n.parent = -1;
     nodes_.push_back(n);
     int self = static_cast<int>(nodes_.size() - 1);
-    for (Transform* c : r.o->transform().children()) walk(c->gameObject(), window, scale, self, 1);
+    const float beside = r.c->scaleFor(area.w, area.h);
+    for (Transform* c : r.o->transform().children()) {
+      // A panel that fills a canvas staying under banners keeps its content clear of them all
+      // the same; its own widget (the dimmer behind its card) still covers the whole window.
+      if (stays && fillsParent(c->gameObject())) walk(c->gameObject(), window, scale, self, 1, &area, beside);
+      else walk(c->gameObject(), window, scale, self, 1);
+    }
   }
 }
 
-void UiLayout::walk(GameObject& o, const Rect& parentRect, float scale, int parent, int depth) {
+bool UiLayout::fillsParent(const GameObject& o) {
+  for (auto& c : o.components())
+    if (auto* w = dynamic_cast<Widget*>(c.get()); w && w->alive()) {
+      const RectLayout& l = w->rect;
+      return l.anchorMin == Vec2(0, 0) && l.anchorMax == Vec2(1, 1) && l.size == Vec2(0, 0) && l.position == Vec2(0, 0);
+    }
+  return false;
+}
+
+void UiLayout::walk(GameObject& o, const Rect& parentRect, float scale, int parent, int depth, const Rect* inner,
+                    float innerScale) {
   if (!o.alive() || o.destroyPending() || !o.activeSelf()) return;
   UiNode n;
   n.object = &o;
@@ -73,8 +91,9 @@ void UiLayout::walk(GameObject& o, const Rect& parentRect, float scale, int pare
     }
   nodes_.push_back(n);
   int self = static_cast<int>(nodes_.size() - 1);
-  Rect r = n.rect;
-  for (Transform* c : o.transform().children()) walk(c->gameObject(), r, scale, self, depth + 1);
+  const Rect r = inner ? *inner : n.rect;
+  const float s = inner ? innerScale : scale;
+  for (Transform* c : o.transform().children()) walk(c->gameObject(), r, s, self, depth + 1);
 }
 
 int UiLayout::hit(Vec2 p) const {

@@ -24,7 +24,8 @@ struct UiNode {
 class UiLayout {
  public:
   void build(Scene& scene, float width, float height);
-  // Laid out inside `area` of the window only (the rest is a banner's own strip).
+  // With banners: `area` is the window less their strips. A canvas is laid out inside it, or,
+  // if it stays under banners, over the whole window with only its filling panels inside it.
   void build(Scene& scene, float width, float height, const Rect& area);
   const std::vector<UiNode>& nodes() const { return nodes_; }
   float width() const { return width_; }
@@ -45,9 +46,14 @@ class UiLayout {
   // A widget that takes pointers itself: Button, Toggle, Slider, PadButton, or any widget type
   // the driving package adds (it derives from Widget and is neither image, text nor canvas).
   static bool isControl(const Widget& w);
+  // Whether an object's widget is stretched over its parent, edge to edge.
+  static bool fillsParent(const GameObject& o);
 
  private:
-  void walk(GameObject& o, const Rect& parentRect, float scale, int parent, int depth);
+  // With `inner`, the object's children are laid out in it, at `innerScale`, not in its own
+  // rectangle.
+  void walk(GameObject& o, const Rect& parentRect, float scale, int parent, int depth, const Rect* inner = nullptr,
+            float innerScale = 1);
   SceneIndex index_;
   std::vector<UiNode> nodes_;
   float width_ = 0, height_ = 0;

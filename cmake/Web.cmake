@@ -25,7 +25,6 @@ function(sc_web_lib name)
     set_property(TARGET ${name} PROPERTY INTERFACE_LINK_LIBRARIES ${arg_LIB})
   endif()
 endfunction()
-sc_web_lib(PkgConfig::BULLET INCLUDE "${SC_WEBLIBS}/include/bullet" LIB libBulletAll.a)
 sc_web_lib(PkgConfig::SDL2 INCLUDE "${SC_WEBLIBS}/include/SDL2" LIB libSDL2.a)
 sc_web_lib(PkgConfig::SDL2_MIXER LIB libSDL2_mixer.a)
 sc_web_lib(PkgConfig::IMGUI INCLUDE "${SC_WEBLIBS}/include/imgui" "${SC_WEBLIBS}/include/imgui/backends"

@@ -58,7 +58,7 @@ KeyFn into(T& slot, R read, json::Diag& d) {
   };
 }
 
-constexpr std::array<std::pair<const char*, Texture::Pattern>, 9> kPatterns = {{
+constexpr std::array<std::pair<const char*, Texture::Pattern>, 10> kPatterns = {{
     {"solid", Texture::Pattern::Solid},
     {"stripes", Texture::Pattern::Stripes},
     {"checker", Texture::Pattern::Checker},
@@ -68,6 +68,7 @@ constexpr std::array<std::pair<const char*, Texture::Pattern>, 9> kPatterns = {{
     {"asphalt", Texture::Pattern::Asphalt},
     {"grass", Texture::Pattern::Grass},
     {"windows", Texture::Pattern::Windows},
+    {"ribbons", Texture::Pattern::Ribbons},
 }};
 
 constexpr std::array<std::pair<const char*, Track::Property>, 3> kProperties = {{
@@ -164,9 +165,63 @@ class AssetReader {
   void sprite(const std::string& n, const Value& v, const std::string& p) {
     Color c{};
     std::string icon;
+    bool glyph = false;
+    std::vector<SpriteShape> shapes;
     std::size_t before = d_.count();
-    readKeys(v, p, d_, {{"color", into(c, json::readColor, d_)}, {"icon", into(icon, json::readString, d_)}});
-    if (d_.count() == before) store_.add<Sprite>(n, c, icon);
+    readKeys(v, p, d_,
+             {{"color", into(c, json::readColor, d_)},
+              {"icon", into(icon, json::readString, d_)},
+              {"glyph", into(glyph, json::readBool, d_)},
+              {"shapes", [&](const Value& x, const std::string& q) {
+                 if (!x.is_array()) return d_.error(q, "expected a list of shapes, got " + json::describe(x));
+                 for (std::size_t i = 0; i < x.size(); ++i) shape(x[i], json::child(q, std::to_string(i)), shapes);
+               }}});
+    if (d_.count() != before) return;
+    Sprite& s = store_.add<Sprite>(n, c, icon);
+    s.glyph = glyph;
+    s.shapes = std::move(shapes);
+  }
+
+  // One shape of a picture: {"rect": [x, y, w, h], "radius": r}, {"circle": [x, y, r]},
+  // {"poly": [x0, y0, x1, y1, ...]} (convex) or {"line": [x0, y0, x1, y1], "width": w}, each with
+  // its "color".
+  void shape(const Value& v, const std::string& p, std::vector<SpriteShape>& out) {
+    if (!v.is_object()) return d_.error(p, "expected a shape object, got " + json::describe(v));
+    SpriteShape sh;
+    sh.color = {1, 1, 1, 1};
+    int kinds = 0;
+    std::size_t before = d_.count();
+    auto numbers = [&](SpriteShape::Kind kind, std::size_t least, bool pairs) {
+      return [&, kind, least, pairs](const Value& x, const std::string& q) {
+        ++kinds;
+        sh.kind = kind;
+        std::vector<float> f;
+        if (x.is_array())
+          for (auto& e : x) {
+            if (!e.is_number()) break;
+            f.push_back(e.get<float>());
+          }
+        if (!x.is_array() || f.size() != x.size() || f.size() < least || (pairs ? f.size() % 2 : f.size() != least))
+          return d_.error(q, "expected " + std::string(pairs ? "at least " : "") + std::to_string(least) + " numbers" +
+                                 (pairs ? " in pairs" : "") + ", got " + json::describe(x));
+        for (std::size_t i = 0; i + 1 < f.size(); i += 2) sh.points.push_back({f[i], f[i + 1]});
+        if (f.size() % 2) sh.size = f.back();  // a circle's radius
+      };
+    };
+    float extra = 0;
+    readKeys(v, p, d_,
+             {{"rect", numbers(SpriteShape::Kind::Rect, 4, false)},
+              {"circle", numbers(SpriteShape::Kind::Circle, 3, false)},
+              {"poly", numbers(SpriteShape::Kind::Poly, 6, true)},
+              {"line", numbers(SpriteShape::Kind::Line, 4, false)},
+              {"radius", into(extra, json::readFloat, d_)},
+              {"width", into(extra, json::readFloat, d_)},
+              {"color", into(sh.color, json::readColor, d_)}});
+    if (kinds != 1 && d_.count() == before)
+      d_.error(p, "a shape is one of rect, circle, poly or line (" + std::to_string(kinds) + " given)");
+    if (d_.count() != before) return;
+    if (sh.kind != SpriteShape::Kind::Circle) sh.size = extra;
+    out.push_back(std::move(sh));
   }
 
   void audio(const std::string& n, const Value& v, const std::string& p) {

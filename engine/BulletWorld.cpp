@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/Engine.h"
+#include "platform/PortableMath.h"
 #include "platform/Scene.h"
 
 namespace sc {
@@ -100,7 +101,7 @@ float maxOf(Vec3 v) { return std::max(v.x, std::max(v.y, v.z)); }
 float dampingFor(float drag) {
   const float step = Time::kFixedDelta;
   float keep = std::max(0.0f, 1.0f - std::max(0.0f, drag) * step);
-  return std::clamp(1.0f - std::pow(keep, 1.0f / step), 0.0f, 1.0f);
+  return std::clamp(1.0f - pmath::pow(keep, 1.0f / step), 0.0f, 1.0f);
 }
 
 struct OverlapFilter;
@@ -495,6 +496,7 @@ void BulletWorld::detach(ColliderEntry& e) {
     world_->removeCollisionObject(e.object.get());
     e.object.reset();
   }
+  std::erase(wakingTriggers_, &e);
   if (BodyEntry* b = e.body) {
     if (auto it = std::find(b->solids.begin(), b->solids.end(), &e); it != b->solids.end()) {
       b->solids.erase(it);
@@ -547,6 +549,13 @@ void BulletWorld::attachStatic(ColliderEntry& e) {
   e.object->forceActivationState(ISLAND_SLEEPING);
   world_->addCollisionObject(e.object.get(), e.trigger ? kStaticTrigger : kStatic,
                              e.trigger ? kMaskStaticTrigger : kMaskStatic);
+  if (e.trigger) wakeTrigger(e);
+}
+
+void BulletWorld::wakeTrigger(ColliderEntry& e) {
+  if (!e.object || e.object->getActivationState() == ACTIVE_TAG) return;
+  e.object->forceActivationState(ACTIVE_TAG);
+  wakingTriggers_.push_back(&e);
 }
 
 namespace {
@@ -1024,6 +1033,7 @@ void BulletWorld::syncStatics(const std::vector<ColliderEntry*>& statics) {
       e.rot = w.r;
       e.object->setWorldTransform(frame(w.p, w.r));
       world_->updateSingleAabb(e.object.get());
+      if (e.trigger) wakeTrigger(e);
     }
   }
 }
@@ -1105,6 +1115,10 @@ void BulletWorld::step(float dt) {
   for (auto& [id, v] : vehicles_)
     if (v->vehicle && !v->builtFor->isStaticOrKinematicObject()) v->vehicle->updateAction(world_.get(), dt);
   world_->stepSimulation(dt, 0);
+  // Their pairs are made: they sleep again (a pair of two sleeping objects keeps its touches).
+  for (ColliderEntry* e : wakingTriggers_)
+    if (e->object) e->object->forceActivationState(ISLAND_SLEEPING);
+  wakingTriggers_.clear();
   ++steps_;
   writeBack();
   dispatchEvents();

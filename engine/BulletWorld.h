@@ -152,6 +152,10 @@ class BulletWorld : public PhysicsWorld {
   // Objects holding colliders of any kind, with how many.
   std::unordered_map<const GameObject*, int> colliderOwners_;
   std::vector<ColliderEntry*> statics_;  // sync's list of moved scenery, kept from step to step
+  // Static triggers switched on or moved since the last step: awake for one step, so they pair
+  // with bodies asleep inside them (Bullet pairs nothing of two sleeping objects).
+  std::vector<ColliderEntry*> wakingTriggers_;
+  void wakeTrigger(ColliderEntry& e);
   // Every body's transform, sorted; rebuilt when bodies come or go.
   std::vector<std::pair<const Transform*, BodyEntry*>> bodyTransforms_;
   bool bodiesChanged_ = true;

@@ -57,6 +57,7 @@ void Engine::loadSceneNow(const std::string& name) {
 
 void Engine::doLoad(const std::string& name) {
   pendingScene_.clear();
+  if (onSceneLoading) onSceneLoading(name);
   for (auto& s : seqs_) destroySeq(s);
   seqs_.clear();
   calls_.clear();
@@ -78,6 +79,7 @@ void Engine::doLoad(const std::string& name) {
   scene_->building_ = false;
   wakeScene();
   loading_ = false;
+  sceneFresh_ = true;
   log_.info("scene loaded: " + name);
   if (onSceneLoaded) onSceneLoaded(name);
 }
@@ -164,9 +166,11 @@ void Engine::frame(float unscaledDelta) {
     endOfFrame();
     return;
   }
+  sceneFresh_ = false;
   // 2. clock
   if (!(unscaledDelta >= 0)) unscaledDelta = 0;
   unscaledDelta = std::min(unscaledDelta, Time::kMaxUnscaledDelta);
+  const double timeBefore = time_.time_;
   time_.unscaledDelta_ = unscaledDelta;
   time_.delta_ = unscaledDelta * time_.timeScale_;
   time_.time_ += time_.delta_;
@@ -178,6 +182,13 @@ void Engine::frame(float unscaledDelta) {
   runStarts();
   runPosted();
   runStarts();  // what a posted call switched on starts before the physics step
+  // A freeze made so far (a Pause tap, the pause key) holds this very frame: it gives its delta
+  // back and stands still, as every later frozen frame does. A thaw moves the game from the next
+  // frame, so a scene being left (Restart, Next) is not stepped once more.
+  if (time_.timeScale_ <= 0 && time_.delta_ > 0) {
+    time_.delta_ = 0;
+    time_.time_ = timeBefore;
+  }
   physicsStep();
   runStarts();  // objects activated by physics events start before their first update
   runUpdates();
@@ -435,7 +446,7 @@ void Engine::quit() {
 
 bool Engine::openUrl(const std::string& url) {
   if (!isHttpUrl(url)) {
-    log_.warn("refused to open a link that is not http(s): '" + url + "'");
+    log_.warn("refused to open a link that is not http(s): " + Log::quote(url, 200));
     return false;
   }
   if (!services_.app) {

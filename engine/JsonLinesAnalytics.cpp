@@ -89,14 +89,72 @@ off_t wholeLinesEnd(int fd, off_t size) {
 }
 }  // namespace
 
+bool JsonLinesAnalytics::dropOldest(std::size_t keep) {
+  const int in = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat st {};
+  std::string tail;
+  bool ok = ::fstat(in, &st) == 0;
+  if (ok) {
+    const off_t size = st.st_size;
+    const off_t from = size > static_cast<off_t>(keep) ? size - static_cast<off_t>(keep) : 0;
+    tail.resize(static_cast<std::size_t>(size - from));
+    std::size_t got = 0;
+    while (ok && got < tail.size()) {
+      const ssize_t n = ::pread(in, tail.data() + got, tail.size() - got, from + static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) ok = false;
+      else got += static_cast<std::size_t>(n);
+    }
+    // Whole lines only: from the first line that starts inside the tail, to the last line break.
+    if (ok && from > 0) {
+      const std::size_t first = tail.find('\n');
+      tail.erase(0, first == std::string::npos ? tail.size() : first + 1);
+    }
+    const std::size_t last = tail.rfind('\n');
+    tail.resize(last == std::string::npos ? 0 : last + 1);
+  }
+  const int saved = errno;
+  ::close(in);
+  if (!ok) {
+    errno = saved;
+    return false;
+  }
+  const std::string temp = path_ + ".tmp";
+  const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (out < 0) return false;
+  std::size_t put = 0;
+  while (ok && put < tail.size()) {
+    const ssize_t n = ::write(out, tail.data() + put, tail.size() - put);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else put += static_cast<std::size_t>(n);
+  }
+  ok = ok && ::fsync(out) == 0;
+  ok = ::close(out) == 0 && ok;
+  ok = ok && ::rename(temp.c_str(), path_.c_str()) == 0;
+  if (!ok) {
+    const int e = errno ? errno : EIO;
+    ::unlink(temp.c_str());
+    errno = e;
+  }
+  return ok;
+}
+
 void JsonLinesAnalytics::append(const std::string& line) {
   const std::string text = line + "\n";
-  int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   int err = 0;
   std::string dropped;
-  if (fd < 0) {
-    err = errno;
-  } else {
+  // Kept to its size: the oldest lines go first (and when they cannot, the new one is not added).
+  struct stat before {};
+  if (::stat(path_.c_str(), &before) == 0 && static_cast<std::size_t>(before.st_size) + text.size() > maxBytes) {
+    const std::size_t keep = maxBytes / 4 * 3;
+    errno = 0;
+    if (!dropOldest(keep > text.size() ? keep - text.size() : 0)) err = errno ? errno : EIO;
+  }
+  int fd = -1;
+  if (err == 0 && (fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600)) < 0) err = errno;
+  if (fd >= 0) {
     struct stat st {};
     off_t size = ::fstat(fd, &st) == 0 ? st.st_size : -1;
     if (size < 0) err = errno;

@@ -1,4 +1,5 @@
 #include "platform/Math.h"
+#include "platform/PortableMath.h"
 
 #include <cmath>
 
@@ -15,16 +16,24 @@ Quat lookRotation(Vec3 dir) {
   return glm::normalize(glm::quat_cast(glm::mat3(r, u, f)));
 }
 
+namespace {
+// glm::angleAxis with the portable sin and cos: a unit axis.
+Quat turn(float radians, Vec3 unitAxis) {
+  const float half = radians * 0.5f;
+  return Quat(pmath::cos(half), unitAxis * pmath::sin(half));
+}
+}  // namespace
+
 Quat angleAxis(float degrees, Vec3 axis) {
   float len = glm::length(axis);
   if (len <= 0) return Quat(1, 0, 0, 0);
-  return glm::angleAxis(degrees * kDeg2Rad, axis / len);
+  return turn(degrees * kDeg2Rad, axis / len);
 }
 
 Quat fromEuler(Vec3 d) {
-  Quat qx = glm::angleAxis(d.x * kDeg2Rad, Vec3(1, 0, 0));
-  Quat qy = glm::angleAxis(d.y * kDeg2Rad, Vec3(0, 1, 0));
-  Quat qz = glm::angleAxis(d.z * kDeg2Rad, Vec3(0, 0, 1));
+  Quat qx = turn(d.x * kDeg2Rad, Vec3(1, 0, 0));
+  Quat qy = turn(d.y * kDeg2Rad, Vec3(0, 1, 0));
+  Quat qz = turn(d.z * kDeg2Rad, Vec3(0, 0, 1));
   return qy * qx * qz;
 }
 
@@ -42,7 +51,9 @@ float wrapDegrees(float a) {
 namespace {
 // Looking straight up or down: Y and Z turn about the same axis; all of it is put in Y.
 bool upright(const glm::mat3& m) { return m[2][1] < 0.99999f && m[2][1] > -0.99999f; }
-float yawOf(const glm::mat3& m) { return upright(m) ? std::atan2(m[2][0], m[2][2]) : std::atan2(-m[0][2], m[0][0]); }
+float yawOf(const glm::mat3& m) {
+  return upright(m) ? pmath::atan2(m[2][0], m[2][2]) : pmath::atan2(-m[0][2], m[0][0]);
+}
 }  // namespace
 
 Vec3 toEuler(Quat q) {
@@ -51,8 +62,8 @@ Vec3 toEuler(Quat q) {
   float m12 = m[2][1];
   float x, z;
   if (upright(m)) {
-    x = std::asin(-m12);
-    z = std::atan2(m[0][1], m[1][1]);
+    x = pmath::asin(-m12);
+    z = pmath::atan2(m[0][1], m[1][1]);
   } else {
     x = m12 <= -0.99999f ? kPi / 2 : -kPi / 2;
     z = 0;

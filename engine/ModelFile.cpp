@@ -6,7 +6,9 @@
 #include <cstring>
 #include <fstream>  // the library's writer needs it even without its file access
 #include <map>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <string_view>
 
 // The library's own code is built here, without image decoding (the game reads no model
@@ -189,9 +191,20 @@ bool accessorView(const tinygltf::Model& m, int index, const unsigned char*& dat
   }
   const std::size_t elem = static_cast<std::size_t>(comp) * static_cast<std::size_t>(count);
   stride = view.byteStride ? view.byteStride : elem;
-  const std::size_t begin = view.byteOffset + acc->byteOffset;
-  const std::size_t need = acc->count == 0 ? 0 : begin + stride * (acc->count - 1) + elem;
-  if (view.byteOffset + view.byteLength > buf.size() || need > view.byteOffset + view.byteLength) {
+  // Every sum and product checked: a file's offsets and counts can be anything up to 2^64.
+  std::size_t viewEnd = 0, begin = 0, need = 0;
+  if (__builtin_add_overflow(view.byteOffset, view.byteLength, &viewEnd) || viewEnd > buf.size()) {
+    err = "buffer view " + std::to_string(acc->bufferView) + " reaches past the end of its buffer";
+    return false;
+  }
+  bool past = __builtin_add_overflow(view.byteOffset, acc->byteOffset, &begin);
+  need = begin;
+  if (!past && acc->count > 0) {
+    std::size_t span = 0;
+    past = __builtin_mul_overflow(stride, acc->count - 1, &span) || __builtin_add_overflow(begin, span, &need) ||
+           __builtin_add_overflow(need, elem, &need);
+  }
+  if (past || need > viewEnd) {
     err = "accessor " + std::to_string(index) + " reaches past the end of its buffer";
     return false;
   }
@@ -277,7 +290,9 @@ void flatNormals(ModelPrimitive& p) {
 
 }  // namespace
 
-bool readModel(const std::string& text, const ModelFileReader& readFile, Model& out, std::string& error) {
+namespace {
+
+bool readChecked(const std::string& text, const ModelFileReader& readFile, Model& out, std::string& error) {
   tinygltf::TinyGLTF loader;
   Io io{&readFile, {}};
   tinygltf::FsCallbacks fs{&fileExists, &expand, &readWhole, &noWrite, &io};
@@ -407,6 +422,21 @@ bool readModel(const std::string& text, const ModelFileReader& readFile, Model& 
   }
   out.meshes = std::move(meshes);
   return true;
+}
+
+}  // namespace
+
+// Whatever the file holds, the answer is a model or a reason: nothing it says (a size past
+// memory, a library's own throw) gets out as an exception.
+bool readModel(const std::string& text, const ModelFileReader& readFile, Model& out, std::string& error) {
+  try {
+    return readChecked(text, readFile, out, error);
+  } catch (const std::bad_alloc&) {
+    error = "too large to read";
+  } catch (const std::exception& e) {
+    error = std::string("cannot be read: ") + e.what();
+  }
+  return false;
 }
 
 }  // namespace sc

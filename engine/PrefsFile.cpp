@@ -309,11 +309,13 @@ PrefsFile::Parsed PrefsFile::parse(const std::string& text) {
   return p;
 }
 
-std::string PrefsFile::serialize() const {
+std::string PrefsFile::serialize() const { return serializeValues(values_); }
+
+std::string PrefsFile::serializeValues(const std::map<std::string, Value>& values) {
   std::string out = std::string("{\"format\":\"") + kFormatName + "\",\"version\":" + std::to_string(kFormatVersion) +
                     ",\"entries\":[\n";
   bool firstEntry = true;
-  for (auto& [k, v] : values_) {
+  for (auto& [k, v] : values) {
     if (!firstEntry) out += ",\n";
     firstEntry = false;
     out += encodeEntry(k, v);
@@ -323,10 +325,89 @@ std::string PrefsFile::serialize() const {
   return out;
 }
 
+// ---- merging two copies ----
+
+namespace {
+
+// True when b is above a, for two values of one type (a NaN is below everything).
+bool above(const MemoryPrefs::Value& b, const MemoryPrefs::Value& a) {
+  if (auto* bi = std::get_if<int>(&b))
+    if (auto* ai = std::get_if<int>(&a)) return *bi > *ai;
+  if (auto* bf = std::get_if<float>(&b))
+    if (auto* af = std::get_if<float>(&a)) return !std::isnan(*bf) && (std::isnan(*af) || *bf > *af);
+  return false;  // strings, or types that differ: this copy's own stands
+}
+
+// The same value, bit for bit (a NaN is the NaN it was).
+bool sameValue(const MemoryPrefs::Value& a, const MemoryPrefs::Value& b) {
+  auto* af = std::get_if<float>(&a);
+  auto* bf = std::get_if<float>(&b);
+  if (af && bf) return std::bit_cast<std::uint32_t>(*af) == std::bit_cast<std::uint32_t>(*bf);
+  return a == b;
+}
+
+}  // namespace
+
+bool PrefsFile::mergeValues(std::map<std::string, Value>& into, const std::map<std::string, Value>& from,
+                            const RisingKeys& rising, const std::map<std::string, Value>* base) {
+  bool changed = false;
+  for (auto& [k, v] : from) {
+    auto it = into.find(k);
+    if (it == into.end()) {
+      into.emplace(k, v);
+      changed = true;
+      continue;
+    }
+    bool take = false;
+    if (rising && rising(k)) {
+      take = above(v, it->second);
+    } else if (base) {
+      // A setting this copy has left as it was, the other has changed: theirs is the newer.
+      auto was = base->find(k);
+      take = was != base->end() && sameValue(was->second, it->second) && !sameValue(v, it->second);
+    }
+    if (take) {
+      it->second = v;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+std::string PrefsFile::mergeTexts(const std::string& theirs, const std::string& mine, const std::string& base,
+                                  const RisingKeys& rising, bool risingOnly) {
+  std::map<std::string, Value> merged = parse(mine).values;
+  const std::map<std::string, Value> was = parse(base).values;
+  mergeValues(merged, parse(theirs).values, rising, &was);
+  if (risingOnly) std::erase_if(merged, [&](const auto& kv) { return !rising || !rising(kv.first); });
+  return serializeValues(merged);
+}
+
+bool PrefsFile::mergeFrom(const std::string& text, const std::string& base) {
+  Parsed p = parse(text);
+  const std::map<std::string, Value> was = parse(base).values;
+  if (!mergeValues(values_, p.values, rising_, &was)) return false;
+  save();
+  return true;
+}
+
+std::string PrefsFile::recoveryNotice() const {
+  switch (recovery_) {
+    case Recovery::None: break;
+    case Recovery::Backup: return "Your progress could not be read; restored from the backup.";
+    case Recovery::Partial: return "Part of your progress could not be read; the rest is kept.";
+    case Recovery::Fresh: return "Your progress could not be read; the game starts afresh.";
+  }
+  return "";
+}
+
 // ---- the store ----
 
-PrefsFile::PrefsFile(std::string dir, Log* log, std::shared_ptr<FileOps> ops)
-    : dir_(std::move(dir)), log_(log), ops_(ops ? std::move(ops) : std::make_shared<PosixFileOps>()) {
+PrefsFile::PrefsFile(std::string dir, Log* log, std::shared_ptr<FileOps> ops, RisingKeys rising)
+    : dir_(std::move(dir)),
+      log_(log),
+      ops_(ops ? std::move(ops) : std::make_shared<PosixFileOps>()),
+      rising_(std::move(rising)) {
   if (dir_.empty()) dir_ = ".";
   path_ = dir_ + "/" + kFileName;
   tmp_ = path_ + ".tmp";
@@ -421,7 +502,9 @@ std::string PrefsFile::asideName(const std::string& suffix) const {
 
 void PrefsFile::load() {
   ops_->remove(tmp_);  // left by a write that never reached its rename; the old file stands
-  auto fillFromBackup = [this](std::string& note) {
+  // What the backup gives where prefs.json could not be read whole; says how it went in `note`.
+  bool backupRead = false;
+  auto fillFromBackup = [this, &backupRead](std::string& note) {
     std::string text;
     int e = ops_->readFile(bak_, text);
     if (e != 0) {
@@ -429,12 +512,17 @@ void PrefsFile::load() {
       return;
     }
     Parsed b = parse(text);
+    backupRead = b.wellFormed || !b.values.empty();
     int added = 0;
     for (auto& [k, v] : b.values) added += values_.emplace(k, v).second;
     note = std::to_string(added) + " from the backup" + (b.wellFormed ? "" : " (itself damaged: " + b.problem + ")");
   };
+  // How load went without the whole file, once the backup has had its say.
+  auto recovered = [this, &backupRead](bool salvagedAny) {
+    recovery_ = backupRead ? Recovery::Backup : salvagedAny ? Recovery::Partial : Recovery::Fresh;
+  };
 
-  std::string text;
+  std::string text, setAside;
   int e = ops_->readFile(path_, text);
   if (e == 0) {
     Parsed p = parse(text);
@@ -449,44 +537,90 @@ void PrefsFile::load() {
              " entries); it will be kept as " + kFileName + ".v" + std::to_string(p.version) +
              " before it is first replaced");
       }
-      return;
+    } else {
+      std::string aside = asideName(".damaged");
+      int re = ops_->rename(path_, aside);
+      values_ = std::move(p.values);
+      std::size_t salvaged = values_.size();
+      std::string note;
+      fillFromBackup(note);
+      recovered(salvaged > 0);
+      warn(path_ + " is damaged (" + p.problem + "); " +
+           (re == 0 ? "kept as " + aside : "could not be set aside (" + errText(re) + ")") + "; recovered " +
+           std::to_string(salvaged) + " entries from it, " + note);
     }
-    std::string aside = asideName(".damaged");
-    int re = ops_->rename(path_, aside);
-    values_ = std::move(p.values);
-    std::size_t salvaged = values_.size();
-    std::string note;
-    fillFromBackup(note);
-    warn(path_ + " is damaged (" + p.problem + "); " +
-         (re == 0 ? "kept as " + aside : "could not be set aside (" + errText(re) + ")") + "; recovered " +
-         std::to_string(salvaged) + " entries from it, " + note);
-    return;
-  }
-  if (e == ENOENT) {
+  } else if (e == ENOENT) {
     if (ops_->exists(bak_) != 0) {
-      info("no preferences file yet at " + path_ + "; starting fresh");
-      return;
+      // Nothing at all, unless an earlier start set a file aside: then this is no first start.
+      if (ops_->exists(path_ + ".damaged") == 0 || ops_->exists(path_ + ".unreadable") == 0) {
+        recovery_ = Recovery::Fresh;
+        warn("no preferences file at " + path_ + " and no backup, only files set aside; starting fresh");
+      } else {
+        info("no preferences file yet at " + path_ + "; starting fresh");
+      }
+    } else {
+      std::string note;
+      fillFromBackup(note);
+      recovered(false);
+      warn(path_ + " is missing; read " + note);
     }
+  } else {
+    // The file is there but cannot be read (permission denied, an I/O error, too large): it may
+    // hold the newest progress, so it is never replaced. It goes aside like a damaged file, or,
+    // where even that fails, stays where it is and this run saves nothing.
+    std::string why =
+        e == EFBIG ? "it is larger than the " + std::to_string(kMaxFileBytes / 1024) + " KiB a preferences file may be"
+                   : errText(e);
+    std::string aside = asideName(e == EFBIG ? ".damaged" : ".unreadable");
+    int re = ops_->rename(path_, aside);
+    if (re != 0) readOnly_ = true;
+    else setAside = aside;
     std::string note;
     fillFromBackup(note);
-    warn(path_ + " is missing; read " + note);
-    return;
+    recovered(false);
+    warn("cannot read " + path_ + " (" + why + "); " +
+         (re == 0 ? "kept as " + aside
+                  : "left as it is (it cannot be set aside: " + errText(re) + "), and nothing is saved this run") +
+         "; read " + note);
   }
-  // The file is there but cannot be read (permission denied, an I/O error, too large): it may
-  // hold the newest progress, so it is never replaced. It goes aside like a damaged file, or,
-  // where even that fails, stays where it is and this run saves nothing.
-  std::string why =
-      e == EFBIG ? "it is larger than the " + std::to_string(kMaxFileBytes / 1024) + " KiB a preferences file may be"
-                 : errText(e);
-  std::string aside = asideName(e == EFBIG ? ".damaged" : ".unreadable");
-  int re = ops_->rename(path_, aside);
-  if (re != 0) readOnly_ = true;
-  std::string note;
-  fillFromBackup(note);
-  warn("cannot read " + path_ + " (" + why + "); " +
-       (re == 0 ? "kept as " + aside
-                : "left as it is (it cannot be set aside: " + errText(re) + "), and nothing is saved this run") +
-       "; read " + note);
+  takeBackSetAside(setAside);
+  // What was recovered becomes the file at once, so the next start reads it whole (and the
+  // player is told once, not at every start until the next save).
+  if (recovery_ != Recovery::None && !readOnly_) save();
+}
+
+// A file set aside as unreadable by an earlier start may hold more progress than the backup
+// that stood in for it: once it can be read, it is merged back and goes. One this start has
+// just set aside could not be read a moment ago, and waits for the next.
+void PrefsFile::takeBackSetAside(const std::string& justSetAside) {
+  if (readOnly_ || !rising_) return;  // without the rule there is no telling which is more
+  std::vector<std::string> taken;
+  bool changed = false;
+  const std::string base = path_ + ".unreadable";
+  for (int i = 0; i < 1000; ++i) {
+    const std::string name = i == 0 ? base : base + "." + std::to_string(i);
+    if (ops_->exists(name) != 0) {
+      if (i == 0) continue;  // the first may have been taken back already, the numbered ones stay
+      break;
+    }
+    if (name == justSetAside) continue;
+    std::string text;
+    if (int e = ops_->readFile(name, text); e != 0) {
+      warn(name + ", set aside earlier, still cannot be read (" + errText(e) + "); it is kept for a later start");
+      continue;
+    }
+    Parsed p = parse(text);
+    const bool raised = mergeValues(values_, p.values, rising_);
+    changed = changed || raised;
+    taken.push_back(name);
+    info(name + " can be read again: " +
+         (raised ? "what it holds beyond this file is back" : "this file already holds all of it"));
+  }
+  if (taken.empty()) return;
+  // Saved before the aside files go, so what they gave is never only in memory.
+  if (changed && !save()) return;
+  if (!changed && !mainGood_) return;
+  for (const std::string& name : taken) ops_->remove(name);
 }
 
 void PrefsFile::set(const std::string& key, Value v) {

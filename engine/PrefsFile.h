@@ -19,8 +19,16 @@
 // ("prefs.json.damaged", ".damaged.1", ...), what can be read of it is kept, and the backup fills
 // in the rest. A file that cannot be read at all (permission denied, an I/O error) goes aside
 // as "prefs.json.unreadable", and one over kMaxFileBytes as a damaged one; where the rename
-// fails too, the file stays and nothing is saved that run. A file of a newer format version is read as far as possible
-// and, before it is first replaced, kept as "prefs.json.v<N>".
+// fails too, the file stays and nothing is saved that run. A file set aside as unreadable is tried
+// again at each start: once it can be read, what it holds is merged back (progress only rises)
+// and it goes. A file of a newer format version is read as far as possible and, before it is
+// first replaced, kept as "prefs.json.v<N>".
+//
+// Two copies of the store (another tab, a file set aside, a record kept elsewhere) are merged,
+// never one written over the other: a key that only rises (the unlocked level, best times, stars:
+// the rule is the game's, given at construction) keeps the higher value, and any other key is
+// taken from the other copy where this one lacks it, or where this one still holds it as both
+// copies had it before (the other changed it since).
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -74,13 +82,24 @@ class PosixFileOps : public FileOps {
 
 class PrefsFile : public MemoryPrefs {
  public:
+  // Whether a key's value only ever rises (progress), for merging two copies of the store.
+  using RisingKeys = std::function<bool(const std::string& key)>;
+  // What load had to do without: the player is told once, in plain words (recoveryNotice).
+  enum class Recovery {
+    None,     // read whole, or a first start
+    Backup,   // the file was damaged, unreadable or missing: the backup filled in
+    Partial,  // damaged with no backup to read: what could be read of it is kept
+    Fresh,    // nothing could be read: the game starts afresh
+  };
+
   static constexpr int kFormatVersion = 1;
   static constexpr const char* kFileName = "prefs.json";
   // The game's own file is a few hundred bytes; a larger one is not read (and goes aside).
   static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 
   // Reads dir/prefs.json at once. The folder must exist. log may be null (nothing is logged).
-  explicit PrefsFile(std::string dir, Log* log = nullptr, std::shared_ptr<FileOps> ops = nullptr);
+  explicit PrefsFile(std::string dir, Log* log = nullptr, std::shared_ptr<FileOps> ops = nullptr,
+                     RisingKeys rising = nullptr);
   // Writes what is still waiting, then returns (its log lines are dropped: call waitForWrites
   // first while the log lives).
   ~PrefsFile() override;
@@ -105,6 +124,26 @@ class PrefsFile : public MemoryPrefs {
   // For a folder already known not to take writes (and said so): saves are still tried, but
   // only a save that works again is logged.
   void expectFailingWrites() { failing_ = true; }
+  Recovery recovery() const { return recovery_; }
+  // The line the player reads when load had to recover ("" when it did not).
+  std::string recoveryNotice() const;
+
+  // Merges another copy of the store, in this file's format, into the values in memory and
+  // saves when that changed anything. Returns whether it did; text that cannot be read changes
+  // nothing. `base` is the copy both came from, where known (see mergeValues).
+  bool mergeFrom(const std::string& text, const std::string& base = "");
+  // Merges two copies given as text into the text of one, with the copy both came from (or "");
+  // with risingOnly only the keys that only rise are kept (a small record of progress). Text
+  // that cannot be read counts as empty.
+  static std::string mergeTexts(const std::string& theirs, const std::string& mine, const std::string& base,
+                                const RisingKeys& rising, bool risingOnly);
+  // Merges `from` into `into` by the rule above; true when `into` changed. Given `base`, the
+  // copy both came from, a key `into` still holds as it was there takes `from`'s value: the
+  // other copy changed it later (a setting chosen in another tab).
+  static bool mergeValues(std::map<std::string, Value>& into, const std::map<std::string, Value>& from,
+                          const RisingKeys& rising, const std::map<std::string, Value>* base = nullptr);
+  static std::string serializeValues(const std::map<std::string, Value>& values);
+
   // Called after each replace of the file has succeeded: where fsync is not the end of durability
   // (the browser's storage), the platform writes the folder back from here.
   std::function<void()> afterReplace;
@@ -125,6 +164,7 @@ class PrefsFile : public MemoryPrefs {
 
  private:
   void load();
+  void takeBackSetAside(const std::string& justSetAside);
   bool save();
   bool saveText(const std::string& text);
   void writerLoop();
@@ -154,6 +194,8 @@ class PrefsFile : public MemoryPrefs {
   std::vector<std::pair<bool, std::string>> messages_;  // (warning?, text) from the writer
   // prefs.json could neither be read nor set aside: it is never written over.
   bool readOnly_ = false;
+  RisingKeys rising_;
+  Recovery recovery_ = Recovery::None;
 };
 
 }  // namespace sc

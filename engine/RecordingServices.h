@@ -85,11 +85,13 @@ class RecordingAnalytics : public Analytics {
 class RecordingApp : public App {
  public:
   void quit() override { ++quits; }
+  bool canQuit() const override { return quitAvailable; }
   bool openUrl(const std::string& url) override {
     urls.push_back(url);
     return true;
   }
   int quits = 0;
+  bool quitAvailable = true;
   std::vector<std::string> urls;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/Render.h"
 
+#include <algorithm>
 #include <array>
 
 namespace sc {
@@ -63,6 +64,38 @@ const ModelMesh* MeshRenderer::modelMesh() const {
 void TrailRenderer::sample() {
   Vec3 p = transform().position();
   if (points_.empty() || glm::length(p - points_.back()) >= minVertexDistance) points_.push_back(p);
+}
+
+}  // namespace sc
+
+namespace sc {
+
+namespace {
+void addDrawn(const GameObject& o, Vec3& lo, Vec3& hi, bool& any) {
+  if (!o.activeSelf()) return;
+  for (const auto& r : o.getComponents<MeshRenderer>()) {
+    if (!r->enabled()) continue;
+    Vec3 a(-0.5f), b(0.5f);
+    if (const ModelMesh* m = r->modelMesh()) {
+      a = m->boundsMin;
+      b = m->boundsMax;
+    }
+    const Transform& t = o.transform();
+    for (int k = 0; k < 8; ++k) {
+      const Vec3 c = t.transformPoint(Vec3(k & 1 ? b.x : a.x, k & 2 ? b.y : a.y, k & 4 ? b.z : a.z));
+      lo = any ? glm::min(lo, c) : c;
+      hi = any ? glm::max(hi, c) : c;
+      any = true;
+    }
+  }
+  for (const Transform* c : o.transform().children()) addDrawn(c->gameObject(), lo, hi, any);
+}
+}  // namespace
+
+bool drawnBounds(const GameObject& root, Vec3& lo, Vec3& hi) {
+  bool any = false;
+  addDrawn(root, lo, hi, any);
+  return any;
 }
 
 }  // namespace sc

@@ -466,6 +466,7 @@ std::vector<BuiltinType> makeTable() {
     addWidgetProps(t.props);
     t.props.push_back(member<Canvas, Vec2>("referenceSize", &Canvas::referenceSize, json::readVec2));
     t.props.push_back(member<Canvas, int>("sortOrder", &Canvas::sortOrder, json::readInt));
+    t.props.push_back(member<Canvas, bool>("stayUnderBanners", &Canvas::stayUnderBanners, json::readBool));
     out.push_back(std::move(t));
   }
   {

@@ -42,7 +42,11 @@ struct SceneFiles::Impl {
   std::vector<std::string> files;  // display names by id
   std::map<std::string, int> fileIds;
   std::map<std::string, std::shared_ptr<const Fragment>> prefabs;
-  std::vector<std::string> stack;  // prefabs being compiled, outermost first
+  // The files each compiled prefab asked for, itself aside, through every prefab it includes
+  // (found or not): a new text for any of them makes it stale.
+  std::map<std::string, std::set<std::string>> uses;
+  std::vector<std::string> stack;            // prefabs being compiled, outermost first
+  std::vector<std::set<std::string>> asked;  // what each of them has asked for so far
 
   Impl(Engine& e, const BehaviourRegistry& r, fs::path dir) : engine(e), registry(r), assetsDir(std::move(dir)) {}
 
@@ -759,6 +763,7 @@ std::shared_ptr<const SceneTemplate> checked(std::shared_ptr<SceneTemplate> t, E
 std::shared_ptr<const SceneFiles::Impl::Fragment> SceneFiles::Impl::prefab(const std::string& rel, json::Diag& d,
                                                                            const std::string& ptr) {
   std::string k = key(rel);
+  if (!asked.empty()) asked.back().insert(k);
   auto on = std::find(stack.begin(), stack.end(), k);
   if (on != stack.end()) {
     std::string chain;
@@ -766,7 +771,10 @@ std::shared_ptr<const SceneFiles::Impl::Fragment> SceneFiles::Impl::prefab(const
     d.error(ptr, "prefab cycle: " + chain + k);
     return nullptr;
   }
-  if (auto it = prefabs.find(k); it != prefabs.end()) return it->second;
+  if (auto it = prefabs.find(k); it != prefabs.end()) {
+    if (!asked.empty()) asked.back().insert(uses[k].begin(), uses[k].end());
+    return it->second;
+  }
   if (stack.size() >= kMaxPrefabDepth) {
     d.error(ptr, "prefabs are nested deeper than " + std::to_string(kMaxPrefabDepth));
     return nullptr;
@@ -777,9 +785,14 @@ std::shared_ptr<const SceneFiles::Impl::Fragment> SceneFiles::Impl::prefab(const
     return nullptr;
   }
   stack.push_back(k);
+  asked.emplace_back();
   auto frag = compileFragment(rel, text);
+  std::set<std::string> used = std::move(asked.back());
+  asked.pop_back();
   stack.pop_back();
+  if (!asked.empty()) asked.back().insert(used.begin(), used.end());
   prefabs[k] = frag;
+  uses[k] = std::move(used);
   return frag;
 }
 
@@ -805,8 +818,17 @@ SceneFiles::SceneFiles(Engine& engine, const BehaviourRegistry& registry, fs::pa
 SceneFiles::~SceneFiles() = default;
 
 void SceneFiles::addSource(const std::string& relPath, std::string text) {
-  impl_->sources[impl_->key(relPath)] = std::move(text);
-  impl_->prefabs.clear();  // compiled prefabs may include this file
+  const std::string k = impl_->key(relPath);
+  impl_->sources[k] = std::move(text);
+  // The compiled prefabs that read this file (or looked for it) are compiled again when asked.
+  for (auto it = impl_->prefabs.begin(); it != impl_->prefabs.end();) {
+    if (it->first == k || impl_->uses[it->first].count(k)) {
+      impl_->uses.erase(it->first);
+      it = impl_->prefabs.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 std::string SceneFiles::displayName(const std::string& relPath) const { return impl_->display(relPath); }

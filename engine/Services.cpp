@@ -10,5 +10,7 @@ std::atomic<int> gNextBannerId{0x2a5c1};
 }  // namespace
 
 BannerView::BannerView() : id_(gNextBannerId.fetch_add(7919)) {}
+int BannerView::nextId() { return gNextBannerId.load(); }
+void BannerView::setNextId(int id) { gNextBannerId.store(id); }
 
 }  // namespace sc

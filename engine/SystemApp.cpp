@@ -27,7 +27,8 @@ void reapChildren() {
 }
 }  // namespace
 
-SystemApp::SystemApp(Engine& engine, Launcher launcher) : engine_(engine), launcher_(std::move(launcher)) {}
+SystemApp::SystemApp(Engine& engine, Launcher launcher, bool canQuit)
+    : engine_(engine), launcher_(std::move(launcher)), canQuit_(canQuit) {}
 
 SystemApp::~SystemApp() { reapChildren(); }
 
@@ -45,7 +46,7 @@ bool SystemApp::acceptableUrl(const std::string& url) {
 
 bool SystemApp::openUrl(const std::string& url) {
   if (!acceptableUrl(url)) {
-    engine_.log().warn("refused to open a link that is not a plain http(s) link: '" + url + "'");
+    engine_.log().warn("refused to open a link that is not a plain http(s) link: " + Log::quote(url, 200));
     return false;
   }
   std::string why;

@@ -16,10 +16,11 @@ class SystemApp : public App {
   // Starts a program from an argument list; false with a reason when it could not be started.
   using Launcher = std::function<bool(const std::vector<std::string>& argv, std::string& why)>;
 
-  explicit SystemApp(Engine& engine, Launcher launcher = spawnDetached);
+  explicit SystemApp(Engine& engine, Launcher launcher = spawnDetached, bool canQuit = true);
   ~SystemApp() override;
 
   void quit() override;
+  bool canQuit() const override { return canQuit_; }
   bool openUrl(const std::string& url) override;
 
   // http:// or https://, something after it, and no spaces or control characters.
@@ -32,6 +33,7 @@ class SystemApp : public App {
  private:
   Engine& engine_;
   Launcher launcher_;
+  bool canQuit_;
 };
 
 }  // namespace sc

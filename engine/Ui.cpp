@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/Behaviour.h"
 #include "platform/Engine.h"
@@ -34,6 +35,26 @@ void Widget::invoke(std::vector<Binding>& bindings, const HandlerArg& value) {
   auto copy = bindings;
   Engine& e = gameObject().engine();
   for (auto& b : copy) e.callHandler(b.target, b.handler, b.dynamicArg ? value : b.arg);
+}
+
+Rect screenRect(const Widget& w, Vec2 screen) {
+  // Each object's first widget, from w's object up to the root of the tree.
+  std::vector<const Widget*> chain;
+  for (const Transform* t = &w.transform(); t; t = t->parent())
+    for (const auto& c : t->gameObject().components())
+      if (auto* x = dynamic_cast<const Widget*>(c.get())) {
+        chain.push_back(x);
+        break;
+      }
+  // Laid out from the outermost canvas down; a canvas inside it fills its parent.
+  auto root =
+      std::find_if(chain.rbegin(), chain.rend(), [](const Widget* x) { return dynamic_cast<const Canvas*>(x); });
+  if (root == chain.rend()) return {};
+  const float scale = static_cast<const Canvas*>(*root)->scaleFor(screen.x, screen.y);
+  Rect r{0, 0, screen.x, screen.y};
+  for (auto it = root; it != chain.rend(); ++it)
+    if (!dynamic_cast<const Canvas*>(*it)) r = (*it)->layout(r, scale);
+  return r;
 }
 
 float Canvas::scaleFor(float width, float height) const {

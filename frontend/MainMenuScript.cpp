@@ -2,6 +2,7 @@
 
 #include "frontend/MenuSettings.h"
 #include "gameplay/GameManagerScript.h"
+#include "platform/Services.h"
 
 namespace sc {
 
@@ -29,6 +30,7 @@ void MainMenuScript::describe(Describe<MainMenuScript>& d) {
   d.handler("Settings", &MainMenuScript::Settings);
   d.handler("CloseSettingPanel", &MainMenuScript::CloseSettingPanel);
   d.handler("StartLevelNo", &MainMenuScript::StartLevelNo);
+  d.handler("StartBonusNo", &MainMenuScript::StartBonusNo);
   d.handler("Quit", &MainMenuScript::Quit);
   d.handler("QuitPanel", &MainMenuScript::QuitPanel);
   d.handler("RateUs", &MainMenuScript::RateUs);
@@ -78,11 +80,21 @@ void MainMenuScript::CloseSettingPanel() {
 
 void MainMenuScript::StartLevelNo(int n) {
   prefs().setInt(PrefKeys::Level, n);
+  // A level, not a bonus job (written only when a bonus job was the last choice).
+  if (prefs().getInt(PrefKeys::BonusJob, 0) != 0) prefs().setInt(PrefKeys::BonusJob, 0);
   LevelPanel->setActive(false);
   loadingPanel->setActive(true);
 }
 
-void MainMenuScript::Quit() { engine().quit(); }
+void MainMenuScript::StartBonusNo(int n) {
+  prefs().setInt(PrefKeys::BonusJob, n);
+  LevelPanel->setActive(false);
+  loadingPanel->setActive(true);
+}
+
+void MainMenuScript::Quit() {
+  if (App* app = services().app; !app || app->canQuit()) engine().quit();
+}
 
 void MainMenuScript::fastet(bool on) { menu::chooseQuality(*this, on, menu::kFastest); }
 void MainMenuScript::Fast(bool on) { menu::chooseQuality(*this, on, menu::kFast); }

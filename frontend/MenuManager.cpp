@@ -23,11 +23,13 @@ void MenuManager::describe(Describe<MenuManager>& d) {
   d.field("Steering_Toggle", &MenuManager::Steering_Toggle);
   d.field("Tilt_Toggle", &MenuManager::Tilt_Toggle);
   d.field("Tilt_Note", &MenuManager::Tilt_Note);
+  d.field("Quit_Button", &MenuManager::Quit_Button);
   d.field("Arrow_Toggle", &MenuManager::Arrow_Toggle);
 
   d.handler("Play", &MenuManager::Play);
   d.handler("Settings", &MenuManager::Settings);
   d.handler("PlayLevel", &MenuManager::PlayLevel);
+  d.handler("PlayBonus", &MenuManager::PlayBonus);
   d.handler("CloseSettings", &MenuManager::CloseSettings);
   d.handler("CloseSettingPanel", &MenuManager::CloseSettingPanel);
   d.handler("showAD", &MenuManager::showAD);
@@ -54,10 +56,34 @@ void MenuManager::start() {
   // The level choice follows the flag both ways: a return through the main menu button hides it
   // even where the scene authored it shown.
   levelSelectionPanel->setActive(GameManagerScript::nextPressed);
+  if (Quit_Button && !canQuit()) hideQuit();
+}
+
+// The row Quit stands in keeps its middle: the buttons beside it move half its offset its way.
+void MenuManager::hideQuit() {
+  auto widgetsOf = [](GameObject& o) {
+    std::vector<Widget*> out;
+    for (auto& c : o.components())
+      if (auto* w = dynamic_cast<Widget*>(c.get())) out.push_back(w);
+    return out;
+  };
+  std::vector<Widget*> quit = widgetsOf(*Quit_Button);
+  const float shift = quit.empty() ? 0.0f : quit.front()->rect.position.x / 2;
+  Quit_Button->setActive(false);
+  Transform* row = Quit_Button->transform().parent();
+  if (!row || shift == 0) return;
+  for (Transform* t : row->children())
+    if (&t->gameObject() != Quit_Button.tryGet())
+      for (Widget* w : widgetsOf(t->gameObject())) w->rect.position.x += shift;
+}
+
+bool MenuManager::canQuit() {
+  App* app = services().app;
+  return !app || app->canQuit();
 }
 
 void MenuManager::update() {
-  if (input().getKeyDown(KeyCode::Escape)) engine().quit();
+  if (input().getKeyDown(KeyCode::Escape) && canQuit()) engine().quit();
   MusicMain->volume = Music->value();
   if (Tilt_Note) Tilt_Note->setActive(Tilt_Toggle && Tilt_Toggle->isOn() && !input().tiltAvailable());
 }
@@ -75,6 +101,14 @@ void MenuManager::PlayLevel(int n) {
   levelSelectionPanel->setActive(false);
   LoadingPanel->setActive(true);
   prefs().setInt(PrefKeys::Level, n);
+  // A level, not a bonus job (written only when a bonus job was the last choice).
+  if (prefs().getInt(PrefKeys::BonusJob, 0) != 0) prefs().setInt(PrefKeys::BonusJob, 0);
+}
+
+void MenuManager::PlayBonus(int n) {
+  levelSelectionPanel->setActive(false);
+  LoadingPanel->setActive(true);
+  prefs().setInt(PrefKeys::BonusJob, n);
 }
 
 void MenuManager::CloseSettings() {
@@ -95,7 +129,9 @@ void MenuManager::showAD() {
   if (Adverts* ads = services().adverts) ads->showInterstitial(0);
 }
 
-void MenuManager::Quit() { engine().quit(); }
+void MenuManager::Quit() {
+  if (canQuit()) engine().quit();
+}
 
 void MenuManager::fastet(bool on) { menu::chooseQuality(*this, on, menu::kFastest); }
 void MenuManager::Fast(bool on) { menu::chooseQuality(*this, on, menu::kFast); }

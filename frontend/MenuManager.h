@@ -20,14 +20,19 @@ class MenuManager : public Behaviour {
   Ref<AudioSource> MusicMain;
   Ref<Toggle> Fasest_Toogle, Fast_Toogle, Good_Toogle, Beautiful_Toogle, Fantastic_Toogle;
   Ref<Toggle> Steering_Toggle, Tilt_Toggle, Arrow_Toggle;
-  Ref<GameObject> Tilt_Note;  // shown while tilt is chosen on a device without a motion sensor
+  Ref<GameObject> Tilt_Note;    // shown while tilt is chosen on a device without a motion sensor
+  Ref<GameObject> Quit_Button;  // hidden where the game cannot quit
 
   void start() override;
   void update() override;
+  bool canQuit();
+  void hideQuit();
 
   void Play();
   void Settings();
   void PlayLevel(int n);
+  // A bonus job's tile: the job is stored (sc.bonusJob) and "Level" is left as it was.
+  void PlayBonus(int n);
   void CloseSettings();
   void CloseSettingPanel();
   void showAD();

@@ -1,8 +1,10 @@
 // Fuzzes the preferences reader through the store itself, on files kept in memory: each input is
 // the prefs.json found at start-up (and its backup). Reading never crashes, and whatever was
-// read is written back as a whole file that reads back as the same values, bit for bit.
+// read is written back as a whole file that reads back as the same values, bit for bit; and a
+// merge of the file with what the store wrote never lowers the progress of either.
 #include <bit>
 #include <cerrno>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -84,5 +86,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto it = back.values.find(k);
     if (it == back.values.end() || !same(it->second, v)) std::abort();
   }
+
+  // A merge of two copies never lowers the progress either held.
+  auto rising = [](const std::string& k) { return k == "jeepLevelCompleted" || k.rfind("sc.best", 0) == 0; };
+  const std::string mine = store.serialize();
+  const std::string merged = sc::PrefsFile::mergeTexts(text, mine, text.substr(text.size() / 3), rising, false);
+  const auto out = sc::PrefsFile::parse(merged).values;
+  for (const std::string* copy : {&text, &mine})
+    for (auto& [k, v] : sc::PrefsFile::parse(*copy).values) {
+      auto it = out.find(k);
+      if (it == out.end()) std::abort();
+      if (!rising(k) || it->second.index() != v.index()) continue;
+      if (auto* i = std::get_if<int>(&v); i && std::get<int>(it->second) < *i) std::abort();
+      if (auto* f = std::get_if<float>(&v); f && !std::isnan(*f) && !(std::get<float>(it->second) >= *f)) std::abort();
+    }
   return 0;
 }

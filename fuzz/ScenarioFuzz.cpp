@@ -13,8 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<sc::ScriptError> errors;
   const bool ok = sc::parseScript(text, script, errors);
   if (ok != errors.empty()) std::abort();
+  // Lines end at LF, CR LF or a lone CR.
   int lines = 1;
-  for (char c : text) lines += c == '\n';
+  for (std::size_t i = 0; i < text.size(); ++i)
+    lines += text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
   for (auto& e : errors)
     if (e.line < 1 || e.line > lines || e.message.empty()) std::abort();
   return 0;

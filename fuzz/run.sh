@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Runs the fuzz targets of a `fuzz` build from their seeds (the shipped scene, prefab and asset
+# Runs the fuzz targets of a `fuzz` build from their seeds (the shipped scene, prefab, asset and model
 # files, the bots' scenarios, a few preferences files), each for SECONDS, and reports the
 # executions done. New inputs that reach new code are kept in BUILD/fuzz/corpus/TARGET, so later
 # runs go on from there; a crash leaves its input in BUILD/fuzz/crashes/ and fails the run.
-#   fuzz/run.sh BUILD SECONDS [TARGET...]     (targets: scene_files prefs scenario; default all)
+#   fuzz/run.sh BUILD SECONDS [TARGET...]     (targets: scene_files gltf prefs scenario; default all)
 #   fuzz/run.sh build/fuzz 3600               # an hour each
 set -uo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,7 +11,7 @@ build=$(realpath "$1")
 seconds=$2
 shift 2
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(scene_files prefs scenario)
+[[ ${#targets[@]} -gt 0 ]] || targets=(scene_files gltf prefs scenario)
 export SC_ASSETS=${SC_ASSETS:-$src/assets}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -24,15 +24,21 @@ for t in "${targets[@]}"; do
   crashes="$build/fuzz/crashes"
   rm -rf "$seeds"
   mkdir -p "$seeds" "$corpus" "$crashes"
+  extra=()
   case $t in
-    scene_files) cp "$src"/assets/scenes/*.json "$src"/assets/prefabs/*.json "$src"/assets/assets.json "$seeds"/ ;;
+    # The scenes cut into small pieces: whole ones make every mutant half a megabyte.
+    scene_files)
+      cp "$src"/assets/assets.json "$seeds"/
+      python3 "$src"/fuzz/split-scenes.py "$seeds" 8192 "$src"/assets/scenes/*.json "$src"/assets/prefabs/*.json
+      extra=(-max_len=20480) ;;
+    gltf) cp "$src"/assets/models/*.gltf "$seeds"/ ;;
     prefs) cp "$src"/fuzz/seeds/prefs/* "$seeds"/ ;;
     scenario) cp "$src"/assets/bots/*.scn "$seeds"/ ;;
     *) echo "fuzz: no target '$t'"; exit 2 ;;
   esac
   log="$build/fuzz/$t.log"
   "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 -timeout=20 -rss_limit_mb=4096 \
-    -artifact_prefix="$crashes/$t-" "$corpus" "$seeds" > "$log" 2>&1
+    "${extra[@]}" -artifact_prefix="$crashes/$t-" "$corpus" "$seeds" > "$log" 2>&1
   rc=$?
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
   echo "fuzz_$t: ${execs:-?} executions in ${seconds} s, corpus $(ls "$corpus" | wc -l) files, exit $rc"

@@ -1,8 +1,11 @@
 #include "gameplay/GameManagerScript.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
+#include "gameplay/ArmRig.h"
+#include "gameplay/BonusJobs.h"
 #include "gameplay/GameSettings.h"
 #include "gameplay/PrefKeys.h"
 #include "platform/Engine.h"
@@ -130,9 +133,25 @@ void GameManagerScript::hideBanner() {
 
 // ---- lifecycle ----
 
+// A vehicle with an arm of its own (a bonus job's machine) is the one the pad works, stands and
+// frees; the authored crane truck's parts are left alone.
+void GameManagerScript::takeArmOfCurrentVehicle() {
+  DrivingController* car = DrivingController::current().tryGet();
+  ArmRig* rig = car ? car->gameObject().getComponent<ArmRig>().tryGet() : nullptr;
+  if (!rig) return;
+  mainVehicle = Ref<GameObject>(car->gameObject());
+  jeck = rig->jeck;
+  cockPit = rig->cockPit;
+  mainPipe = rig->mainPipe;
+  innerPipe = rig->innerPipe;
+  pipeHead = rig->pipeHead;
+  otherCamera = rig->camera;
+}
+
 void GameManagerScript::start() {
   nextPressed = false;
   checkBool = false;
+  takeArmOfCurrentVehicle();
   ResultText->gameObject().setActive(false);
 
   anim1 = jeck[0]->getComponent<Animator>();
@@ -156,10 +175,13 @@ void GameManagerScript::start() {
 
   n = p.getInt(PrefKeys::JeepLevelCompleted, PrefKeys::DefaultLevelCompleted);
   i = p.getInt(PrefKeys::Level, PrefKeys::DefaultLevel);
+  bonus = BonusJobs::played(engine());
   once = false;
 
-  if (Analytics* a = services().analytics)
-    a->logEvent(Analytics::kEventLevelStart, {{Analytics::kParameterLevel, std::int64_t{i}}});
+  if (Analytics* a = services().analytics) {
+    if (bonus > 0) a->logEvent(Analytics::kEventLevelStart, {{"bonus", std::int64_t{bonus}}});
+    else a->logEvent(Analytics::kEventLevelStart, {{Analytics::kParameterLevel, std::int64_t{i}}});
+  }
 }
 
 void GameManagerScript::update() {
@@ -185,7 +207,8 @@ void GameManagerScript::Music() { ++MusicCounter; }
 
 void GameManagerScript::LevelCompleteFunc() {
   setTimeScale(0);
-  if (i >= n && !once) {
+  // A bonus job keeps its own best results (the result card's); the levels' progress is untouched.
+  if (bonus == 0 && i >= n && !once) {
     if (i < std::numeric_limits<int>::max()) ++i;
     prefs().setInt(PrefKeys::JeepLevelCompleted, i);
     if (Analytics* a = services().analytics) {
@@ -211,7 +234,9 @@ void GameManagerScript::GameOverFunc() {
   else GameOver->setActive(true);
   AD_GameOver();
   if (Analytics* a = services().analytics)
-    a->logEvent("GameOver", "Level", std::to_string(prefs().getInt(PrefKeys::Level, PrefKeys::DefaultLevel)));
+    a->logEvent("GameOver", "Level",
+                bonus > 0 ? "Bonus " + std::to_string(bonus)
+                          : std::to_string(prefs().getInt(PrefKeys::Level, PrefKeys::DefaultLevel)));
 }
 
 // ---- pause and navigation ----
@@ -255,7 +280,8 @@ void GameManagerScript::Resume() {
 void GameManagerScript::Restart() {
   setTimeScale(1);
   hideBanner();
-  engine().loadScene("City_Scene");  // "Level" is unchanged: the same level again
+  // "Level" is unchanged: the same level again (a bonus job: the same job, in its own scene).
+  engine().loadScene(bonus > 0 ? BonusJobs::kScene : "City_Scene");
 }
 
 void GameManagerScript::MainMenu() {
@@ -374,11 +400,22 @@ void GameManagerScript::GearDown() {
 // ---- arm and cockpit ----
 
 // Runs every frame in both modes and reacts to whatever the pad reports. Limits are tested on
-// the pose before the move, so a part can pass its limit by one step. Slides are fixed steps
-// per frame; turns follow the game clock and stand still while the game is frozen.
+// the pose before the move, so a part can pass its limit by one step. Turns follow the game
+// clock and stand still while the game is frozen. Slides are authored as fixed steps of a frame
+// at 60 frames a second: they move that much per 1/60 s of unscaled time whatever the frame rate
+// (a slow phone works the same job as a fast one), and, unscaled, still move while the game is
+// frozen. A long frame's slide stops one authored step past its limit, as a frame at 60 would.
+// Read from -180 to 180: a boom just below level reads just below 0, not near 360, so it can
+// always be raised again.
+float GameManagerScript::tilt() const {
+  const float y = mainPipe->transform().localEulerAngles().y;
+  return y > 180 ? y - 360 : y;
+}
+
 void GameManagerScript::armControls() {
   const Input& in = input();
   const float dt = time().deltaTime();
+  const float step = kSlideStep * slideFrames(time().unscaledDeltaTime());
   const Vec3 up(0, 1, 0);
   auto sound = [this] { jeckAudioSource->playOneShot(impact, 0.5f); };
 
@@ -394,38 +431,42 @@ void GameManagerScript::armControls() {
     sound();
     cockPit->transform().rotate(up, -10 * dt, Space::World);
   }
-  if (in.getKey(rotateUp) && mainPipe->transform().localEulerAngles().y <= 35) {
+  if (in.getKey(rotateUp) && tilt() <= kTiltMax) {
     sound();
     mainPipe->transform().rotate(up, 10 * dt, Space::Self);
   }
-  if (in.getKey(rotateDown) && mainPipe->transform().localEulerAngles().y >= 1) {
-    sound();
-    mainPipe->transform().rotate(up, -10 * dt, Space::Self);
+  if (in.getKey(rotateDown)) {
+    const float now = tilt();
+    if (now >= kTiltMin) {
+      sound();
+      // A long frame stops at level rather than carrying the boom into the ground.
+      mainPipe->transform().rotate(up, -std::min(10 * dt, now), Space::Self);
+    }
   }
   if (in.getKey(forwardpipe)) {
     Transform& t = innerPipe->transform();
     Vec3 p = t.localPosition();
-    if (p.x > -1.5f) {
+    if (p.x > kSlideOutLimit) {
       sound();
-      p.x -= 0.01f;
+      p.x = std::max(p.x - step, kSlideOutLimit - kSlideStep);
       t.setLocalPosition(p);
     }
   }
   if (in.getKey(backwardpipe)) {
     Transform& t = innerPipe->transform();
     Vec3 p = t.localPosition();
-    if (p.x < -0.09f) {
+    if (p.x < kSlideInLimit) {
       sound();
-      p.x += 0.01f;
+      p.x = std::min(p.x + step, kSlideInLimit + kSlideStep);
       t.setLocalPosition(p);
     }
   }
   if (in.getKey(pipeHeadDown)) {
     Transform& t = pipeHead->transform();
     Vec3 p = t.localPosition();
-    if (p.z > -0.02f) {
+    if (p.z > kHeadDownLimit) {
       sound();
-      p.z -= 0.01f;
+      p.z = std::max(p.z - step, kHeadDownLimit - kSlideStep);
       t.setLocalPosition(p);
     }
   }
@@ -433,8 +474,8 @@ void GameManagerScript::armControls() {
     sound();  // even at the limit
     Transform& t = pipeHead->transform();
     Vec3 p = t.localPosition();
-    if (p.z < 0.0999f) {
-      p.z += 0.01f;
+    if (p.z < kHeadUpLimit) {
+      p.z = std::min(p.z + step, kHeadUpLimit + kSlideStep);
       t.setLocalPosition(p);
     }
   }

@@ -41,11 +41,27 @@ class GameManagerScript : public Behaviour {
   KeyCode pipeHeadDown = KeyCode::None, pipeHeadUp = KeyCode::None;
   Ref<GameObject> cockPit, mainPipe, innerPipe, pipeHead;
   Ref<AudioClip> impact;
+  // A slide's step per authored frame, and the frames of 60 a second that `unscaledDelta` is
+  // worth (exactly 1 for a frame of 1/60 s).
+  static constexpr float kSlideStep = 0.01f;
+  static constexpr float kSlideFrame = 1.0f / 60.0f;
+  static float slideFrames(float unscaledDelta) {
+    return unscaledDelta == kSlideFrame ? 1.0f : unscaledDelta / kSlideFrame;
+  }
+  // The limits of the arm's moves, each tested on the pose before a move: the main pipe's tilt
+  // (degrees), the inner pipe's local X (out is down to -1.5) and the pipe head's local Z (down
+  // is down to -0.02).
+  static constexpr float kTiltMax = 35, kTiltMin = 1;
+  static constexpr float kSlideOutLimit = -1.5f, kSlideInLimit = -0.09f;
+  static constexpr float kHeadDownLimit = -0.02f, kHeadUpLimit = 0.0999f;
+  // The main pipe's tilt, read from -180 to 180.
+  float tilt() const;
 
   // State of this scene's game manager.
   int MusicCounter = 0;
-  int n = 0;  // highest unlocked level when the scene started
-  int i = 0;  // the played level
+  int n = 0;      // highest unlocked level when the scene started
+  int i = 0;      // the played level
+  int bonus = 0;  // the bonus job played (it opens nothing), 0 on a level
   bool once = false;
   bool cameraCount = true;
   Ref<AudioSource> jeckAudioSource;
@@ -106,6 +122,7 @@ class GameManagerScript : public Behaviour {
   void armControls();
   void musicStep();
   void setTimeScale(float s);
+  void takeArmOfCurrentVehicle();
   void setMusicImage(const Ref<Sprite>& sprite);
   Ref<Image> musicImage_;  // the image of Music_btn, found again when it is gone or moved
   // Counted interstitial: every third request of a moment goes to placement 5.

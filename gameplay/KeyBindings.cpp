@@ -1,5 +1,7 @@
 #include "gameplay/KeyBindings.h"
 
+#include <cstdio>
+
 #include "gameplay/PrefKeys.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
@@ -81,11 +83,20 @@ void KeyBindings::load(const Prefs& prefs, Log* log) {
   for (int a = 0; a < kCount; ++a) {
     const std::string key = prefKey(a);
     if (!prefs.hasKey(key)) continue;
-    const std::string name = prefs.getString(key);
+    const PrefType type = prefs.typeOf(key);
+    const std::string name = type == PrefType::String ? prefs.getString(key) : std::string();
     const std::optional<KeyCode> k = keyFromName(name);
     if (!k || reserved(*k)) {
+      // What is stored, as it is: a number is shown as one, a text quoted, trimmed and escaped.
+      std::string shown = Log::quote(name);
+      if (type == PrefType::Int) shown = "the number " + std::to_string(prefs.getInt(key));
+      if (type == PrefType::Float) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", static_cast<double>(prefs.getFloat(key)));
+        shown = std::string("the number ") + buf;
+      }
       if (log)
-        log->warn("Key binding " + key + ": '" + name + "' is no key it can take; using its default " +
+        log->warn("Key binding " + key + ": " + shown + " is no key it can take; using its default " +
                   displayName(kActions[static_cast<std::size_t>(a)].code));
       continue;
     }

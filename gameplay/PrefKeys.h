@@ -27,6 +27,30 @@ inline constexpr const char* KeySteerSpeed = "sc.keySteerSpeed";
 // string, a key's name ("W", "Space", "Alpha1"): the keyboard key of one action, under this
 // prefix and the action's id ("sc.bind.boomUp"). Absent means the action's default key.
 inline constexpr const char* KeyBindingPrefix = "sc.bind.";
+// int, 1 once the first crane job's guide has been seen to its end or skipped (absent: not yet).
+inline constexpr const char* CraneGuideSeen = "sc.craneGuideSeen";
+// float, seconds: the most time left on completing level N, under this prefix and N.
+inline constexpr const char* BestTimeLeftPrefix = "sc.bestTimeLeft.";
+// int 1..3: the most stars earned on level N, under this prefix and N.
+inline constexpr const char* StarsPrefix = "sc.stars.";
+// int: 0 hides the ghost of a level's best run on the next attempt; anything else (or none)
+// shows it.
+inline constexpr const char* Ghost = "sc.ghost";
+
+// int 0..6: the bonus job the gameplay scene plays; 0 (or absent) plays the level under "Level".
+// The bonus tiles store their job's number, the level tiles 0; "Level" is left as it was.
+inline constexpr const char* BonusJob = "sc.bonusJob";
+// float, seconds / int 1..3: the most time left and the most stars on completing bonus job N.
+inline constexpr const char* BonusBestTimeLeftPrefix = "sc.bonusBestTimeLeft.";
+inline constexpr const char* BonusStarsPrefix = "sc.bonusStars.";
+
+// The keys whose value only ever rises: the unlocked level and each level's and bonus job's best
+// time and stars.
+// Two copies of the store (another tab, a file set aside) merge by keeping the higher value.
+inline bool onlyRises(std::string_view key) {
+  return key == JeepLevelCompleted || key.starts_with(BestTimeLeftPrefix) || key.starts_with(StarsPrefix) ||
+         key.starts_with(BonusBestTimeLeftPrefix) || key.starts_with(BonusStarsPrefix);
+}
 
 inline constexpr const char* ControlsArrows = "Arrows";
 inline constexpr const char* ControlsSteering = "Steering";

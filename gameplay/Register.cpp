@@ -1,3 +1,6 @@
+#include "gameplay/ArmRig.h"
+#include "gameplay/Confetti.h"
+#include "gameplay/CraneMark.h"
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
 #include "gameplay/GameSettings.h"
@@ -7,8 +10,13 @@
 #include "gameplay/KeyBindings.h"
 #include "gameplay/LevelLabel.h"
 #include "gameplay/ResultCard.h"
+#include "gameplay/RoadGraph.h"
+#include "gameplay/ShowWhile.h"
+#include "gameplay/StageCue.h"
+#include "gameplay/TextPlate.h"
 #include "gameplay/Timer.h"
 #include "gameplay/WatchHow.h"
+#include "gameplay/WinCamera.h"
 
 namespace sc {
 
@@ -19,8 +27,16 @@ void registerGameplayBehaviours(BehaviourRegistry& r) {
   r.add<HintStrip>();
   r.add<LevelLabel>();
   r.add<GoalPointer>();
+  r.add<RoadGraph>();
+  r.add<TextPlate>();
   r.add<ResultCard>();
   r.add<WatchHow>();
+  r.add<ArmRig>();
+  r.add<ShowWhile>();
+  r.add<CraneMark>();
+  r.add<StageCue>();
+  r.add<Confetti>();
+  r.add<WinCamera>();
 }
 
 void resetGameplayStatics() {

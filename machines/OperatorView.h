@@ -1,9 +1,17 @@
 #pragma once
-// The operator's camera: beside and above the boom, looking down on the stretch between the
-// turret and the hook, so the hook, its load and the place it goes stay in sight whichever way
-// the cockpit turns. It pulls back as the arm reaches out; ZoomIn / ZoomOut (the pad's buttons)
-// bring it closer or take it further.
+// The operator's camera. It looks on the crane's job from a heading chosen when the crane
+// stands (from behind the turret toward the level's pickups and drop places, a little to the
+// side) and keeps that heading whichever way the cockpit turns, so the world stands still while
+// the boom swings. It frames the truck's cab, the hook, the hanging load and the place it is to
+// go inside the work area (the screen between the pad's clusters), and moves to frame them
+// again, smoothly, once a move of the arm ends or while any of them is leaving that area.
+// ZoomIn / ZoomOut (the pad's + and -) step through a close view of the hook, load and target
+// alone, the normal view and two wider ones.
+#include <vector>
+
+#include "gameplay/CraneMark.h"
 #include "platform/Behaviour.h"
+#include "platform/Ui.h"
 
 namespace sc {
 
@@ -13,27 +21,52 @@ class OperatorView : public Behaviour {
  public:
   static void describe(Describe<OperatorView>& d);
 
-  Ref<Transform> pivot;  // the turret: the camera swings with it
-  Ref<Transform> hook;   // what the operator watches
-  float side = 38;       // degrees to the side of straight behind the boom
-  float elevation = 40;  // degrees above the horizon
-  float baseDistance = 8;
-  float reachFactor = 0.9f;  // metres further out per metre of reach
-  float focusShare = 0.65f;  // how far from the turret toward the hook the view centres
-  float zoom = 1;
-  float minZoom = 0.5f, maxZoom = 1.8f;
-  float smoothing = 6;  // 1/s
+  Ref<Transform> pivot;   // the turret
+  Ref<Transform> hook;    // the jack
+  Ref<GameObject> load;   // the hanging load, on while the crane carries it
+  Ref<GameObject> cab;    // the truck's cab
+  Ref<GameObject> house;  // the crane's own cab on the turret
+  Ref<Widget> workArea;   // where on the screen the subject is kept; the whole screen without one
+  float side = 30;        // degrees off the line from the turret to its job
+  float elevation = 50;   // degrees the view looks down
+  float margin = 0.05f;   // of the work area's size, kept clear inside its edges
+  float smoothing = 4;    // 1/s
+  int zoomLevel = 1;      // 0 close, 1 normal, 2 and 3 wider
 
   void onEnable() override;
   void lateUpdate() override;
   void ZoomIn();
   void ZoomOut();
 
-  // Where the camera wants to be and what it looks at, for the pose of pivot and hook now.
-  void wanted(Vec3& position, Vec3& focus) const;
+  // The heading (degrees, from +Z toward +X) the view looks along.
+  float heading() const { return heading_; }
+  // The position that frames the subject now, for the view's rotation; false when there is
+  // nothing to frame.
+  bool wanted(Vec3& position) const;
+  // The work area in screen pixels.
+  Rect area() const;
+  // What is framed: the world boxes of the truck's cab and the crane's, the hook, the load (while
+  // it hangs) and the target, in that order, as far as each is there.
+  struct Box {
+    Vec3 lo, hi;
+  };
+  std::vector<Box> subject() const;
+  // What is kept in the work area at the zoom level: the subject, less the two cabs when close.
+  std::vector<Box> framed() const;
+  // The mark the crane is working toward now (null when there is none).
+  CraneMark* target() const;
 
  private:
+  void chooseHeading();
+  Quat rotation() const;
+  bool inside(const std::vector<Box>& boxes, Vec3 position, float inset) const;
+
+  float heading_ = 0;
   bool placed_ = false;
+  Vec3 position_{0, 0, 0};
+  Vec3 lastHook_{0, 0, 0};
+  Quat lastTurret_{1, 0, 0, 0};
+  mutable CraneMarks marks_;
 };
 
 }  // namespace sc

@@ -1,8 +1,11 @@
 #include "gameplay/GameRegistry.h"
 #include "machines/ArrowDirection.h"
 #include "machines/BucketCurl.h"
+#include "machines/CraneAssist.h"
+#include "machines/CraneGuide.h"
 #include "machines/CraneScript.h"
 #include "machines/DallaScript.h"
+#include "machines/HookGuide.h"
 #include "machines/JeckScript.h"
 #include "machines/OperatorView.h"
 #include "machines/RotateVehicle.h"
@@ -19,6 +22,9 @@ void registerMachineBehaviours(BehaviourRegistry& r) {
   r.add<RotateVehicle>();
   r.add<OperatorView>();
   r.add<BucketCurl>();
+  r.add<CraneAssist>();
+  r.add<CraneGuide>();
+  r.add<HookGuide>();
 }
 
 void resetMachineStatics() {}

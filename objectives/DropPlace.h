@@ -25,6 +25,10 @@ class DropPlace : public Behaviour {
   void onTriggerEnter(Collider& other) override {
     if (!other.gameObject().compareTag("luggage")) return;
     if (!craneLuggage->activeSelf()) return;  // the crane carries nothing
+    // One load, one placement: a load that swings out and back in before it is set down must
+    // not count twice (that could carry the counter past its target, and the level with it).
+    if (placing_) return;
+    placing_ = true;
     invoke("Delay", Member::kWait, &DropPlace::Delay);
   }
 
@@ -47,6 +51,8 @@ class DropPlace : public Behaviour {
   void place() { destinaitonLuggage->setActive(true); }
 
  protected:
+  bool placing_ = false;  // a load is on its way down here
+
   template <class D>
   static void describeCommon(Describe<D>& d) {
     d.template field<Ref<GameObject>>("destinaitonLuggage", &D::destinaitonLuggage);

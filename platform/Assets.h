@@ -24,7 +24,7 @@ class Asset : public Object {
 // A texture made by the game's own code: a pattern with two colours.
 class Texture : public Asset {
  public:
-  enum class Pattern { Solid, Stripes, Checker, Bricks, Noise, Panels, Asphalt, Grass, Windows };
+  enum class Pattern { Solid, Stripes, Checker, Bricks, Noise, Panels, Asphalt, Grass, Windows, Ribbons };
   Texture(std::string name, Pattern p = Pattern::Solid, Color a = {}, Color b = {0, 0, 0, 1}, float scale = 1)
       : Asset(std::move(name)), pattern(p), colorA(a), colorB(b), scale(scale) {}
   Pattern pattern;
@@ -32,13 +32,28 @@ class Texture : public Asset {
   float scale;  // metres of surface one tile of the pattern covers (rounded to whole tiles a face)
 };
 
-// Image of a UI widget: a texture-free look (colour, rounded corners, an icon glyph).
+// One shape of a picture sprite, in the image's own frame: x from its left edge and y from its
+// top, as fractions of its width and height.
+struct SpriteShape {
+  enum class Kind { Rect, Circle, Poly, Line };
+  Kind kind = Kind::Rect;
+  // Rect: the top-left corner and the size; circle: the centre; poly: the corners of a convex
+  // polygon, in order; line: its two ends.
+  std::vector<Vec2> points;
+  float size = 0;  // rect: corner radius, circle: radius, line: width; fractions of the height
+  Color color;
+};
+
+// Image of a UI widget: a texture-free look (colour, rounded corners, an icon glyph), or a
+// picture made of flat shapes.
 class Sprite : public Asset {
  public:
   explicit Sprite(std::string name, Color c = {}, std::string icon = {})
       : Asset(std::move(name)), color(c), icon(std::move(icon)) {}
   Color color;
-  std::string icon;  // a short glyph name the UI draws ("pause", "music", "music_off", ...)
+  std::string icon;                 // a short glyph name the UI draws ("pause", "music", "music_off", ...)
+  bool glyph = false;               // the icon alone, filling the image, in its colour: no plate under it
+  std::vector<SpriteShape> shapes;  // a picture, drawn in order over the image's colour
 };
 
 class Material : public Asset {

@@ -5,7 +5,9 @@
 //   1. input      the caller has fed this frame's events (Input::beginFrame ran before them)
 //   2. clock      unscaled delta capped at 1/3 s; delta = unscaled * time scale
 //   3. start      behaviours woken but not started get start(), in wake order; then the calls
-//                 posted to the main thread (widget taps), and what they switched on starts too
+//                 posted to the main thread (widget taps, the pause key), and what they switched
+//                 on starts too; a freeze made by then (Pause) takes the frame's delta back, so
+//                 the frame stands still from here on (a thaw moves the game from the next frame)
 //   4. physics    fixed 0.02 s steps of scaled time; trigger and collision events after each
 //   5. update     per-frame call of every active behaviour, in scene order
 //   6. timers     delayed calls that are due (due time, then scheduling order); sequences resume
@@ -69,6 +71,8 @@ class Engine {
   void loadSceneNow(const std::string& name);
   Scene& scene();
   bool hasActiveScene() const { return scene_ != nullptr; }
+  // True from a scene's load until its first frame: it is woken but nothing in it has started.
+  bool sceneAwaitsFirstFrame() const { return scene_ != nullptr && sceneFresh_; }
   const std::string& pendingScene() const { return pendingScene_; }
   // Makes a new physics world for each scene; without one, scenes have no physics.
   void setPhysicsFactory(std::function<std::unique_ptr<PhysicsWorld>(Scene&)> f) { physicsFactory_ = std::move(f); }
@@ -77,6 +81,13 @@ class Engine {
   void frame(float unscaledDelta);
   void runFrames(int count, float unscaledDelta = 1.0f / 60.0f);
   void runSeconds(float seconds, float unscaledDelta = 1.0f / 60.0f);
+
+  // The screen the game is shown on, in pixels: the window's, or 1280 x 720 without one. A view
+  // frames what it shows for it.
+  Vec2 screenSize() const { return screen_; }
+  void setScreenSize(Vec2 size) {
+    if (size.x >= 1 && size.y >= 1) screen_ = size;
+  }
 
   // Graphics quality level 0..5.
   int qualityLevel() const { return quality_; }
@@ -119,7 +130,9 @@ class Engine {
   // Guarded call of a bound UI handler.
   void callHandler(const Ref<Behaviour>& target, const std::string& handler, const HandlerArg& arg);
 
-  // Observers for the trace and tools.
+  // Observers for the trace and tools. onSceneLoading comes as a load begins (the scene before is
+  // still there, nothing of the next one yet), onSceneLoaded once the new one is awake.
+  std::function<void(const std::string&)> onSceneLoading;
   std::function<void(const std::string&)> onSceneLoaded;
   std::function<void(float)> onTimeScaleChanged;
   std::function<void(int)> onQualityChanged;
@@ -189,10 +202,12 @@ class Engine {
   std::vector<Sequence::Handle> deferred_;
   double physicsAccumulator_ = 0;
   int quality_ = 3;
+  Vec2 screen_{1280, 720};
   float listenerVolume_ = 1;
   bool quit_ = false;
   bool inFrame_ = false;
   bool loading_ = false;
+  bool sceneFresh_ = false;
   long wakeCounter_ = 0;
   std::vector<AudioEvent> audio_;
   std::mutex postMutex_;

@@ -1,6 +1,7 @@
 #pragma once
-// The developer log. Lines go to stderr (unless muted) and to any listener, such as a test's
-// capture or the scenario runner's trace. The player never sees them.
+// The developer log. Lines go to stderr (unless muted; control characters escaped, so no line
+// can work the terminal) and to any listener, such as a test's capture or the scenario runner's
+// trace. The player never sees them.
 #include <deque>
 #include <functional>
 #include <string>
@@ -24,6 +25,12 @@ class Log {
   void warn(std::string_view text) { write(LogLevel::Warning, text); }
   void error(std::string_view text) { write(LogLevel::Error, text); }
   void write(LogLevel level, std::string_view text);
+
+  // A value from outside (a stored preference, a line of a file) as a line quotes it: in single
+  // quotes, with control characters, quotes and backslashes escaped (\n, \', \xHH), and no more
+  // than `max` bytes of it, then how many were left out. A stored value can be anything, a
+  // megabyte of it or an escape sequence for the terminal.
+  static std::string quote(std::string_view value, std::size_t max = 64);
 
   // Echo to stderr: warnings and errors by default, everything when verbose.
   void setEcho(bool warnings, bool info) {

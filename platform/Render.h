@@ -48,6 +48,11 @@ class MeshRenderer : public Component {
   List<Ref<Material>> instanceRefs_;
 };
 
+// The world box round what the renderers of `root` and its active children draw (a model's mesh by
+// its bounds, a shape by its unit cube), each corner carried into the world; false when nothing
+// there is drawn.
+bool drawnBounds(const GameObject& root, Vec3& lo, Vec3& hi);
+
 class Camera : public Component {
  public:
   float fieldOfView = 60;  // vertical, degrees

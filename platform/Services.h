@@ -13,6 +13,10 @@ class BannerView {
  public:
   BannerView();
   int id() const { return id_; }
+  // The id the next banner gets (ids come in creation order, so runs repeat): a guest run beside
+  // the player's keeps the player's count and puts it back (app/GameStatics.h).
+  static int nextId();
+  static void setNextId(int id);
   int type() const { return type_; }  // 0: the service's first banner type
 
  private:
@@ -54,6 +58,8 @@ class App {
  public:
   virtual ~App() = default;
   virtual void quit() = 0;
+  // False where the platform has no quitting (a page in a browser tab): the menu offers none.
+  virtual bool canQuit() const { return true; }
   // Opens an http(s) link with the system's handler; anything else is refused (false).
   virtual bool openUrl(const std::string& url) = 0;
 };

@@ -49,11 +49,15 @@ class Widget : public Component {
 };
 
 // Root of a HUD or menu: lays its children out over the whole window, scaled from its reference
-// resolution.
+// resolution. While an advert banner shows, a canvas is laid out in the rest of the window, beside
+// the banner's strip; one that stays under banners keeps its place (a HUD frozen behind its pause
+// or result panel does not jump), and only what is on its children that fill it, those panels'
+// cards, moves beside the strip (the panel itself, its dimmer, still covers the whole window).
 class Canvas : public Widget {
  public:
   Vec2 referenceSize{1280, 720};
   int sortOrder = 0;
+  bool stayUnderBanners = false;
   std::string typeName() const override { return "Canvas"; }
   float scaleFor(float width, float height) const;
 };
@@ -126,12 +130,19 @@ class Slider : public Widget {
   float min_ = 0, max_ = 1, value_ = 0;
 };
 
+// Where a widget is on a screen of `screen` pixels, laid out from its root canvas down as the
+// window lays it out (each object's first widget gives its rectangle; a canvas inside another
+// fills it). An empty rectangle when it is not under a canvas.
+Rect screenRect(const Widget& w, Vec2 screen);
+
 // A button of the on-screen operator pad: held while a finger or the mouse is on it; it feeds its
 // key code to the input like a keyboard key.
 class PadButton : public Widget {
  public:
   KeyCode key = KeyCode::None;
   std::string label;
+  // Drawn with a pulse: the control that does what the player wants next (set by the game).
+  bool marked = false;
   std::string typeName() const override { return "PadButton"; }
 };
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the browser build's libraries (SDL2, SDL2_mixer, Bullet, Dear ImGui) with emcc from
+# Builds the browser build's libraries (SDL2, SDL2_mixer, Dear ImGui) with emcc from
 # Debian's source packages, the same versions the desktop build links. Results are cached in
 # OUT (default build/weblibs): a second run with the same script does nothing.
 #
@@ -20,32 +20,11 @@ jobs=${SC_JOBS:-$(nproc)}
 src="$out/src"
 mkdir -p "$src" "$out/lib" "$out/obj"
 
-# Debian's source packages: a deb-src entry mirroring the machine's own sources.
-fetch_sources() {
-  if ls "$src"/libsdl2-2.*/include/SDL.h "$src"/libsdl2-mixer-2.*/include/SDL_mixer.h \
-        "$src"/bullet-3.*/src/btBulletDynamicsAll.cpp "$src"/imgui-1.*/imgui.cpp >/dev/null 2>&1; then
-    return
-  fi
-  if ! apt-get source --print-uris -qq libsdl2 >/dev/null 2>&1; then
-    local SUDO=""
-    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-    local list=/etc/apt/sources.list.d/sitecrew-src.sources
-    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-      # Same URIs, suites and key as the binary entries, as source entries.
-      sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $SUDO tee "$list" >/dev/null
-    else
-      grep -h '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
-        $SUDO tee /etc/apt/sources.list.d/sitecrew-src.list >/dev/null
-    fi
-    $SUDO apt-get update -q >/dev/null
-  fi
-  (cd "$src" && apt-get source -q libsdl2 libsdl2-mixer bullet imgui >/dev/null 2>&1) || {
-    echo "web-libs: apt-get source failed (is a deb-src entry reachable?)" >&2; exit 1; }
-}
-fetch_sources
+# Debian's source packages (Bullet is not among them: every build compiles it itself, from
+# scripts/bullet-src.sh's copy, with the same flags; see cmake/Bullet.cmake).
+"$root/scripts/sources.sh" "$src" libsdl2 libsdl2-mixer imgui
 sdl=$(ls -d "$src"/libsdl2-2.*/ | head -1)
 mixer=$(ls -d "$src"/libsdl2-mixer-2.*/ | head -1)
-bullet=$(ls -d "$src"/bullet-3.*/ | head -1)
 imgui=$(ls -d "$src"/imgui-1.*/ | head -1)
 
 # compile LIB FLAGS... -- FILES...: every file to an object in parallel, then one archive.
@@ -89,11 +68,6 @@ compile SDL2_mixer -O2 -I"$sdl/include" -I"$mixer/include" -I"$mixer/src" -I"$mi
   "$mixer"/src/*.c "$mixer"/src/codecs/music_wav.c "$mixer"/src/codecs/load_aiff.c \
   "$mixer"/src/codecs/load_voc.c "$mixer"/src/codecs/mp3utils.c
 
-# Bullet: its three unity files, single precision like Debian's default library.
-compile BulletAll -O2 -ffp-contract=off -fwasm-exceptions -I"$bullet/src" -Wno-everything -- \
-  "$bullet"/src/btLinearMathAll.cpp "$bullet"/src/btBulletCollisionAll.cpp \
-  "$bullet"/src/btBulletDynamicsAll.cpp
-
 # Dear ImGui with the OpenGL ES 3 flavour of its OpenGL 3 backend.
 compile imgui -O2 -fwasm-exceptions -DIMGUI_IMPL_OPENGL_ES3 -I"$imgui" -Wno-everything -- \
   "$imgui"/imgui.cpp "$imgui"/imgui_draw.cpp "$imgui"/imgui_tables.cpp "$imgui"/imgui_widgets.cpp \
@@ -106,10 +80,9 @@ compile stb -O2 -I"$out/stbinc" -Wno-everything -- "$out/stb.c"
 
 # Headers where the web build looks for them, laid out like Debian's -dev packages.
 inc="$out/include"
-rm -rf "$inc"; mkdir -p "$inc/SDL2" "$inc/bullet" "$inc/imgui/backends"
+rm -rf "$inc"; mkdir -p "$inc/SDL2" "$inc/imgui/backends"
 cp "$sdl"/include/*.h "$inc/SDL2/"
 cp "$mixer"/include/SDL_mixer.h "$inc/SDL2/"
-(cd "$bullet/src" && find . -name '*.h' -exec cp --parents {} "$inc/bullet/" \;)
 cp "$imgui"/*.h "$inc/imgui/"
 cp "$imgui"/backends/imgui_impl_opengl3*.h "$inc/imgui/backends/"
 # Header-only libraries of the desktop build, from the host's -dev packages.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser build into build/web: installs what is missing on a Debian 12 machine
 # (emscripten, Chromium for the browser tests, node, ImageMagick for the icons), builds the
-# libraries from Debian's sources (cached in build/weblibs), the test driver from npm (npm ci,
+# libraries from Debian's sources (cached in build/weblibs; Bullet's source in build/src), the test driver from npm (npm ci,
 # tests/web), and the game with the web preset.
 #   scripts/web.sh [--quiet]
 set -euo pipefail
@@ -30,6 +30,7 @@ fi
 
 export NODE_PATH=/usr/share/nodejs
 scripts/web-libs.sh build/weblibs
+scripts/bullet-src.sh
 # The browser test's driver, exactly as locked.
 if [ ! -f tests/web/node_modules/.package-lock.json ] ||
    [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then

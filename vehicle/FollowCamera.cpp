@@ -5,6 +5,7 @@
 
 #include "platform/Math.h"
 #include "platform/Physics.h"
+#include "platform/PortableMath.h"
 #include "platform/Scene.h"
 
 namespace sc {
@@ -35,7 +36,7 @@ void FollowCamera::lateUpdate() {
   bool snap = smoothing <= 0 || !(followed_ == target);
   Vec3 pos = wanted;
   if (!snap) {
-    float k = 1.0f - std::exp(-smoothing * time().deltaTime());
+    float k = 1.0f - pmath::exp(-smoothing * time().deltaTime());
     pos = me.position() + (wanted - me.position()) * k;
   }
   if (snap) reach_ = -1;

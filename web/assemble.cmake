@@ -3,19 +3,48 @@ file(MAKE_DIRECTORY "${SITE}")
 foreach(f sitecrew.js sitecrew.wasm sitecrew.data)
   file(COPY_FILE "${GAME}/${f}" "${SITE}/${f}" ONLY_IF_DIFFERENT)
 endforeach()
-foreach(f index.html manifest.webmanifest)
-  file(COPY_FILE "${SRC}/${f}" "${SITE}/${f}" ONLY_IF_DIFFERENT)
-endforeach()
+file(COPY_FILE "${SRC}/manifest.webmanifest" "${SITE}/manifest.webmanifest" ONLY_IF_DIFFERENT)
+file(REMOVE "${SITE}/storage.js" "${SITE}/storage.js.br" "${SITE}/storage.js.gz")  # inside the page now
 
-# The service worker's cache is named after everything it keeps.
+# The build's version, named after everything the page and its service worker keep: the cache
+# the page fills and the worker serves from carries it.
 set(digest "")
-foreach(f sitecrew.js sitecrew.wasm sitecrew.data index.html manifest.webmanifest)
-  file(SHA256 "${SITE}/${f}" h)
+foreach(f "${SITE}/sitecrew.js" "${SITE}/sitecrew.wasm" "${SITE}/sitecrew.data" "${SRC}/index.html" "${SRC}/sw.js"
+          "${SRC}/storage.js" "${SITE}/manifest.webmanifest")
+  file(SHA256 "${f}" h)
   string(APPEND digest "${h}")
 endforeach()
 string(SHA256 digest "${digest}")
 string(SUBSTRING "${digest}" 0 16 SC_WEB_VERSION)
+# The page shows the download's progress against the files' own sizes (a server that compresses
+# them sends fewer bytes than that).
+file(SIZE "${SITE}/sitecrew.wasm" SC_WASM_BYTES)
+file(SIZE "${SITE}/sitecrew.data" SC_DATA_BYTES)
+# The storage script goes inside the page: nothing to wait for before the first paint, and one
+# request fewer.
+file(READ "${SRC}/index.html" page)
+file(READ "${SRC}/storage.js" storage)
+string(REPLACE "<script src=\"storage.js\"></script>" "<script>\n${storage}</script>" page "${page}")
+string(CONFIGURE "${page}" page @ONLY)
+set(old "")
+if(EXISTS "${SITE}/index.html")
+  file(READ "${SITE}/index.html" old)
+endif()
+if(NOT old STREQUAL page)
+  file(WRITE "${SITE}/index.html" "${page}")
+endif()
 configure_file("${SRC}/sw.js" "${SITE}/sw.js" @ONLY)
+
+# Precompressed copies beside the files a server sends with Content-Encoding (web-serve.mjs,
+# or any static host set up for it: README).
+find_program(NODE node REQUIRED)
+execute_process(COMMAND "${NODE}" "${SRC}/../scripts/web-compress.mjs"
+    "${SITE}/sitecrew.js" "${SITE}/sitecrew.wasm" "${SITE}/sitecrew.data" "${SITE}/index.html" "${SITE}/sw.js"
+    "${SITE}/manifest.webmanifest"
+  RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "could not make the precompressed copies of the page's files")
+endif()
 
 # The home-screen icons, drawn here: a dump truck on the game's yellow.
 find_program(CONVERT convert REQUIRED)

@@ -26,13 +26,21 @@ requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> && is_trivial
 // the general format only, as the standard one does (no leading '+', space or hex).
 #if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
 namespace sc_compat {
+// A float is read straight to float: through double it would be rounded twice, and now and then
+// land a unit away from what the desktop's library reads (a recording would then replay on
+// another frame).
+template <class F>
+F parse(const char* text, char** end) {
+  if constexpr (std::is_same_v<F, float>) return std::strtof(text, end);
+  else return std::strtod(text, end);
+}
 template <class F>
 std::to_chars_result toChars(char* first, char* last, F value) {
   char buf[48];
   int n = 0;
   for (int precision = 1; precision <= 17; ++precision) {
     n = std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(value));
-    if (!std::isfinite(value) || static_cast<F>(std::strtod(buf, nullptr)) == value) break;
+    if (!std::isfinite(value) || parse<F>(buf, nullptr) == value) break;
   }
   if (n < 0 || n > last - first) return {last, std::errc::value_too_large};
   std::memcpy(first, buf, static_cast<std::size_t>(n));
@@ -49,12 +57,11 @@ std::from_chars_result fromChars(const char* first, const char* last, F& value) 
     text.resize(static_cast<std::size_t>(digits - first) + 1);
   char* end = nullptr;
   errno = 0;
-  double v = std::strtod(text.c_str(), &end);
+  const F v = parse<F>(text.c_str(), &end);
   if (end == text.c_str()) return {first, std::errc::invalid_argument};
   const char* ptr = first + (end - text.c_str());
-  if (errno == ERANGE || (std::isfinite(v) && !std::isfinite(static_cast<F>(v))))
-    return {ptr, std::errc::result_out_of_range};
-  value = static_cast<F>(v);
+  if (errno == ERANGE) return {ptr, std::errc::result_out_of_range};
+  value = v;
   return {ptr, std::errc()};
 }
 }  // namespace sc_compat

@@ -15,8 +15,12 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import importlib  # noqa: E402
+
 import assets  # noqa: E402
 import common  # noqa: E402
+import bonus_pictures  # noqa: E402
+import pictures  # noqa: E402
 import vehicles  # noqa: E402
 
 SCENE_FILE = "scenes/MainMenu.json"
@@ -39,9 +43,17 @@ LOADING_TIPS.update({
     10: "Tip: follow the blue road signs to the site, and mind the road works.",
 })
 
+# The bonus jobs' page: each job's tile caption and pictogram, in order (levels/bonusNN.py are the
+# jobs; bonus n opens once level n + 1 is done). Their loading tips come from the job modules.
+BONUS_JOBS = [("CRATES", "crate"), ("QUAY", "container"), ("WALL", "wall"), ("PATCHES", "patches"),
+              ("PATH", "roller"), ("DIGGING", "shovel")]
+BONUS_TIPS = [importlib.import_module("levels.bonus%02d" % (n + 1)).TIP for n in range(len(BONUS_JOBS))]
+BONUS_TEAL = "#138a7e"
+
 # Preferences of the settings that only this game's own code reads (see gameplay/PrefKeys.h).
 EFFECTS_VOLUME_KEY = "sc.effectsVolume"
 KEY_STEER_KEY = "sc.keySteerSpeed"
+GHOST_KEY = "sc.ghost"
 
 # ---- colours ----
 ORANGE = "#ff9f1a"
@@ -85,8 +97,15 @@ for _name, _icon in (("Play", "play"), ("Gear", "gear"), ("Quit", "close"), ("Cl
                      ("Lock", "lock"), ("Music", "music")):
     assets.sprite("MenuIcon" + _name, WHITE, _icon)
 assets.sprite("MenuIconStar", "#f2b705", "star")
+for _caption, _icon in BONUS_JOBS:
+    assets.sprite("MenuIcon" + _icon.title(), WHITE, _icon)
+assets.add(assets.SPRITES, "MenuStarGold", {"color": "#ffc21a", "icon": "star", "glyph": True})
+assets.add(assets.SPRITES, "MenuStarSlot", {"color": "#59606c", "icon": "star", "glyph": True})
 
 assets.audio("MenuMusic", 60, music=True)
+# The loading screen's picture of each level's job.
+JOB_PICTURES = pictures.sprites()
+BONUS_PICTURES = bonus_pictures.sprites()
 # The clunk of a locked level's button.
 assets.audio("MenuLockedGate", 0.4)
 
@@ -248,7 +267,8 @@ def pref_slider(name, key, default, lo, hi, rect):
 
 def settings_panel():
     """One row a setting, each control a thumb high (90 reference pixels, 48 on a small phone):
-    controls, graphics, music, sound effects and the keyboard's steering speed."""
+    controls, graphics, music, sound effects and the keyboard's steering speed; beside the keys
+    button at the top, the ghost of the best run."""
     width, height = 1180, 690
     label_w = 250
     x0 = 44 + label_w
@@ -287,9 +307,15 @@ def settings_panel():
         {"type": "Button", "onClick": [{"target": ".", "handler": "Switch"}]},
         {"type": "PanelSwitch", "hide": [f"{CANVAS}/Settings"], "show": [f"{CANVAS}/Keys"]},
     ], children=[label("Label", "KEYS", stretch((8, 8)), 30, WHITE, bold=True)])
+    # The ghost of the best run, raced on the next attempt: on until switched off.
+    ghost_toggle = obj("Ghost", [
+        with_rect({"type": "Toggle", "label": "Ghost", "color": WHITE}, at([0, 1], [0, 1], [234, -10], [210, 90])),
+        {"type": "PrefToggle", "key": GHOST_KEY, "defaultOn": True},
+    ])
     body = card([width, height], [
         heading("SETTINGS"),
         keys_button,
+        ghost_toggle,
         round_button("Close", "MenuIconClose", RED, at([1, 1], [1, 1], [-18, -10], [90, 90]),
                      [on_click("CloseSettingPanel")]),
         row_label("Controls Label", "CONTROLS", 0),
@@ -381,17 +407,22 @@ def level_button(n, position):
             obj("Padlock", [with_rect(image(INK, 24, "MenuIconLock", raycast=False),
                                       at([1, 1], [0.5, 0.5], [-12, -12], [48, 48]))]),
         ]),
-        label("Number", str(n), {"anchorMin": [0, 0.28], "anchorMax": [1, 0.84], "size": [-12, 0]}, 62, WHITE,
+        label("Number", str(n), {"anchorMin": [0, 0.24], "anchorMax": [1, 0.7], "size": [-12, 0]}, 56, WHITE,
               bold=True),
-        label("Caption", "LEVEL", {"anchorMin": [0, 0], "anchorMax": [1, 0.3], "size": [-12, -6],
-                                   "position": [0, 6]}, 24, WHITE, bold=True),
-        # The stars it was completed with, along the top.
-        obj("Stars", [{"type": "LevelStars", "level": n,
+        label("Caption", "LEVEL", {"anchorMin": [0, 0], "anchorMax": [1, 0.26], "size": [-12, -6],
+                                   "position": [0, 5]}, 24, WHITE, bold=True),
+        # The stars it was completed with, on a dark plate along the top: three slots, the earned
+        # stars over them.
+        obj("Stars", [with_rect(image(INK, 14, raycast=False), at([0.5, 1], [0.5, 1], [0, -5], [130, 44])),
+                      {"type": "LevelStars", "level": n,
                        "stars": [f"{CANVAS}/Level Selection/Card/Levels/Level {n}/Stars/Star {k + 1}"
                                  for k in range(3)]}],
-            children=[obj(f"Star {k + 1}", [with_rect(image("#f2b705", 13, "MenuIconStar", raycast=False),
-                                                      at([0.5, 1], [0.5, 1], [(k - 1) * 30, -4], [26, 26]))],
-                          active=False) for k in range(3)]),
+            children=[obj(f"Slot {k + 1}", [with_rect(image(WHITE, 0, "MenuStarSlot", raycast=False),
+                                                      at([0.5, 0.5], [0.5, 0.5], [(k - 1) * 40, 0], [38, 38]))])
+                      for k in range(3)]
+            + [obj(f"Star {k + 1}", [with_rect(image(WHITE, 0, "MenuStarGold", raycast=False),
+                                               at([0.5, 0.5], [0.5, 0.5], [(k - 1) * 40, 0], [38, 38]))],
+                   active=False) for k in range(3)]),
     ])
 
 
@@ -407,6 +438,87 @@ def watch_button(n, position):
                                at([0.5, 1], [0.5, 1], [0, -8], [44, 44]))]),
         label("Caption", "WATCH", {"anchorMin": [0, 0], "anchorMax": [1, 0.4], "size": [-8, -4],
                                    "position": [0, 4]}, 24, WHITE, bold=True),
+    ])
+
+
+def bonus_button(n, position):
+    """A bonus job's tile: its pictogram and name; locked, it says which level opens it."""
+    caption, icon = BONUS_JOBS[n - 1]
+    after = n + 1
+    path = f"{CANVAS}/Level Selection/Card/Bonus Jobs/Bonus {n}"
+    sprite = "MenuIcon" + icon.title()
+    return obj(f"Bonus {n}", [
+        with_rect(image(BONUS_TEAL, 22), at([0.5, 0.5], [0.5, 0.5], position, [150, 180])),
+        {"type": "Button", "onClick": [on_click("PlayBonus", arg=n)]},
+        {"type": "BonusIconController", "bonus": n, "face": path + "/Face"},
+    ], children=[
+        # Child 0, the lock overlay (the face is hidden meanwhile): dimmed, a padlock, the job's
+        # pictogram faintly, and the level that opens it.
+        obj("Lock", [
+            with_rect({"type": "Button", "onClick": [{"target": ".", "handler": "Tapped"}]}, stretch()),
+            {"type": "LockedLevelTap", "level": after + 1, "bonus": n,
+             "notice": f"{CANVAS}/Level Selection/Card/Notice/Text"},
+            {"type": "AudioSource", "clip": "MenuLockedGate", "volume": 0.7, "playOnAwake": False, "spatial": False},
+        ], children=[
+            obj("Dim", [with_rect(image("#4a5563", 22, raycast=False), stretch())]),
+            obj("Icon", [with_rect(image("#4a5563", 0, sprite, raycast=False),
+                                   at([0.5, 1], [0.5, 1], [0, -16], [64, 64]))]),
+            obj("Padlock", [with_rect(image(INK, 24, "MenuIconLock", raycast=False),
+                                      at([1, 1], [0.5, 0.5], [-12, -12], [48, 48]))]),
+            label("After", "AFTER", {"anchorMin": [0, 0.26], "anchorMax": [1, 0.5], "size": [-8, 0]}, 26, WHITE,
+                  bold=True),
+            label("Level", f"LEVEL {after}", {"anchorMin": [0, 0.04], "anchorMax": [1, 0.28], "size": [-8, 0]}, 26,
+                  WHITE, bold=True),
+        ]),
+        obj("Face", children=[
+            obj("Icon", [with_rect(image(BONUS_TEAL, 0, sprite, raycast=False),
+                                   at([0.5, 1], [0.5, 1], [0, -28], [96, 96]))]),
+            label("Caption", caption, {"anchorMin": [0, 0], "anchorMax": [1, 0.26], "size": [-8, -6],
+                                       "position": [0, 6]}, 26, WHITE, bold=True),
+        ]),
+        obj("Stars", [{"type": "LevelStars", "bonus": n, "stars": [f"{path}/Stars/Star {k + 1}" for k in range(3)]}],
+            children=[obj(f"Star {k + 1}", [with_rect(image("#f2b705", 13, "MenuIconStar", raycast=False),
+                                                      at([0.5, 1], [0.5, 1], [(k - 1) * 30, -4], [26, 26]))],
+                          active=False) for k in range(3)]),
+    ])
+
+
+def bonus_watch_button(n, position):
+    b = watch_button(n, position)
+    b["name"] = f"Watch Bonus {n}"
+    for c in b["components"]:
+        if c["type"] == "WatchHow":
+            c.pop("level")
+            c["bonus"] = n
+    return b
+
+
+def bonus_page():
+    pitch_x = 164
+    kids = []
+    for i in range(len(BONUS_JOBS)):
+        x = (i - (len(BONUS_JOBS) - 1) / 2) * pitch_x
+        kids.append(bonus_button(i + 1, [x, 104]))
+    for i in range(len(BONUS_JOBS)):
+        x = (i - (len(BONUS_JOBS) - 1) / 2) * pitch_x
+        kids.append(bonus_watch_button(i + 1, [x, -46]))
+    kids.append(label("Bonus Hint", "Six extra jobs with the forklift, the roller and the digger.",
+                      at([0.5, 0.5], [0.5, 0.5], [0, -150], [940, 40]), 26, INK, bold=True))
+    kids.append(label("Bonus Hint 2", "Each opens as you finish the levels: bonus 1 after level 2.",
+                      at([0.5, 0.5], [0.5, 0.5], [0, -194], [940, 40]), 24, MUTED))
+    return obj("Bonus Jobs", children=kids, active=False)
+
+
+def tab(name, caption, handler, x, color):
+    card = f"{CANVAS}/Level Selection/Card"
+    return obj(name, [
+        with_rect(image(color, 22), at([1, 1], [1, 1], [x, -14], [170, 90])),
+        {"type": "Button", "onClick": [{"target": card, "handler": handler}]},
+    ], children=[
+        label("Label", caption, stretch((8, 8)), 30, WHITE, bold=True),
+        # The mark of the page that is up: a bar under the tab's caption.
+        obj("Mark", [with_rect(image(WHITE, 4, raycast=False), at([0.5, 0], [0.5, 0], [0, 8], [100, 8]))],
+            active=False),
     ])
 
 
@@ -426,35 +538,51 @@ def level_panel():
         "Back", "MenuIconBack", BLUE, at([0, 1], [0, 1], [18, -14], [90, 90]),
         [{"target": ".", "handler": "Switch"}],
         [{"type": "PanelSwitch", "hide": [f"{CANVAS}/Level Selection"], "show": [f"{CANVAS}/Main Menu"]}])
+    card_path = f"{CANVAS}/Level Selection/Card"
+    title = label("Header", "CHOOSE A JOB", {"anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
+                                             "position": [128, -26], "size": [460, 64]}, 46, INK, bold=True,
+                  align="left")
     body = card([1060, 700], [
-        heading("CHOOSE A JOB"),
+        title,
         back,
-        obj("Levels", children=buttons),
-        label("Hint", "Finish a job to open the next one.",
-              at([0.5, 0], [0.5, 0], [0, 26], [900, 40]), 24, MUTED),
+        obj("Tabs", children=[tab("Levels", "LEVELS", "ShowLevels", -206, BLUE),
+                              tab("Bonus", "BONUS", "ShowBonus", -18, BONUS_TEAL)]),
+        obj("Levels", children=buttons + [
+            label("Hint", "Finish a job to open the next one.", at([0.5, 0.5], [0.5, 0.5], [0, -304], [900, 40]), 24,
+                  MUTED)]),
+        bonus_page(),
         obj("Notice", children=[
             obj("Text", [with_rect(image(INK, 20, raycast=False), at([0.5, 0], [0.5, 0], [0, 20], [520, 52])),
                          with_rect(text("", 26, WHITE, True, "center"), at([0.5, 0], [0.5, 0], [0, 20], [520, 52]))],
                 active=False),
         ]),
     ])
+    body["components"].append({"type": "LevelPages", "levels": card_path + "/Levels", "bonus": card_path + "/Bonus Jobs",
+                               "levelsMark": card_path + "/Tabs/Levels/Mark",
+                               "bonusMark": card_path + "/Tabs/Bonus/Mark"})
     return obj("Level Selection", children=[shade(), body], active=False)
 
 
 def loading_panel():
+    """The title, a picture of the job on its way, the bar and its percentage, the tip."""
     return obj("Loading", [
         {"type": "Loadiing", "loading": f"{CANVAS}/Loading/Bar/Fill", "loadTxt": f"{CANVAS}/Loading/Percent",
          "speed": LOADING_SPEED, "tipTxt": f"{CANVAS}/Loading/Tip",
-         "tips": [LOADING_TIPS[n] for n in range(1, LEVELS + 1)]},
+         "tips": [LOADING_TIPS[n] for n in range(1, LEVELS + 1)], "bonusTips": BONUS_TIPS,
+         "picture": f"{CANVAS}/Loading/Frame/Picture", "pictures": JOB_PICTURES, "bonusPictures": BONUS_PICTURES},
     ], children=[
         obj("Backdrop", [with_rect(image("#151a22", 0), stretch())]),
-        label("Title", "LOADING", at([0.5, 0.5], [0.5, 0.5], [0, 120], [800, 96]), 64, WHITE, bold=True),
-        obj("Bar", [with_rect(image("#2a313d", 26, raycast=False), at([0.5, 0.5], [0.5, 0.5], [0, 10], [780, 52]))],
+        label("Title", "LOADING", at([0.5, 1], [0.5, 1], [0, -18], [800, 70]), 52, WHITE, bold=True),
+        obj("Frame", [with_rect(image("#2a313d", 18, raycast=False), at([0.5, 0.5], [0.5, 0.5], [0, 92], [620, 350]))],
+            children=[obj("Picture", [with_rect(image(WHITE, 0, JOB_PICTURES[0], raycast=False),
+                                                stretch((10, 10)))])]),
+        obj("Bar", [with_rect(image("#2a313d", 26, raycast=False),
+                              at([0.5, 0.5], [0.5, 0.5], [0, -136], [780, 52]))],
             children=[obj("Fill", [with_rect(image(ORANGE, 20, raycast=False, fill="horizontal", fillAmount=0),
                                              stretch((7, 7)))])]),
-        label("Percent", "0%", at([0.5, 0.5], [0.5, 0.5], [0, -62], [300, 60]), 40, WHITE, bold=True),
+        label("Percent", "0%", at([0.5, 0.5], [0.5, 0.5], [0, -196], [300, 56]), 40, WHITE, bold=True),
         label("Tip", LOADING_TIPS[1],
-              at([0.5, 0.5], [0.5, 0.5], [0, -170], [1100, 50]), 26, "#aab3c0"),
+              at([0.5, 0.5], [0.5, 0.5], [0, -262], [1100, 50]), 26, "#aab3c0"),
     ], active=False)
 
 
@@ -481,6 +609,7 @@ def menu_manager():
         "Tilt_Toggle": f"{card_path}/Controls/Tilt",
         "Arrow_Toggle": f"{card_path}/Controls/Arrows",
         "Tilt_Note": f"{card_path}/Tilt Note",
+        "Quit_Button": f"{CANVAS}/Main Menu/Buttons/Quit",
     }
     return obj("Menu", [dict({"type": "MenuManager"}, **fields)])
 

@@ -906,3 +906,99 @@ def car(root):
         if c["name"].startswith("Wheel "):
             parts[c["name"]] = ("Wheel", wheel(0.32, 0.22, holes=5))
     return dress(root, "Car", parts)
+
+
+def traffic_car(root):
+    """The car of the traffic: the hatchback's shape with fewer faces (no arches, no mirrors,
+    square edges), since many drive at once and are mostly seen from afar."""
+    def body(m, F):
+        prof = [(0.28, -1.95), (0.28, 1.95), (0.62, 2.0), (0.82, 1.85), (0.9, 1.05), (1.42, 0.35), (1.45, -1.2),
+                (1.05, -1.95), (0.5, -2.02)]
+        m.prism("paint", prof, "x", -0.86, 0.86)
+        m.box("dark", (0, 0.3, 0), (1.6, 0.14, 3.7))
+        m.quad("glass", (-0.72, 0.96, 1.0), (0.72, 0.96, 1.0), (0.66, 1.38, 0.42), (-0.66, 1.38, 0.42), (0, 1, 1.2))
+        m.quad("glass", (-0.7, 1.08, -1.9), (0.7, 1.08, -1.9), (0.66, 1.4, -1.25), (-0.66, 1.4, -1.25), (0, 0.8, -1))
+        for sx in (-1, 1):
+            x = sx * 0.875
+            m.face("glass", [(x, 0.95, 0.95), (x, 1.36, 0.38), (x, 1.38, -1.15), (x, 0.98, -1.75)], (0, 0.9, 0))
+            m.box("headlight", (sx * 0.58, 0.7, 1.99), (0.36, 0.14, 0.04))
+            m.box("taillight", (sx * 0.62, 0.86, -1.99), (0.22, 0.16, 0.04))
+    return dress(root, "TrafficCar", {"Body": ("Body", body)})
+
+
+# ---- the tower crane -------------------------------------------------------------------------
+
+def beam(m, mat, a, b, w):
+    """A square steel member `w` thick from point a to point b (no end caps: they meet others)."""
+    d = gltf.sub(b, a)
+    if gltf.dot(d, d) < 1e-12:
+        return
+    n = gltf.norm(d)
+    up = (0.0, 1.0, 0.0) if abs(n[1]) < 0.9 else (1.0, 0.0, 0.0)
+    u = gltf.mul(gltf.norm(gltf.cross(n, up)), w / 2)
+    v = gltf.mul(gltf.norm(gltf.cross(n, u)), w / 2)
+    corners = [gltf.add(gltf.add(u, v), (0, 0, 0)), gltf.sub(u, v), gltf.mul(gltf.add(u, v), -1), gltf.sub(v, u)]
+    mid = gltf.mul(gltf.add(a, b), 0.5)
+    for i in range(4):
+        c0, c1 = corners[i], corners[(i + 1) % 4]
+        m.face(mat, [gltf.add(a, c0), gltf.add(a, c1), gltf.add(b, c1), gltf.add(b, c0)], mid)
+
+
+def tower_crane(root, height, jib):
+    """A tower crane's steel: a square lattice mast of 2 m sections, a triangular lattice jib
+    and a flat counter-jib, drawn in the crane's paint (`paint`)."""
+    def mast(m, F):
+        h, bay, w, chord = 1.0, 2.0, 1.0, 0.16
+        top = height - 1.2
+        corners = [(-h, -h), (h, -h), (h, h), (-h, h)]
+        for x, z in corners:
+            beam(m, "paint", (x, 1.0, z), (x, top, z), chord)
+        y = 1.0
+        k = 0
+        while y < top - 0.01:
+            y1 = min(top, y + bay)
+            for i in range(4):
+                (x0, z0), (x1, z1) = corners[i], corners[(i + 1) % 4]
+                beam(m, "paint", (x0, y1, z0), (x1, y1, z1), 0.09)
+                # One diagonal a face, the way turning each bay: a zigzag up the mast.
+                if k % 2:
+                    beam(m, "paint", (x0, y, z0), (x1, y1, z1), 0.08)
+                else:
+                    beam(m, "paint", (x1, y, z1), (x0, y1, z0), 0.08)
+            y, k = y1, k + 1
+        # The slewing ring and the tower top over it.
+        m.box("dark", (0, top + 0.3, 0), (2.4, 0.6, 2.4))
+        for x, z in corners:
+            beam(m, "paint", (x * 0.9, top + 0.6, z * 0.9), (0, top + 6.5, 0), 0.14)
+
+    def jib_steel(m, F):
+        y0 = height + 0.1
+        base, apex = 0.6, 1.25
+        z0, z1 = -1.0, jib - 4.0
+
+        def top(z):  # the top chord falls toward the jib's tip
+            return y0 + apex - 0.45 * (z - z0) / (z1 - z0)
+        for x in (-base, base):
+            beam(m, "paint", (x, y0, z0), (x, y0, z1), 0.12)
+        beam(m, "paint", (0, top(z0), z0), (0, top(z1), z1), 0.12)
+        z, k = z0, 0
+        while z < z1 - 0.01:
+            za = min(z1, z + 2.5)
+            beam(m, "paint", (-base, y0, za), (base, y0, za), 0.07)
+            for x in (-base, base):
+                if k % 2:
+                    beam(m, "paint", (x, y0, z), (0, top(za), za), 0.07)
+                else:
+                    beam(m, "paint", (0, top(z), z), (x, y0, za), 0.07)
+            z, k = za, k + 1
+        # Ties from the tower top to the jib and to the counter-jib.
+        beam(m, "dark", (0, height + 6.3, 0), (0, top(z1 * 0.6), z1 * 0.6), 0.06)
+        beam(m, "dark", (0, height + 6.3, 0), (0, y0 + 0.6, -13.5), 0.06)
+        # The counter-jib: a flat frame with a walkway.
+        for x in (-0.6, 0.6):
+            beam(m, "paint", (x, y0 + 0.3, 0), (x, y0 + 0.3, -14), 0.14)
+        for zz in range(-2, -15, -2):
+            beam(m, "paint", (-0.6, y0 + 0.3, zz), (0.6, y0 + 0.3, zz), 0.08)
+        m.box("steel", (0, y0 + 0.42, -7), (1.2, 0.06, 14))
+
+    return dress(root, "TowerCrane", {"Mast": ("Mast", own(mast)), "Jib": ("Jib", own(jib_steel))})

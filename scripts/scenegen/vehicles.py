@@ -271,6 +271,11 @@ def load_looks(k):
     return out
 
 
+# The drop line under the hook and the spot where it lands.
+assets.material("DropLine", "#ffd21fd0", emission="#8a6a00", transparent=True)
+assets.material("DropSpot", "#05070a70", transparent=True)
+
+
 def crane_truck():
     assets.animation("CraneUp", [assets.track("Boom Rest", "position", [(0, (0, 0.5, 0.42)), (1.0, (0, -0.6, 0.42))])])
     assets.animation("CraneDown", [assets.track("Boom Rest", "position", [(0, (0, -0.6, 0.42)), (1.0, (0, 0.5, 0.42))])])
@@ -315,13 +320,15 @@ def crane_truck():
     housing = mesh("Housing", "box", "CranePaint", (0, 0.85, -0.3), (2.2, 1.2, 2.8), children=[
         mesh("Window", "box", "CraneGlass", (-0.3, 0.12, 0.2), (0.42, 0.55, 0.64), shadows=False),
     ])
-    # Off the boom's side and above it, looking down on the hook (placed every frame by
-    # OperatorView): the boom shows in profile with the hook, the load and its place below it,
-    # framed close to the hook so a load is more than a few pixels on a phone.
+    # The operator's view (placed every frame by OperatorView, whichever way the cockpit turns):
+    # it keeps one heading while the crane stands and frames the cab, the hook, the load and its
+    # place between the pad's clusters (the HUD's work area, set where the truck is placed).
     op_camera = obj("Operator Camera", (-3.2, 7.2, -8.5), euler=(24, 6, 0), active=False,
                     comps=[{"type": "Camera", "fieldOfView": 60, "nearClip": 0.3, "farClip": 900},
-                           {"type": "OperatorView", "pivot": "..", "side": 65, "elevation": 30, "focusShare": 0.85, "reachFactor": 0.7,
-                            "hook": "../BoomMount/MainPipe/SlideFrame/InnerPipe/HeadFrame/PipeHead/Jack"}])
+                           {"type": "OperatorView", "pivot": "..", "side": 65, "elevation": 40,
+                            "hook": "../BoomMount/MainPipe/SlideFrame/InnerPipe/HeadFrame/PipeHead/Jack",
+                            "load": "../BoomMount/MainPipe/SlideFrame/InnerPipe/HeadFrame/PipeHead/Jack/Load",
+                            "cab": "../../Cab", "house": "../Housing"}])
     turret = obj("Turret", TURRET_POS, comps=[renderer("CranePaint", "cylinder")],
                  children=[housing, boom_mount, op_camera])
 
@@ -352,9 +359,17 @@ def crane_truck():
     ]
     body = obj("Body", children=body_children)
 
+    # The drop line and shadow spot under the hook while the crane is worked.
+    jack_path = "Body/Turret/BoomMount/MainPipe/SlideFrame/InnerPipe/HeadFrame/PipeHead/Jack"
+    drop_guide = obj("Drop Guide", comps=[{
+        "type": "HookGuide", "hook": "../" + jack_path, "load": "../" + jack_path + "/Load",
+        "view": "../Body/Turret/Operator Camera", "line": "./Line", "spot": "./Spot", "body": ".."}], children=[
+        mesh("Line", "box", "DropLine", (0, 0, 0), (0.06, 1, 0.06), shadows=False, active=False),
+        mesh("Spot", "cylinder", "DropSpot", (0, 0, 0), (1.4, 0.02, 1.4), shadows=False, active=False),
+    ])
     comps, wheels = _physics(CRANE_TRUCK)
     comps.append(_engine_sound(0.4))
-    root = obj("Crane Truck", comps=comps, tag="Truck", layer=LAYER_HAZARD, children=[body] + wheels)
+    root = obj("Crane Truck", comps=comps, tag="Truck", layer=LAYER_HAZARD, children=[body, drop_guide] + wheels)
     models.crane(root, OUTRIGGERS)
     return add_prefab("prefabs/CraneTruck.json", root)
 

@@ -9,14 +9,15 @@
 #include "engine/SceneFile.h"
 #include "gameplay/GameRegistry.h"
 #include "platform/Scene.h"
+#include "tests/engine/TempDir.h"
 
 namespace sc {
 namespace {
 
 TEST(CheckedFiles, TheCheckHandsItsScenesToTheFirstRunOnly) {
   ASSERT_TRUE(checkGameFiles().empty());
-  const std::string dir = (std::filesystem::path(testing::TempDir()) / "checked_files_test").string();
-  std::filesystem::create_directories(dir);
+  test::TempDir tmp;  // its own folder: another build's copy of this test may run at the same time
+  const std::string dir = tmp.path;
   {
     Runtime rt(Options{}, dir, SystemApp::logOnly);
     rt.engine().log().setEcho(false, false);
@@ -36,7 +37,6 @@ TEST(CheckedFiles, TheCheckHandsItsScenesToTheFirstRunOnly) {
   Runtime again(Options{}, dir, SystemApp::logOnly);
   again.engine().log().setEcho(false, false);
   EXPECT_GE(again.registerScenes(), 2);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

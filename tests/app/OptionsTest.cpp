@@ -30,6 +30,7 @@ TEST(Options, GoodArgumentLists) {
          EXPECT_TRUE(o.ads);
          EXPECT_EQ(o.width, 1280);
          EXPECT_EQ(o.height, 720);
+         EXPECT_EQ(o.fps, 60);
          EXPECT_TRUE(o.dataDir.empty());
        }},
       {{"--headless", "--level", "3"},
@@ -38,6 +39,11 @@ TEST(Options, GoodArgumentLists) {
          EXPECT_EQ(o.level, 3);
        }},
       {{"--level=12", "--level", "1"}, [](const Options& o) { EXPECT_EQ(o.level, 1); }},  // the last wins
+      {{"--bonus", "6"},
+       [](const Options& o) {
+         EXPECT_EQ(o.bonus, 6);
+         EXPECT_EQ(o.level, 0);
+       }},
       {{"--data-dir", "/tmp/a b", "--ads", "off"},
        [](const Options& o) {
          EXPECT_EQ(o.dataDir, "/tmp/a b");
@@ -60,6 +66,7 @@ TEST(Options, GoodArgumentLists) {
          EXPECT_EQ(o.trace, "t.jsonl");
        }},
       {{"-h"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
+      {{"--headless", "--fps", "15"}, [](const Options& o) { EXPECT_EQ(o.fps, 15); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -89,12 +96,17 @@ TEST(Options, BadArgumentListsNameTheOptionOnOneLine) {
       {{"--level", ""}, "'--level'"},
       {{"--level="}, "'--level'"},
       {{"--level", "-1"}, "'--level'"},
+      {{"--bonus", "0"}, "'--bonus'"},
+      {{"--bonus", "7"}, "'--bonus'"},
       {{"--level", "99999999999999999999"}, "'--level'"},
       {{"--frames", "0"}, "'--frames'"},
       {{"--ads", "maybe"}, "'--ads'"},
       {{"--ads", "ON"}, "'--ads'"},
       {{"--width", "0"}, "'--width'"},
       {{"--height", "1e3"}, "'--height'"},
+      {{"--fps", "0"}, "'--fps'"},
+      {{"--fps", "2"}, "'--fps'"},
+      {{"--fps", "12.5"}, "'--fps'"},
       {{"--headless=yes"}, "'--headless'"},
       {{"--data-dir", ""}, "'--data-dir'"},
       {{"--screenshot="}, "'--screenshot'"},
@@ -116,7 +128,7 @@ TEST(Options, HelpListsEveryOption) {
   const std::string help = usageText();
   for (const char* name :
        {"--help", "--headless", "--data-dir DIR", "--level N", "--verbose", "--frames N", "--screenshot FILE",
-        "--script FILE", "--trace FILE", "--ads on|off", "--width W", "--height H", "--fullscreen"})
+        "--script FILE", "--trace FILE", "--ads on|off", "--width W", "--height H", "--fullscreen", "--fps N"})
     EXPECT_NE(help.find(name), std::string::npos) << name;
 }
 

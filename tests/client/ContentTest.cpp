@@ -63,7 +63,7 @@ TEST(Meshes, TheWheelTurnsAboutXAndItsHubIsLight) {
 
 TEST(Patterns, EachPatternShowsBothColoursAndSolidOnlyOne) {
   const Color a{0.9f, 0.2f, 0.1f, 1}, b{0.1f, 0.3f, 0.9f, 1};
-  for (int p = 0; p <= static_cast<int>(Texture::Pattern::Windows); ++p) {
+  for (int p = 0; p <= static_cast<int>(Texture::Pattern::Ribbons); ++p) {
     auto px = patternPixels(static_cast<Texture::Pattern>(p), a, b);
     ASSERT_EQ(px.size(), static_cast<std::size_t>(kPatternSize * kPatternSize * 4));
     bool redish = false, blueish = false;
@@ -132,6 +132,10 @@ TEST(Sounds, ClipNamesFindTheirSound) {
       {"MenuMusic", true, "music_menu", true},
       {"BarrierGate", false, "barrier", true},
       {"Engine", false, "engine", true},
+      {"StarChime1", false, "star_1", true},
+      {"StarChime3", false, "star_3", true},
+      {"WinConfetti", false, "confetti", true},
+      {"EngineStart", false, "engine", true},
   };
   for (auto& c : cases) {
     bool known = !c.known;

@@ -9,6 +9,7 @@
 #include "app/Options.h"
 #include "app/Runtime.h"
 #include "client/Client.h"
+#include "client/Renderer.h"
 #include "client/UiDraw.h"
 #include "gameplay/GameRegistry.h"
 #include "platform/Ui.h"
@@ -110,6 +111,24 @@ TEST_F(DemoWindow, TheWatchButtonPlaysAtOneOrTwoFramesADrawAndEscapeBringsTheLis
   EXPECT_FALSE(engine().quitRequested());  // the menu's Escape did not see it
   EXPECT_GT(rectOf(levels + "Level 1").w, 0);
   EXPECT_EQ(rt->prefs().getInt("Level", -1), -1);
+}
+
+// A demo draws its own engine's assets: once it has ended, the window keeps nothing of them (the
+// attract mode plays one demo after another for as long as the menu sits).
+TEST_F(DemoWindow, WhatTheWindowMadeForADemosAssetsGoesWithIt) {
+  Renderer& r = client->renderer();
+  const std::size_t textures = r.texturesKept(), models = r.modelMeshesKept();
+  for (int round = 0; round < 2; ++round) {
+    demos->watch(2);
+    step(20);
+    ASSERT_TRUE(demos->playing());
+    EXPECT_GT(r.modelMeshesKept(), models);
+    EXPECT_GT(r.texturesKept(), textures);
+    demos->stop();
+    step(2);
+    EXPECT_EQ(r.modelMeshesKept(), models) << round;
+    EXPECT_EQ(r.texturesKept(), textures) << round;
+  }
 }
 
 TEST_F(DemoWindow, TheAttractModeEndsAtAClickThatReachesNothingBehindIt) {

@@ -161,5 +161,61 @@ TEST_F(Look, EachQualityStepUpChangesThePicture) {
   }
 }
 
+// The ghost of a best run (an object of another engine's scene) is drawn see-through over the
+// level and casts no shadow; standing, it leaves the frame as it was, and each move of it is
+// drawn.
+TEST_F(Look, AGhostIsDrawnSeeThroughAndItsMovesAreDrawn) {
+  rt->engine().prefs().setInt("Level", 2);
+  rt->engine().loadSceneNow("City_Scene");
+  for (int i = 0; i < 45; ++i) client->step(1.0f / 60);
+  Scene& scene = rt->engine().scene();
+  auto vehicle = scene.find("Vehicles/Crane Truck");
+  ASSERT_TRUE(vehicle);
+  Scene other(rt->engine(), "Ghost");
+  GameObject& ghost = other.createObject("Ghost");
+  ghost.addComponent<MeshRenderer>().castShadows = true;
+  GameObject& wheel = other.createObject("Wheel", &ghost.transform());
+  wheel.addComponent<MeshRenderer>().shape = MeshShape::Sphere;
+  wheel.transform().setLocalPosition({1.5f, 0, 0});
+  const Vec3 at = vehicle->transform().position() + Vec3(0, 2, 0);
+  ghost.transform().setPosition(at);
+  ghost.transform().setLocalScale(Vec3(2));
+
+  Renderer& r = client->renderer();
+  const int w = client->width(), h = client->height();
+  auto seeThrough = [&] {
+    std::size_t n = 0;
+    for (const SceneGeometry::Segment& s : r.geometry().segments())
+      if (s.transparent) n += s.count;
+    return n;
+  };
+  auto frame = [&] {
+    r.prepare(scene, w, h);
+    const bool unchanged = r.unchanged();
+    r.drawScene(scene, w, h);
+    r.present();
+    return !unchanged;
+  };
+  r.setGhost(nullptr);
+  for (int i = 0; i < 8; ++i) frame();  // what just stopped moving settles into cells
+  ASSERT_FALSE(frame());
+  const std::size_t without = seeThrough();
+  const int casters = r.stats().shadowCasters;
+  r.setGhost(&ghost);
+  EXPECT_TRUE(frame());
+  EXPECT_GT(seeThrough(), without);
+  EXPECT_EQ(r.stats().shadowCasters, casters);
+  EXPECT_FALSE(frame());  // nothing moved
+  ghost.transform().setPosition(at + Vec3(0.5f, 0, 0));
+  EXPECT_TRUE(frame());
+  wheel.setActive(false);
+  const std::size_t withWheel = seeThrough();
+  EXPECT_TRUE(frame());
+  EXPECT_LT(seeThrough(), withWheel);
+  r.setGhost(nullptr);
+  EXPECT_TRUE(frame());
+  EXPECT_EQ(seeThrough(), without);
+}
+
 }  // namespace
 }  // namespace sc::client

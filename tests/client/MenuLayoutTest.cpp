@@ -3,6 +3,7 @@
 // one over the other. No window is needed for the layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -100,9 +101,9 @@ TEST(MenuLayout, EveryPanelFitsWideSquareAndTallWindows) {
 namespace sc::client {
 namespace {
 
-// Everything a thumb works is at least 48 pixels high on a small phone (844 x 390), and no text
-// is smaller than 12 pixels there: every menu panel, both HUDs with their panels, the pad, and
-// the controls a level adds.
+// Everything a thumb works (close buttons too) is at least 48 pixels high and wide on a small
+// phone (844 x 390; 48 CSS pixels in its browser), and no text is smaller than 12 pixels there:
+// every menu panel, both HUDs with their panels, the pad, and the controls a level adds.
 TEST(PhoneSizes, ControlsAThumbHighAndTextReadableOnASmallPhone) {
   resetGameStatics();
   const std::string data = test::tempDir("phone-sizes");
@@ -117,7 +118,7 @@ TEST(PhoneSizes, ControlsAThumbHighAndTextReadableOnASmallPhone) {
       if (!n.widget || n.parent < 0) continue;
       for (Widget* w : UiLayout::widgetsOf(*n.object)) {
         if (UiLayout::isControl(*w)) {
-          EXPECT_GE(n.rect.h, 47.5f) << n.object->path() << " " << show(n.rect);
+          EXPECT_GE(std::min(n.rect.w, n.rect.h), 47.95f) << n.object->path() << " " << show(n.rect);
         }
         if (auto* t = dynamic_cast<Text*>(w); t && !t->text.empty()) {
           EXPECT_GE(t->fontSize * n.scale, 11.95f) << n.object->path() << " '" << t->text << "'";

@@ -152,5 +152,23 @@ TEST(HouseAdverts, BannersFollowTheirHandlesAndTheCardTakesTapsUntilClosed) {
   }
 }
 
+// A close button is 48 points (CSS pixels in a browser) or more on any screen and at any pixel
+// density the drawing buffer has, and a tap on it closes the card.
+TEST(HouseAdverts, TheCloseButtonIsAThumbWideAtAnyPixelDensity) {
+  for (Vec2 points : {Vec2(844, 390), Vec2(1170, 540), Vec2(1280, 720), Vec2(390, 844)})
+    for (float density : {1.0f, 1.517f, 2.0f, 3.0f}) {
+      const float w = points.x * density, h = points.y * density;
+      HouseAdverts ads;
+      ads.pixelsPerPoint = density;
+      const Rect x = ads.closeRectHere(w, h), card = HouseAdverts::cardRect(w, h);
+      EXPECT_GE(x.w / density, 48 - 1e-3f) << points.x << "x" << points.y << " at " << density;
+      EXPECT_GE(x.h / density, 48 - 1e-3f) << points.x << "x" << points.y << " at " << density;
+      EXPECT_TRUE(x.x >= card.x && x.y >= card.y && x.x + x.w <= card.x + card.w && x.y + x.h <= card.y + card.h);
+      ads.showInterstitial(1);
+      ads.tap({x.x + x.w - 2, x.y + x.h - 2}, w, h);  // the button's far corner
+      EXPECT_FALSE(ads.interstitialOpen());
+    }
+}
+
 }  // namespace
 }  // namespace sc::client

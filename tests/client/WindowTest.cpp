@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <string>
+#include <thread>
 
 #include "app/Options.h"
 #include "client/Client.h"
@@ -16,6 +23,7 @@
 #include "client/InputMap.h"
 #include "client/Renderer.h"
 #include "engine/Paths.h"
+#include "engine/PrefsFile.h"
 #include "engine/SceneFile.h"
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
@@ -669,6 +677,54 @@ TEST_F(Window, ABannerTakesItsOwnStripAndCoversNoWidget) {
   client->setAdverts(nullptr);
 }
 
+// The banners of the pause and result moments come up over a HUD frozen behind its panel: the
+// HUD keeps its place under the banner's strip (nothing jumps behind the panel), the panel's
+// dimmer still covers all of it, and the panel's card and buttons move beside the strip.
+TEST_F(Window, UnderABannerTheHudBehindItsPanelKeepsItsPlaceAndThePanelMovesClear) {
+  HouseAdverts ads(&h.engine.log());
+  client->setAdverts(&ads);
+  client->setWindowSize(844, 390);
+  loadGameScene("City_Scene");
+  step(2);
+  GameObject& panel = *h.engine.scene().find("HUD/Drive/PausePanel");
+  panel.setActive(true);
+  step();
+  const std::string panelPath = panel.path();
+  auto under = [](const std::string& path, const std::string& root) { return path.rfind(root, 0) == 0; };
+  std::map<std::string, Rect> hud;
+  for (const UiNode& n : client->layout().nodes())
+    if (n.parent >= 0 && under(n.object->path(), "HUD/Drive/") && !under(n.object->path(), panelPath))
+      hud[n.object->path()] = n.rect;
+  ASSERT_GT(hud.size(), 10u);
+  BannerView banner;
+  const float w = static_cast<float>(client->width()), hgt = static_cast<float>(client->height());
+  for (int placement : {2, 3}) {
+    SCOPED_TRACE(placement == 2 ? "a banner at the top" : "a banner at the bottom");
+    ads.showBanner(placement, banner);
+    step();
+    const Rect strip = HouseAdverts::bannerRect(placement, w, hgt);
+    int panelWidgets = 0;
+    for (const UiNode& n : client->layout().nodes()) {
+      const std::string path = n.object->path();
+      if (n.parent < 0 || !n.widget) continue;
+      if (path == panelPath) {
+        // Its dimmer still covers everything, the strip included.
+        EXPECT_TRUE(n.rect.x == 0 && n.rect.y == 0 && n.rect.w == w && n.rect.h == hgt) << "the dimmer";
+      } else if (under(path, panelPath)) {
+        ++panelWidgets;
+        EXPECT_TRUE(n.rect.y >= strip.y + strip.h - 0.5f || n.rect.y + n.rect.h <= strip.y + 0.5f)
+            << path << " under the banner";
+      } else if (auto it = hud.find(path); it != hud.end()) {
+        EXPECT_NEAR(n.rect.y, it->second.y, 0.01f) << path << " moved";
+        EXPECT_NEAR(n.rect.h, it->second.h, 0.01f) << path << " changed size";
+      }
+    }
+    EXPECT_GT(panelWidgets, 5);
+    ads.hideBanner(banner);
+  }
+  client->setAdverts(nullptr);
+}
+
 TEST_F(Window, TheHudFollowsTheWindowSize) {
   loadGameScene("City_Scene");
   for (auto [w, hgt] : {std::pair{540, 960}, std::pair{1024, 768}}) {
@@ -712,6 +768,7 @@ TEST_F(Window, TextCharactersBeyondLatinOneAreBakedWhenFirstShown) {
 TEST_F(Window, TheUiIsDrawnAgainOnlyWhereItChanged) {
   Text* label = nullptr;
   Button* button = nullptr;
+  Image* bar = nullptr;
   h.load("UI", [&](Scene& s) {
     GameObject& c = s.createObject("HUD");
     c.addComponent<Canvas>();
@@ -719,6 +776,10 @@ TEST_F(Window, TheUiIsDrawnAgainOnlyWhereItChanged) {
     label->text = "12:34";
     button = &add<Button>(s, "Button", &c.transform(), box({0.75f, 0.25f}, {0, 0}, {200, 90}));
     button->label = "GO";
+    bar = &add<Image>(s, "Bar", &c.transform(), box({0.5f, 0.5f}, {0, 0}, {600, 40}));
+    bar->color = {1, 0.5f, 0, 1};
+    bar->fill = Image::Fill::Horizontal;
+    bar->setFillAmount(0.2f);
   });
   auto frame = [&] {
     PixelImage img;
@@ -758,6 +819,21 @@ TEST_F(Window, TheUiIsDrawnAgainOnlyWhereItChanged) {
   const PixelImage back = frame();
   EXPECT_GT(client->uiTilesDrawn(), 0);
   EXPECT_EQ(back.rgb, first.rgb);
+
+  // A bar that fills: only its end moves (the shape is the same, its clip grows), and the part it
+  // has grown into is drawn, also when that is in the square its end was in.
+  const Rect br = rectOf(bar->gameObject());
+  auto filled = [&](const PixelImage& img, float at) {
+    const std::size_t i = 3 * (static_cast<std::size_t>(br.y + br.h / 2) * static_cast<std::size_t>(img.width) +
+                               static_cast<std::size_t>(br.x + br.w * at));
+    return img.rgb[i] > 200 && img.rgb[i + 2] < 60;  // the bar's colour
+  };
+  bar->setFillAmount(0.7f);
+  const PixelImage grown = frame();
+  EXPECT_TRUE(filled(grown, 0.55f));
+  EXPECT_FALSE(filled(grown, 0.71f));
+  bar->setFillAmount(0.72f);
+  EXPECT_TRUE(filled(frame(), 0.71f));
 
   // A resized window has it drawn whole at its new size, then kept again.
   client->setWindowSize(800, 450);
@@ -870,6 +946,42 @@ TEST(Game, StartsAndWritesAScreenshot) {
   o.screenshot = dir + "/shot.png";
   EXPECT_EQ(runWindow(o, dir), 1);
   setenv("DISPLAY", display.c_str(), 1);
+  std::filesystem::remove_all(dir);
+}
+
+// Preferences that had to be recovered: the menu says so on its strip at the top, once.
+TEST(Game, TheMenuSaysWhenProgressWasRestoredFromTheBackup) {
+  SC_REQUIRE_DISPLAY();
+  const std::string dir = test::tempDir("restored");
+  {
+    PrefsFile p(dir);
+    p.setInt("jeepLevelCompleted", 6);
+    p.setInt("jeepLevelCompleted", 7);  // the backup holds 6
+  }
+  std::ofstream(dir + "/prefs.json") << "{\"format\":\"sitecrew-pr";
+  Options o;
+  o.dataDir = dir;
+  o.screenshot = dir + "/shot.png";
+  o.frames = 4;
+  o.width = 640;
+  o.height = 360;
+  // Pixels of the notice's deep red in the strip along the top.
+  auto noticePixels = [&] {
+    PixelImage img;
+    std::string err;
+    EXPECT_EQ(runWindow(o, dir), 0);
+    EXPECT_TRUE(readPng(o.screenshot, img, err)) << err;
+    int n = 0;
+    for (int y = 0; y < img.height / 8; ++y)
+      for (int x = 0; x < img.width; ++x) {
+        const std::uint8_t* px = &img.rgb[(static_cast<std::size_t>(y) * img.width + x) * 3];
+        n += std::abs(px[0] - 150) < 25 && px[1] < 60 && px[2] < 60;
+      }
+    return n;
+  };
+  EXPECT_GT(noticePixels(), 640 * 360 / 8 / 10);
+  EXPECT_EQ(PrefsFile(dir).getInt("jeepLevelCompleted"), 6);
+  EXPECT_LT(noticePixels(), 50);  // the next start has nothing to say
   std::filesystem::remove_all(dir);
 }
 
@@ -1017,6 +1129,36 @@ TEST_F(FollowedCar, DustRisesBehindTheRollingCarAndSettles) {
   const long drawn = client->framesDrawn();
   step(5);
   EXPECT_EQ(client->framesDrawn(), drawn) << "nothing in the air: the kept frame stands";
+}
+
+// SIGTERM (a service manager stopping the run, a timeout's kill) ends a script in a window at
+// once, and the run fails on the line it stopped (the first wait, or the long one): it does not
+// play on and pass.
+TEST(Game, AScriptInAWindowStopsAtSigterm) {
+  SC_REQUIRE_DISPLAY();
+  const std::string dir = test::tempDir("script-term");
+  const std::string script = dir + "/long.scn", shot = dir + "/started.png";
+  {
+    std::ofstream f(script);
+    f << "load MainMenu\nscreenshot " << shot << "\nwait 0.1\nwait 30\n";
+  }
+  Options o;
+  o.script = script;
+  o.width = 320;
+  o.height = 180;
+  // Once the window has drawn, the process is told to stop, as `kill` would.
+  std::thread stopper([shot] {
+    std::error_code ec;
+    while (!std::filesystem::exists(shot, ec)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill(getpid(), SIGTERM);
+  });
+  testing::internal::CaptureStderr();
+  const int status = runWindow(o, dir);
+  const std::string err = testing::internal::GetCapturedStderr();
+  stopper.join();
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(err.find(": stopped: the window was closed or the run was told to stop"), std::string::npos) << err;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

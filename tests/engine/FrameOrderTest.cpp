@@ -60,8 +60,11 @@ TEST_F(FrameOrder, SceneLoadWakesEveryObjectBeforeAnyStartAndStartsInWakeOrder) 
     b.onAwake = [](Probe& p) { p.gameObject().scene().find("d")->setActive(true); };
   });
   EXPECT_EQ(record(), (Strings{"a.awake", "b.awake", "d.awake", "c.awake", "c1.awake"}));
+  // A window that paces fixed game frames asks this before drawing a scene nothing has started in.
+  EXPECT_TRUE(h.engine.sceneAwaitsFirstFrame());
   record().clear();
   h.frames(1);
+  EXPECT_FALSE(h.engine.sceneAwaitsFirstFrame());
   // Starts in wake order (d before c), updates in scene order (d before b).
   EXPECT_EQ(record(), (Strings{"a.start", "b.start", "d.start", "c.start", "c1.start", "a.update", "d.update",
                                "b.update", "c.update", "c1.update"}));
@@ -247,6 +250,54 @@ TEST_F(FrameOrder, PhysicsStepsComeFromTheAccumulatorOfScaledTime) {
   EXPECT_FLOAT_EQ(world->lastDt, 0.02f);
   h.frames(10);
   EXPECT_EQ(world->steps, 3);
+}
+
+// Taps reach the game as calls posted to the main thread: after the starts, before the physics
+// step. A freeze they make (Pause) holds their own frame: no step, no delta, no game time, no
+// delayed call; a thaw (Resume) moves the game from the next frame.
+TEST_F(FrameOrder, TapsLandAfterTheStartsAndAFreezeTheyMakeHoldsTheirOwnFrame) {
+  FakeWorld* world = nullptr;
+  h.engine.setPhysicsFactory([&world](Scene&) {
+    auto w = std::make_unique<FakeWorld>();
+    world = w.get();
+    return w;
+  });
+  h.load("S", [](Scene& s) {
+    probe(s, "a").onUpdate = [](Probe& p) { note("dt " + std::to_string(p.time().deltaTime())); };
+    probe(s, "panel", nullptr, false);
+  });
+  world->onStep = [](FakeWorld&) { note("step"); };
+  Probe& a = find(h, "a");
+  h.frames(3, 0.04f);
+  a.invoke("Mark", 0.01f, &Probe::Mark);
+  const double before = h.engine.time().time();
+  auto post = [&](float scale) {
+    h.engine.postToMainThread([&h = h, scale] {
+      note("tap");
+      h.engine.time().setTimeScale(scale);
+      h.engine.scene().find("panel")->setActive(scale == 0);
+    });
+  };
+  record().clear();
+  post(0);
+  h.frames(1, 0.04f);
+  EXPECT_EQ(record(), (Strings{"tap", "panel.awake", "panel.start", "a.update", "dt 0.000000", "panel.update"}));
+  EXPECT_EQ(h.engine.time().time(), before);
+  EXPECT_EQ(h.engine.time().deltaTime(), 0.0f);
+  record().clear();
+  post(1);
+  h.frames(1, 0.04f);
+  EXPECT_EQ(record(), (Strings{"tap", "panel.disable", "a.update", "dt 0.000000"}));
+  EXPECT_EQ(h.engine.time().time(), before);
+  record().clear();
+  h.frames(1, 0.04f);
+  EXPECT_EQ(record(), (Strings{"step", "step", "a.update", "dt 0.040000", "a.Mark"}));
+  // A freeze made later in the frame (a result inside a step) leaves that frame as it was.
+  record().clear();
+  a.onFixed = [](Probe& p) { p.time().setTimeScale(0); };
+  h.frames(1, 0.04f);
+  EXPECT_EQ(record(), (Strings{"step", "a.update", "dt 0.040000"}));
+  EXPECT_NEAR(h.engine.time().time(), before + 0.08, 1e-6);
 }
 
 TEST_F(FrameOrder, DelayedCallsRunInDueThenSchedulingOrderAfterTheUpdates) {

@@ -205,6 +205,40 @@ TEST(ModelFile, BadFilesAreRefusedWithWhatIsWrong) {
   EXPECT_NE(err.find("not a usable glTF 2.0 file"), std::string::npos) << err;
 }
 
+// Counts and offsets anywhere up to 2^64: each is refused by the bounds check, not wrapped past
+// it (an allocation of 2^62 vertices, a read before or after the buffer).
+TEST(ModelFile, SizesAndOffsetsPastTheBufferAreRefusedHoweverLarge) {
+  const std::string view0 = R"({"buffer": 0, "byteOffset": 0, "byteLength": 36})";
+  const std::string acc0 = R"("count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0])";
+  struct Case {
+    std::string what, from, to, fragment;
+  };
+  const std::vector<Case> cases = {
+      {"count 2^62+1, stride 4", acc0, R"("count": 4611686018427387905, "type": "VEC3")",
+       "accessor 0 reaches past the end"},
+      {"count 2^64-1", acc0, R"("count": 18446744073709551615, "type": "VEC3")", "accessor 0 reaches past the end"},
+      {"accessor offset 2^64-12", acc0, acc0 + R"(, "byteOffset": 18446744073709551604)",
+       "accessor 0 reaches past the end"},
+      {"view offset 2^64-4", view0, R"({"buffer": 0, "byteOffset": 18446744073709551612, "byteLength": 40})",
+       "buffer view 0 reaches past the end"},
+      {"view length 2^64-1", view0, R"({"buffer": 0, "byteOffset": 0, "byteLength": 18446744073709551615})",
+       "past the end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = Gltf().text();
+    ASSERT_NE(text.find(c.from), std::string::npos);
+    text.replace(text.find(c.from), c.from.size(), c.to);
+    if (c.what.find("stride") != std::string::npos)
+      text.replace(text.find(view0), view0.size(),
+                   R"({"buffer": 0, "byteOffset": 0, "byteLength": 36, "byteStride": 4})");
+    Model m("M");
+    std::string err;
+    EXPECT_FALSE(read(text, m, err));
+    EXPECT_NE(err.find(c.fragment), std::string::npos) << err;
+  }
+}
+
 // The asset file and a scene naming models, all as text in memory.
 struct Files {
   test::Harness h;
@@ -223,12 +257,20 @@ TEST(ModelFile, TheAssetFileAndTheScenesNameTheModelTheMeshAndTheProblem) {
   Files f;
   f.files.addSource("models/Truck.gltf", Gltf().text());
   f.files.addSource("models/Broken.gltf", "{\"asset\": {\"version\": \"1.0\"}}");
+  std::string huge = Gltf().text();
+  const std::string count = R"("count": 3, "type": "VEC3", "min")";
+  huge.replace(huge.find(count), count.size(), R"("count": 4611686018427387905, "type": "VEC3", "min")");
+  f.files.addSource("models/Huge.gltf", huge);
   f.files.addSource("assets.json", R"({
     "materials": {"Paint": {"color": "#ff0000"}},
-    "models": {"Truck": {"file": "models/Truck.gltf"}, "Broken": {"file": "models/Broken.gltf"},
+    "models": {"Truck": {"file": "models/Truck.gltf"}, "Broken": {"file": "models/Broken.gltf"}, "Huge": {"file": "models/Huge.gltf"},
                "Gone": {"file": "models/Gone.gltf"}, "Out": {"file": "../secret.gltf"}, "Bare": {}}})");
   EXPECT_FALSE(f.files.loadAssets("assets.json", f.problems));
   EXPECT_TRUE(f.has("assets.json:/models/Broken/file: models/Broken.gltf: asset.version is '1.0'")) << f.dump();
+  EXPECT_TRUE(
+      f.has("assets.json:/models/Huge/file: models/Huge.gltf: mesh 0 'Cab', primitive 0: accessor 0 reaches "
+            "past the end of its buffer"))
+      << f.dump();
   EXPECT_TRUE(f.has("assets.json:/models/Gone/file: cannot read the model file 'models/Gone.gltf'")) << f.dump();
   EXPECT_TRUE(f.has("assets.json:/models/Out/file: '../secret.gltf' is not a path inside the assets folder"))
       << f.dump();

@@ -131,6 +131,42 @@ TEST(Physics, SleepingBodyKeepsItsContactAndItsTriggerStay) {
   EXPECT_EQ(w.errors(), 0);
 }
 
+// A trigger switched on (or moved by code) around a crate that has fallen asleep hears it enter,
+// then stay every step, as it would an awake one; the crate sleeps on, and leaving gives the exit.
+TEST(Physics, ATriggerSwitchedOnAroundASleepingBodyHearsItEnterAndStay) {
+  enum class Way { Activate, Enable, Move };
+  for (Way way : {Way::Activate, Way::Enable, Way::Move}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    World w;
+    w.open([way](Scene& s) {
+      ground(s);
+      GameObject& zone = box(s, "Zone", {way == Way::Move ? 20.0f : 0.0f, 1, 0}, {3, 2, 3}, true);
+      if (way == Way::Enable) zone.getComponent<BoxCollider>()->setEnabled(false);
+      if (way == Way::Activate) zone.setActive(false);
+      body(box(s, "Crate", {0, 1.5f, 0}, {1, 1, 1}), 5);
+    });
+    w.steps(250);
+    GameObject& crate = w.obj("Crate");
+    ASSERT_EQ(crate.getComponent<RigidBody>()->velocity(), Vec3(0));  // asleep
+    const Vec3 rest = crate.transform().position();
+    GameObject& zone = w.obj("Zone");
+    if (way == Way::Enable) zone.getComponent<BoxCollider>()->setEnabled(true);
+    if (way == Way::Activate) zone.setActive(true);
+    if (way == Way::Move) zone.transform().setPosition({0, 1, 0});
+    w.steps(5);
+    Ear& z = ear(zone);
+    EXPECT_EQ(z.count("enter"), 1);
+    EXPECT_EQ(z.count("stay"), 5);
+    EXPECT_EQ(ear(crate).count("enter"), 1);
+    EXPECT_EQ(ear(crate).count("stay"), 5);
+    EXPECT_EQ(crate.transform().position(), rest);
+    crate.transform().setPosition({0, 6, 0});
+    w.steps(1);
+    EXPECT_EQ(z.count("exit"), 1);
+    EXPECT_EQ(w.errors(), 0);
+  }
+}
+
 TEST(Physics, RestHeightFollowsScaleCentreAndMeshGround) {
   World w;
   w.open([](Scene& s) {

@@ -11,7 +11,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -226,15 +228,17 @@ TEST(PrefsFile, DamagedFilesAreKeptAsideAndReadAsFarAsPossible) {
     EXPECT_EQ(warnings(log), 1);
     EXPECT_TRUE(log.contains("is damaged"));
     EXPECT_EQ(test::readText(dir / "prefs.json.damaged"), bad);  // kept aside, byte for byte
-    EXPECT_FALSE(test::exists(dir / "prefs.json"));
-    // Every key is back: from the damaged file where it could be read, else from the backup.
+    // Every key is back: from the damaged file where it could be read, else from the backup;
+    // and what was recovered is a whole file at once, not a damaged one to recover again.
     auto fromFile = [&](const char* k) {
       return std::find(c.fromFile.begin(), c.fromFile.end(), k) != c.fromFile.end();
     };
     EXPECT_EQ(p.getInt("Level", -1), fromFile("Level") ? 7 : 2);
     EXPECT_EQ(p.getString("Controls"), "Tilt");
     EXPECT_EQ(p.getFloat("Volume", -1), 0.75f);
-    // The next write makes a whole file again and does not keep the damaged one as the backup.
+    EXPECT_TRUE(PrefsFile::parse(test::readText(dir / "prefs.json")).wellFormed);
+    EXPECT_EQ(PrefsFile::parse(test::readText(dir / "prefs.json")).values, p.values());
+    // The next write does not keep the damaged one as the backup.
     p.setInt("Level", 8);
     PrefsFile again(dir.path, &log);
     EXPECT_EQ(warnings(log), 1);
@@ -297,6 +301,239 @@ TEST(PrefsFile, UnreadableFileIsKeptAsideOrLeftAloneNeverReplaced) {
     }
     EXPECT_EQ(PrefsFile::parse(test::readText(dir / "prefs.json.bak")).values.at("jeepLevelCompleted"),
               MemoryPrefs::Value(6));
+  }
+}
+
+// The game's rule: the unlocked level and best times only rise.
+bool rising(const std::string& k) { return k == "jeepLevelCompleted" || k.rfind("best.", 0) == 0; }
+
+// An unreadable prefs.json set aside beside a lower backup: the run plays from the backup, and
+// the first start that can read the aside file takes its higher progress back, for good.
+TEST(PrefsFile, UnreadableFileSetAsideGivesItsProgressBackOnceItCanBeRead) {
+  struct Case {
+    const char* name;
+    int startsStillUnreadable;  // starts after the first at which the aside file cannot be read
+  };
+  for (const Case& c : {Case{"readable at the next start", 0}, Case{"readable two starts later", 1}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    {
+      PrefsFile p(dir.path);
+      p.setFloat("best.3", 40.0f);
+      p.setInt("jeepLevelCompleted", 6);
+      p.setInt("jeepLevelCompleted", 9);  // the backup holds 6
+    }
+    int unreadableStarts = 1 + c.startsStillUnreadable;
+    auto ops = std::make_shared<FaultyOps>();
+    ops->fault = [&](const std::string& op, const std::string& path) {
+      bool main = path == dir / "prefs.json", aside = path == dir / "prefs.json.unreadable";
+      return op == "readFile" && unreadableStarts > 0 && (main || aside) ? EACCES : 0;
+    };
+    {
+      Log log = quietLog();
+      PrefsFile p(dir.path, &log, ops, rising);
+      EXPECT_EQ(p.getInt("jeepLevelCompleted"), 6);
+      EXPECT_EQ(p.recovery(), PrefsFile::Recovery::Backup);
+      p.setInt("Level", 5);  // the first save writes the backup's 6 ...
+      p.setFloat("best.3", 30.0f);
+      p.setFloat("best.4", 20.0f);
+    }
+    for (--unreadableStarts; unreadableStarts > 0; --unreadableStarts) {
+      Log log = quietLog();
+      PrefsFile p(dir.path, &log, ops, rising);
+      EXPECT_EQ(p.getInt("jeepLevelCompleted"), 6);
+      EXPECT_TRUE(log.contains("still cannot be read"));
+      EXPECT_TRUE(test::exists(dir / "prefs.json.unreadable"));  // kept for a later start
+      p.setInt("Level", 6);
+    }
+    // ... and a start that can read every file finds the 9 again, with the higher best time
+    // and this run's own settings; the aside file has done its job.
+    Log log = quietLog();
+    PrefsFile p(dir.path, &log, ops, rising);
+    EXPECT_EQ(p.getInt("jeepLevelCompleted"), 9);
+    EXPECT_EQ(p.getFloat("best.3"), 40.0f);
+    EXPECT_EQ(p.getFloat("best.4"), 20.0f);
+    EXPECT_EQ(p.getInt("Level"), 5 + c.startsStillUnreadable);
+    EXPECT_EQ(p.recovery(), PrefsFile::Recovery::None);
+    EXPECT_FALSE(test::exists(dir / "prefs.json.unreadable"));
+    EXPECT_EQ(PrefsFile(dir.path, nullptr, nullptr, rising).getInt("jeepLevelCompleted"), 9);  // saved, not only read
+  }
+}
+
+TEST(PrefsFile, AsideFileHoldingLessIsDroppedWithoutLoweringAnything) {
+  TempDir dir;
+  test::writeText(
+      dir / "prefs.json.unreadable",
+      "{\"format\":\"sitecrew-prefs\",\"version\":1,\"entries\":[\n"
+      "{\"k\":\"jeepLevelCompleted\",\"t\":\"int\",\"v\":4},\n{\"k\":\"Level\",\"t\":\"int\",\"v\":1}\n]}\n");
+  {
+    PrefsFile p(dir.path);
+    p.setInt("jeepLevelCompleted", 7);
+    p.setInt("Level", 3);
+  }
+  PrefsFile p(dir.path, nullptr, nullptr, rising);
+  EXPECT_EQ(p.getInt("jeepLevelCompleted"), 7);
+  EXPECT_EQ(p.getInt("Level"), 3);
+  EXPECT_FALSE(test::exists(dir / "prefs.json.unreadable"));
+}
+
+// Two copies of the store (two tabs, a quick record) merge: progress keeps the higher value, a
+// key only the other has is taken, and a setting is this copy's own unless only the other copy
+// changed it since both had it (the base).
+TEST(PrefsFile, MergeKeepsTheHigherProgressAndTheNewerSettings) {
+  using V = MemoryPrefs::Value;
+  using Map = std::map<std::string, V>;
+  const float nan = std::nanf("");
+  struct Case {
+    const char* name;
+    Map mine, theirs, base, merged;
+  };
+  const std::vector<Case> cases = {
+      {"their unlock is higher",
+       {{"jeepLevelCompleted", 1}},
+       {{"jeepLevelCompleted", 2}},
+       {},
+       {{"jeepLevelCompleted", 2}}},
+      {"mine is higher", {{"jeepLevelCompleted", 5}}, {{"jeepLevelCompleted", 2}}, {}, {{"jeepLevelCompleted", 5}}},
+      {"mine is higher than the base says",
+       {{"jeepLevelCompleted", 5}},
+       {{"jeepLevelCompleted", 2}},
+       {{"jeepLevelCompleted", 5}},
+       {{"jeepLevelCompleted", 5}}},
+      {"a best time", {{"best.1", 10.5f}}, {{"best.1", 12.0f}}, {}, {{"best.1", 12.0f}}},
+      {"a NaN is below any time", {{"best.1", nan}}, {{"best.1", 3.0f}}, {}, {{"best.1", 3.0f}}},
+      {"their NaN lowers nothing", {{"best.1", 3.0f}}, {{"best.1", nan}}, {{"best.1", 3.0f}}, {{"best.1", 3.0f}}},
+      {"types that differ keep mine",
+       {{"jeepLevelCompleted", 2}},
+       {{"jeepLevelCompleted", 9.0f}},
+       {},
+       {{"jeepLevelCompleted", 2}}},
+      {"a setting with no base is mine",
+       {{"Controls", "Tilt"}, {"Level", 2}},
+       {{"Controls", "Arrows"}, {"Level", 9}},
+       {},
+       {{"Controls", "Tilt"}, {"Level", 2}}},
+      {"a setting changed here is mine",
+       {{"Controls", "Tilt"}},
+       {{"Controls", "Arrows"}},
+       {{"Controls", "Steering"}},
+       {{"Controls", "Tilt"}}},
+      {"a setting changed only there is theirs",
+       {{"Controls", "Arrows"}, {"Volume", 0.5f}},
+       {{"Controls", "Steering"}, {"Volume", 0.5f}},
+       {{"Controls", "Arrows"}, {"Volume", 0.5f}},
+       {{"Controls", "Steering"}, {"Volume", 0.5f}}},
+      {"a key only they have",
+       {{"Volume", 0.5f}},
+       {{"sc.bind.turnLeft", "Q"}, {"best.2", 4.0f}},
+       {},
+       {{"Volume", 0.5f}, {"sc.bind.turnLeft", "Q"}, {"best.2", 4.0f}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Map into = c.mine;
+    EXPECT_EQ(PrefsFile::mergeValues(into, c.theirs, rising, &c.base), c.merged != c.mine);
+    ASSERT_EQ(into.size(), c.merged.size());
+    for (auto& [k, v] : c.merged) {
+      ASSERT_TRUE(into.count(k)) << k;
+      if (auto* f = std::get_if<float>(&v)) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(std::get<float>(into[k])), std::bit_cast<std::uint32_t>(*f)) << k;
+      } else {
+        EXPECT_EQ(into[k], v) << k;
+      }
+    }
+    // As texts, as the page merges them; the small record keeps only the progress.
+    const std::string theirs = PrefsFile::serializeValues(c.theirs), mine = PrefsFile::serializeValues(c.mine),
+                      base = c.base.empty() ? std::string() : PrefsFile::serializeValues(c.base);
+    EXPECT_EQ(PrefsFile::mergeTexts(theirs, mine, base, rising, false), PrefsFile::serializeValues(into));
+    Map progress = into;
+    std::erase_if(progress, [](auto& kv) { return !rising(kv.first); });
+    EXPECT_EQ(PrefsFile::mergeTexts(theirs, mine, base, rising, true), PrefsFile::serializeValues(progress));
+  }
+  // What cannot be read counts as nothing.
+  const std::string mine = PrefsFile::serializeValues({{"jeepLevelCompleted", 3}});
+  for (const std::string& bad : {std::string(), std::string("null"), std::string("\x01garbage")})
+    EXPECT_EQ(PrefsFile::mergeTexts(bad, mine, bad, rising, false), mine);
+}
+
+TEST(PrefsFile, MergingFromAnotherCopySavesOnlyWhenItRaisesSomething) {
+  TempDir dir;
+  PrefsFile p(dir.path, nullptr, nullptr, rising);
+  p.setInt("jeepLevelCompleted", 4);
+  p.setString("Controls", "Tilt");
+  int replaced = 0;
+  p.afterReplace = [&] { ++replaced; };
+  EXPECT_FALSE(p.mergeFrom(PrefsFile::serializeValues({{"jeepLevelCompleted", 2}, {"Controls", "Arrows"}})));
+  EXPECT_FALSE(p.mergeFrom("not a preferences file"));
+  EXPECT_EQ(replaced, 0);
+  EXPECT_TRUE(p.mergeFrom(PrefsFile::serializeValues({{"jeepLevelCompleted", 6}})));
+  EXPECT_EQ(replaced, 1);
+  PrefsFile q(dir.path);
+  EXPECT_EQ(q.getInt("jeepLevelCompleted"), 6);
+  EXPECT_EQ(q.getString("Controls"), "Tilt");
+}
+
+// Each way load can fall short, and the one line the player is told.
+TEST(PrefsFile, LoadSaysWhenItFellBackToTheBackupOrToAFreshStart) {
+  using R = PrefsFile::Recovery;
+  struct Case {
+    const char* name;
+    std::function<void(const TempDir&)> damage;
+    R recovery;
+    int unlocked;
+  };
+  const std::vector<Case> cases = {
+      {"whole", [](const TempDir&) {}, R::None, 7},
+      {"first start",
+       [](const TempDir& d) {
+         std::filesystem::remove(d / "prefs.json");
+         std::filesystem::remove(d / "prefs.json.bak");
+       },
+       R::None, 1},
+      {"damaged, backup read", [](const TempDir& d) { test::writeText(d / "prefs.json", "{\"form"); }, R::Backup, 6},
+      {"missing, backup read", [](const TempDir& d) { std::filesystem::remove(d / "prefs.json"); }, R::Backup, 6},
+      {"damaged in part, no backup",
+       [](const TempDir& d) {
+         std::string s = test::readText(d / "prefs.json");
+         test::writeText(d / "prefs.json", s.substr(0, s.rfind("\"zz\"")));
+         std::filesystem::remove(d / "prefs.json.bak");
+       },
+       R::Partial, 7},
+      {"both damaged",
+       [](const TempDir& d) {
+         test::writeText(d / "prefs.json", "garbage");
+         test::writeText(d / "prefs.json.bak", "garbage");
+       },
+       R::Fresh, 1},
+      {"both gone, one set aside",
+       [](const TempDir& d) {
+         std::filesystem::rename(d / "prefs.json", d / "prefs.json.damaged");
+         std::filesystem::remove(d / "prefs.json.bak");
+       },
+       R::Fresh, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    {
+      PrefsFile p(dir.path);
+      p.setFloat("Volume", 0.25f);
+      p.setInt("jeepLevelCompleted", 6);
+      p.setInt("zz", 1);
+      p.setInt("jeepLevelCompleted", 7);  // the backup holds 6
+    }
+    c.damage(dir);
+    PrefsFile p(dir.path, nullptr, nullptr, rising);
+    EXPECT_EQ(p.recovery(), c.recovery);
+    EXPECT_EQ(p.getInt("jeepLevelCompleted", 1), c.unlocked);
+    EXPECT_EQ(p.recoveryNotice().empty(), c.recovery == R::None);
+    if (c.recovery == R::Backup) {
+      EXPECT_EQ(p.recoveryNotice(), "Your progress could not be read; restored from the backup.");
+    }
+    // Told once: the next start reads what was recovered, whole.
+    PrefsFile next(dir.path, nullptr, nullptr, rising);
+    EXPECT_EQ(next.recovery(), R::None);
+    EXPECT_EQ(next.getInt("jeepLevelCompleted", 1), c.unlocked);
   }
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/TempDir.h"
+
 extern char** environ;
 
 namespace {
@@ -64,8 +66,9 @@ Outcome scenecheck(const std::vector<std::string>& args, const fs::path& tmp) {
 }
 
 TEST(SceneFileCheck, ExitCodesAndOneLinePerProblem) {
-  fs::path tmp = fs::path(testing::TempDir()) / "scenecheck_test";
-  fs::remove_all(tmp);
+  // A folder of its own: another build's copy of this test may run at the same time.
+  sc::test::TempDir dir;
+  fs::path tmp = dir.path;
   fs::path a = tmp / "assets";
   fs::create_directories(a / "scenes");
   fs::create_directories(a / "prefabs");
@@ -124,7 +127,6 @@ TEST(SceneFileCheck, ExitCodesAndOneLinePerProblem) {
     if (c.exact) EXPECT_EQ(r.out, c.out);
     else EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
   }
-  fs::remove_all(tmp);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/Physics.h"
 #include "platform/Render.h"
 #include "platform/Ui.h"
+#include "tests/engine/TempDir.h"
 #include "tests/support/Harness.h"
 
 namespace sc {
@@ -346,6 +347,28 @@ TEST(SceneFile, PrefabsWithOverridesNestingAndIndependentCopies) {
   EXPECT_EQ(f.obj("Car1").transform().localPosition(), Vec3(0, 0, 5));
   EXPECT_TRUE(f.obj("Car2").getComponent<Receiver>());
   EXPECT_FALSE(f.obj("Car1").getComponent<Receiver>());
+}
+
+// Compiled prefabs are kept between compiles; a file given a new text is read again, with every
+// prefab that includes it, however deep, and so is one that was missing when it was looked for.
+TEST(SceneFile, APrefabGivenANewTextIsCompiledAgainWithThoseThatIncludeIt) {
+  Files f;
+  f.add("prefabs/Wheel.json", R"({"name": "Wheel", "components": [{"type": "MeshRenderer", "shape": "wheel"}]})");
+  f.add("prefabs/Axle.json", R"({"name": "Axle", "children": [{"prefab": "prefabs/Wheel.json"}]})");
+  f.add("prefabs/Car.json",
+        R"({"name": "Car", "children": [{"prefab": "prefabs/Axle.json"}, {"prefab": "prefabs/Seat.json"}]})");
+  const std::string town = R"({"objects": [{"prefab": "prefabs/Car.json"}, {"prefab": "prefabs/Axle.json"}]})";
+  EXPECT_EQ(f.load("Town", town), nullptr);
+  EXPECT_NE(f.dump().find("missing prefab file 'prefabs/Seat.json'"), std::string::npos) << f.dump();
+  f.problems.clear();
+  f.add("prefabs/Seat.json", R"({"name": "Seat"})");
+  ASSERT_NE(f.load("Town", town), nullptr) << f.dump();
+  EXPECT_EQ(f.obj("Car/Axle/Wheel").getComponent<MeshRenderer>()->shape, MeshShape::Wheel);
+  f.add("prefabs/Wheel.json", R"({"name": "Wheel", "components": [{"type": "MeshRenderer", "shape": "cylinder"}]})");
+  ASSERT_NE(f.load("Town", town), nullptr) << f.dump();
+  EXPECT_EQ(f.obj("Car/Axle/Wheel").getComponent<MeshRenderer>()->shape, MeshShape::Cylinder);
+  EXPECT_EQ(f.obj("Axle/Wheel").getComponent<MeshRenderer>()->shape, MeshShape::Cylinder);
+  EXPECT_TRUE(f.obj("Car/Seat").activeSelf());
 }
 
 TEST(SceneFile, ReloadBuildsAFreshSceneEveryTime) {
@@ -782,12 +805,48 @@ TEST(AssetFile, BadEntriesAreReportedAndTheGoodOnesKept) {
   EXPECT_FALSE(store.find("S"));
 }
 
+TEST(AssetFile, APictureSpriteKeepsItsShapesInOrderAndABadShapeIsNamed) {
+  AssetStore store;
+  std::vector<FileProblem> problems;
+  EXPECT_TRUE(loadAssetText(R"({"sprites": {
+    "Star": {"color": "#ffcc00", "icon": "star", "glyph": true},
+    "Scene": {"color": "#ffffff", "shapes": [
+      {"rect": [0, 0, 1, 0.5], "color": "#88aadd", "radius": 0.1},
+      {"circle": [0.5, 0.7, 0.2], "color": "#333333"},
+      {"poly": [0, 1, 0.5, 0.6, 1, 1], "color": "#00ff00"},
+      {"line": [0, 0, 1, 1], "width": 0.05}]}}})",
+                            "assets.json", store, problems));
+  EXPECT_TRUE(store.get<Sprite>("Star")->glyph);
+  auto pic = store.get<Sprite>("Scene");
+  ASSERT_TRUE(pic);
+  ASSERT_EQ(pic->shapes.size(), 4u);
+  EXPECT_EQ(pic->shapes[0].kind, SpriteShape::Kind::Rect);
+  EXPECT_EQ(pic->shapes[0].points[1], (Vec2{1, 0.5f}));
+  EXPECT_FLOAT_EQ(pic->shapes[0].size, 0.1f);
+  EXPECT_EQ(pic->shapes[1].kind, SpriteShape::Kind::Circle);
+  EXPECT_FLOAT_EQ(pic->shapes[1].size, 0.2f);
+  EXPECT_EQ(pic->shapes[2].points.size(), 3u);
+  EXPECT_EQ(pic->shapes[3].kind, SpriteShape::Kind::Line);
+  EXPECT_EQ(pic->shapes[3].color, (Color{1, 1, 1, 1}));  // white unless it says
+
+  problems.clear();
+  AssetStore bad;
+  EXPECT_FALSE(loadAssetText(R"({"sprites": {"P": {"shapes": [
+    {"poly": [0, 0, 1, 1]}, {"rect": [0, 0, 1, 1], "circle": [0, 0, 1]}, {"color": "#ffffff"}, {"rect": [0, "a", 1, 1]}]}}})",
+                             "assets.json", bad, problems));
+  std::vector<std::string> pointers;
+  for (auto& p : problems) pointers.push_back(p.pointer);
+  EXPECT_EQ(pointers, (std::vector<std::string>{"/sprites/P/shapes/0/poly", "/sprites/P/shapes/1",
+                                                "/sprites/P/shapes/2", "/sprites/P/shapes/3/rect"}));
+  EXPECT_FALSE(bad.find("P"));
+}
+
 // ---- a folder of scene files ----
 
 TEST(SceneFile, RegisterSceneFilesTakesEveryGoodSceneOfTheFolder) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::path(testing::TempDir()) / "scenefile_register";
-  fs::remove_all(dir);
+  test::TempDir tmp;  // its own folder: another build's copy of this test may run at the same time
+  fs::path dir = tmp.path;
   fs::create_directories(dir / "scenes");
   fs::create_directories(dir / "prefabs");
   auto write = [&](const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; };
@@ -817,7 +876,6 @@ TEST(SceneFile, RegisterSceneFilesTakesEveryGoodSceneOfTheFolder) {
   EXPECT_FALSE(registerSceneFiles(h2.engine, reg, dir / "nowhere", &none));
   ASSERT_FALSE(none.empty());
   EXPECT_NE(none[0].find("assets.json:: cannot read the file"), std::string::npos) << none[0];
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -49,6 +49,33 @@ int warnings(const Log& log) {
   return n;
 }
 
+// A value a line quotes comes trimmed and escaped; and whatever a line holds, the terminal gets
+// no control character from it.
+TEST(Log, QuotedValuesAreTrimmedAndEscapedAndNoLineWorksTheTerminal) {
+  struct Case {
+    std::string value, quoted;
+  };
+  const std::vector<Case> cases = {
+      {"Banana", "'Banana'"},
+      {"", "''"},
+      {"it's a\\b", "'it\\'s a\\\\b'"},
+      {"\x1b[2Jtwo\nlines\t\r", "'\\x1b[2Jtwo\\nlines\\t\\r'"},
+      {std::string("nul\0end", 7), "'nul\\x00end'"},
+      {std::string(100, 'x'), "'" + std::string(64, 'x') + "' (and 36 bytes more)"},
+      {std::string(63, 'x') + "\xc3\xa9", "'" + std::string(63, 'x') + "' (and 2 bytes more)"},  // not half an é
+  };
+  for (const Case& c : cases) EXPECT_EQ(Log::quote(c.value), c.quoted);
+  EXPECT_EQ(Log::quote("abcdef", 3), "'abc' (and 3 bytes more)");
+
+  Log log;
+  log.setEcho(true, false);
+  testing::internal::CaptureStderr();
+  log.warn("stored \x1b[31mred\nsecond line\x07");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "warning: stored \\x1b[31mred\\nsecond line\\x07\n");
+  EXPECT_TRUE(log.contains("stored \x1b[31mred\nsecond line\x07"));  // listeners get the line as written
+}
+
 TEST(Paths, DataDirFollowsXdgThenHome) {
   ScopedEnv home("HOME", "/home/player");
   {
@@ -138,6 +165,36 @@ TEST(JsonLinesAnalytics, AppendsOneJsonLinePerEvent) {
   EXPECT_EQ(lines[2]["params"]["big"].get<std::int64_t>(), INT64_MIN);
   EXPECT_EQ(lines[3]["time"].get<std::string>().size(), 24u);  // 2024-05-01T12:00:00.123Z
   EXPECT_EQ(warnings(engine.log()), 0);
+}
+
+// A long life of events keeps the file to its size: the oldest whole lines go, the newest stay in
+// order, and what is left always reads as whole lines (a torn one left by a crash goes too).
+TEST(JsonLinesAnalytics, TheFileIsKeptToItsSizeByDroppingTheOldestWholeLines) {
+  TempDir dir;
+  Engine engine;
+  engine.log().setEcho(false, false);
+  JsonLinesAnalytics a(dir.path, engine);
+  a.clock = [] { return std::string("T"); };
+  a.maxBytes = 2000;
+  std::ofstream(dir / "analytics.jsonl") << R"({"time":"T","event":"old","params":{}})"
+                                            "\n"
+                                            R"({"torn)";
+  for (int i = 0; i < 300; ++i) {
+    a.logEvent("e", {{"n", i}});
+    ASSERT_LE(std::filesystem::file_size(dir / "analytics.jsonl"), 2000u) << i;
+  }
+  std::vector<std::string> problems;
+  auto lines = JsonLinesAnalytics::read(dir / "analytics.jsonl", &problems);
+  EXPECT_TRUE(problems.empty()) << problems[0];
+  ASSERT_GT(lines.size(), 20u);
+  EXPECT_EQ(lines.back()["params"]["n"], 299);
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    const int n = lines[k]["params"]["n"], before = lines[k - 1]["params"]["n"];
+    EXPECT_EQ(n, before + 1);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "analytics.jsonl.tmp"));
+  EXPECT_EQ(warnings(engine.log()), 1);  // the torn line's, as ever
+  EXPECT_TRUE(engine.log().contains("cut off a torn last line"));
 }
 
 TEST(JsonLinesAnalytics, FailedAppendWarnsOnceAndGoesOn) {

@@ -5,6 +5,7 @@
 #include "frontend/LevelStars.h"
 #include "frontend/LockedLevelTap.h"
 #include "frontend/PrefSlider.h"
+#include "frontend/PrefToggle.h"
 #include "gameplay/ResultCard.h"
 #include "tests/support/Harness.h"
 
@@ -50,11 +51,34 @@ TEST(LockedLevel, ATapShakesTheButtonSaysWhichLevelOpensItAndTheNoticeGoes) {
   EXPECT_EQ(h.errors(), 0);
 }
 
-TEST(LevelStars, ShowsTheStarsKeptForItsLevel) {
-  for (auto [kept, shown] : {std::pair{0, 0}, std::pair{2, 2}, std::pair{3, 3}, std::pair{9, 3}}) {
+TEST(LockedLevel, ALockedBonusTileNamesTheLevelThatOpensIt) {
+  test::Harness h;
+  LockedLevelTap* tap = nullptr;
+  Text* notice = nullptr;
+  h.load("MainMenu", [&](Scene& s) {
+    GameObject& tile = s.createObject("Bonus 3");
+    tap = &s.createObject("Lock", &tile.transform()).addComponent<LockedLevelTap>();
+    tap->bonus = 3;
+    notice = &s.createObject("Notice").addComponent<Text>();
+    tap->notice = Ref<Text>(notice);
+  });
+  h.frames(1);
+  tap->Tapped();
+  EXPECT_EQ(notice->text, "Finish level 4 to open it");
+}
+
+TEST(LevelStars, ShowsTheStarsKeptForItsLevelAndNoneWhileItIsLocked) {
+  struct Case {
+    int kept, open, shown;
+    bool row;
+  };
+  for (auto [kept, open, shown, row] : {Case{0, 5, 0, true}, Case{2, 5, 2, true}, Case{3, 9, 3, true},
+                                        Case{9, 5, 3, true}, Case{0, 4, 0, false}, Case{0, 0, 0, false}}) {
     test::Harness h;
     if (kept) h.prefs.setInt(ResultCard::starsKey(5), kept);
+    if (open) h.prefs.setInt("jeepLevelCompleted", open);
     h.prefs.setInt(ResultCard::starsKey(6), 3);  // another level's stars are not these
+    h.prefs.setInt("sc.bonusStars.5", 1);        // nor are bonus job 5's
     LevelStars* ls = nullptr;
     h.load("MainMenu", [&](Scene& s) {
       GameObject& row = s.createObject("Stars");
@@ -70,7 +94,34 @@ TEST(LevelStars, ShowsTheStarsKeptForItsLevel) {
     int on = 0;
     for (auto& s : ls->stars) on += s->activeSelf();
     EXPECT_EQ(on, shown) << "kept " << kept;
+    EXPECT_EQ(ls->gameObject().activeSelf(), row) << "open " << open;
   }
+}
+
+TEST(LevelStars, ABonusTileShowsItsJobsStarsNotTheLevels) {
+  test::Harness h;
+  h.prefs.setInt("jeepLevelCompleted", 4);  // level 3 done: bonus 2 is open
+  h.prefs.setInt("sc.bonusStars.2", 2);
+  h.prefs.setInt(ResultCard::starsKey(2), 3);
+  LevelStars* ls = nullptr;
+  h.load("MainMenu", [&](Scene& s) {
+    GameObject& row = s.createObject("Stars");
+    ls = &row.addComponent<LevelStars>();
+    ls->level = 2;
+    ls->bonus = 2;
+    for (int k = 0; k < 3; ++k) ls->stars.push_back(Ref<GameObject>(&s.createObject("Star", &row.transform())));
+  });
+  h.frames(1);
+  EXPECT_TRUE(ls->stars[1]->activeSelf());
+  EXPECT_FALSE(ls->stars[2]->activeSelf());
+  // While the job is locked its row goes, as a locked level's does.
+  h.prefs.setInt("jeepLevelCompleted", 3);
+  h.load("MainMenu", [&](Scene& s) {
+    ls = &s.createObject("Stars").addComponent<LevelStars>();
+    ls->bonus = 2;
+  });
+  h.frames(1);
+  EXPECT_FALSE(ls->gameObject().activeSelf());
 }
 
 }  // namespace
@@ -103,6 +154,32 @@ TEST(PrefSlider, ShowsTheStoredValueAndStoresWhatThePlayerSets) {
   kept->setValue(0.8f, true);
   h.frames(1);
   EXPECT_FLOAT_EQ(h.prefs.getFloat("sc.effectsVolume", 0), 0.8f);
+}
+
+TEST(PrefToggle, ShowsTheStoredChoiceAndStoresATap) {
+  test::Harness h;
+  h.prefs.setInt("sc.ghost", 0);
+  Toggle* kept = nullptr;
+  Toggle* fresh = nullptr;
+  h.load("MainMenu", [&](Scene& s) {
+    auto make = [&](const char* key) {
+      GameObject& o = s.createObject(key);
+      Toggle& t = o.addComponent<Toggle>();
+      o.addComponent<PrefToggle>().key = key;
+      return &t;
+    };
+    kept = make("sc.ghost");
+    fresh = make("sc.other");
+  });
+  h.frames(1);
+  EXPECT_FALSE(kept->isOn());
+  EXPECT_TRUE(fresh->isOn());                // on by default
+  EXPECT_FALSE(h.prefs.hasKey("sc.other"));  // showing a default stores nothing
+  kept->tap();
+  fresh->tap();
+  h.frames(1);
+  EXPECT_EQ(h.prefs.getInt("sc.ghost", -1), 1);
+  EXPECT_EQ(h.prefs.getInt("sc.other", -1), 0);
 }
 
 }  // namespace

@@ -96,6 +96,13 @@ void buildMenu(Scene& s, bool levelsAuthoredActive) {
     o.getComponent<Toggle>()->onValueChanged.push_back({Ref<Behaviour>(&menu), t.handler, {}, true});
     wire(menu, t.field, o);
   }
+  if constexpr (std::is_same_v<C, MenuManager>) {
+    // A row of three buttons, Quit on the right.
+    auto& row = s.createObject("Buttons", &main.transform());
+    for (auto [name, x] : {std::pair{"Settings", -350.0f}, std::pair{"Play", 0.0f}, std::pair{"Quit", 350.0f}})
+      s.createObject(name, &row.transform()).template addComponent<Button>().rect.position.x = x;
+    wire(menu, "Quit_Button", *s.find("Canvas/Main/Buttons/Quit"));
+  }
   if constexpr (std::is_same_v<C, MainMenuScript>) {
     GameObject& a = addToggle("Automatic", "gearbox");
     a.getComponent<Toggle>()->onValueChanged.push_back({Ref<Behaviour>(&menu), "AutomaticGear", {}, true});
@@ -167,6 +174,28 @@ TYPED_TEST(MenuTest, FreshStoreShowsArrowsGoodAndHalfVolume) {
   EXPECT_FLOAT_EQ(this->slider().maxValue(), 1.0f);
   EXPECT_FLOAT_EQ(this->slider().value(), 0.5f);
   EXPECT_FLOAT_EQ(this->music().volume, 0.5f);
+  EXPECT_EQ(this->h.errors(), 0);
+}
+
+// A bonus tile stores its job and leaves "Level" as it was; a level tile afterwards plays the level
+// again, and stores no bonus key when none was chosen.
+TYPED_TEST(MenuTest, ABonusTileStoresItsJobAndALevelTileTakesItBack) {
+  constexpr bool manager = TestFixture::kManager;
+  const char* playLevel = manager ? "PlayLevel" : "StartLevelNo";
+  const char* playBonus = manager ? "PlayBonus" : "StartBonusNo";
+  this->openMenu();
+  this->call(playLevel, 3);
+  EXPECT_FALSE(this->h.prefs.hasKey("sc.bonusJob"));
+  this->openMenu();
+  this->call(playBonus, 2);
+  EXPECT_EQ(this->h.prefs.getInt("sc.bonusJob"), 2);
+  EXPECT_EQ(this->h.prefs.getInt("Level"), 3);
+  EXPECT_TRUE(this->active("Loading"));
+  EXPECT_FALSE(this->active("Levels"));
+  this->openMenu();
+  this->call(playLevel, 5);
+  EXPECT_EQ(this->h.prefs.getInt("sc.bonusJob"), 0);
+  EXPECT_EQ(this->h.prefs.getInt("Level"), 5);
   EXPECT_EQ(this->h.errors(), 0);
 }
 
@@ -284,6 +313,29 @@ TYPED_TEST(MenuTest, EscapeQuitsOnlyTheMenuManagerFromAnyPanel) {
   EXPECT_EQ(this->h.app.quits, this->kManager ? 2 : 0);
   this->call("Quit");
   EXPECT_EQ(this->h.app.quits, this->kManager ? 3 : 1);
+}
+
+// A page in a browser tab has nothing to quit to: no Quit button, and neither it nor Escape quits.
+TYPED_TEST(MenuTest, WhereThePlatformCannotQuitTheMenuOffersNoQuit) {
+  for (bool available : {false, true}) {  // a quit, once asked for, stays asked for
+    SCOPED_TRACE(available ? "can quit" : "cannot quit");
+    this->h.app.quitAvailable = available;
+    this->h.app.quits = 0;
+    this->openMenu();
+    if (this->kManager) {
+      EXPECT_EQ(this->obj("Canvas/Main/Buttons/Quit").activeSelf(), available);
+      // The two buttons left stand in the middle of the row, as far apart as before.
+      auto x = [&](const char* b) {
+        return this->obj(std::string("Canvas/Main/Buttons/") + b).template getComponent<Button>()->rect.position.x;
+      };
+      EXPECT_FLOAT_EQ(x("Settings"), available ? -350.0f : -175.0f);
+      EXPECT_FLOAT_EQ(x("Play"), available ? 0.0f : 175.0f);
+    }
+    this->pressEscape();
+    this->call("Quit");
+    EXPECT_EQ(this->h.app.quits, available ? (this->kManager ? 2 : 1) : 0);
+    EXPECT_EQ(this->h.engine.quitRequested(), available);
+  }
 }
 
 TYPED_TEST(MenuTest, StartTouchesAdvertsAndTimeScaleOnlyInTheMenuManager) {

@@ -116,19 +116,70 @@ TEST_F(ArmControls, TiltLimits) {
   frameWith({{kTiltUp, false}});
 }
 
-// A long frame carries the pipe from just above 1 to below 0, where the angle reads near 360:
-// tilting up is then blocked and tilting down goes on.
-TEST_F(ArmControls, EulerWrapNearZero) {
+// A long frame stops the pipe at level instead of carrying it below 0, where the angle would
+// read near 360 and block the way back up; a pipe found below level can still be raised.
+TEST_F(ArmControls, ALongFrameStopsTheTiltAtLevel) {
   setPipeYaw(1.5f);
   hold(kTiltDown, 1, 0.2f);
-  EXPECT_NEAR(pipeYaw(), 359.5f, 1e-3f);
-  hold(kTiltDown, 1, 0.2f);
-  EXPECT_NEAR(pipeYaw(), 357.5f, 1e-3f);
-  frameWith({{kTiltDown, false}});
+  EXPECT_NEAR(std::remainder(pipeYaw(), 360.0f), 0.0f, 1e-3f);
   int before = sounds();
-  hold(kTiltUp, 3, 0.2f);
-  EXPECT_NEAR(pipeYaw(), 357.5f, 1e-3f);
+  hold(kTiltDown, 2, 0.2f);
+  EXPECT_NEAR(std::remainder(pipeYaw(), 360.0f), 0.0f, 1e-3f);
   EXPECT_EQ(sounds(), before);
+  frameWith({{kTiltDown, false}});
+  hold(kTiltUp, 1, 0.2f);
+  EXPECT_NEAR(pipeYaw(), 2.0f, 1e-3f);
+  frameWith({{kTiltUp, false}});
+  setPipeYaw(-3.0f);
+  hold(kTiltUp, 1, 0.1f);
+  EXPECT_NEAR(std::remainder(pipeYaw(), 360.0f), -2.0f, 1e-3f);
+  frameWith({{kTiltUp, false}});
+}
+
+// Every control moves its part by the same amount per second of play at 10, 20, 30 and 60
+// frames a second, and a long frame's slide stops one step of a 60th past its limit.
+TEST_F(ArmControls, EveryMotionIsTheSamePerSecondAtAnyFrameRate) {
+  struct Motion {
+    const char* name;
+    KeyCode key;
+    float seconds;
+  };
+  const Motion motions[] = {{"turn", kTurnLeft, 1.0f},      {"tilt", kTiltUp, 1.0f},
+                            {"slide out", kSlideOut, 0.6f}, {"slide in", kSlideIn, 0.6f},
+                            {"head down", kHeadDown, 0.1f}, {"head up", kHeadUp, 0.1f}};
+  Transform& cockpit = part("Machine/Body/Turret");
+  auto pose = [&] {
+    return std::vector<float>{cockpit.eulerAngles().y, pipeYaw(), inner().localPosition().x, head().localPosition().z};
+  };
+  std::vector<std::vector<float>> moved[4];
+  const int rates[] = {60, 30, 20, 10};
+  for (int r = 0; r < 4; ++r) {
+    for (const Motion& m : motions) {
+      SCOPED_TRACE(std::string(m.name) + " at " + std::to_string(rates[r]) + " fps");
+      cockpit.setLocalEulerAngles({0, 90, 0});
+      setPipeYaw(10);
+      inner().setLocalPosition({-0.8f, 0, 0});
+      head().setLocalPosition({0, 0, 0.035f});
+      const float dt = 1.0f / static_cast<float>(rates[r]);
+      const std::vector<float> before = pose();
+      hold(m.key, static_cast<int>(std::lround(m.seconds * static_cast<float>(rates[r]))), dt);
+      frameWith({{m.key, false}}, dt);
+      std::vector<float> after = pose(), d(4);
+      for (int k = 0; k < 4; ++k) d[static_cast<std::size_t>(k)] = after[k] - before[k];
+      moved[r].push_back(d);
+      for (int k = 0; k < 4; ++k) EXPECT_NEAR(d[k], moved[0].at(moved[r].size() - 1)[k], 1e-3f) << "part " << k;
+    }
+  }
+  // The moves themselves, at 60: 10 degrees a second, 0.01 of a slide a 60th.
+  EXPECT_NEAR(moved[0][0][0], 10, 1e-3f);
+  EXPECT_NEAR(moved[0][1][1], 10, 1e-3f);
+  EXPECT_NEAR(moved[0][2][2], -0.36f, 1e-4f);
+  EXPECT_NEAR(moved[0][5][3], 0.06f, 1e-4f);
+
+  inner().setLocalPosition({-1.45f, 0, 0});
+  hold(kSlideOut, 1, 0.25f);  // fifteen steps' worth, from five steps short of the limit
+  EXPECT_NEAR(inner().localPosition().x, -1.51f, 1e-5f);
+  frameWith({{kSlideOut, false}});
 }
 
 TEST_F(ArmControls, FrozenGameStillSlidesButDoesNotTurn) {

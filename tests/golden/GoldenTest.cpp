@@ -1,55 +1,28 @@
-// Determinism across builds: a fixed physics run and one bot's trace, each reduced to a hash and
-// compared with the value stored in tests/golden/values.txt. Two runs of one build agreeing is
-// checked elsewhere; this catches a build (compiler, flags, library, a changed step) that plays
-// the same inputs differently.
+// Determinism across builds: the fingerprints of app/Fingerprint.h (the portable math, a fixed
+// physics run, every bot's trace) compared with the values stored in tests/golden/values.txt.
+// Two runs of one build agreeing is checked elsewhere, and the desktop and browser builds of one
+// tree agreeing by tests/cross-build.py; this catches a change of compiler, flags, library or
+// step that plays the same inputs differently from what was blessed.
 //
-// A change that is meant to move the physics or the bot's run (new tuning, a changed scene)
+// A change that is meant to move the physics or the bots' runs (new tuning, a changed scene)
 // changes the values; bless the new ones, and commit the file:
 //   SC_BLESS=1 SC_ASSETS=assets build/release/tests/test_golden     (from the source root)
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
+#include "app/Fingerprint.h"
 #include "app/Main.h"
-#include "engine/BulletWorld.h"
 #include "gameplay/GameRegistry.h"
-#include "platform/Physics.h"
 #include "tests/engine/TempDir.h"
-#include "tests/support/Harness.h"
-#include "vehicle/DrivingController.h"
 
 namespace sc {
 namespace {
-
-// FNV-1a, 64 bits.
-struct Hash {
-  std::uint64_t h = 1469598103934665603ull;
-  void bytes(const void* p, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-      h ^= static_cast<const unsigned char*>(p)[i];
-      h *= 1099511628211ull;
-    }
-  }
-  void f(float v) {
-    auto bits = std::bit_cast<std::uint32_t>(v);
-    bytes(&bits, sizeof bits);
-  }
-  void v3(Vec3 v) { f(v.x), f(v.y), f(v.z); }
-  void text(const std::string& s) { bytes(s.data(), s.size()); }
-  std::string hex() const {
-    std::ostringstream o;
-    o << std::hex << h;
-    return o.str();
-  }
-};
 
 const std::string kValues = SC_GOLDEN_FILE;
 
@@ -60,96 +33,47 @@ std::map<std::string, std::string> readValues() {
   return out;
 }
 
-// Compares with the stored value, or stores it with SC_BLESS=1.
-void expectGolden(const std::string& name, const std::string& value) {
+// Compares with the stored values, or stores them with SC_BLESS=1.
+void expectGolden(const std::map<std::string, std::string>& computed) {
   auto values = readValues();
   if (std::getenv("SC_BLESS")) {
-    values[name] = value;
+    for (auto& [name, value] : computed) {
+      values[name] = value;
+      std::printf("blessed %s %s in %s\n", name.c_str(), value.c_str(), kValues.c_str());
+    }
     std::ofstream out(kValues);
     for (auto& [n, v] : values) out << n << " " << v << "\n";
-    std::printf("blessed %s %s in %s\n", name.c_str(), value.c_str(), kValues.c_str());
     return;
   }
-  EXPECT_EQ(values[name], value) << "the " << name << " run no longer plays as it did; if that is meant, bless the new "
-                                 << "value: SC_BLESS=1 SC_ASSETS=assets build/release/tests/test_golden";
+  for (auto& [name, value] : computed)
+    EXPECT_EQ(values[name], value) << "the " << name << " run no longer plays as it did; if that is meant, bless the "
+                                   << "new value: SC_BLESS=1 SC_ASSETS=assets build/release/tests/test_golden";
 }
 
-// Boxes, spheres and capsules tumbling onto the ground and each other, and a truck-sized body on
-// four wheels driving through them with full throttle and a little steering.
+TEST(Golden, PortableMath) { expectGolden({{"math", mathFingerprint()}}); }
+
 TEST(Golden, FixedPhysicsRun) {
-  test::Harness h;
-  installBulletPhysics(h.engine);
-  h.load("Pile", [](Scene& s) {
-    auto& ground = s.createObject("Ground");
-    ground.transform().setPosition({0, -0.5f, 0});
-    ground.addComponent<BoxCollider>().size = {200, 1, 200};
-    for (int i = 0; i < 24; ++i) {
-      auto& o = s.createObject("Body " + std::to_string(i));
-      o.transform().setPosition({static_cast<float>(i % 4) * 0.9f - 1.5f, 1.0f + static_cast<float>(i / 4) * 1.1f,
-                                 8.0f + static_cast<float>(i % 3) * 0.3f});
-      o.transform().setEulerAngles({static_cast<float>(i) * 7.0f, static_cast<float>(i) * 13.0f, 0});
-      if (i % 3 == 0) o.addComponent<BoxCollider>().size = {0.8f, 0.6f, 0.9f};
-      else if (i % 3 == 1) o.addComponent<SphereCollider>().radius = 0.45f;
-      else o.addComponent<CapsuleCollider>();
-      o.addComponent<RigidBody>().mass = 1.0f + static_cast<float>(i % 5);
-    }
-    auto& car = s.createObject("Car");
-    car.transform().setPosition({0, 1.2f, -6});
-    car.addComponent<BoxCollider>().size = {2, 1, 4};
-    car.addComponent<RigidBody>().mass = 1500;
-    auto& drive = car.addComponent<DrivingController>();
-    drive.externalInput = true;
-    for (int w = 0; w < 4; ++w) {
-      auto& wheel = s.createObject("Wheel " + std::to_string(w), &car.transform());
-      wheel.transform().setLocalPosition({w % 2 ? 1.0f : -1.0f, -0.5f, w < 2 ? 1.5f : -1.5f});
-      (w < 2 ? drive.frontWheels : drive.rearWheels).push_back(Ref<Transform>(wheel.transform()));
-    }
-  });
-  auto car = h.engine.scene().find("Car")->getComponent<DrivingController>();
-  Hash hash;
-  for (int frame = 0; frame < 300; ++frame) {
-    car->throttleInput = frame < 200 ? 1.0f : 0.0f;
-    car->brakeInput = frame < 200 ? 0.0f : 1.0f;
-    car->steerInput = frame < 100 ? 0.2f : -0.1f;
-    h.frames(1);
-    for (auto& o : h.engine.scene().objects()) {
-      hash.v3(o->transform().position());
-      Quat q = o->transform().rotation();
-      hash.f(q.x), hash.f(q.y), hash.f(q.z), hash.f(q.w);
-    }
-  }
-  EXPECT_GT(h.engine.scene().find("Car")->transform().position().z, 5.0f);  // it drove into the pile
-  expectGolden("physics", hash.hex());
+  PhysicsRun run = physicsFingerprint();
+  EXPECT_GT(run.carZ, 5.0f);  // it drove into the pile
+  expectGolden({{"physics", run.hash}});
 }
 
-// The first level's bot through the menu to its win, as its trace lines say, without wall times.
-TEST(Golden, LevelOneBotTrace) {
+// Every bot through the menu to its win, as `sitecrew --headless --fingerprint` prints it.
+TEST(Golden, BotTraces) {
   resetGameStatics();
   test::TempDir dir;
-  const char* assets = std::getenv("SC_ASSETS");
-  ASSERT_TRUE(assets) << "run through ctest, which names the assets folder";
+  ASSERT_TRUE(std::getenv("SC_ASSETS")) << "run through ctest, which names the assets folder";
   std::ostringstream out, err;
-  int status = runMain({"--headless", "--script", std::string(assets) + "/bots/level01.scn", "--trace",
-                        dir / "trace.jsonl", "--data-dir", dir / "data"},
-                       nullptr, out, err);
+  int status = runMain({"--headless", "--fingerprint", "--data-dir", dir / "data"}, nullptr, out, err);
   resetGameStatics();
-  ASSERT_EQ(status, 0) << err.str();
-  std::ifstream in(dir / "trace.jsonl");
-  // The folders of this run are named as placeholders: they differ from run to run.
-  auto placeholders = [&](std::string text) {
-    for (auto [path, name] : {std::pair<std::string, std::string>{dir.path, "DIR"}, {assets, "ASSETS"}})
-      for (std::size_t at; (at = text.find(path)) != std::string::npos;) text.replace(at, path.size(), name);
-    return text;
-  };
-  Hash hash;
-  int lines = 0;
-  for (std::string line; std::getline(in, line); ++lines) {
-    auto j = nlohmann::json::parse(placeholders(line));
-    j.erase("wall_ms");
-    hash.text(j.dump());
-  }
-  EXPECT_GT(lines, 10);
-  expectGolden("bot-level01", hash.hex());
+  ASSERT_EQ(status, 0) << out.str() << err.str();
+  std::map<std::string, std::string> bots;
+  std::istringstream lines(out.str());
+  for (std::string word, name, value; lines >> word;)
+    if (word == "fingerprint" && lines >> name >> value && (name.rfind("level", 0) == 0 || name.rfind("bonus", 0) == 0))
+      bots["bot-" + name] = value;
+  EXPECT_GE(bots.size(), 18u) << out.str();  // the twelve levels and the six bonus jobs
+  expectGolden(bots);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "app/Options.h"
 #include "app/Runtime.h"
+#include "engine/MemoryPrefs.h"
 #include "frontend/KeyBindingPanel.h"
 #include "gameplay/GameRegistry.h"
 #include "gameplay/KeyBindings.h"
@@ -154,6 +155,29 @@ TEST_F(KeysPanel, AStoredValueThatIsNoKeyFallsBackToTheDefaultWithALogLine) {
   EXPECT_TRUE(engine().log().contains("sc.bind.accelerate: 'Escape'"));
   EXPECT_TRUE(engine().log().contains("sc.bind.steerLeft shares its key"));
   EXPECT_EQ(rt->prefs().getString(KeyBindings::prefKey(kBoomUp)), "Banana");  // left as it was until a choice
+}
+
+// What the warning quotes is what is stored: a number as a number, a text trimmed and escaped (a
+// stored value can be a megabyte long, or hold what a terminal takes as commands).
+TEST(KeyBindingsLoad, AWarningShowsTheStoredValueTrimmedAndEscaped) {
+  MemoryPrefs prefs;
+  Log log;
+  log.setEcho(false, false);
+  prefs.setInt(KeyBindings::prefKey(0), 5);
+  prefs.setFloat(KeyBindings::prefKey(1), 2.5f);
+  prefs.setString(KeyBindings::prefKey(2), "\x1b[2J\x1b[31mQ\nR");
+  prefs.setString(KeyBindings::prefKey(3), std::string(900 * 1024, 'Z'));
+  KeyBindings k;
+  k.load(prefs, &log);
+  EXPECT_EQ(k, KeyBindings());
+  EXPECT_TRUE(log.contains("sc.bind.accelerate: the number 5 is no key"));
+  EXPECT_TRUE(log.contains("sc.bind.brake: the number 2.5 is no key"));
+  EXPECT_TRUE(log.contains("sc.bind.steerLeft: '\\x1b[2J\\x1b[31mQ\\nR' is no key"));
+  EXPECT_TRUE(log.contains("sc.bind.steerRight: '" + std::string(64, 'Z') + "' (and 921536 bytes more) is no key"));
+  for (auto& l : log.lines()) {
+    EXPECT_LT(l.text.size(), 200u);
+    for (char c : l.text) EXPECT_GE(static_cast<unsigned char>(c), 0x20);
+  }
 }
 
 }  // namespace

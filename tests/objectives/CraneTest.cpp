@@ -183,14 +183,20 @@ TEST(DropPlace, EmptyCraneOrWrongTagPlacesNothing) {
   EXPECT_EQ(DP2::co, 0);
 }
 
-TEST(DropPlace, TwoEntriesBeforeThePlacementCountTwice) {
-  Drops<DP5> t(1);
+// A load that swings out of the place and back in before it is set down is one placement: two
+// would count a load twice, and could carry the counter past its target.
+TEST(DropPlace, TwoEntriesBeforeThePlacementCountOnce) {
+  Drops<DP5> t(2);
   t.hanging->setActive(true);
   t.w.enter(*t.places[0], *t.load);
+  t.w.exit(*t.places[0], *t.load);
   t.w.enter(*t.places[0], *t.load);
   t.w.seconds(1.05f);
-  EXPECT_EQ(DP5::co, 2);
-  t.w.seconds(3);
+  EXPECT_EQ(DP5::co, 1);
+  t.w.seconds(4);
+  EXPECT_FALSE(t.w.completed());
+  t.place(1);
+  t.w.seconds(3.1f);
   EXPECT_TRUE(t.w.completed());
 }
 

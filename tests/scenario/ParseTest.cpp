@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Scenario.h"
+#include "gameplay/BonusJobs.h"
 
 namespace sc {
 namespace {
@@ -217,6 +218,20 @@ TEST(ScenarioParse, LinesCommentsAndTheLevelHeader) {
   Script late;
   ASSERT_TRUE(parseScript("wait 1\n# level 3\n", late, errors));
   EXPECT_EQ(late.level, 0);  // only before the first command
+
+  // A bonus job's bot names its job; the demo and the bots' table go by the job's own number.
+  Script bonus;
+  ASSERT_TRUE(parseScript("# bonus 4\n# level 2\nwait 1\n", bonus, errors));
+  EXPECT_EQ(bonus.bonus, 4);
+  EXPECT_EQ(bonus.level, 0);
+  EXPECT_EQ(scriptJob(bonus, "anything.scn"), BonusJobs::demoId(4));
+  EXPECT_EQ(scriptJob(s, "bonus02.scn"), 7);
+  Script bare;
+  ASSERT_TRUE(parseScript("wait 1\n", bare, errors));
+  EXPECT_EQ(scriptJob(bare, "level07.scn"), 7);
+  EXPECT_EQ(scriptJob(bare, "bonus02.scn"), BonusJobs::demoId(2));
+  EXPECT_EQ(scriptJob(bare, "smoke.scn"), 0);
+  EXPECT_NE(BonusJobs::demoId(1), 12);  // past every level's number
 }
 
 // Every bad line is reported, with its number, and nothing is run.
@@ -293,6 +308,86 @@ TEST(ScenarioParse, BadLinesNameTheirLineAndProblem) {
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_EQ(errors[0].line, 1);
   EXPECT_EQ(errors[1].line, 3);
+}
+
+// Lines end at LF, CR LF or a lone CR alike.
+TEST(ScenarioParse, EveryKindOfLineEndEndsALine) {
+  for (const char* nl : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(nl)));
+    const std::string text = std::string("# level 3") + nl + "wait 1" + nl + nl + "tap A" + nl + "end" + nl;
+    Script s;
+    std::vector<ScriptError> errors;
+    ASSERT_TRUE(parseScript(text, s, errors)) << errors[0].message;
+    EXPECT_EQ(s.level, 3);
+    ASSERT_EQ(s.commands.size(), 3u);
+    EXPECT_EQ(s.commands[1].line, 4);
+    EXPECT_EQ(s.commands[2].kind, K::End);
+  }
+}
+
+// Any text written as a word reads back as itself: blanks, quotes, backslashes, line breaks and
+// the other control characters are escaped in double quotes.
+TEST(ScenarioParse, AWordWrittenForAScriptReadsBackAsItself) {
+  for (const std::string& text : std::vector<std::string>{
+           "plain", "two words", "a\"quote", "back\\slash", "#tag", "line\nbreak", "cr\rlf", "tab\there",
+           std::string("nul\0x", 5), "\x1b[31mred", "\x7f", "C:\\temp\\n", "\xc3\xa9t\xc3\xa9"}) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    const std::string w = scriptWord(text);
+    EXPECT_EQ(w.find_first_of("\n\r"), std::string::npos) << w;
+    Command c = one("set pref " + w + " " + w);
+    EXPECT_EQ(c.path, text);
+    EXPECT_EQ(std::get<std::string>(c.value), text);
+  }
+  EXPECT_EQ(scriptWord("plain"), "plain");
+  EXPECT_EQ(scriptWord("line\nbreak"), "\"line\\nbreak\"");
+}
+
+// What holds for a whole file: a command at least, a recording that says where it ends and how
+// many frames it plays, nothing after the end, and a bound on the game time it can take.
+TEST(ScenarioParse, WholeScriptsThatCannotBeTrusted) {
+  struct Case {
+    std::string text;
+    int line;
+    const char* problem;
+  };
+  const std::vector<Case> cases = {
+      {"", 1, "the script has no commands"},
+      {"# recorded by hand\n# nothing else\n", 2, "the script has no commands"},
+      {"recording 1\nwait 1\nexpect scene A\n", 3, "the recording has no 'end' line: it is cut short"},
+      {"recording 1\nwait 1\nend\n", 3, "a recording ends with 'end frames N'"},
+      {"recording 1\nwait 1\ntap A\nend frames 60\n", 4, "the commands play 61 frames, the end line says 60"},
+      {"recording 2\nend frames 0\n", 1, "a recording of format 2 is newer than this game reads (1)"},
+      {"recording one\nend frames 0\n", 1, "bad version 'one'"},
+      {"wait 1\nrecording 1\nend\n", 2, "'recording' must be the script's first command"},
+      {"wait 1\nend\n\n# done\nwait 1\n", 5, "a command after the script's end (line 2)"},
+      {"wait_until scene A timeout 5\nend frames 300\n", 2, "fixed-length commands only; line 1 waits"},
+      {"end frames\n", 1, "expected 'end' or 'end frames N'"},
+      {"end frames -1\n", 1, "expected 'end' or 'end frames N'"},
+      {"wait 10000\nwait 4400\nwait 1\n", 3, "the most is 14400 s"},
+      {"wait_until scene A timeout 1000000\n", 1, "can play 1000000 s of game time"},
+      {"drive_to 1 2 timeout 900000\n", 1, "the most is 14400 s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Script s;
+    std::vector<ScriptError> errors;
+    EXPECT_FALSE(parseScript(c.text, s, errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].line, c.line);
+    EXPECT_NE(errors[0].message.find(c.problem), std::string::npos) << errors[0].message;
+  }
+  Script s;
+  std::vector<ScriptError> errors;
+  ASSERT_TRUE(parseScript(
+      "recording 1\n# level 4\nwait 1\ntap A\nkey down J\nwait 10000\nwait 4398\nend frames 863941\n", s, errors))
+      << errors[0].message;
+  EXPECT_TRUE(s.recording);
+  EXPECT_EQ(s.level, 4);
+  EXPECT_EQ(s.maxFrames, 863941);
+  Script plain;
+  ASSERT_TRUE(parseScript("wait_until scene A timeout 5\nend\n", plain, errors));
+  EXPECT_FALSE(plain.recording);
+  EXPECT_EQ(plain.maxFrames, 300);
 }
 
 // The line a demo plays from: at most one, and the script knows which command it is.

@@ -2,6 +2,7 @@
 // with their line, and the trace of a run.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,23 @@ TEST_F(ScenarioTest, TheGameQuittingEndsTheRun) {
   EXPECT_EQ(early.line, 3);
   EXPECT_EQ(early.message, "test.scn:3: the game quit before this line");
   EXPECT_EQ(early.frames, 1);
+}
+
+// A host that stops the run (its window closed) fails it on the line under way, the last too.
+TEST_F(ScenarioTest, AHostThatStopsTheRunFailsItOnTheLineUnderWay) {
+  ScenarioRunner r(h.engine, *trace);
+  r.firstScene = "Game";
+  int frames = 0;
+  r.frameDriver = [&](const std::function<void()>& feed) {
+    h.engine.input().beginFrame();
+    feed();
+    h.engine.frame(ScenarioRunner::kFrameTime);
+    if (++frames == 5) r.stop("stopped: told to");
+  };
+  RunOutcome stopped = r.run(parse("load Game\nwait 10\n"));
+  EXPECT_FALSE(stopped.ok);
+  EXPECT_EQ(stopped.message, "test.scn:2: wait 10: stopped: told to");
+  EXPECT_EQ(stopped.frames, 5);
 }
 
 TEST_F(ScenarioTest, TheTraceRecordsLoadsPanelsResultsAdvertsAnalyticsAndPrefs) {

@@ -1,107 +1,17 @@
 // The browser build in headless Chromium on a phone's landscape screen with touch:
-//   node tests/web/browser-test.mjs SITE_DIR [--shots DIR] [--only NAME]
+//   node tests/web/browser-test.mjs SITE_DIR [--shots DIR] [--only NAME] [--desktop GAME]
 // Serves SITE_DIR on a free local port and plays the page as a player would, by touch, reading
 // the game's state through the page's status hook (window.siteCrewStatus). Exit status 0 when
-// every case passed.
-import { spawn } from 'node:child_process';
+// every case passed. With --desktop, a run recorded in the page is replayed by that desktop build
+// of the game, which must end it on the same frame, object for object.
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import puppeteer from 'puppeteer-core';
+import { check, closeAdvert, centreOf, Failure, menuShown, openLevels, openPage, parseArgs, prefsText, root, runCases, setHidden,
+         sleep, status, storeRecords, tap, waitFor } from './lib.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, '../..');
-const args = process.argv.slice(2);
-const site = args.find((a, i) => !a.startsWith('--') && !['--shots', '--only'].includes(args[i - 1]));
-const opt = (name) => { const i = args.indexOf(name); return i >= 0 ? args[i + 1] : null; };
-const shots = opt('--shots');
-const only = opt('--only');
-if (!site || !fs.existsSync(path.join(site, 'index.html'))) {
-  console.error('usage: node tests/web/browser-test.mjs SITE_DIR [--shots DIR] [--only NAME]');
-  process.exit(2);
-}
-if (shots) fs.mkdirSync(shots, { recursive: true });
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-class Failure extends Error {}
-function check(ok, what) { if (!ok) throw new Failure(what); }
-
-// ---- the server and the browser ----
-
-function serve(dir) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(process.execPath, [path.join(root, 'scripts/web-serve.mjs'), dir, '--port', '0'],
-                        { stdio: ['ignore', 'pipe', 'inherit'] });
-    let out = '';
-    child.stdout.on('data', (d) => {
-      out += d;
-      const m = out.match(/http:\/\/[^ ]+\//);
-      if (m) resolve({ url: m[0], stop: () => child.kill() });
-    });
-    child.on('exit', (code) => reject(new Error(`the server stopped (${code})`)));
-  });
-}
-
-const profiles = [];
-async function launch() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'sitecrew-chromium-'));
-  profiles.push(profile);
-  const flags = ['--headless=new', '--use-angle=swiftshader', '--use-gl=angle', '--enable-unsafe-swiftshader',
-                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                 '--no-first-run', '--disable-quic', '--autoplay-policy=user-gesture-required'];
-  if (process.getuid && process.getuid() === 0) flags.push('--no-sandbox');  // Chromium's sandbox refuses root
-  return puppeteer.launch({ executablePath: process.env.SC_CHROMIUM || '/usr/bin/chromium', headless: true,
-                            userDataDir: profile, args: flags, protocolTimeout: 120000 });
-}
-
-const phone = { width: 844, height: 390, isMobile: true, hasTouch: true, deviceScaleFactor: 3, isLandscape: true };
-
-async function openPage(browser, url, before) {
-  const page = await browser.newPage();
-  const log = [];
-  page.on('console', (m) => log.push(m.text()));
-  page.on('pageerror', (e) => log.push('page error: ' + e.message));
-  page.log = log;
-  await page.setViewport(phone);
-  if (before) await before(page);
-  await page.goto(url, { waitUntil: 'load' });
-  return page;
-}
-
-const status = (page) => page.evaluate(() => window.siteCrewStatus ? window.siteCrewStatus() : null);
-
-// With `closing`, a house advert card that opens meanwhile is closed by its button, as a player
-// would: the game stands still under it.
-async function waitFor(page, what, test, ms = 30000, closing = false) {
-  const until = Date.now() + ms;
-  let last = null;
-  while (Date.now() < until) {
-    last = await status(page);
-    if (last && test(last)) return last;
-    if (closing && last && last.advert) {
-      const k = last.page.css[0] / last.width;
-      await page.touchscreen.tap((last.advert.x + last.advert.w / 2) * k, (last.advert.y + last.advert.h / 2) * k);
-    }
-    await sleep(100);
-  }
-  throw new Failure(`${what}: not seen in ${ms / 1000} s; last status ${JSON.stringify(last).slice(0, 600)}`);
-}
-
-const menuShown = (s) => s.page.firstFrameAt !== null && s.scene === 'MainMenu' && s.controls.length > 0;
-
-// A control's centre in page (CSS) pixels: the status gives drawing-buffer pixels.
-function centreOf(s, name) {
-  const c = s.controls.find((k) => k.name === name);
-  check(c, `no control named ${name} on screen (${s.controls.map((k) => k.name).join(', ')})`);
-  const k = s.page.css[0] / s.width;
-  return { x: (c.x + c.w / 2) * k, y: (c.y + c.h / 2) * k };
-}
-
-async function tap(page, name) {
-  const p = centreOf(await status(page), name);
-  await page.touchscreen.tap(p.x, p.y);
-}
+const { site, shots, only, desktop } = parseArgs('tests/web/browser-test.mjs');
 
 // Distinct colours in a screenshot, counted on a coarse grid in a page of its own: a blank or
 // one-colour canvas has one or two.
@@ -130,19 +40,6 @@ async function shot(page, name) {
   return png;
 }
 
-// Closes a house advert card that is open, by its close button.
-async function closeAdvert(page, s) {
-  if (!s.advert) return s;
-  const k = s.page.css[0] / s.width;
-  await page.touchscreen.tap((s.advert.x + s.advert.w / 2) * k, (s.advert.y + s.advert.h / 2) * k);
-  return waitFor(page, 'the advert card closed', (t) => !t.advert);
-}
-
-// The level selection's buttons that can be played.
-function openLevels(s) {
-  return s.controls.filter((c) => /^Level ?\d+$/i.test(c.name) && c.usable).map((c) => Number(c.name.match(/\d+/)[0]));
-}
-
 // ---- the cases ----
 
 const cases = {};
@@ -158,6 +55,8 @@ cases['new player'] = async ({ browser, url }) => {
   const menu = await shot(page, 'menu');
   const n = await colours(browser, menu);
   check(n > 40, `the menu screenshot looks blank (${n} colours)`);
+  // A page in a tab has nothing to quit to.
+  check(!s.controls.some((c) => /quit/i.test(c.name)), 'the menu offers Quit in a browser tab');
 
   await tap(page, 'Play');
   s = await waitFor(page, 'the level selection', (t) => openLevels(t).length > 0);
@@ -197,6 +96,7 @@ cases['new player'] = async ({ browser, url }) => {
 
   await tap(page, 'Pause');
   s = await waitFor(page, 'the pause panel', (t) => t.panels.PausePanel === true && t.timeScale === 0);
+  if (s.advert) await shot(page, 'pause-advert');
   s = await closeAdvert(page, s);
   await shot(page, 'pause');
   await tap(page, s.controls.find((c) => /resume|continue/i.test(c.name)).name);
@@ -206,11 +106,7 @@ cases['new player'] = async ({ browser, url }) => {
 
   // A page sent to the background stands the game still as leaving the window does (no frame of
   // the level, no advert), and the pause panel is there when the player comes back.
-  const visibility = (hidden) => page.evaluate((h) => {
-    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
-    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
+  const visibility = (hidden) => setHidden(page, hidden);
   await visibility(true);
   await sleep(300);
   const away = await status(page);
@@ -228,13 +124,8 @@ cases['new player'] = async ({ browser, url }) => {
 cases['returning player'] = async ({ browser, url }) => {
   let page = await openPage(browser, url);
   await waitFor(page, 'the menu', menuShown);
-  // Progress as an earlier visit would have left it: three levels open.
-  await page.evaluate(() => new Promise((resolve, reject) => {
-    const FS = Module.FS;
-    FS.writeFile('/libsdl/sitecrew/prefs.json',
-      '{"format":"sitecrew-prefs","version":1,"entries":[\n{"k":"jeepLevelCompleted","t":"int","v":3}\n]}\n');
-    FS.syncfs(false, (e) => (e ? reject(e) : resolve()));
-  }));
+  // Progress as an earlier visit would have left it in the browser's storage: three levels open.
+  await storeRecords(page, { '/libsdl/sitecrew/prefs.json': { text: prefsText({ jeepLevelCompleted: 3 }) } });
   await page.reload({ waitUntil: 'load' });
   let s = await waitFor(page, 'the menu after a reload', menuShown);
   check(s.unlocked === 3, `stored progress should open 3 levels, the game read ${s.unlocked}`);
@@ -303,22 +194,31 @@ cases['offline'] = async ({ browser, url }) => {
 
 // What a player sees when the browser will not do its part.
 cases['faults'] = async ({ browser, url }) => {
-  // No WebGL2: a message, no game.
-  let page = await openPage(browser, url, (p) => p.evaluateOnNewDocument(() => {
-    const real = HTMLCanvasElement.prototype.getContext;
-    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
-      return kind === 'webgl2' ? null : real.call(this, kind, ...rest);
-    };
-  }));
+  // No WebGL2: a message, no game. A browser without it at all is told at once; one that has it
+  // but will not make a context (a GPU it keeps off) once the game finds it cannot draw.
+  let page = await openPage(browser, url, (p) => p.evaluateOnNewDocument(() => { delete window.WebGL2RenderingContext; }));
   await sleep(500);
   let text = await page.$eval('#problem', (e) => (e.hidden ? '' : e.textContent));
   check(/WebGL2/.test(text), `no message about WebGL2: '${text}'`);
   check(await page.evaluate(() => !window.Module), 'the game started without WebGL2');
   await page.close();
+  page = await openPage(browser, url, (p) => p.evaluateOnNewDocument(() => {
+    const real = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === 'webgl2' ? null : real.call(this, kind, ...rest);
+    };
+  }));
+  await page.waitForSelector('#problem:not([hidden])', { timeout: 60000 });
+  text = await page.$eval('#problem-text', (e) => e.textContent);
+  check(/WebGL2/.test(text), `no message about WebGL2 when no context can be made: '${text}'`);
+  check((await status(page)).page.firstFrameAt === null, 'a frame was drawn without a context');
+  await page.close();
 
-  // The data fails to download once: a message with a button that tries again.
+  // The data fails to download once: a message with a button that tries again. (A profile of
+  // its own: the page above left an offline copy that would answer instead of the network.)
   let failed = 0;
-  page = await openPage(browser, url, async (p) => {
+  const fresh = await browser.createBrowserContext();
+  page = await openPage(fresh, url, async (p) => {
     await p.setRequestInterception(true);
     p.on('request', (r) => {
       if (r.url().endsWith('/sitecrew.data') && failed === 0) { failed++; r.abort('internetdisconnected'); } else r.continue();
@@ -345,29 +245,213 @@ cases['faults'] = async ({ browser, url }) => {
   await page.close();
 };
 
+// A newcomer's first crane job, by touch only: level 2 from its link, the truck driven to its bay
+// on the on-screen arrows and pedals, the crane stood, and every load placed by holding whichever
+// pad button pulses, as the crane's guide shows; for the loads after the first, the guide is
+// asked for again from the pause panel.
+const LEVEL2_ROUTE = [  // where the road goes: into the house lot and onto the yellow bay
+  { x: 52, z: 117, kmh: 22, within: 4 }, { x: 60, z: 132, kmh: 12, within: 3 },
+  { x: 60, z: 146, kmh: 9, within: 2 }, { x: 60, z: 150, kmh: 5, within: 1.5 },
+];
+
+// Holds at most one on-screen control at a time, by name; null lets go.
+function oneFinger(page) {
+  let held = null, finger = null;
+  return {
+    get held() { return held; },
+    async hold(s, name) {
+      if (name === held) return;
+      if (finger) { await finger.end(); finger = null; }
+      held = name;
+      if (name) { const p = centreOf(s, name); finger = await page.touchscreen.touchStart(p.x, p.y); }
+    },
+  };
+}
+
+async function driveByTouch(page, route) {
+  const steer = oneFinger(page), pedal = oneFinger(page);
+  try {
+    for (const w of route) {
+      const until = Date.now() + 90000;
+      for (;;) {
+        check(Date.now() < until, `the truck did not reach (${w.x}, ${w.z})`);
+        const s = await status(page);
+        const v = s.vehicle;
+        const d = Math.hypot(w.x - v.x, w.z - v.z);
+        if (d <= w.within) break;
+        let err = Math.atan2(w.x - v.x, w.z - v.z) * 180 / Math.PI - v.heading;
+        err = ((err % 360) + 540) % 360 - 180;
+        await steer.hold(s, Math.abs(err) < 4 ? null : (err > 0 ? 'Right' : 'Left'));
+        const kmh = v.speed * 1.2, want = Math.min(w.kmh, 4 + d * 2.5);
+        await pedal.hold(s, kmh < want - 1 ? 'Throttle' : (kmh > want + 3 ? 'Brake' : null));
+      }
+    }
+    await steer.hold(null, null);
+    for (;;) {  // to a stop on the bay
+      const s = await status(page);
+      if (Math.abs(s.vehicle.speed * 1.2) < 0.5) break;
+      await pedal.hold(s, 'Brake');
+    }
+  } finally { await steer.hold(null, null); await pedal.hold(null, null); }
+}
+
+// Holds the pulsing pad button until none pulses or `done` says so. A button that keeps giving
+// way to its opposite (the hook past the point, and back) is tapped, ever shorter, rather than held.
+async function followThePulse(page, done, ms) {
+  const finger = oneFinger(page);
+  const opposite = { 'Rotate Left': 'Rotate Right', 'Arm Out': 'Arm In', 'Hook Up': 'Hook Down', 'Boom Up': 'Boom Down' };
+  for (const [a, b] of Object.entries(opposite)) opposite[b] = a;
+  let last = null, tapMs = 0;
+  const until = Date.now() + ms, seen = [];
+  try {
+    for (;;) {
+      const s = await status(page);
+      if (done(s)) return s;
+      check(!s.panels.GameOver, `the level was lost; guide at ${s.guide}, pulses ${seen.join(' ')}`);
+      if (Date.now() >= until) {
+        await shot(page, 'crane-stuck');
+        throw new Failure(`the job did not get done by following the pulse; guide at ${s.guide}, pulses ${seen.join(' ')}`);
+      }
+      if (s.advert) { await closeAdvert(page, s); continue; }
+      const marked = s.controls.find((c) => c.marked);
+      const name = marked ? marked.name : null;
+      if (!seen.length || seen[seen.length - 1].split('@')[0] !== String(name))
+        seen.push(`${name}@${((Date.now() - until + ms) / 1000).toFixed(1)}s`);
+      if (name && last && opposite[name] === last) tapMs = tapMs ? Math.max(30, tapMs / 2) : 200;
+      if (name) last = name;
+      if (name && tapMs) {
+        await finger.hold(s, name);
+        await sleep(tapMs);
+        await finger.hold(s, null);
+      } else {
+        await finger.hold(s, name);
+        await sleep(40);
+      }
+    }
+  } finally { await finger.hold(null, null); }
+}
+
+cases['crane by touch'] = async ({ browser, url }) => {
+  const page = await openPage(browser, url + '?level=2&ads=off');
+  let s = await waitFor(page, 'level 2 with the crane truck', (t) => t.vehicle && t.controls.some((c) => c.name === 'Stand'),
+                        60000, true);
+  await driveByTouch(page, LEVEL2_ROUTE);
+  await tap(page, 'Stand');
+  s = await waitFor(page, 'the operator pad and the guide', (t) => t.controls.some((c) => c.name === 'Hook Down') && t.guide);
+  await shot(page, 'crane-stand');
+  // The first load with the guide it shows by itself, the others with it asked for again.
+  for (let load = 1; load <= 3; ++load) {
+    if (load > 1) {
+      await tap(page, 'Pause');
+      s = await waitFor(page, 'the pause panel', (t) => t.panels.PausePanel === true);
+      await tap(page, 'Guide');
+      s = await waitFor(page, 'the guide again', (t) => t.guide && t.timeScale > 0);
+    }
+    s = await followThePulse(page, (t) => t.guide === 'DONE' || t.panels.LevelComplete, 120000);
+    await shot(page, `crane-load-${load}`);
+    s = await waitFor(page, 'the guide done', (t) => !t.guide || t.panels.LevelComplete, 15000);
+    check(!s.panels.GameOver, `the level was lost at load ${load}`);
+  }
+  s = await waitFor(page, 'the level complete', (t) => t.panels.LevelComplete === true, 20000);
+  await shot(page, 'crane-complete');
+  await page.close();
+};
+
+// A level played by touch in the page, written down by the game as it went, replays on the
+// desktop build to the same end: the same frame, every object where the page had it.
+cases['recording replays on the desktop'] = async ({ browser, url }) => {
+  if (!desktop) return;
+  check(fs.existsSync(desktop), `no desktop build at ${desktop}`);
+  const page = await openPage(browser, url);
+  let s = await waitFor(page, 'the menu', menuShown);
+  await tap(page, 'Play');
+  s = await waitFor(page, 'the level selection', (t) => openLevels(t).length > 0);
+  await tap(page, s.controls.find((c) => openLevels({ controls: [c] })[0] === 1).name);
+  s = await waitFor(page, 'level 1 with its truck', (t) => t.vehicle && t.panels && 'PausePanel' in t.panels &&
+                    t.controls.some((c) => /throttle|gas|accel/i.test(c.name)), 60000, true);
+  s = await closeAdvert(page, s);
+  const start = s.vehicle;
+  // The pedal held, a turn with a second finger, a pause and a resume, the pedal again.
+  const pedal = centreOf(s, s.controls.find((c) => /throttle|gas|accel/i.test(c.name)).name);
+  let finger = await page.touchscreen.touchStart(pedal.x, pedal.y);
+  const moved = await waitFor(page, 'the truck moving', (t) => t.vehicle &&
+    Math.hypot(t.vehicle.x - start.x, t.vehicle.z - start.z) > 4, 30000);
+  const right = centreOf(moved, 'Right');
+  const second = await page.touchscreen.touchStart(right.x, right.y);
+  await sleep(700);
+  await second.end();
+  await finger.end();
+  await tap(page, 'Pause');
+  s = await waitFor(page, 'the pause panel', (t) => t.panels.PausePanel === true && t.timeScale === 0);
+  s = await closeAdvert(page, s);
+  await sleep(500);  // an advert the pause asks for comes up first
+  s = await closeAdvert(page, await status(page));
+  await tap(page, s.controls.find((c) => /resume|continue/i.test(c.name)).name);
+  s = await waitFor(page, 'the pause panel gone', (t) => t.panels.PausePanel === false, 30000, true);
+  s = await closeAdvert(page, s);
+  s = await waitFor(page, 'the game going on', (t) => t.timeScale > 0, 30000, true);
+  finger = await page.touchscreen.touchStart(pedal.x, pedal.y);
+  await sleep(800);
+  await finger.end();
+  await sleep(300);
+  const rec = await page.evaluate(() => window.siteCrewRecording());
+  await page.close();
+  check(rec && rec.level === 1 && rec.text, `no recording of level 1 from the page: ${JSON.stringify(rec).slice(0, 300)}`);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'sitecrew-replay-'));
+  try {
+    fs.writeFileSync(path.join(dir, 'run.scn'), rec.text);
+    if (shots) fs.writeFileSync(path.join(shots, 'page-run.scn'), rec.text);
+    const r = spawnSync(desktop, ['--headless', '--script', path.join(dir, 'run.scn'), '--trace',
+                                  path.join(dir, 'trace.jsonl'), '--data-dir', path.join(dir, 'data')],
+                        { cwd: root, encoding: 'utf8' });
+    check(r.status === 0, `the desktop build did not play the page's run to its end (exit ${r.status}): ${r.stderr}`);
+    const lines = fs.readFileSync(path.join(dir, 'trace.jsonl'), 'utf8').trim().split('\n').map((l) => JSON.parse(l));
+    const end = lines[lines.length - 1];
+    check(end.kind === 'end' && end.state === rec.state,
+          `the desktop build ended the page's run (${end.frames} frames) in another state: ${end.state}, the page ${rec.state}`);
+  } finally { fs.rmSync(dir, { recursive: true, force: true }); }
+};
+
+// A run a player shares plays in the page as a watched demo, from a dropped file or from a link
+// that carries it; a run of other scenes is refused with a word that says so.
+cases['shared runs'] = async ({ browser, url }) => {
+  // A bot is a run of the game too (it names no scenes, so it plays anywhere).
+  const run = fs.readFileSync(path.join(root, 'assets/bots/level02.scn'), 'utf8');
+  let page = await openPage(browser, url);
+  let s = await waitFor(page, 'the menu', menuShown);
+  const refused = await page.evaluate((t) => window.siteCrewWatchRun(t, 'old.scn'),
+                                      '# scenes 0000000000000000\n' + run);
+  check(/another version of the game's scenes/.test(refused), `a run of other scenes was not refused: '${refused}'`);
+  const toastText = await page.$eval('#toast', (e) => (e.hidden ? '' : e.textContent));
+  check(/cannot be played/.test(toastText), `the player was not told: '${toastText}'`);
+  // Dropped on the page.
+  await page.evaluate((t) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([t], 'level02.scn', { type: 'text/plain' }));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, run);
+  s = await waitFor(page, 'the dropped run playing as a demo', (t) => t.demo && t.demo.playing && t.demo.level === 2);
+  await shot(page, 'shared-run');
+  // A link carrying the run: the page makes one of a kept best run, and a new page plays it.
+  await page.evaluate((t) => Module.FS.writeFile('/libsdl/sitecrew/best-level02.scn', t), run);
+  const link = await page.evaluate(() => window.siteCrewRunLink(2));
+  check(link && link.includes('#run='), `no link made of a kept run: ${link}`);
+  check(await page.evaluate(() => window.siteCrewRunLink(7)) === null, 'a link made of a run not kept');
+  // When the game keeps a best run the page offers to share it.
+  await page.evaluate(() => Module.siteCrewRunKept(2));
+  const offer = await page.$eval('#toast', (e) => (e.hidden ? '' : e.innerText));
+  check(/best run of level 2 is kept/.test(offer) && /Share/.test(offer), `no offer to share a kept run: '${offer}'`);
+  await shot(page, 'run-kept');
+  await page.close();
+  page = await openPage(browser, link);
+  await waitFor(page, 'the linked run playing as a demo', (t) => t.demo && t.demo.playing && t.demo.level === 2, 60000);
+  await page.close();
+  page = await openPage(browser, url + '#run=notarun');
+  await waitFor(page, 'the menu', menuShown);
+  await page.waitForFunction(() => /does not carry a run/.test(document.getElementById('toast').textContent), { timeout: 10000 });
+  await page.close();
+};
+
 // ---- run ----
 
-const server = await serve(site);
-let failures = 0;
-try {
-  for (const [name, run] of Object.entries(cases)) {
-    if (only && name !== only) continue;
-    // Each case starts from a fresh browser profile (no storage, no service worker).
-    const browser = await launch();
-    const t0 = Date.now();
-    try {
-      await run({ browser, url: server.url });
-      console.log(`pass  ${name} (${((Date.now() - t0) / 1000).toFixed(1)} s)`);
-    } catch (e) {
-      failures++;
-      console.log(`FAIL  ${name}: ${e instanceof Failure ? e.message : e.stack}`);
-      for (const p of await browser.pages()) if (p.log && p.log.length) console.log('  page said:\n    ' + p.log.slice(-15).join('\n    '));
-    } finally {
-      await browser.close();
-    }
-  }
-} finally {
-  server.stop();
-  for (const p of profiles) fs.rmSync(p, { recursive: true, force: true });
-}
-process.exit(failures ? 1 : 0);
+await runCases(cases, { site, only });

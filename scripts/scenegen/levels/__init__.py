@@ -4,6 +4,9 @@ level setup activates it), the vehicle's spawn pose and the time limit:
     {"root": obj("Level 2", active=False, children=[...]),
      "pos": (x, y, z), "rot": (0, yaw, 0), "timer": (minutes, seconds)}
 
+and, where a level adds to the operator HUD, "operator_hud": [widgets] (authored inactive; the
+level's root shows them when it starts).
+
 Paths inside a level's content are scene paths ("Levels/Level 2/Drop Place 1"). The helpers here
 are shared by the levels: spawn heights, route signs, arrows painted on the road, goal markers,
 hint labels. A countdown of m minutes and s seconds (s > 0) runs out after s + 59 m seconds, and
@@ -17,6 +20,7 @@ import vehicles
 from common import mesh, obj, prefab, widget, rect, ui
 
 COUNT = 12
+BONUS_COUNT = 6
 
 # What hangs on the crane on each crane level (vehicles.LOAD_LOOKS); the crate elsewhere.
 LOAD_LOOK = {2: "Look Sheets", 3: "Look Beam", 4: "Look Bricks", 5: "Look Bin", 7: "Look Bin",
@@ -66,7 +70,7 @@ def hint(name, text, active=None):
     plate = dict(r)
     plate["raycastTarget"] = False
     chip = rect(anchor=(0.5, 1), pivot=(0, 1), pos=(112, -12), size=(90, 90))
-    return ui(name, [widget("Canvas", None, referenceSize=[1280, 720]),
+    return ui(name, [widget("Canvas", None, referenceSize=[1280, 720], stayUnderBanners=True),
                      {"type": "HintStrip", "full": "./Text", "chip": "./Chip", "fullSeconds": 6}], [
         ui("Text", [
             widget("Image", plate, sprite="HudPanel", cornerRadius=20),
@@ -85,6 +89,54 @@ def crane_placeholder(n, x, z, yaw, timer=(3, 0)):
     by a yard (see city.LOTS) and a time limit."""
     return {"root": obj("Level %d" % n, active=False), "pos": (x, spawn_y("crane"), z), "rot": (0, yaw, 0),
             "timer": timer}
+
+
+def build_bonus():
+    """The bonus jobs (levels/bonusNN.py), bonus 1 first; each as a level, with the extra keys of
+    levels/bonus_common.py."""
+    out = []
+    for n in range(1, BONUS_COUNT + 1):
+        mod = importlib.import_module("levels.bonus%02d" % n)
+        out.append(mod.build())
+    return out
+
+
+# The places a level's job is done at, when it has no drop places: its last stops.
+_GOAL_NAMES = ("Hand Over", "Final Point", "Destination", "Unload Stop")
+
+
+def job_centre(root):
+    """Where a level's job is, for the camera that turns round it when the level is won: between
+    the crane's bay and its drop places, or the middle of the truck's last stops."""
+    stands, drops, goals = [], [], []
+
+    def walk(o, ox, oz):
+        p = o.get("position", [0, 0, 0])
+        x, z = ox + p[0], oz + p[2]
+        types = [c.get("type", "") for c in o.get("components", [])]
+        name = o.get("name", "")
+        if name == "Stand Mark":
+            stands.append((x, z))
+        elif any(t.startswith("DP") for t in types):
+            drops.append((x, z))
+        elif name in _GOAL_NAMES:
+            goals.append((x, z))
+        for c in o.get("children", []):
+            walk(c, x, z)
+
+    for c in root.get("children", []):
+        walk(c, 0, 0)
+
+    def mean(ps):
+        return (sum(p[0] for p in ps) / len(ps), sum(p[1] for p in ps) / len(ps))
+    if stands and drops:
+        (sx, sz), (dx, dz) = mean(stands), mean(drops)
+        return ((sx + dx) / 2, 0, (sz + dz) / 2)
+    pts = goals or stands
+    if not pts:
+        raise ValueError("%s has no job to turn the win camera round" % root.get("name"))
+    x, z = mean(pts)
+    return (x, 0, z)
 
 
 def build_all():

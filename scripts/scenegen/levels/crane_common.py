@@ -101,6 +101,8 @@ assets.material("CraneGhost", "#8fd8ff55", emission="#10506a", transparent=True)
 assets.material("CraneDropGlow", "#ffd21f40", emission="#8a6a00", transparent=True)
 assets.material("CranePickGlow", "#22d36a60", emission="#0f7a3a", transparent=True)
 assets.material("CranePickArrow", "#3ee07a", emission="#147a3c")
+# A drop place with the hanging load inside it: lit up green.
+assets.material("CraneDropLit", "#3ee07a70", emission="#1fb04f", transparent=True)
 
 
 # ---- prefabs -------------------------------------------------------------------------------
@@ -251,9 +253,10 @@ def pickup(name, stand, x, z, luggage_dest, visual=None, size=(2.6, 2.4, 2.6), y
     stand.check(name, x, z, y + min(size[1] * 0.5, 1.5))
     cls = behaviour("CraneTriggered4" if four else "CraneTriggered", craneLuggage=LOAD,
                     destinationPoint=luggage_dest)
+    mark = behaviour("CraneMark", drop=False)
     kids = list(visual or [])
     kids.append(prefab(prefabs()["pick"], "Mark", (0, 0, 0) if mark_y is None else (0, mark_y, 0)))
-    return trigger_box(name, (x, y, z), size, [cls], euler=(0, yaw, 0), children=kids)
+    return trigger_box(name, (x, y, z), size, [cls, mark], euler=(0, yaw, 0), children=kids)
 
 
 def drop(name, stand, cls, x, z, placed, y=0, size=(2.8, 2.4, 2.8), skin=None, yaw=0, column=None):
@@ -268,7 +271,8 @@ def drop(name, stand, cls, x, z, placed, y=0, size=(2.8, 2.4, 2.8), skin=None, y
     if column is not None:
         over = {"Column": {"position": [0, column / 2, 0], "scale": [2.7, column, 2.7]},
                 "Arrow Spin": {"position": [0, column + 0.9, 0]}}
-    return trigger_box(name, (x, y, z), size, [behaviour(cls, **fields)], euler=(0, yaw, 0), active=False,
+    mark = behaviour("CraneMark", drop=True, glow=["./Mark/Pad", "./Mark/Column"], lit="CraneDropLit")
+    return trigger_box(name, (x, y, z), size, [behaviour(cls, **fields), mark], euler=(0, yaw, 0), active=False,
                        children=[prefab(prefabs()["drop"], "Mark", overrides=over)])
 
 

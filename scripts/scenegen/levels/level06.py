@@ -32,6 +32,8 @@ def road_works():
     for k, z in enumerate((-10, -14, -18)):
         kids.append(prefab(city.P["cone"], "Cone %d" % k, (AVENUE - 6.0 + k * 1.6, city.GROUND_TOP, z)))
     kids.append(prefab(city.P["site_sign"], "Works Sign", (AVENUE - 9.5, 0, 16), (0, 270, 0)))
+    # The closed lane, for the goal arrow: from the cones to the barrels' far end.
+    kids.append(obj("Closed Lane", (LANE_S, 0, -44), scale=(city.ROAD_HALF, 1, 68)))
     return obj("Road Works", children=kids)
 
 
