@@ -12,6 +12,7 @@
 #include "app/Trace.h"
 #include "engine/MemoryPrefs.h"
 #include "engine/Paths.h"
+#include "gameplay/BonusJobs.h"
 #include "gameplay/GameRegistry.h"
 #include "gameplay/GameSettings.h"
 #include "gameplay/PrefKeys.h"
@@ -26,19 +27,7 @@ struct DemoDirector::Kept {
   void putBack() const { statics.putBack(); }
 };
 
-namespace {
-
-// "# level 7" in the script, else the number in the file name ("level07.scn").
-int levelOf(const Script& script, const std::string& fileName) {
-  if (script.level > 0) return script.level;
-  std::string digits;
-  for (char ch : fileName)
-    if (ch >= '0' && ch <= '9') digits += ch;
-    else if (!digits.empty()) break;
-  return !digits.empty() && digits.size() < 4 ? std::stoi(digits) : 0;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 DemoDirector::DemoDirector(Runtime& home, const Options& options) : home_(home), options_(options) {
   options_.level = 0;
@@ -57,7 +46,7 @@ DemoDirector::DemoDirector(Runtime& home, const Options& options) : home_(home),
     std::vector<ScriptError> errors;
     // Only a bot that parses and marks where its level starts can play as a demo.
     if (!in || !parseScript(text.str(), bot.script, errors) || bot.script.levelStart < 0) continue;
-    const int level = levelOf(bot.script, bot.script.name);
+    const int level = scriptJob(bot.script, bot.script.name);
     if (level > 0 && !bots_.count(level)) bots_.emplace(level, std::move(bot));
   }
   home_.engine().services().demos = this;
@@ -150,17 +139,19 @@ bool DemoDirector::play(const Script& script, int level, Kind kind, ScenarioStep
     guest_ = std::make_unique<Runtime>(options_, Runtime::Guest{});
     // Drawn at the quality the player's device runs at (the engine's, not a stored choice).
     guest_->engine().setQualityLevel(home_.engine().qualityLevel(), true);
-    if (guest_->registerScenes() == 0 || !guest_->engine().hasScene(kLevelScene))
+    const char* scene = BonusJobs::isBonusDemo(level) ? BonusJobs::kScene : kLevelScene;
+    if (guest_->registerScenes() == 0 || !guest_->engine().hasScene(scene))
       throw std::runtime_error("the game's scenes did not load");
     trace_ = std::make_unique<Trace>(guest_->engine());
     trace_->setKeepLines(false);
     Prefs& store = guest_->prefs();
     auto setUp = [&store, level] {
-      if (level > 0) store.setInt(PrefKeys::Level, level);
+      if (BonusJobs::isBonusDemo(level)) store.setInt(PrefKeys::BonusJob, level - BonusJobs::kDemoBase);
+      else if (level > 0) store.setInt(PrefKeys::Level, level);
     };
     setUp();
     runner_ = std::make_unique<ScenarioRunner>(guest_->engine(), *trace_);
-    runner_->firstScene = kLevelScene;
+    runner_->firstScene = scene;
     // `fresh` in a guest's store: it starts over, on the demo's level.
     runner_->freshData = [&store, setUp] {
       if (auto* m = dynamic_cast<MemoryPrefs*>(&store)) m->clear();

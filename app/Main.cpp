@@ -25,7 +25,7 @@ int runHeadless(const Options& options, const std::string& dataDir, std::ostream
   }
   if (!options.script.empty()) return runScriptHeadless(options, dataDir, out, err);
   // Nothing asked for but a headless run: play the bots.
-  if (options.level == 0 && options.frames < 0) return runBots(options, out, err);
+  if (options.level == 0 && options.bonus == 0 && options.frames < 0) return runBots(options, out, err);
   // Nothing here may open a browser window on a build machine.
   Runtime rt(options, dataDir, SystemApp::logOnly);
   for (const auto& [flag, given] :
@@ -35,7 +35,7 @@ int runHeadless(const Options& options, const std::string& dataDir, std::ostream
     out << "sitecrew: no scenes are registered yet; nothing to run\n";
     return 0;
   }
-  if (options.level > 0) rt.prefs().setInt(PrefKeys::Level, options.level);
+  rt.storeStartJob();
   const std::string first = rt.firstScene();
   rt.engine().loadSceneNow(first);
   const int frames = options.frames > 0 ? options.frames : 600;

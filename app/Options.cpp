@@ -57,6 +57,7 @@ const std::vector<OptionDef>& optionDefs() {
        "~/.local/share/sitecrew)",
        text(&Options::dataDir)},
       {"--level", "N", "start level N (1 to 12) at once", intIn(&Options::level, 1, 12)},
+      {"--bonus", "N", "start bonus job N (1 to 6) at once", intIn(&Options::bonus, 1, 6)},
       {"--verbose", nullptr, "print every log line", flag(&Options::verbose)},
       {"--frames", "N", "stop after N frames (headless runs stop after 600 by default)",
        intIn(&Options::frames, 1, 100000000)},

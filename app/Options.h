@@ -9,6 +9,7 @@ struct Options {
   bool headless = false;
   std::string dataDir;  // empty: the default data folder
   int level = 0;        // 0: none given; else 1..12, stored as "Level" before the game scene
+  int bonus = 0;        // 0: none given; else bonus job 1..6, stored as sc.bonusJob likewise
   bool verbose = false;
   int frames = -1;  // -1: run until quit
   std::string screenshot;

@@ -39,12 +39,13 @@ SessionRecorder::SessionRecorder(Engine& engine)
       keys_(static_cast<std::size_t>(KeyCode::Count), false),
       pad_(static_cast<std::size_t>(KeyCode::Count), false) {}
 
-void SessionRecorder::begin(const Prefs& prefs, const std::string& firstScene, int level) {
+void SessionRecorder::begin(const Prefs& prefs, const std::string& firstScene, int level, int bonus) {
   head_.clear();
   head_.push_back("recording " + std::to_string(kRecordingVersion));
   head_.push_back("# A run of Site Crew, recorded frame by frame. It plays back, in a window or not:");
   head_.push_back("#   sitecrew --script THIS_FILE        sitecrew --headless --script THIS_FILE");
-  if (level > 0) head_.push_back("# level " + std::to_string(level));
+  if (bonus > 0) head_.push_back("# bonus " + std::to_string(bonus));
+  else if (level > 0) head_.push_back("# level " + std::to_string(level));
   head_.push_back(scenesLine());  // it plays the same only on these scenes
   head_.push_back("fresh");
   if (auto* m = dynamic_cast<const MemoryPrefs*>(&prefs)) {

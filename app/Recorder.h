@@ -30,7 +30,7 @@ class SessionRecorder {
   explicit SessionRecorder(Engine& engine);
 
   // The store's values as they are before the first scene loads, and that scene.
-  void begin(const Prefs& prefs, const std::string& firstScene, int level);
+  void begin(const Prefs& prefs, const std::string& firstScene, int level, int bonus = 0);
 
   // What the player did that the keys do not show; each lands in the frame about to run.
   void click(const Widget& w);

@@ -7,6 +7,7 @@
 #include "engine/NullAdverts.h"
 #include "engine/Paths.h"
 #include "engine/SceneFile.h"
+#include "gameplay/BonusJobs.h"
 #include "gameplay/GameRegistry.h"
 #include "gameplay/GameSettings.h"
 #include "gameplay/PrefKeys.h"
@@ -97,8 +98,18 @@ int Runtime::registerScenes() {
   return static_cast<int>(sceneNames_.size());
 }
 
+void Runtime::storeStartJob() {
+  if (options_.bonus > 0) {
+    prefs().setInt(PrefKeys::BonusJob, options_.bonus);
+  } else if (options_.level > 0) {
+    prefs().setInt(PrefKeys::Level, options_.level);
+    if (prefs().getInt(PrefKeys::BonusJob, 0) != 0) prefs().setInt(PrefKeys::BonusJob, 0);
+  }
+}
+
 std::string Runtime::firstScene() const {
   auto has = [this](const char* n) { return engine_.hasScene(n); };
+  if (options_.bonus > 0 && has(BonusJobs::kScene)) return BonusJobs::kScene;
   if (options_.level > 0 && has("City_Scene")) return "City_Scene";
   if (has("MainMenu")) return "MainMenu";
   return sceneNames_.empty() ? std::string() : sceneNames_.front();

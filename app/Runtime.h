@@ -52,6 +52,8 @@ class Runtime {
   // The scene a run starts in: the gameplay scene when a level was given, else the menu, else
   // the first registered one ("" when there is none).
   std::string firstScene() const;
+  // What --level or --bonus asks to start on, written to the preferences as the menu would.
+  void storeStartJob();
 
  private:
   const Options options_;

@@ -26,6 +26,7 @@
 #include "app/Runtime.h"
 #include "app/Trace.h"
 #include "engine/Paths.h"
+#include "gameplay/BonusJobs.h"
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
 #include "gameplay/PrefKeys.h"
@@ -462,17 +463,29 @@ class LineParser {
   Command& c_;
 };
 
-// "# level 7" names the level a bot plays.
-bool levelHeader(const std::string& comment, int& level) {
+// "# level 7" names the level a bot plays, "# bonus 3" the bonus job.
+bool levelHeader(const std::string& comment, Script& out) {
   std::istringstream in(comment);
   std::string word, extra;
   int n = 0;
-  if (!(in >> word) || word != "level" || !(in >> n) || (in >> extra)) return false;
-  level = n;
+  if (!(in >> word) || (word != "level" && word != "bonus") || !(in >> n) || (in >> extra)) return false;
+  (word == "level" ? out.level : out.bonus) = n;
   return true;
 }
 
 }  // namespace
+
+int scriptJob(const Script& script, const std::string& fileName) {
+  if (script.bonus > 0) return BonusJobs::demoId(script.bonus);
+  if (script.level > 0) return script.level;
+  std::string digits;
+  for (char ch : fileName)
+    if (ch >= '0' && ch <= '9') digits += ch;
+    else if (!digits.empty()) break;
+  if (digits.empty() || digits.size() >= 4) return 0;
+  const int n = std::stoi(digits);
+  return fileName.rfind("bonus", 0) == 0 ? BonusJobs::demoId(n) : n;
+}
 
 namespace {
 
@@ -583,7 +596,7 @@ bool parseScript(std::string_view text, Script& out, std::vector<ScriptError>& e
       // Before the first command (a recording's `recording` line aside).
       const bool head =
           out.commands.empty() || (out.commands.size() == 1 && out.commands[0].kind == Command::Kind::Recording);
-      if (head && out.level == 0) levelHeader(comment, out.level);
+      if (head && out.level == 0 && out.bonus == 0) levelHeader(comment, out);
       continue;
     }
     Command c;
@@ -1121,7 +1134,7 @@ struct ScenarioRunner::Impl {
       case K::LevelStart: {
         // The marker a demo plays from: it must stand where the level has just started.
         std::string now = e.hasActiveScene() ? e.scene().name() : "";
-        if (now == kLevelScene && e.pendingScene().empty()) co_return true;
+        if ((now == kLevelScene || now == BonusJobs::kScene) && e.pendingScene().empty()) co_return true;
         why = "the level has not started here (scene is " + q(now) +
               (e.pendingScene().empty() ? "" : ", loading " + q(e.pendingScene())) + ")";
         co_return false;
@@ -1265,7 +1278,9 @@ struct ScenarioRunner::Impl {
   // The whole script, a command after another; `out` says how it went.
   Task play() {
     wallStart = std::chrono::steady_clock::now();
-    trace.write("run", Trace::Json{{"script", script.name}, {"level", script.level}});
+    if (script.bonus > 0)
+      trace.write("run", Trace::Json{{"script", script.name}, {"level", script.level}, {"bonus", script.bonus}});
+    else trace.write("run", Trace::Json{{"script", script.name}, {"level", script.level}});
     const std::size_t marker = script.levelStart >= 0 ? static_cast<std::size_t>(script.levelStart) : 0;
     for (std::size_t k = 0; k < script.commands.size(); ++k) {
       const Command& c = script.commands[k];
@@ -1464,7 +1479,7 @@ Played play(const Script& script, const Options& options, const std::string& dat
   trace.setKeepLines(false);
   trace.setLineSink(std::move(traceSink));
   TracedServices traced(rt.engine(), trace);
-  if (options.level > 0) rt.engine().prefs().setInt(PrefKeys::Level, options.level);
+  rt.storeStartJob();
   ScenarioRunner runner(rt.engine(), trace);
   // A window draws its own frames of 1/60 s; a headless run may take another rate.
   if (!host) runner.frameTime = 1.0f / static_cast<float>(options.fps);
@@ -1570,7 +1585,14 @@ int runBots(const Options& options, std::ostream& out, std::ostream& err) {
   std::error_code ec;
   for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
     if (it->path().extension() == ".scn" && !it->is_directory()) files.push_back(it->path());
-  std::sort(files.begin(), files.end());
+  // The levels' bots first, then the bonus jobs', then any other, each in name order: a bot's run
+  // is the same whichever others run before it.
+  auto rank = [](const fs::path& f) {
+    const std::string n = f.filename().string();
+    return n.rfind("level", 0) == 0 ? 0 : n.rfind("bonus", 0) == 0 ? 1 : 2;
+  };
+  std::sort(files.begin(), files.end(),
+            [&](const fs::path& a, const fs::path& b) { return rank(a) != rank(b) ? rank(a) < rank(b) : a < b; });
   if (files.empty()) {
     out << "sitecrew: no bot scenarios in " << folder.string() << " yet; nothing to play\n";
     return 0;
@@ -1608,14 +1630,7 @@ int runBots(const Options& options, std::ostream& out, std::ostream& err) {
       rows.push_back(row);
       continue;
     }
-    row.level = script.level;
-    if (row.level == 0) {  // "level07.scn" plays level 7
-      std::string digits;
-      for (char ch : row.file)
-        if (ch >= '0' && ch <= '9') digits += ch;
-        else if (!digits.empty()) break;
-      if (!digits.empty() && digits.size() < 4) row.level = std::stoi(digits);
-    }
+    row.level = scriptJob(script, row.file);
     resetGameStatics();  // every bot starts as a new process would
     TempFolder data;
     if (data.path.empty()) {
@@ -1661,6 +1676,11 @@ int runBots(const Options& options, std::ostream& out, std::ostream& err) {
     rows.push_back(row);
   }
   resetGameStatics();
+  // The twelve levels first, then the bonus jobs, then whatever names no job.
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    auto rank = [](int job) { return job > 0 ? job : 1 << 20; };
+    return rank(a.level) < rank(b.level);
+  });
 
   std::size_t width = 4;
   for (auto& r : rows) width = std::max(width, r.file.size());
@@ -1671,7 +1691,9 @@ int runBots(const Options& options, std::ostream& out, std::ostream& err) {
   int failed = 0;
   for (auto& r : rows) {
     failed += !r.ok;
-    std::string level = r.level > 0 ? std::to_string(r.level) : "-";
+    std::string level = BonusJobs::isBonusDemo(r.level) ? "B" + std::to_string(r.level - BonusJobs::kDemoBase)
+                        : r.level > 0                   ? std::to_string(r.level)
+                                                        : "-";
     std::snprintf(line, sizeof line, "%5s  %-*s  %-6s  %-8s  %-15s  %9ld  %6.2f s\n", level.c_str(),
                   static_cast<int>(width), r.file.c_str(), r.ok ? "pass" : "FAIL", r.result.c_str(), r.used.c_str(),
                   r.frames, r.wall);

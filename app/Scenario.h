@@ -95,12 +95,17 @@ struct Command {
 struct Script {
   std::string name;  // how messages name the script (its file name)
   int level = 0;     // from a "# level N" line before the first command; 0 when there is none
+  int bonus = 0;     // from a "# bonus N" line there: the bot plays bonus job N
   std::vector<Command> commands;
   int levelStart = -1;     // index in `commands` of the `level_start` marker; -1 when there is none
   bool recording = false;  // it starts with `recording`: it must end with `end frames N`
   // Frames the script's commands can play at most (every timeout run out).
   long maxFrames = 0;
 };
+
+// The number a bot's demo goes by: its level's, or its bonus job's (BonusJobs::demoId); from the
+// script's header, else the number in the file name ("level07.scn", "bonus03.scn"); 0 for none.
+int scriptJob(const Script& script, const std::string& fileName);
 
 struct ScriptError {
   int line;

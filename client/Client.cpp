@@ -929,7 +929,7 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   rt.registerScenes();
   // Before the first scene, so its "Watch how" buttons find the demos there.
   run->demos = std::make_unique<DemoDirector>(rt, options);
-  if (options.level > 0) rt.prefs().setInt(PrefKeys::Level, options.level);
+  rt.storeStartJob();
   run->client->setAdverts(house);
   run->client->setDemos(run->demos.get());
   platform::attach(&engine, rt.prefsFile(), run->client.get());
@@ -945,7 +945,7 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   }
   if (!options.record.empty()) {
     run->recorder = std::make_unique<SessionRecorder>(engine);
-    run->recorder->begin(rt.prefs(), first, options.level);
+    run->recorder->begin(rt.prefs(), first, options.level, options.bonus);
     run->client->recorder = run->recorder.get();
   }
   // Every level attempt is written down; a best run is kept, and raced as a ghost next time.

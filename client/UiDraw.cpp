@@ -12,6 +12,7 @@
 #include "client/GlUtil.h"
 #include "client/HouseAdverts.h"
 #include "client/InputMap.h"
+#include "gameplay/BonusJobs.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "vehicle/DriveControls.h"
@@ -279,6 +280,59 @@ bool drawIcon(ImDrawList* dl, const std::string& name, ImVec2 c, float sz, ImU32
     ImFont* f = pick(true, fs);
     ImVec2 ts = f->CalcTextSizeA(fs, FLT_MAX, 0, p);
     dl->AddText(f, fs, v2(c.x - ts.x * 0.5f, c.y - ts.y * 0.5f), colr, p);
+  } else if (name == "crate") {
+    // A crate on a pallet.
+    const ImU32 dark = IM_COL32(0, 0, 0, 120);
+    dl->AddRectFilled(v2(c.x - sz * 0.34f, c.y - sz * 0.3f), v2(c.x + sz * 0.34f, c.y + sz * 0.2f), colr, sz * 0.04f);
+    dl->AddRectFilled(v2(c.x - sz * 0.4f, c.y + sz * 0.26f), v2(c.x + sz * 0.4f, c.y + sz * 0.36f), colr);
+    thickLine(dl, v2(c.x - sz * 0.34f, c.y - sz * 0.3f), v2(c.x + sz * 0.34f, c.y + sz * 0.2f), dark, t * 0.6f);
+    thickLine(dl, v2(c.x - sz * 0.34f, c.y + sz * 0.2f), v2(c.x + sz * 0.34f, c.y - sz * 0.3f), dark, t * 0.6f);
+  } else if (name == "container") {
+    // A shipping container, side on, with its ribs.
+    dl->AddRectFilled(v2(c.x - sz * 0.42f, c.y - sz * 0.22f), v2(c.x + sz * 0.42f, c.y + sz * 0.26f), colr, sz * 0.03f);
+    for (int i = -2; i <= 2; ++i)
+      dl->AddRectFilled(v2(c.x + static_cast<float>(i) * sz * 0.15f - t * 0.25f, c.y - sz * 0.16f),
+                        v2(c.x + static_cast<float>(i) * sz * 0.15f + t * 0.25f, c.y + sz * 0.2f),
+                        IM_COL32(0, 0, 0, 110));
+  } else if (name == "wall") {
+    // Three courses of bricks, the top one with a brick knocked out.
+    const float bw = sz * 0.26f, bh = sz * 0.17f, g = sz * 0.03f;
+    for (int row = 0; row < 3; ++row) {
+      const float y = c.y + sz * 0.34f - static_cast<float>(row + 1) * (bh + g);
+      const float shift = row % 2 ? bw * 0.5f : 0.0f;
+      for (int k = -2; k <= 2; ++k) {
+        float x0 = c.x + static_cast<float>(k) * (bw + g) - bw * 0.5f - shift, x1 = x0 + bw;
+        x0 = std::max(x0, c.x - sz * 0.42f);
+        x1 = std::min(x1, c.x + sz * 0.42f);
+        if (x1 <= x0 || (row == 2 && k == 1)) continue;
+        dl->AddRectFilled(v2(x0, y), v2(x1, y + bh), colr, sz * 0.02f);
+      }
+    }
+  } else if (name == "patches") {
+    // Squares of fresh surface on a road: a grid of patches.
+    const float p = sz * 0.2f, g = sz * 0.08f;
+    for (int i = -1; i <= 1; ++i)
+      for (int j = -1; j <= 1; ++j)
+        if ((i + j) % 2 == 0)
+          dl->AddRectFilled(
+              v2(c.x + static_cast<float>(i) * (p + g) - p * 0.5f, c.y + static_cast<float>(j) * (p + g) - p * 0.5f),
+              v2(c.x + static_cast<float>(i) * (p + g) + p * 0.5f, c.y + static_cast<float>(j) * (p + g) + p * 0.5f),
+              colr, sz * 0.03f);
+  } else if (name == "roller") {
+    // A road roller side on: the drum in front, the cab and the rear wheel behind.
+    dl->AddCircleFilled(v2(c.x + sz * 0.2f, c.y + sz * 0.14f), sz * 0.2f, colr, 20);
+    dl->AddCircleFilled(v2(c.x - sz * 0.26f, c.y + sz * 0.2f), sz * 0.14f, colr, 16);
+    dl->AddRectFilled(v2(c.x - sz * 0.38f, c.y - sz * 0.08f), v2(c.x + sz * 0.1f, c.y + sz * 0.1f), colr, sz * 0.03f);
+    dl->AddRectFilled(v2(c.x - sz * 0.3f, c.y - sz * 0.38f), v2(c.x - sz * 0.02f, c.y - sz * 0.06f), colr, sz * 0.03f);
+    dl->AddRectFilled(v2(c.x - sz * 0.46f, c.y + sz * 0.33f), v2(c.x + sz * 0.46f, c.y + sz * 0.38f), colr);
+  } else if (name == "shovel") {
+    // A digger's bucket on its arm, over a heap.
+    thickLine(dl, v2(c.x - sz * 0.38f, c.y + sz * 0.1f), v2(c.x - sz * 0.02f, c.y - sz * 0.34f), colr, t * 1.2f);
+    thickLine(dl, v2(c.x - sz * 0.02f, c.y - sz * 0.34f), v2(c.x + sz * 0.16f, c.y - sz * 0.04f), colr, t * 1.2f);
+    dl->AddTriangleFilled(v2(c.x + sz * 0.06f, c.y - sz * 0.06f), v2(c.x + sz * 0.36f, c.y - sz * 0.06f),
+                          v2(c.x + sz * 0.14f, c.y + sz * 0.16f), colr);
+    dl->PathArcTo(v2(c.x, c.y + sz * 0.44f), sz * 0.42f, kPiF * 1.15f, kPiF * 1.85f, 16);
+    dl->PathFillConvex(colr);
   } else {
     return false;
   }
@@ -292,7 +346,8 @@ const char* kIcons[] = {
     "left",      "right",    "arrow_up",  "arrow_down", "arrow_left",  "arrow_right",  "plus",      "minus",
     "wheel",     "steering", "stand",     "jack",       "sit",         "drive",        "pedal",     "brake",
     "handbrake", "tip_bed",  "lower_bed", "turn_left",  "turn_right",  "boom_up",      "boom_down", "arm_out",
-    "arm_in",    "hook_up",  "hook_down"};
+    "arm_in",    "hook_up",  "hook_down", "crate",      "container",   "wall",         "patches",   "roller",
+    "shovel"};
 
 bool hasTextChild(const GameObject& o) {
   for (Transform* c : o.transform().children()) {
@@ -862,7 +917,9 @@ void UiDraw::drawDemo(ImDrawList* dl, const DemoOverlay& demo, float w, float h)
   dl->AddCircleFilled(v2(b.x + 55 * u, b.y + 20 * u), 7 * u, IM_COL32(214, 52, 44, static_cast<int>(255 * pulse)), 20);
   text(dl, "DEMO", 30 * u, true, {b.x + 6 * u, b.y + 30 * u, 98 * u, 38 * u}, IM_COL32(255, 90, 80, 255), 1, false);
   // Never under 12 pixels on a small phone (844 x 390).
-  std::string level = demo.level > 0 ? "Level " + std::to_string(demo.level) : "";
+  std::string level = BonusJobs::isBonusDemo(demo.level) ? "Bonus " + std::to_string(demo.level - BonusJobs::kDemoBase)
+                      : demo.level > 0                   ? "Level " + std::to_string(demo.level)
+                                                         : "";
   text(dl, level, 22.5f * u, false, {b.x + 4 * u, b.y + 70 * u, 102 * u, 28 * u}, IM_COL32(210, 216, 226, 255), 1,
        false);
   Rect speed = demoSpeedRect(w, h), stop = demoStopRect(w, h);

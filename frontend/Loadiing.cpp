@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "gameplay/BonusJobs.h"
 #include "gameplay/PrefKeys.h"
 #include "platform/Engine.h"
 #include "platform/Math.h"
@@ -19,8 +20,10 @@ void Loadiing::describe(Describe<Loadiing>& d) {
   d.field("loadOnce", &Loadiing::loadOnce);
   d.field("tipTxt", &Loadiing::tipTxt);
   d.field("tips", &Loadiing::tips);
+  d.field("bonusTips", &Loadiing::bonusTips);
   d.field("picture", &Loadiing::picture);
   d.field("pictures", &Loadiing::pictures);
+  d.field("bonusPictures", &Loadiing::bonusPictures);
 }
 
 std::string Loadiing::percentLabel(float fill) {
@@ -39,11 +42,14 @@ void Loadiing::start() {
   loadOnce = false;
   if (Adverts* ads = services().adverts) ads->showBanner(2, bannerView);
   // The tip fits the level on its way; a level without one keeps the label as authored.
-  const int level = prefs().getInt(PrefKeys::Level, PrefKeys::DefaultLevel);
-  if (tipTxt.valid() && level >= 1 && static_cast<std::size_t>(level) <= tips.size())
-    tipTxt->text = tips[static_cast<std::size_t>(level - 1)];
-  if (picture.valid() && level >= 1 && static_cast<std::size_t>(level) <= pictures.size())
-    picture->sprite = pictures[static_cast<std::size_t>(level - 1)];
+  const int bonus = BonusJobs::stored(prefs());
+  const int level = bonus > 0 ? bonus : prefs().getInt(PrefKeys::Level, PrefKeys::DefaultLevel);
+  const List<std::string>& list = bonus > 0 ? bonusTips : tips;
+  if (tipTxt.valid() && level >= 1 && static_cast<std::size_t>(level) <= list.size())
+    tipTxt->text = list[static_cast<std::size_t>(level - 1)];
+  const List<Ref<Sprite>>& shown = bonus > 0 ? bonusPictures : pictures;
+  if (picture.valid() && level >= 1 && static_cast<std::size_t>(level) <= shown.size())
+    picture->sprite = shown[static_cast<std::size_t>(level - 1)];
 }
 
 void Loadiing::update() {
@@ -53,7 +59,8 @@ void Loadiing::update() {
   loadTxt->text = percentLabel(shown);
   if (shown > 0.9f && !loadOnce) {
     if (Adverts* ads = services().adverts) ads->hideBanner(bannerView);
-    engine().loadScene("City_Scene");
+    // A bonus job has a gameplay scene of its own.
+    engine().loadScene(BonusJobs::stored(prefs()) > 0 ? BonusJobs::kScene : "City_Scene");
     loadOnce = true;
   }
   if (shown > 0.55f && !once) {

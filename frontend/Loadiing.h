@@ -18,13 +18,15 @@ class Loadiing : public Behaviour {
 
   Ref<Image> loading;  // the bar, as its fill amount
   Ref<Text> loadTxt;
-  float speed = 1;             // share of the remaining gap closed per second of game time
-  Ref<Text> tipTxt;            // optional: a tip for the level being loaded
-  List<std::string> tips;      // one per level, level 1 first
-  Ref<Image> picture;          // optional: shows the job of the level being loaded
-  List<Ref<Sprite>> pictures;  // one per level, level 1 first
-  bool once = false;           // the loading advert was requested by this run
-  bool loadOnce = false;       // the scene load was requested by this run
+  float speed = 1;                  // share of the remaining gap closed per second of game time
+  Ref<Text> tipTxt;                 // optional: a tip for the level being loaded
+  List<std::string> tips;           // one per level, level 1 first
+  List<std::string> bonusTips;      // one per bonus job, bonus 1 first
+  Ref<Image> picture;               // optional: shows the job of the level being loaded
+  List<Ref<Sprite>> pictures;       // one per level, level 1 first
+  List<Ref<Sprite>> bonusPictures;  // one per bonus job, bonus 1 first
+  bool once = false;                // the loading advert was requested by this run
+  bool loadOnce = false;            // the scene load was requested by this run
 
   // Loading adverts requested since the application started; every third goes to placement 5.
   static int ad_Loading;

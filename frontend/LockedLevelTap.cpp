@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "gameplay/BonusJobs.h"
 #include "platform/Audio.h"
 #include "platform/Math.h"
 #include "platform/PortableMath.h"
@@ -10,6 +11,7 @@ namespace sc {
 
 void LockedLevelTap::describe(Describe<LockedLevelTap>& d) {
   d.field("level", &LockedLevelTap::level);
+  d.field("bonus", &LockedLevelTap::bonus);
   d.field("notice", &LockedLevelTap::notice);
   d.field("noticeSeconds", &LockedLevelTap::noticeSeconds);
   d.field("shakeSeconds", &LockedLevelTap::shakeSeconds);
@@ -21,10 +23,14 @@ std::string LockedLevelTap::noticeFor(int level) {
   return "Finish level " + std::to_string(level > 1 ? level - 1 : 1) + " first";
 }
 
+std::string LockedLevelTap::bonusNoticeFor(int bonus) {
+  return "Finish level " + std::to_string(BonusJobs::levelBefore(bonus)) + " to open it";
+}
+
 void LockedLevelTap::Tapped() {
   shakeLeft_ = shakeSeconds;
   if (auto a = gameObject().getComponent<AudioSource>()) a->play();
-  notice->text = noticeFor(level);
+  notice->text = bonus > 0 ? bonusNoticeFor(bonus) : noticeFor(level);
   notice->gameObject().setActive(true);
   cancelInvokes();
   invoke("HideNotice", noticeSeconds, &LockedLevelTap::HideNotice);

@@ -14,6 +14,7 @@ class LockedLevelTap : public Behaviour {
   static void describe(Describe<LockedLevelTap>& d);
 
   int level = 2;
+  int bonus = 0;     // a bonus job's tile: the notice names the level that opens it
   Ref<Text> notice;  // its object is shown with the text and hidden after noticeSeconds
   float noticeSeconds = 2.5f;
   float shakeSeconds = 0.45f;
@@ -24,6 +25,7 @@ class LockedLevelTap : public Behaviour {
   void update() override;
 
   static std::string noticeFor(int level);
+  static std::string bonusNoticeFor(int bonus);
   bool shaking() const { return shakeLeft_ > 0; }
 
  private:

@@ -30,6 +30,7 @@ void MainMenuScript::describe(Describe<MainMenuScript>& d) {
   d.handler("Settings", &MainMenuScript::Settings);
   d.handler("CloseSettingPanel", &MainMenuScript::CloseSettingPanel);
   d.handler("StartLevelNo", &MainMenuScript::StartLevelNo);
+  d.handler("StartBonusNo", &MainMenuScript::StartBonusNo);
   d.handler("Quit", &MainMenuScript::Quit);
   d.handler("QuitPanel", &MainMenuScript::QuitPanel);
   d.handler("RateUs", &MainMenuScript::RateUs);
@@ -79,6 +80,14 @@ void MainMenuScript::CloseSettingPanel() {
 
 void MainMenuScript::StartLevelNo(int n) {
   prefs().setInt(PrefKeys::Level, n);
+  // A level, not a bonus job (written only when a bonus job was the last choice).
+  if (prefs().getInt(PrefKeys::BonusJob, 0) != 0) prefs().setInt(PrefKeys::BonusJob, 0);
+  LevelPanel->setActive(false);
+  loadingPanel->setActive(true);
+}
+
+void MainMenuScript::StartBonusNo(int n) {
+  prefs().setInt(PrefKeys::BonusJob, n);
   LevelPanel->setActive(false);
   loadingPanel->setActive(true);
 }

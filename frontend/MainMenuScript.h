@@ -33,6 +33,7 @@ class MainMenuScript : public Behaviour {
   void Settings();
   void CloseSettingPanel();
   void StartLevelNo(int n);
+  void StartBonusNo(int n);  // as MenuManager::PlayBonus
   void Quit();
   void QuitPanel() {}
   void RateUs() {}

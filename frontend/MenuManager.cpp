@@ -29,6 +29,7 @@ void MenuManager::describe(Describe<MenuManager>& d) {
   d.handler("Play", &MenuManager::Play);
   d.handler("Settings", &MenuManager::Settings);
   d.handler("PlayLevel", &MenuManager::PlayLevel);
+  d.handler("PlayBonus", &MenuManager::PlayBonus);
   d.handler("CloseSettings", &MenuManager::CloseSettings);
   d.handler("CloseSettingPanel", &MenuManager::CloseSettingPanel);
   d.handler("showAD", &MenuManager::showAD);
@@ -100,6 +101,14 @@ void MenuManager::PlayLevel(int n) {
   levelSelectionPanel->setActive(false);
   LoadingPanel->setActive(true);
   prefs().setInt(PrefKeys::Level, n);
+  // A level, not a bonus job (written only when a bonus job was the last choice).
+  if (prefs().getInt(PrefKeys::BonusJob, 0) != 0) prefs().setInt(PrefKeys::BonusJob, 0);
+}
+
+void MenuManager::PlayBonus(int n) {
+  levelSelectionPanel->setActive(false);
+  LoadingPanel->setActive(true);
+  prefs().setInt(PrefKeys::BonusJob, n);
 }
 
 void MenuManager::CloseSettings() {

@@ -31,6 +31,8 @@ class MenuManager : public Behaviour {
   void Play();
   void Settings();
   void PlayLevel(int n);
+  // A bonus job's tile: the job is stored (sc.bonusJob) and "Level" is left as it was.
+  void PlayBonus(int n);
   void CloseSettings();
   void CloseSettingPanel();
   void showAD();

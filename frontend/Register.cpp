@@ -1,5 +1,7 @@
+#include "frontend/BonusIconController.h"
 #include "frontend/KeyBindingPanel.h"
 #include "frontend/LevelIconController.h"
+#include "frontend/LevelPages.h"
 #include "frontend/LevelStars.h"
 #include "frontend/Loadiing.h"
 #include "frontend/LockedLevelTap.h"
@@ -27,6 +29,8 @@ void registerFrontendBehaviours(BehaviourRegistry& r) {
   r.add<TypeWriterEffect>();
   r.add<PanelSwitch>();
   r.add<KeyBindingPanel>();
+  r.add<BonusIconController>();
+  r.add<LevelPages>();
 }
 
 void resetFrontendStatics() {

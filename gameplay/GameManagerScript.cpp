@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+#include "gameplay/ArmRig.h"
+#include "gameplay/BonusJobs.h"
 #include "gameplay/GameSettings.h"
 #include "gameplay/PrefKeys.h"
 #include "platform/Engine.h"
@@ -131,9 +133,25 @@ void GameManagerScript::hideBanner() {
 
 // ---- lifecycle ----
 
+// A vehicle with an arm of its own (a bonus job's machine) is the one the pad works, stands and
+// frees; the authored crane truck's parts are left alone.
+void GameManagerScript::takeArmOfCurrentVehicle() {
+  DrivingController* car = DrivingController::current().tryGet();
+  ArmRig* rig = car ? car->gameObject().getComponent<ArmRig>().tryGet() : nullptr;
+  if (!rig) return;
+  mainVehicle = Ref<GameObject>(car->gameObject());
+  jeck = rig->jeck;
+  cockPit = rig->cockPit;
+  mainPipe = rig->mainPipe;
+  innerPipe = rig->innerPipe;
+  pipeHead = rig->pipeHead;
+  otherCamera = rig->camera;
+}
+
 void GameManagerScript::start() {
   nextPressed = false;
   checkBool = false;
+  takeArmOfCurrentVehicle();
   ResultText->gameObject().setActive(false);
 
   anim1 = jeck[0]->getComponent<Animator>();
@@ -157,10 +175,13 @@ void GameManagerScript::start() {
 
   n = p.getInt(PrefKeys::JeepLevelCompleted, PrefKeys::DefaultLevelCompleted);
   i = p.getInt(PrefKeys::Level, PrefKeys::DefaultLevel);
+  bonus = BonusJobs::played(engine());
   once = false;
 
-  if (Analytics* a = services().analytics)
-    a->logEvent(Analytics::kEventLevelStart, {{Analytics::kParameterLevel, std::int64_t{i}}});
+  if (Analytics* a = services().analytics) {
+    if (bonus > 0) a->logEvent(Analytics::kEventLevelStart, {{"bonus", std::int64_t{bonus}}});
+    else a->logEvent(Analytics::kEventLevelStart, {{Analytics::kParameterLevel, std::int64_t{i}}});
+  }
 }
 
 void GameManagerScript::update() {
@@ -186,7 +207,8 @@ void GameManagerScript::Music() { ++MusicCounter; }
 
 void GameManagerScript::LevelCompleteFunc() {
   setTimeScale(0);
-  if (i >= n && !once) {
+  // A bonus job keeps its own best results (the result card's); the levels' progress is untouched.
+  if (bonus == 0 && i >= n && !once) {
     if (i < std::numeric_limits<int>::max()) ++i;
     prefs().setInt(PrefKeys::JeepLevelCompleted, i);
     if (Analytics* a = services().analytics) {
@@ -212,7 +234,9 @@ void GameManagerScript::GameOverFunc() {
   else GameOver->setActive(true);
   AD_GameOver();
   if (Analytics* a = services().analytics)
-    a->logEvent("GameOver", "Level", std::to_string(prefs().getInt(PrefKeys::Level, PrefKeys::DefaultLevel)));
+    a->logEvent("GameOver", "Level",
+                bonus > 0 ? "Bonus " + std::to_string(bonus)
+                          : std::to_string(prefs().getInt(PrefKeys::Level, PrefKeys::DefaultLevel)));
 }
 
 // ---- pause and navigation ----
@@ -256,7 +280,8 @@ void GameManagerScript::Resume() {
 void GameManagerScript::Restart() {
   setTimeScale(1);
   hideBanner();
-  engine().loadScene("City_Scene");  // "Level" is unchanged: the same level again
+  // "Level" is unchanged: the same level again (a bonus job: the same job, in its own scene).
+  engine().loadScene(bonus > 0 ? BonusJobs::kScene : "City_Scene");
 }
 
 void GameManagerScript::MainMenu() {

@@ -59,8 +59,9 @@ class GameManagerScript : public Behaviour {
 
   // State of this scene's game manager.
   int MusicCounter = 0;
-  int n = 0;  // highest unlocked level when the scene started
-  int i = 0;  // the played level
+  int n = 0;      // highest unlocked level when the scene started
+  int i = 0;      // the played level
+  int bonus = 0;  // the bonus job played (it opens nothing), 0 on a level
   bool once = false;
   bool cameraCount = true;
   Ref<AudioSource> jeckAudioSource;
@@ -121,6 +122,7 @@ class GameManagerScript : public Behaviour {
   void armControls();
   void musicStep();
   void setTimeScale(float s);
+  void takeArmOfCurrentVehicle();
   void setMusicImage(const Ref<Sprite>& sprite);
   Ref<Image> musicImage_;  // the image of Music_btn, found again when it is gone or moved
   // Counted interstitial: every third request of a moment goes to placement 5.

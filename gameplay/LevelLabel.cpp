@@ -1,11 +1,15 @@
 #include "gameplay/LevelLabel.h"
 
+#include "gameplay/BonusJobs.h"
 #include "gameplay/PrefKeys.h"
 #include "platform/Prefs.h"
 
 namespace sc {
 
-void LevelLabel::describe(Describe<LevelLabel>& d) { d.field("format", &LevelLabel::format); }
+void LevelLabel::describe(Describe<LevelLabel>& d) {
+  d.field("format", &LevelLabel::format);
+  d.field("bonusFormat", &LevelLabel::bonusFormat);
+}
 
 std::string LevelLabel::textFor(const std::string& format, int level) {
   std::string out = format;
@@ -18,7 +22,8 @@ std::string LevelLabel::textFor(const std::string& format, int level) {
 void LevelLabel::start() {
   Ref<Text> label = gameObject().getComponent<Text>();
   label.setName("Text on the level label");
-  label->text = textFor(format, prefs().getInt(PrefKeys::Level, PrefKeys::DefaultLevel));
+  if (const int bonus = BonusJobs::played(engine()); bonus > 0) label->text = textFor(bonusFormat, bonus);
+  else label->text = textFor(format, prefs().getInt(PrefKeys::Level, PrefKeys::DefaultLevel));
 }
 
 }  // namespace sc

@@ -1,6 +1,7 @@
 #pragma once
 // A label that names the level being played: its text is `format` with "{n}" replaced by the
-// stored level number, written when the object starts.
+// stored level number, written when the object starts; on a bonus job, `bonusFormat` with the
+// job's number.
 #include <string>
 
 #include "platform/Behaviour.h"
@@ -15,6 +16,7 @@ class LevelLabel : public Behaviour {
   static void describe(Describe<LevelLabel>& d);
 
   std::string format = "LEVEL {n}";
+  std::string bonusFormat = "BONUS {n}";
 
   void start() override;
   static std::string textFor(const std::string& format, int level);

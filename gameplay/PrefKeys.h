@@ -37,10 +37,19 @@ inline constexpr const char* StarsPrefix = "sc.stars.";
 // shows it.
 inline constexpr const char* Ghost = "sc.ghost";
 
-// The keys whose value only ever rises: the unlocked level and each level's best time and stars.
+// int 0..6: the bonus job the gameplay scene plays; 0 (or absent) plays the level under "Level".
+// The bonus tiles store their job's number, the level tiles 0; "Level" is left as it was.
+inline constexpr const char* BonusJob = "sc.bonusJob";
+// float, seconds / int 1..3: the most time left and the most stars on completing bonus job N.
+inline constexpr const char* BonusBestTimeLeftPrefix = "sc.bonusBestTimeLeft.";
+inline constexpr const char* BonusStarsPrefix = "sc.bonusStars.";
+
+// The keys whose value only ever rises: the unlocked level and each level's and bonus job's best
+// time and stars.
 // Two copies of the store (another tab, a file set aside) merge by keeping the higher value.
 inline bool onlyRises(std::string_view key) {
-  return key == JeepLevelCompleted || key.starts_with(BestTimeLeftPrefix) || key.starts_with(StarsPrefix);
+  return key == JeepLevelCompleted || key.starts_with(BestTimeLeftPrefix) || key.starts_with(StarsPrefix) ||
+         key.starts_with(BonusBestTimeLeftPrefix) || key.starts_with(BonusStarsPrefix);
 }
 
 inline constexpr const char* ControlsArrows = "Arrows";

@@ -1,3 +1,4 @@
+#include "gameplay/ArmRig.h"
 #include "gameplay/Confetti.h"
 #include "gameplay/CraneMark.h"
 #include "gameplay/GameManagerScript.h"
@@ -10,6 +11,7 @@
 #include "gameplay/LevelLabel.h"
 #include "gameplay/ResultCard.h"
 #include "gameplay/RoadGraph.h"
+#include "gameplay/ShowWhile.h"
 #include "gameplay/StageCue.h"
 #include "gameplay/TextPlate.h"
 #include "gameplay/Timer.h"
@@ -29,6 +31,8 @@ void registerGameplayBehaviours(BehaviourRegistry& r) {
   r.add<TextPlate>();
   r.add<ResultCard>();
   r.add<WatchHow>();
+  r.add<ArmRig>();
+  r.add<ShowWhile>();
   r.add<CraneMark>();
   r.add<StageCue>();
   r.add<Confetti>();

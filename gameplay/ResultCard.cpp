@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gameplay/BonusJobs.h"
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/PrefKeys.h"
 #include "platform/Prefs.h"
@@ -54,18 +55,22 @@ void ResultCard::fillGameOver() {
 void ResultCard::fillComplete() {
   GameManagerScript& gm = *GameManagerScript::Instance;
   const int level = prefs().getInt(PrefKeys::Level, PrefKeys::DefaultLevel);
-  if (level >= kLastLevel) message->text = "Well done! That was the last job.";
+  // A bonus job opens nothing and keeps its results under keys of its own.
+  const int bonus = gm.bonus;
+  if (bonus > 0) message->text = "Well done! One more for the books.";
+  else if (level >= kLastLevel) message->text = "Well done! That was the last job.";
   else if (gm.openedNextLevel) message->text = "Well done! The next job is open.";
   else message->text = "Well done!";
 
   const float left = timer->secondsLeft();
   const int earned = starsFor(left, timer->startSeconds());
-  const std::string bestKey = bestTimeKey(level);
+  const std::string bestKey = bonus > 0 ? BonusJobs::bestTimeKey(bonus) : bestTimeKey(level);
+  const std::string starKey = bonus > 0 ? BonusJobs::starsKey(bonus) : starsKey(level);
   const float best = prefs().getFloat(bestKey, -1.0f);  // none yet: below any time left
   const bool hadBest = best >= 0;
   const bool record = !hadBest || left > best;
   if (record) prefs().setFloat(bestKey, left);
-  if (earned > prefs().getInt(starsKey(level), 0)) prefs().setInt(starsKey(level), earned);
+  if (earned > prefs().getInt(starKey, 0)) prefs().setInt(starKey, earned);
 
   if (times.valid())
     times->text = "Time left " + Timer::clockText(left) +

@@ -1,5 +1,7 @@
 #include "gameplay/StageCue.h"
 
+#include "gameplay/BonusJobs.h"
+
 namespace sc {
 
 void StageCue::describe(Describe<StageCue>& d) {
@@ -13,7 +15,9 @@ void StageCue::describe(Describe<StageCue>& d) {
 
 std::string StageCue::stageName() const {
   const GameObject* c = crane.tryGet();
-  return c && c->activeInHierarchy() ? "CRANE" : "DIGGER";
+  // The pad works a bonus job's digger as it works the crane.
+  const bool pad = c && c->activeInHierarchy();
+  return pad && BonusJobs::played(engine()) == 0 ? "CRANE" : "DIGGER";
 }
 
 void StageCue::cue(bool on) {

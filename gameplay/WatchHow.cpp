@@ -1,5 +1,6 @@
 #include "gameplay/WatchHow.h"
 
+#include "gameplay/BonusJobs.h"
 #include "gameplay/PrefKeys.h"
 #include "platform/Engine.h"
 #include "platform/Prefs.h"
@@ -8,15 +9,22 @@ namespace sc {
 
 void WatchHow::describe(Describe<WatchHow>& d) {
   d.field("level", &WatchHow::level);
+  d.field("bonus", &WatchHow::bonus);
   d.handler("Watch", &WatchHow::Watch);
 }
 
-int WatchHow::levelShown() const { return level > 0 ? level : prefs().getInt(PrefKeys::Level, PrefKeys::DefaultLevel); }
+// The demo's number: a level's, or a bonus job's (BonusJobs::demoId).
+int WatchHow::levelShown() const {
+  if (bonus > 0) return BonusJobs::demoId(bonus);
+  if (level > 0) return level;
+  if (const int b = BonusJobs::played(engine()); b > 0) return BonusJobs::demoId(b);
+  return prefs().getInt(PrefKeys::Level, PrefKeys::DefaultLevel);
+}
 
 void WatchHow::start() {
   Demos* demos = engine().services().demos;
   const int open = prefs().getInt(PrefKeys::JeepLevelCompleted, PrefKeys::DefaultLevelCompleted);
-  const bool locked = level > 0 && level > open;
+  const bool locked = bonus > 0 ? !BonusJobs::isOpen(bonus, open) : level > 0 && level > open;
   if (!demos || locked || !demos->has(levelShown())) gameObject().setActive(false);
 }
 

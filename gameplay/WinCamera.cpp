@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gameplay/BonusJobs.h"
 #include "gameplay/PrefKeys.h"
 #include "platform/PortableMath.h"
 #include "platform/Prefs.h"
@@ -14,6 +15,7 @@ namespace sc {
 
 void WinCamera::describe(Describe<WinCamera>& d) {
   d.field("centres", &WinCamera::centres);
+  d.field("bonusCentres", &WinCamera::bonusCentres);
   d.field("distance", &WinCamera::distance);
   d.field("height", &WinCamera::height);
   d.field("degreesPerSecond", &WinCamera::degreesPerSecond);
@@ -47,8 +49,10 @@ void WinCamera::onEnable() {
       break;
     }
   }
-  const int level = prefs().getInt(PrefKeys::Level, PrefKeys::DefaultLevel);
-  if (level >= 1 && level <= static_cast<int>(centres.size())) centre_ = centres[static_cast<std::size_t>(level - 1)];
+  const int bonus = BonusJobs::played(engine());
+  const int level = bonus > 0 ? bonus : prefs().getInt(PrefKeys::Level, PrefKeys::DefaultLevel);
+  const List<Vec3>& where = bonus > 0 ? bonusCentres : centres;
+  if (level >= 1 && level <= static_cast<int>(where.size())) centre_ = where[static_cast<std::size_t>(level - 1)];
   else if (DrivingController* car = DrivingController::current().tryGet()) centre_ = car->transform().position();
   else centre_ = fromPos_ + rotate(fromRot_, Vec3(0, 0, distance));
   const Vec3 off = fromPos_ - centre_;

@@ -13,7 +13,8 @@ class WinCamera : public Behaviour {
  public:
   static void describe(Describe<WinCamera>& d);
 
-  List<Vec3> centres;  // entry L-1: the point level L's job is turned round
+  List<Vec3> centres;       // entry L-1: the point level L's job is turned round
+  List<Vec3> bonusCentres;  // entry n-1: bonus job n's (in the bonus jobs' scene)
   float distance = 26;
   float height = 13;
   float degreesPerSecond = 9;

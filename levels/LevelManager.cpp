@@ -3,6 +3,9 @@
 #include <array>
 #include <string>
 
+#include "gameplay/ArmRig.h"
+#include "gameplay/BonusJobs.h"
+#include "gameplay/GoalPointer.h"
 #include "gameplay/PrefKeys.h"
 #include "gameplay/Timer.h"
 #include "objectives/CraneTriggered4.h"
@@ -52,6 +55,13 @@ void LevelManager::describe(Describe<LevelManager>& d) {
   d.field("nText", &LevelManager::nText);
   d.field("nText2", &LevelManager::nText2);
   d.field("btn", &LevelManager::btn);
+  d.field("BonusLevels", &LevelManager::BonusLevels);
+  d.field("BonusPos", &LevelManager::BonusPos);
+  d.field("BonusRot", &LevelManager::BonusRot);
+  d.field("BonusVehicles", &LevelManager::BonusVehicles);
+  d.field("BonusTimer", &LevelManager::BonusTimer);
+  d.field("BonusMissions", &LevelManager::BonusMissions);
+  d.field("BonusCamera", &LevelManager::BonusCamera);
 }
 
 int LevelManager::vehicleEntry(int level) { return level == 1 || level == 6 || level == 10 ? 0 : 1; }
@@ -85,6 +95,11 @@ void LevelManager::awake() {
   CraneTriggered4::count = 0;
   TextureTriggered::count = 0;
   prefs().setInt(PrefKeys::BrickCount, 0);
+  bonus_ = BonusJobs::played(engine());
+  if (bonus_ > 0) {
+    arrangeBonus(bonus_);
+    return;
+  }
   int level = prefs().getInt(PrefKeys::Level, 0);
   if (level < 1 || level > kLevels) return;
   arrange(level);
@@ -121,8 +136,46 @@ void LevelManager::arrange(int level) {
   }
 }
 
+void LevelManager::arrangeBonus(int n) {
+  const int k = n - 1;
+  GameObject& vehicle = BonusVehicles[k].get();
+  vehicle.setActive(true);
+  FollowCamera& follow = Cameramain->getComponent<FollowCamera>().get();
+  follow.target = Ref<Transform>(vehicle.transform());
+  // The machines are smaller than the trucks: the camera comes closer, and the goal arrow down
+  // with it (the mission line would hide it higher up).
+  const Vec3 view = BonusCamera[k];
+  follow.distance = view.x;
+  follow.height = view.y;
+  if (GoalPointer* pointer = gameObject().scene().findObjectOfType<GoalPointer>().tryGet()) pointer->height = view.z;
+  BonusLevels[k]->setActive(true);
+  vehicle.transform().setPosition(BonusPos[k]);
+  vehicle.transform().setLocalEulerAngles(BonusRot[k]);
+  const Vec2 limit = BonusTimer[k];
+  for (const Ref<GameObject>* t : {&Timer1, &Timer2}) {
+    Timer& countdown = (*t)->getComponent<Timer>().get();
+    countdown.minutes = limit.x;
+    countdown.seconds = limit.y;
+  }
+}
+
+// A bonus job's machine keeps its own paint; the stand button shows only for a machine with an
+// arm to work.
+void LevelManager::startBonus() {
+  const int k = bonus_ - 1;
+  GameObject& vehicle = BonusVehicles[k].get();
+  btn->setActive(vehicle.getComponent<ArmRig>().valid());
+  const std::string& text = BonusMissions[k];
+  nText->text = text;
+  nText2->text = text;
+}
+
 void LevelManager::start() {
   setControls();
+  if (bonus_ > 0) {
+    startBonus();
+    return;
+  }
   paintMachine();
   writeBriefing();
 }

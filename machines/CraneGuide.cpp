@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "gameplay/BonusJobs.h"
 #include "gameplay/PrefKeys.h"
 #include "platform/PortableMath.h"
 #include "platform/Prefs.h"
@@ -118,7 +119,9 @@ void CraneGuide::think() {
 }
 
 void CraneGuide::update() {
-  const bool padUp = pad.tryGet() && pad->activeInHierarchy();
+  // A bonus job's digger is worked from the same pad, but it carries no load: the guide is the
+  // crane's.
+  const bool padUp = pad.tryGet() && pad->activeInHierarchy() && BonusJobs::played(engine()) == 0;
   if (GameObject* b = againButton.tryGet(); b && b->activeSelf() != padUp) b->setActive(padUp);
   if (padUp && !padWasUp_) {
     padUpAt_ = time().time();

@@ -22,6 +22,8 @@ class PlougherSection : public Behaviour {
 
   // The trail made last (empty until the first one).
   const Ref<GameObject>& lastTrail() const { return Renderer; }
+  // A trail is being laid now (the vehicle drives on from where it started one).
+  bool laying() const { return !Once; }
 
  private:
   bool Once = false;  // a new trail may be started

@@ -20,10 +20,12 @@
 #include "objectives/DestinationPoint6.h"
 #include "objectives/GameOverExcavator.h"
 #include "objectives/LandMineScript.h"
+#include "objectives/MudDump.h"
 #include "objectives/MudScript.h"
 #include "objectives/OnLoadOffLoad.h"
 #include "objectives/PlougherSection.h"
 #include "objectives/TextureTriggered.h"
+#include "objectives/TrailJob.h"
 #include "objectives/TriggerCheck.h"
 #include "objectives/WaterTriggered.h"
 
@@ -57,6 +59,9 @@ void registerObjectiveBehaviours(BehaviourRegistry& r) {
   r.add<GameOverExcavator>();
   r.add<Barreier>();
   r.add<LandMineScript>();
+  r.add<TrailGate>();
+  r.add<TrailJob>();
+  r.add<MudDump>();
 }
 
 void resetObjectiveStatics() {

@@ -56,6 +56,26 @@ LOTS = {
     "west": {"bounds": block_bounds(0, 2, ROAD_HALF + 4), "gate": ("east", 60, 24)},
     "house": {"bounds": block_bounds(2, 3, ROAD_HALF + 4), "gate": ("south", 60, 24)},
 }
+# The bonus jobs' sites, outside the ring road: each a fenced yard at the end of a spur road that
+# carries on from the ring's T-junction at an avenue or a street. (x0, x1, z0, z1) inside the
+# fence; the gate faces the ring; the spur runs from the ring road's edge to the gate:
+# (along "x" or "z", its line, from, to).
+SPUR_HALF = 5.0
+BONUS_SITES = {
+    1: {"name": "Warehouse Yard", "bounds": (-165, -75, 300, 372), "gate": ("south", -120, 14),
+        "spur": ("z", -120, GRID[-1] + ROAD_HALF, 300)},
+    2: {"name": "Container Quay", "bounds": (75, 165, -375, -300), "gate": ("north", 120, 14),
+        "spur": ("z", 120, GRID[0] - ROAD_HALF, -300)},
+    3: {"name": "Old Mill", "bounds": (300, 375, 80, 160), "gate": ("west", 120, 14),
+        "spur": ("x", 120, GRID[-1] + ROAD_HALF, 300)},
+    4: {"name": "Car Park", "bounds": (-375, -300, -160, -80), "gate": ("east", -120, 14),
+        "spur": ("x", -120, GRID[0] - ROAD_HALF, -300)},
+    5: {"name": "Park Path", "bounds": (75, 165, 300, 372), "gate": ("south", 120, 14),
+        "spur": ("z", 120, GRID[-1] + ROAD_HALF, 300)},
+    6: {"name": "Quarry", "bounds": (-165, -75, -375, -300), "gate": ("north", -120, 14),
+        "spur": ("z", -120, GRID[0] - ROAD_HALF, -300)},
+}
+
 PARK = {"bounds": block_bounds(2, 0, ROAD_HALF)}
 PARK_ROAD_Z = -180.0
 PARK_ROAD_HALF = 5.0
@@ -366,9 +386,9 @@ def _road_piece(name, cx, cz, length, along_x, half=ROAD_HALF, marks=True):
     return obj(name, (cx, 0, cz), children=kids)
 
 
-def roads():
+def roads(bonus=False):
     """Streets along X run the whole width; avenues are cut at the streets so no two road
-    surfaces lie on top of each other."""
+    surfaces lie on top of each other. With `bonus`, the road graph takes the bonus sites' spurs."""
     lo, hi = GRID[0] - ROAD_HALF, GRID[-1] + ROAD_HALF
     out = []
     for z in GRID:
@@ -390,12 +410,15 @@ def roads():
                 out.append(mesh("Zebra %d %d %d" % (x, z, dz), "plane", "LaneMark", (x, Y_MARK, z + dz * (ROAD_HALF + 2.2)),
                                 (2 * ROAD_HALF - 1, 1, 3), shadows=False))
     assert lo < hi
-    return obj("Roads", comps=[road_graph()], children=out)
+    return obj("Roads", comps=[road_graph(bonus)], children=out)
 
 
-def fenced_places():
-    """Every fenced place with its gate: the areas a vehicle enters only through the gate."""
-    return [SITE_A, SITE_B, TOWN_SITE, DEPOT] + [LOTS[k] for k in sorted(LOTS)]
+def fenced_places(bonus=False):
+    """Every fenced place with its gate: the areas a vehicle enters only through the gate. In the
+    bonus jobs' city, a bonus site's gate is joined to the ring road's junction in front of it by
+    its spur road."""
+    places = [SITE_A, SITE_B, TOWN_SITE, DEPOT] + [LOTS[k] for k in sorted(LOTS)]
+    return places + ([BONUS_SITES[n] for n in sorted(BONUS_SITES)] if bonus else [])
 
 
 def gate_points(place):
@@ -412,11 +435,11 @@ def gate_points(place):
     return (x0, at), (max(g for g in GRID if g < x0), at)
 
 
-def road_graph():
+def road_graph(bonus=False):
     """The roads above as a graph for the goal arrow (gameplay/RoadGraph.h): a node at every
     crossing, at the park road's ends and in front of each gate, an edge along every stretch of
     road between two nodes, and a short edge from the road into each gate."""
-    gates = [gate_points(p) for p in fenced_places()]
+    gates = [gate_points(p) for p in fenced_places(bonus)]
     nodes, index = [], {}
 
     def node(x, z):
@@ -443,7 +466,7 @@ def road_graph():
         g = node(*gate)
         edges.append((node(*road), g))
         gate_nodes.append(g)
-    places = fenced_places()
+    places = fenced_places(bonus)
     return {"type": "RoadGraph",
             "nodes": [vec(x, 0, z) for x, z in nodes],
             "from": [a for a, _ in edges], "to": [b for _, b in edges],
@@ -787,7 +810,155 @@ def lot(name, lot_def, seed):
     return obj(name, children=out)
 
 
-def outskirts():
+def spur_side(spur):
+    """Which side of the ring road a spur leaves from."""
+    axis, _, a, _ = spur
+    return {("z", True): "north", ("z", False): "south", ("x", True): "east", ("x", False): "west"}[(axis, a > 0)]
+
+
+def _on_spur(side, t, margin):
+    """Whether something at `t` along the ring's `side` (x on north and south, z on east and west)
+    comes within `margin` of a spur road."""
+    return any(spur_side(site["spur"]) == side and abs(t - site["spur"][1]) < SPUR_HALF + margin
+               for site in BONUS_SITES.values())
+
+
+def spur_roads():
+    """The roads from the ring road to the bonus sites' gates: asphalt with its lines, and the
+    ring's outer sidewalk crossed."""
+    out = []
+    for n, site in sorted(BONUS_SITES.items()):
+        axis, line, a, b = site["spur"]
+        c = (a + b) / 2
+        along_x = axis == "x"
+        cx, cz = (c, line) if along_x else (line, c)
+        out.append(_road_piece("Spur %d" % n, cx, cz, abs(b - a), along_x, SPUR_HALF))
+    return obj("Spur Roads", children=out)
+
+
+def site_centre(site):
+    """The middle of a fenced place, on the ground."""
+    x0, x1, z0, z1 = site["bounds"]
+    return ((x0 + x1) / 2, 0, (z0 + z1) / 2)
+
+
+def _gate_sign(site, name, offset=10):
+    """The yard's board beside its gate, on the ring road's side."""
+    side, at, width = site["gate"]
+    x0, x1, z0, z1 = site["bounds"]
+    pos, yaw = {"south": ((at - width / 2 - offset, z0 - 2), 180), "north": ((at + width / 2 + offset, z1 + 2), 0),
+                "west": ((x0 - 2, at + width / 2 + offset), 270), "east": ((x1 + 2, at - width / 2 - offset), 90)}[side]
+    return prefab(P["site_sign"], name, (pos[0], 0, pos[1]), (0, yaw, 0))
+
+
+def warehouse_yard(site):
+    """Bonus 1: a goods yard before a warehouse whose loading dock takes the boxes."""
+    x0, x1, z0, z1 = b = site["bounds"]
+    out = [ground_patch("Warehouse Yard Ground", b, "YardConcrete"), _gate_sign(site, "Warehouse Yard Sign")]
+    out += fence("Warehouse Yard Fence", b, site["gate"], height=2.4)
+    out.append(_building("Warehouse", -120, z1 - 9, 60, 11, 16, "FacadeGrey", roof="RoofDark"))
+    for n, dx in enumerate((-18, 0, 18)):
+        out.append(mesh("Warehouse Door %d" % n, "box", "DarkSteel", (-120 + dx, 2.6, z1 - 16.9), (7, 5.2, 0.1),
+                        shadows=False))
+    # Pallet racks along the west and east fences.
+    for n, (x, z) in enumerate(((x0 + 2, 318), (x0 + 2, 334), (x1 - 2, 318), (x1 - 2, 334))):
+        out.append(solid_box("Warehouse Rack %d" % n, "Steel", (x, 1.6, z), (1.4, 3.2, 10)))
+        for k in range(3):
+            out.append(mesh("Warehouse Rack %d Goods %d" % (n, k), "box", "Wood", (x, 0.7 + k * 1.0, z), (1.2, 0.7, 9.4)))
+    out.append(mesh("Warehouse Lane", "plane", "EdgeLine", (-120, Y_MARK, 330), (0.3, 1, 50), shadows=False))
+    return obj(site["name"], children=out)
+
+
+def container_quay(site):
+    """Bonus 2: a quay on a harbour basin; stacks of containers, bollards along the edge."""
+    x0, x1, z0, z1 = b = site["bounds"]
+    out = [ground_patch("Container Quay Ground", (x0, x1, QUAY_EDGE, z1), "Asphalt"),
+           _gate_sign(site, "Container Quay Sign")]
+    out += fence("Container Quay Fence", b, site["gate"], height=2.4)
+    out.append(mesh("Quay Edge", "box", "Concrete", ((x0 + x1) / 2, 0.25, QUAY_EDGE - 0.4), (x1 - x0, 0.5, 0.8)))
+    for n in range(9):
+        out.append(mesh("Bollard %d" % n, "cylinder", "DarkSteel", (x0 + 6 + n * 10, 0.4, QUAY_EDGE + 0.6),
+                        (0.4, 0.7, 0.4)))
+    # Container stacks along the east fence; a quay crane over the basin.
+    colours = ["ContainerRed", "ContainerBlue", "ContainerGreen"]
+    for n in range(4):
+        for k in range(2):
+            out.append(solid_box("Quay Stack %d %d" % (n, k), colours[(n + k) % 3],
+                                 (x1 - 5, 1.3 + k * 2.6, -330 + n * 6.5), (2.5, 2.6, 6)))
+    for n, dx in enumerate((-7, 7)):
+        out.append(solid_box("Quay Crane Leg %d" % n, "HazardYellowMast", (96 + dx, 9, QUAY_EDGE + 3), (1.2, 18, 1.2)))
+        out.append(mesh("Quay Crane Leg %d Far" % n, "box", "HazardYellowMast", (96 + dx, 9, z0 + 3), (1.2, 18, 1.2)))
+    out.append(mesh("Quay Crane Beam", "box", "HazardYellowMast", (96, 18.5, (QUAY_EDGE + z0) / 2 + 3), (16, 1.6, 30)))
+    return obj(site["name"], children=out)
+
+
+def old_mill(site):
+    """Bonus 3: the yard of an old brick mill, its garden wall to come down; rubble and a chimney."""
+    x0, x1, z0, z1 = b = site["bounds"]
+    out = [ground_patch("Old Mill Ground", b, "Gravel"), _gate_sign(site, "Old Mill Sign")]
+    out += fence("Old Mill Fence", b, site["gate"], height=2.0)
+    out.append(_building("Old Mill", x1 - 14, z1 - 12, 24, 9, 20, "FacadeTerracotta", roof="TileRoof"))
+    out.append(solid_box("Old Mill Chimney", "Brick", (x1 - 6, 9, z0 + 8), (2.4, 18, 2.4)))
+    for n, (x, z, w) in enumerate(((x0 + 12, z1 - 8, 6), (x0 + 20, z0 + 10, 4), (x1 - 30, z0 + 6, 5))):
+        out.append(mesh("Old Mill Rubble %d" % n, "sphere", "Brick", (x, 0, z), (w, 1.6, w * 0.7)))
+    return obj(site["name"], children=out)
+
+
+def car_park(site):
+    """Bonus 4: a car park being resurfaced: bays painted along its north fence, cars parked in them,
+    clear of the work; a booth by the gate."""
+    x0, x1, z0, z1 = b = site["bounds"]
+    out = [ground_patch("Car Park Ground", b, "Asphalt"), _gate_sign(site, "Car Park Sign")]
+    out += fence("Car Park Fence", b, site["gate"], height=1.6)
+    for n in range(15):
+        x = x0 + 4 + n * 4
+        out.append(mesh("Car Park Bay %d" % n, "plane", "EdgeLine", (x, Y_MARK, z1 - 5), (0.15, 1, 9), shadows=False))
+    for k, n in enumerate((1, 3, 4, 8, 11)):
+        out.append(prefab(P["car"], "Car Park Car %d" % k, (x0 + 6 + n * 4, 0, z1 - 5), (0, 0, 0),
+                          overrides={"Body": {"MeshRenderer": {"material": CARS[k % len(CARS)]}}},
+                          comps=[box_collider((1.9, 1.5, 4.1), (0, 0.75, 0))]))
+    out.append(prefab(P["hut"], "Car Park Booth", (x1 - 4, 0, z1 - 8), (0, 270, 0)))
+    return obj(site["name"], children=out)
+
+
+def park_path(site):
+    """Bonus 5: a new path across a park: lawns, trees and benches either side of the strip."""
+    x0, x1, z0, z1 = b = site["bounds"]
+    r = rng(71)
+    out = [ground_patch("Park Path Ground", b, "Grass"), _gate_sign(site, "Park Path Sign")]
+    out += fence("Park Path Fence", b, site["gate"], height=1.4)
+    for n in range(14):
+        tx = r.choice((r.uniform(x0 + 4, 98), r.uniform(142, x1 - 4)))
+        out.append(_tree("Park Path Tree %d" % n, tx, r.uniform(z0 + 8, z1 - 4), r.uniform(0.9, 1.3)))
+    for n, (x, z) in enumerate(((100, 322), (140, 340), (100, 356))):
+        out.append(prefab(P["bench"], "Park Path Bench %d" % n, (x, 0, z), (0, 90 if x < 120 else 270, 0)))
+    return obj(site["name"], children=out)
+
+
+def quarry(site):
+    """Bonus 6: a sand and gravel pit: dirt ground, spoil heaps and a conveyor."""
+    x0, x1, z0, z1 = b = site["bounds"]
+    out = [ground_patch("Quarry Ground", b, "Dirt"), _gate_sign(site, "Quarry Sign")]
+    out += fence("Quarry Fence", b, site["gate"], height=2.0)
+    for n, (x, z, w) in enumerate(((x0 + 10, z0 + 12, 14), (x1 - 12, z0 + 14, 12), (x0 + 14, z1 - 30, 9))):
+        out.append(mesh("Quarry Spoil %d" % n, "sphere", "Sand", (x, 0, z), (w, 6, w * 0.8)))
+    out.append(mesh("Quarry Conveyor", "box", "Steel", (x1 - 20, 3, z0 + 28), (1.2, 0.3, 18), euler=(-15, 0, 0)))
+    out.append(prefab(P["hut"], "Quarry Office", (x0 + 5, 0, z1 - 8), (0, 90, 0)))
+    return obj(site["name"], children=out)
+
+
+QUAY_EDGE = -352.0   # the container quay's edge: the basin lies south of it
+SITE_LOOKS = {1: warehouse_yard, 2: container_quay, 3: old_mill, 4: car_park, 5: park_path, 6: quarry}
+
+
+def bonus_sites():
+    # A worn, darker concrete than the city's: a bright yard in full sun reads as white.
+    assets.texture("YardConcreteTex", "noise", "#8c8983", "#74716b", 2.5)
+    assets.material("YardConcrete", "#ffffff", "YardConcreteTex")
+    return obj("Bonus Sites", children=[spur_roads()] + [SITE_LOOKS[n](BONUS_SITES[n]) for n in sorted(BONUS_SITES)])
+
+
+def outskirts(bonus=False):
     """Houses and trees outside the ring road, and the wall round the world."""
     r = rng(83)
     out = []
@@ -808,12 +979,18 @@ def outskirts():
             else:
                 pos, yaw = (-off, 0, t), 90
             w, h = r.uniform(9, 13), r.uniform(4.5, 6.5)
-            # One after another round the ring: each differs from the one before it.
-            out.append(prefab(P[HOUSES[n % len(HOUSES)]], "Outer House %d" % n, pos, (0, yaw, 0), (w, h, depth)))
+            # A spur road to a bonus site goes through where a house or its tree would stand (the
+            # draws are made all the same, so every other house stays where it was); one after
+            # another round the ring, each differs from the one before it.
+            if not (bonus and _on_spur(side, t, w / 2 + 2)):
+                out.append(prefab(P[HOUSES[n % len(HOUSES)]], "Outer House %d" % n, pos, (0, yaw, 0),
+                                  (w, h, depth)))
             tree_off = off + 14
             tpos = {"north": (t + 10, tree_off), "south": (t + 10, -tree_off), "east": (tree_off, t + 10),
                     "west": (-tree_off, t + 10)}[side]
-            out.append(_tree("Outer Tree %d" % n, tpos[0], tpos[1], r.uniform(0.9, 1.5)))
+            scale = r.uniform(0.9, 1.5)
+            if not (bonus and _on_spur(side, t + 10, 3)):
+                out.append(_tree("Outer Tree %d" % n, tpos[0], tpos[1], scale))
             n += 1
             t += r.uniform(26, 34)
     for name, pos, size in (("North", (0, 1.5, WALL_AT), (2 * WALL_AT, 3, 1)),
@@ -913,11 +1090,12 @@ def street_life():
     return obj("Street Life", children=out)
 
 
-def build():
+def build(bonus=False):
+    """The city; with `bonus`, the bonus jobs' city: the same, with their yards and spur roads."""
     global P
     assets.material("HazardYellowMast", "#f2c300", "SteelTex")
     P.update(_prefabs())
-    kids = [ground(), roads(), sidewalks()]
+    kids = [ground(), roads(bonus), sidewalks()]
     kids.append(town_site())
     kids.append(building_block(1, 0, "downtown", 11))
     kids.append(park())
@@ -934,7 +1112,9 @@ def build():
     kids.append(site_b())
     kids.append(lot("House Lot", LOTS["house"], 24))
     kids.append(site_a())
-    kids.append(outskirts())
+    kids.append(outskirts(bonus))
+    if bonus:
+        kids.append(bonus_sites())
     kids.append(street_furniture())
     kids.append(street_life())
     return obj("City", children=kids)

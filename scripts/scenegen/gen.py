@@ -19,6 +19,8 @@ import city  # noqa: E402
 import common  # noqa: E402
 import hud  # noqa: E402
 import levels  # noqa: E402
+import machines  # noqa: E402
+from levels import bonus_common  # noqa: E402
 import menu  # noqa: E402  (importing it adds the menu's assets)
 import models  # noqa: E402
 import traffic  # noqa: E402
@@ -56,7 +58,7 @@ def game_manager():
     return obj("GameManager", comps=[gm, {"type": "AudioSource", "clip": "Hydraulic", "volume": 0.6}])
 
 
-def level_manager(lv):
+def level_manager(lv, bonus):
     lm = behaviour("LevelManager",
                    Levels=[levels.root_path(n) for n in range(1, levels.COUNT + 1)],
                    Pos=[vec(l["pos"]) for l in lv],
@@ -68,12 +70,24 @@ def level_manager(lv):
                    skins=["SkinOrange", "SkinRed", "SkinBlue"],
                    nText=hud.MISSION1, nText2=hud.MISSION2,
                    btn=hud.STAND)
+    if bonus:
+        lm.update(BonusLevels=[bonus_common.root_path(n) for n in range(1, levels.BONUS_COUNT + 1)],
+                  BonusPos=[vec(b["pos"]) for b in bonus],
+                  BonusRot=[vec(b["rot"]) for b in bonus],
+                  BonusVehicles=[bonus_common.VEHICLE[b["vehicle"]] for b in bonus],
+                  BonusTimer=[vec(b["timer"]) for b in bonus],
+                  BonusMissions=[b["mission"] for b in bonus],
+                  BonusCamera=[vec(bonus_common.CAMERA[b["vehicle"]]) for b in bonus])
     return obj("LevelManager", comps=[lm])
 
 
-def city_scene():
+def gameplay_scene(with_bonus=False):
+    """The levels' scene, City_Scene; with `with_bonus`, the bonus jobs' scene, Bonus_Scene: the same
+    city with the jobs' yards and spur roads, their machines, their roots and the level setup's
+    lists for them (the levels' scene stays as the twelve levels know it)."""
     vehicles.build()
-    c = city.build()
+    machines.build()
+    c = city.build(with_bonus)
     lv = levels.build_all()
     for n, l in enumerate(lv, 1):
         workers = traffic.site_workers(l["root"], c)
@@ -82,7 +96,14 @@ def city_scene():
         dressing = yards.dressing(n, l, c)
         if dressing:
             l["root"]["children"] = l["root"]["children"] + [dressing]
-    controls = {"": {"DrivingController": {"driveControls": hud.CONTROLS}}}
+    bonus = levels.build_bonus() if with_bonus else []
+    # The digger's operator camera keeps the same clear work area between the pad's clusters.
+    digger_view = {machines.DIGGER_PATHS["camera"]: {"OperatorView": {"workArea": hud.WORK_AREA}}}
+    machines_used = [prefab(machines.PREFAB[k], k.title(), (0, 0, 0), active=False,
+                            overrides=dict(controls_override(), **(digger_view if k == "digger" else {})))
+                     for k in ("forklift", "roller", "digger")] if with_bonus else []
+    cameras = [bonus_common.DIGGER + machines.DIGGER_PATHS["camera"]] if with_bonus else []
+    controls = controls_override()
     # First in the scene: the renderer draws through the first camera that is on, and this one is
     # on only while a won level's card is up.
     win = obj(hud.WIN_CAMERA, active=False, comps=[
@@ -90,6 +111,9 @@ def city_scene():
         behaviour("WinCamera", centres=[vec(levels.job_centre(l["root"])) for l in lv], distance=32, height=15,
                   degreesPerSecond=9, aimDegrees=34),
     ])
+    if with_bonus:  # a bonus job's card turns round the middle of its yard
+        win["components"][1]["bonusCentres"] = [vec(city.site_centre(city.BONUS_SITES[n]))
+                                                for n in range(1, levels.BONUS_COUNT + 1)]
     objects = [
         win,
         obj("Sun", euler=(48, -35, 0), comps=[{
@@ -101,7 +125,7 @@ def city_scene():
              "closeDistance": 5, "closeHeight": 3.6, "closeAim": -0.7},
         ]),
         game_manager(),
-        level_manager(lv),
+        level_manager(lv, bonus),
         obj("Music", comps=[{"type": "AudioSource", "clip": "GameMusic", "volume": 0.5, "loop": True,
                              "playOnAwake": True}]),
         c,
@@ -110,19 +134,25 @@ def city_scene():
             prefab(vehicles.PREFAB["truck"], "Truck", (0, 0, 0), active=False, overrides=controls),
             prefab(vehicles.PREFAB["crane"], "Crane Truck", (0, 0, 0), active=False, overrides=dict(controls, **{
                 vehicles.CRANE_PATHS["camera"]: {"OperatorView": {"workArea": hud.WORK_AREA}}})),
-        ]),
-        obj("Levels", children=[l["root"] for l in lv]),
-        hud.build([w for l in lv for w in l.get("operator_hud", [])]),
-        hud.goal_pointer(),
+        ] + machines_used),
+        obj("Levels", children=[l["root"] for l in lv] + [b["root"] for b in bonus]),
+        hud.build([w for l in lv for w in l.get("operator_hud", [])], cameras),
+        hud.goal_pointer(bonus=[[bonus_common.root_path(n + 1) + "/" + g for g in b["goals"]]
+                                for n, b in enumerate(bonus)]),
     ]
     return {"objects": objects}
+
+
+def controls_override():
+    return {"": {"DrivingController": {"driveControls": hud.CONTROLS}}}
 
 
 def main(argv):
     check = "--check" in argv
     # Every generated file: path under assets/ -> (content, header).
     outputs = {}
-    outputs["scenes/City_Scene.json"] = (city_scene(), HEADER)
+    outputs["scenes/City_Scene.json"] = (gameplay_scene(), HEADER)
+    outputs["scenes/Bonus_Scene.json"] = (gameplay_scene(with_bonus=True), HEADER)
     outputs[menu.SCENE_FILE] = (menu.document(), menu.HEADER)
     for path, root in sorted(common.PREFABS.items()):
         outputs[path] = (root, HEADER)

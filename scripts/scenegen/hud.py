@@ -153,7 +153,7 @@ def confetti(origin=(0, 90)):
 
 
 def panel(name, title, title_color, message, buttons, rate=True, sting=None, title_format=None, result=None,
-          extra=None):
+          bonus_format=None, bonus_captions=None, extra=None):
     """A result or pause panel: the game dimmed behind a card with a title, a line, a row of
     buttons and, on the result panels, the rate button under them (smaller: the way on is what
     matters); a result panel plays its sting when it shows. A level-complete card has its star
@@ -168,7 +168,7 @@ def panel(name, title, title_color, message, buttons, rate=True, sting=None, tit
                                          size=(640, card_h)), sprite="CardPanel", cornerRadius=28)]),
         ui("Banner", [widget("Image", rect(anchor=(0.5, 0.5), pivot=(0.5, 0.5), pos=(0, 160), size=(640, 120),
                                            color=title_color), sprite="CardPanel", cornerRadius=28)]),
-        title_label(title, title_format),
+        title_label(title, title_format, bonus_format),
         label("Message", message, (0.5, 0.5), (0.5, 0.5), (0, 26 if drop else 60), (580, 36 if drop else 60), font=24,
               bold=False, color="#39424d"),
     ]
@@ -178,7 +178,11 @@ def panel(name, title, title_color, message, buttons, rate=True, sting=None, tit
     for i, (bname, icon, cap, color, handler) in enumerate(buttons):
         x = x0 + i * step
         kids.append(panel_button(bname, icon, color, handler, (x, -50 - drop)))
-        kids.append(caption(bname + " Caption", cap, (x, -122 - drop)))
+        cap_label = caption(bname + " Caption", cap, (x, -122 - drop))
+        if bonus_captions and bname in bonus_captions:
+            # On a bonus job the caption says what the button does there.
+            cap_label["components"].append({"type": "LevelLabel", "format": cap, "bonusFormat": bonus_captions[bname]})
+        kids.append(cap_label)
     if rate:
         kids.append(rate_button((0, -186 - drop)))
     elif extra:
@@ -201,10 +205,13 @@ def panel(name, title, title_color, message, buttons, rate=True, sting=None, tit
     return ui(name, comps + comps_extra, kids, active=False)
 
 
-def title_label(title, title_format=None):
+def title_label(title, title_format=None, bonus_format=None):
     t = label("Title", title, (0.5, 0.5), (0.5, 0.5), (0, 165), (600, 70), font=46)
-    if title_format:
-        t["components"].append({"type": "LevelLabel", "format": title_format})
+    if title_format or bonus_format:
+        c = {"type": "LevelLabel", "format": title_format or title}
+        if bonus_format:
+            c["bonusFormat"] = bonus_format
+        t["components"].append(c)
     return t
 
 
@@ -240,7 +247,8 @@ def panels(operator=False):
         ("MainMenu", "home", "Menu", GREY, "MainMenu"),
         ("Restart", "restart", "Play again", BLUE, "Restart"),
         ("Next", "next", "Next level", GREEN, "Next"),
-    ], sting="LevelCompleteSting", result="complete")
+    ], sting="LevelCompleteSting", result="complete", bonus_format="BONUS {n} DONE",
+        bonus_captions={"Next": "More jobs"})
     over = panel("GameOver", "GAME OVER", RED, "The job is not done. Try again!", [
         ("MainMenu", "home", "Menu", GREY, "MainMenu"),
         ("Restart", "restart", "Try again", BLUE, "Restart"),
@@ -251,7 +259,8 @@ def panels(operator=False):
         ("MainMenu", "home", "Menu", GREY, "MainMenu"),
         ("Restart", "restart", "Restart", AMBER, "Restart"),
         ("Resume", "play", "Resume", GREEN, "Resume"),
-    ], rate=False, title_format="PAUSED - LEVEL {n}", extra=guide_button() if operator else None)
+    ], rate=False, title_format="PAUSED - LEVEL {n}", bonus_format="PAUSED - BONUS {n}",
+        extra=guide_button() if operator else None)
     return [complete, over, pause]
 
 
@@ -311,7 +320,7 @@ GUIDE = "HUD/Operator/Guide"
 
 def stage_tag():
     """The operator clock's stage, on an amber tag left of the clock ("CRANE", or "DIGGER" when
-    the excavator is worked), and the cue that says the stage has started: the tag widened to
+    the excavator or a bonus job's digger is worked), and the cue that says the stage has started: the tag widened to
     "CRANE STAGE" for a moment, with a chime."""
     tag = rect(anchor=(0.5, 1), pivot=(1, 1), pos=(-101, -16), size=(124, 64))
     cue = rect(anchor=(0.5, 1), pivot=(1, 1), pos=(-101, -16), size=(220, 64), raycast=False)
@@ -388,11 +397,13 @@ def work_area():
     return ui("Work Area", [widget("Image", r)])
 
 
-def pad():
+def pad(cameras=()):
     """The operator pad: two compact clusters in the bottom corners, a thumb's reach each, every
     button's icon the motion it makes: turn and boom on the left (turn left, boom down, turn
     right, and boom up over them), arm and hook on the right (arm in, hook down, arm out, hook up
-    over them). The sit button is over the right cluster, the camera's zoom top right."""
+    over them). The sit button is over the right cluster, the camera's zoom top right: it works
+    the crane truck's operator camera and `cameras` (the other machines' ones: only the one of the
+    machine at work shows)."""
     k = PAD_KEYS
     bl, br = (0, 0), (1, 0)
     step = PAD_BUTTON + PAD_GAP
@@ -417,6 +428,10 @@ def pad():
         icon_button("Zoom In", "GearUpIcon", "ZoomIn", (1, 1), (1, 1), (-24, -20), target=OPERATOR_CAMERA),
         obj_assist(),
     ]
+    for kid in kids:
+        if kid["name"] in ("Zoom Out", "Zoom In"):
+            button = kid["components"][1]
+            button["onClick"] += [bind(c, button["onClick"][0]["handler"]) for c in cameras]
     return canvas("Pad", kids, active=False, sort=1)
 
 
@@ -430,13 +445,13 @@ def obj_assist():
     return {"name": "Assist", "components": [comp]}
 
 
-def build(operator_extra=()):
+def build(operator_extra=(), cameras=()):
     return ui("HUD", [], [
         drive_hud(),
         ui("Drive Events", []),
         operator_hud(operator_extra),
         ui("Operator Events", [], active=False),
-        pad(),
+        pad(cameras),
     ])
 
 
@@ -448,13 +463,16 @@ GOALS = {
 }
 
 
-def goal_pointer(levels=12):
+def goal_pointer(levels=12, bonus=()):
     """An arrow over the vehicle that shows the way to the goal along the city's roads, and the
-    way's length on the readout."""
+    way's length on the readout. `bonus`: each bonus job's targets (scene paths), after the
+    levels'."""
     targets = []
     for n in range(1, levels + 1):
         for t in GOALS.get(n, ["Stand Mark"]):
             targets.append("Levels/Level %d/%s" % (n, t))
+    for job in bonus:
+        targets += job
     return {"name": "Goal Pointer", "components": [
         {"type": "GoalPointer", "arrow": "Goal Pointer/Arrow", "distanceText": "HUD/Drive/Readout/Goal Distance",
          "targets": targets, "roads": "City/Roads", "closedLanes": ["Levels/Level 6/Road Works/Closed Lane"],

@@ -15,8 +15,11 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import importlib  # noqa: E402
+
 import assets  # noqa: E402
 import common  # noqa: E402
+import bonus_pictures  # noqa: E402
 import pictures  # noqa: E402
 import vehicles  # noqa: E402
 
@@ -39,6 +42,13 @@ LOADING_TIPS.update({
     7: "Tip: fill up at the fuel pump first, then stand the crane on the yellow bay.",
     10: "Tip: follow the blue road signs to the site, and mind the road works.",
 })
+
+# The bonus jobs' page: each job's tile caption and pictogram, in order (levels/bonusNN.py are the
+# jobs; bonus n opens once level n + 1 is done). Their loading tips come from the job modules.
+BONUS_JOBS = [("CRATES", "crate"), ("QUAY", "container"), ("WALL", "wall"), ("PATCHES", "patches"),
+              ("PATH", "roller"), ("DIGGING", "shovel")]
+BONUS_TIPS = [importlib.import_module("levels.bonus%02d" % (n + 1)).TIP for n in range(len(BONUS_JOBS))]
+BONUS_TEAL = "#138a7e"
 
 # Preferences of the settings that only this game's own code reads (see gameplay/PrefKeys.h).
 EFFECTS_VOLUME_KEY = "sc.effectsVolume"
@@ -86,12 +96,16 @@ assets.material("MenuSteel", "#9aa1ab")
 for _name, _icon in (("Play", "play"), ("Gear", "gear"), ("Quit", "close"), ("Close", "close"), ("Back", "back"),
                      ("Lock", "lock"), ("Music", "music")):
     assets.sprite("MenuIcon" + _name, WHITE, _icon)
+assets.sprite("MenuIconStar", "#f2b705", "star")
+for _caption, _icon in BONUS_JOBS:
+    assets.sprite("MenuIcon" + _icon.title(), WHITE, _icon)
 assets.add(assets.SPRITES, "MenuStarGold", {"color": "#ffc21a", "icon": "star", "glyph": True})
 assets.add(assets.SPRITES, "MenuStarSlot", {"color": "#59606c", "icon": "star", "glyph": True})
 
 assets.audio("MenuMusic", 60, music=True)
 # The loading screen's picture of each level's job.
 JOB_PICTURES = pictures.sprites()
+BONUS_PICTURES = bonus_pictures.sprites()
 # The clunk of a locked level's button.
 assets.audio("MenuLockedGate", 0.4)
 
@@ -427,6 +441,87 @@ def watch_button(n, position):
     ])
 
 
+def bonus_button(n, position):
+    """A bonus job's tile: its pictogram and name; locked, it says which level opens it."""
+    caption, icon = BONUS_JOBS[n - 1]
+    after = n + 1
+    path = f"{CANVAS}/Level Selection/Card/Bonus Jobs/Bonus {n}"
+    sprite = "MenuIcon" + icon.title()
+    return obj(f"Bonus {n}", [
+        with_rect(image(BONUS_TEAL, 22), at([0.5, 0.5], [0.5, 0.5], position, [150, 180])),
+        {"type": "Button", "onClick": [on_click("PlayBonus", arg=n)]},
+        {"type": "BonusIconController", "bonus": n, "face": path + "/Face"},
+    ], children=[
+        # Child 0, the lock overlay (the face is hidden meanwhile): dimmed, a padlock, the job's
+        # pictogram faintly, and the level that opens it.
+        obj("Lock", [
+            with_rect({"type": "Button", "onClick": [{"target": ".", "handler": "Tapped"}]}, stretch()),
+            {"type": "LockedLevelTap", "level": after + 1, "bonus": n,
+             "notice": f"{CANVAS}/Level Selection/Card/Notice/Text"},
+            {"type": "AudioSource", "clip": "MenuLockedGate", "volume": 0.7, "playOnAwake": False, "spatial": False},
+        ], children=[
+            obj("Dim", [with_rect(image("#4a5563", 22, raycast=False), stretch())]),
+            obj("Icon", [with_rect(image("#4a5563", 0, sprite, raycast=False),
+                                   at([0.5, 1], [0.5, 1], [0, -16], [64, 64]))]),
+            obj("Padlock", [with_rect(image(INK, 24, "MenuIconLock", raycast=False),
+                                      at([1, 1], [0.5, 0.5], [-12, -12], [48, 48]))]),
+            label("After", "AFTER", {"anchorMin": [0, 0.26], "anchorMax": [1, 0.5], "size": [-8, 0]}, 26, WHITE,
+                  bold=True),
+            label("Level", f"LEVEL {after}", {"anchorMin": [0, 0.04], "anchorMax": [1, 0.28], "size": [-8, 0]}, 26,
+                  WHITE, bold=True),
+        ]),
+        obj("Face", children=[
+            obj("Icon", [with_rect(image(BONUS_TEAL, 0, sprite, raycast=False),
+                                   at([0.5, 1], [0.5, 1], [0, -28], [96, 96]))]),
+            label("Caption", caption, {"anchorMin": [0, 0], "anchorMax": [1, 0.26], "size": [-8, -6],
+                                       "position": [0, 6]}, 26, WHITE, bold=True),
+        ]),
+        obj("Stars", [{"type": "LevelStars", "bonus": n, "stars": [f"{path}/Stars/Star {k + 1}" for k in range(3)]}],
+            children=[obj(f"Star {k + 1}", [with_rect(image("#f2b705", 13, "MenuIconStar", raycast=False),
+                                                      at([0.5, 1], [0.5, 1], [(k - 1) * 30, -4], [26, 26]))],
+                          active=False) for k in range(3)]),
+    ])
+
+
+def bonus_watch_button(n, position):
+    b = watch_button(n, position)
+    b["name"] = f"Watch Bonus {n}"
+    for c in b["components"]:
+        if c["type"] == "WatchHow":
+            c.pop("level")
+            c["bonus"] = n
+    return b
+
+
+def bonus_page():
+    pitch_x = 164
+    kids = []
+    for i in range(len(BONUS_JOBS)):
+        x = (i - (len(BONUS_JOBS) - 1) / 2) * pitch_x
+        kids.append(bonus_button(i + 1, [x, 104]))
+    for i in range(len(BONUS_JOBS)):
+        x = (i - (len(BONUS_JOBS) - 1) / 2) * pitch_x
+        kids.append(bonus_watch_button(i + 1, [x, -46]))
+    kids.append(label("Bonus Hint", "Six extra jobs with the forklift, the roller and the digger.",
+                      at([0.5, 0.5], [0.5, 0.5], [0, -150], [940, 40]), 26, INK, bold=True))
+    kids.append(label("Bonus Hint 2", "Each opens as you finish the levels: bonus 1 after level 2.",
+                      at([0.5, 0.5], [0.5, 0.5], [0, -194], [940, 40]), 24, MUTED))
+    return obj("Bonus Jobs", children=kids, active=False)
+
+
+def tab(name, caption, handler, x, color):
+    card = f"{CANVAS}/Level Selection/Card"
+    return obj(name, [
+        with_rect(image(color, 22), at([1, 1], [1, 1], [x, -14], [170, 90])),
+        {"type": "Button", "onClick": [{"target": card, "handler": handler}]},
+    ], children=[
+        label("Label", caption, stretch((8, 8)), 30, WHITE, bold=True),
+        # The mark of the page that is up: a bar under the tab's caption.
+        obj("Mark", [with_rect(image(WHITE, 4, raycast=False), at([0.5, 0], [0.5, 0], [0, 8], [100, 8]))],
+            active=False),
+    ])
+
+
 def level_panel():
     cols, pitch_x, pitch_y = 6, 164, 268
     buttons = []
@@ -443,18 +538,28 @@ def level_panel():
         "Back", "MenuIconBack", BLUE, at([0, 1], [0, 1], [18, -14], [90, 90]),
         [{"target": ".", "handler": "Switch"}],
         [{"type": "PanelSwitch", "hide": [f"{CANVAS}/Level Selection"], "show": [f"{CANVAS}/Main Menu"]}])
+    card_path = f"{CANVAS}/Level Selection/Card"
+    title = label("Header", "CHOOSE A JOB", {"anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
+                                             "position": [128, -26], "size": [460, 64]}, 46, INK, bold=True,
+                  align="left")
     body = card([1060, 700], [
-        heading("CHOOSE A JOB"),
+        title,
         back,
-        obj("Levels", children=buttons),
-        label("Hint", "Finish a job to open the next one.",
-              at([0.5, 0], [0.5, 0], [0, 26], [900, 40]), 24, MUTED),
+        obj("Tabs", children=[tab("Levels", "LEVELS", "ShowLevels", -206, BLUE),
+                              tab("Bonus", "BONUS", "ShowBonus", -18, BONUS_TEAL)]),
+        obj("Levels", children=buttons + [
+            label("Hint", "Finish a job to open the next one.", at([0.5, 0.5], [0.5, 0.5], [0, -304], [900, 40]), 24,
+                  MUTED)]),
+        bonus_page(),
         obj("Notice", children=[
             obj("Text", [with_rect(image(INK, 20, raycast=False), at([0.5, 0], [0.5, 0], [0, 20], [520, 52])),
                          with_rect(text("", 26, WHITE, True, "center"), at([0.5, 0], [0.5, 0], [0, 20], [520, 52]))],
                 active=False),
         ]),
     ])
+    body["components"].append({"type": "LevelPages", "levels": card_path + "/Levels", "bonus": card_path + "/Bonus Jobs",
+                               "levelsMark": card_path + "/Tabs/Levels/Mark",
+                               "bonusMark": card_path + "/Tabs/Bonus/Mark"})
     return obj("Level Selection", children=[shade(), body], active=False)
 
 
@@ -463,8 +568,8 @@ def loading_panel():
     return obj("Loading", [
         {"type": "Loadiing", "loading": f"{CANVAS}/Loading/Bar/Fill", "loadTxt": f"{CANVAS}/Loading/Percent",
          "speed": LOADING_SPEED, "tipTxt": f"{CANVAS}/Loading/Tip",
-         "tips": [LOADING_TIPS[n] for n in range(1, LEVELS + 1)],
-         "picture": f"{CANVAS}/Loading/Frame/Picture", "pictures": JOB_PICTURES},
+         "tips": [LOADING_TIPS[n] for n in range(1, LEVELS + 1)], "bonusTips": BONUS_TIPS,
+         "picture": f"{CANVAS}/Loading/Frame/Picture", "pictures": JOB_PICTURES, "bonusPictures": BONUS_PICTURES},
     ], children=[
         obj("Backdrop", [with_rect(image("#151a22", 0), stretch())]),
         label("Title", "LOADING", at([0.5, 1], [0.5, 1], [0, -18], [800, 70]), 52, WHITE, bold=True),

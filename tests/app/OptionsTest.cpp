@@ -39,6 +39,11 @@ TEST(Options, GoodArgumentLists) {
          EXPECT_EQ(o.level, 3);
        }},
       {{"--level=12", "--level", "1"}, [](const Options& o) { EXPECT_EQ(o.level, 1); }},  // the last wins
+      {{"--bonus", "6"},
+       [](const Options& o) {
+         EXPECT_EQ(o.bonus, 6);
+         EXPECT_EQ(o.level, 0);
+       }},
       {{"--data-dir", "/tmp/a b", "--ads", "off"},
        [](const Options& o) {
          EXPECT_EQ(o.dataDir, "/tmp/a b");
@@ -91,6 +96,8 @@ TEST(Options, BadArgumentListsNameTheOptionOnOneLine) {
       {{"--level", ""}, "'--level'"},
       {{"--level="}, "'--level'"},
       {{"--level", "-1"}, "'--level'"},
+      {{"--bonus", "0"}, "'--bonus'"},
+      {{"--bonus", "7"}, "'--bonus'"},
       {{"--level", "99999999999999999999"}, "'--level'"},
       {{"--frames", "0"}, "'--frames'"},
       {{"--ads", "maybe"}, "'--ads'"},

@@ -207,16 +207,23 @@ TEST_F(Loading, EveryThirdAdvertOfTheRunGoesToPlacementFive) {
 namespace sc {
 namespace {
 
-// The tip and the picture show the job of the level on its way; a level the lists have no entry
-// for keeps what was authored.
+// The tip and the picture show the job of the level (or bonus job) on its way; one the lists have
+// no entry for keeps what was authored.
 TEST(LoadingTip, TipAndPictureFitTheLevelBeingLoaded) {
-  for (auto [level, shown] :
-       {std::pair{2, "crane"}, std::pair{3, "truck"}, std::pair{4, "authored"}, std::pair{0, "authored"}}) {
+  struct Case {
+    int level, bonus;
+    const char* shown;
+  };
+  for (auto [level, bonus, shown] :
+       {Case{2, 0, "crane"}, Case{3, 0, "truck"}, Case{4, 0, "authored"}, Case{0, 0, "authored"}, Case{3, 2, "roller"},
+        Case{3, 5, "authored"}, Case{2, 9, "crane"}}) {
     test::Harness h;
-    for (const char* n : {"digger", "crane", "truck", "authored"}) h.engine.assets().add<Sprite>(n);
+    for (const char* n : {"digger", "crane", "truck", "authored", "forklift", "roller"})
+      h.engine.assets().add<Sprite>(n);
     Image* picture = nullptr;
     h.engine.registerScene("City_Scene", [](Scene& s) { s.createObject("City"); });
     h.prefs.setInt("Level", level);
+    h.prefs.setInt("sc.bonusJob", bonus);
     Text* tip = nullptr;
     h.load("MainMenu", [&](Scene& s) {
       auto& panel = s.createObject("Loading");
@@ -229,14 +236,16 @@ TEST(LoadingTip, TipAndPictureFitTheLevelBeingLoaded) {
       l.loadTxt = Ref<Text>(&s.createObject("Label", &panel.transform()).addComponent<Text>());
       l.tipTxt = Ref<Text>(tip);
       l.tips = List<std::string>{"digger", "crane", "truck"};
+      l.bonusTips = List<std::string>{"forklift", "roller"};
       picture = &s.createObject("Picture", &panel.transform()).addComponent<Image>();
       picture->sprite = h.engine.assets().get<Sprite>("authored");
       l.picture = Ref<Image>(picture);
       for (const char* n : {"digger", "crane", "truck"}) l.pictures.push_back(h.engine.assets().get<Sprite>(n));
+      for (const char* n : {"forklift", "roller"}) l.bonusPictures.push_back(h.engine.assets().get<Sprite>(n));
     });
     h.frames(1);
-    EXPECT_EQ(tip->text, shown) << "level " << level;
-    EXPECT_EQ(picture->sprite->name(), shown) << "level " << level;
+    EXPECT_EQ(tip->text, shown) << "level " << level << ", bonus " << bonus;
+    EXPECT_EQ(picture->sprite->name(), shown) << "level " << level << ", bonus " << bonus;
     EXPECT_EQ(h.errors(), 0);
   }
 }

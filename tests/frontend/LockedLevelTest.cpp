@@ -51,6 +51,22 @@ TEST(LockedLevel, ATapShakesTheButtonSaysWhichLevelOpensItAndTheNoticeGoes) {
   EXPECT_EQ(h.errors(), 0);
 }
 
+TEST(LockedLevel, ALockedBonusTileNamesTheLevelThatOpensIt) {
+  test::Harness h;
+  LockedLevelTap* tap = nullptr;
+  Text* notice = nullptr;
+  h.load("MainMenu", [&](Scene& s) {
+    GameObject& tile = s.createObject("Bonus 3");
+    tap = &s.createObject("Lock", &tile.transform()).addComponent<LockedLevelTap>();
+    tap->bonus = 3;
+    notice = &s.createObject("Notice").addComponent<Text>();
+    tap->notice = Ref<Text>(notice);
+  });
+  h.frames(1);
+  tap->Tapped();
+  EXPECT_EQ(notice->text, "Finish level 4 to open it");
+}
+
 TEST(LevelStars, ShowsTheStarsKeptForItsLevelAndNoneWhileItIsLocked) {
   struct Case {
     int kept, open, shown;
@@ -62,6 +78,7 @@ TEST(LevelStars, ShowsTheStarsKeptForItsLevelAndNoneWhileItIsLocked) {
     if (kept) h.prefs.setInt(ResultCard::starsKey(5), kept);
     if (open) h.prefs.setInt("jeepLevelCompleted", open);
     h.prefs.setInt(ResultCard::starsKey(6), 3);  // another level's stars are not these
+    h.prefs.setInt("sc.bonusStars.5", 1);        // nor are bonus job 5's
     LevelStars* ls = nullptr;
     h.load("MainMenu", [&](Scene& s) {
       GameObject& row = s.createObject("Stars");
@@ -79,6 +96,32 @@ TEST(LevelStars, ShowsTheStarsKeptForItsLevelAndNoneWhileItIsLocked) {
     EXPECT_EQ(on, shown) << "kept " << kept;
     EXPECT_EQ(ls->gameObject().activeSelf(), row) << "open " << open;
   }
+}
+
+TEST(LevelStars, ABonusTileShowsItsJobsStarsNotTheLevels) {
+  test::Harness h;
+  h.prefs.setInt("jeepLevelCompleted", 4);  // level 3 done: bonus 2 is open
+  h.prefs.setInt("sc.bonusStars.2", 2);
+  h.prefs.setInt(ResultCard::starsKey(2), 3);
+  LevelStars* ls = nullptr;
+  h.load("MainMenu", [&](Scene& s) {
+    GameObject& row = s.createObject("Stars");
+    ls = &row.addComponent<LevelStars>();
+    ls->level = 2;
+    ls->bonus = 2;
+    for (int k = 0; k < 3; ++k) ls->stars.push_back(Ref<GameObject>(&s.createObject("Star", &row.transform())));
+  });
+  h.frames(1);
+  EXPECT_TRUE(ls->stars[1]->activeSelf());
+  EXPECT_FALSE(ls->stars[2]->activeSelf());
+  // While the job is locked its row goes, as a locked level's does.
+  h.prefs.setInt("jeepLevelCompleted", 3);
+  h.load("MainMenu", [&](Scene& s) {
+    ls = &s.createObject("Stars").addComponent<LevelStars>();
+    ls->bonus = 2;
+  });
+  h.frames(1);
+  EXPECT_FALSE(ls->gameObject().activeSelf());
 }
 
 }  // namespace

@@ -177,6 +177,28 @@ TYPED_TEST(MenuTest, FreshStoreShowsArrowsGoodAndHalfVolume) {
   EXPECT_EQ(this->h.errors(), 0);
 }
 
+// A bonus tile stores its job and leaves "Level" as it was; a level tile afterwards plays the level
+// again, and stores no bonus key when none was chosen.
+TYPED_TEST(MenuTest, ABonusTileStoresItsJobAndALevelTileTakesItBack) {
+  constexpr bool manager = TestFixture::kManager;
+  const char* playLevel = manager ? "PlayLevel" : "StartLevelNo";
+  const char* playBonus = manager ? "PlayBonus" : "StartBonusNo";
+  this->openMenu();
+  this->call(playLevel, 3);
+  EXPECT_FALSE(this->h.prefs.hasKey("sc.bonusJob"));
+  this->openMenu();
+  this->call(playBonus, 2);
+  EXPECT_EQ(this->h.prefs.getInt("sc.bonusJob"), 2);
+  EXPECT_EQ(this->h.prefs.getInt("Level"), 3);
+  EXPECT_TRUE(this->active("Loading"));
+  EXPECT_FALSE(this->active("Levels"));
+  this->openMenu();
+  this->call(playLevel, 5);
+  EXPECT_EQ(this->h.prefs.getInt("sc.bonusJob"), 0);
+  EXPECT_EQ(this->h.prefs.getInt("Level"), 5);
+  EXPECT_EQ(this->h.errors(), 0);
+}
+
 TYPED_TEST(MenuTest, StoredQualityPicksItsToggleAndLevel) {
   struct Case {
     const char* stored;

@@ -15,37 +15,43 @@
 namespace sc {
 namespace {
 
-class Results : public test::RigTest {
- protected:
+// The driving HUD's countdown (118 s of play) and its two result cards.
+struct Cards {
   Timer* timer = nullptr;
   ResultCard* over = nullptr;
   ResultCard* done = nullptr;
+
+  void add(Scene& s) {
+    GameObject& t = s.createObject("Timer", &s.find("HUD/Drive")->transform());
+    t.addComponent<Text>();
+    timer = &t.addComponent<Timer>();
+    timer->minutes = 2;
+    auto card = [&](const char* panel, bool complete) {
+      GameObject& p = *s.find(std::string("HUD/Drive/") + panel);
+      ResultCard& c = p.addComponent<ResultCard>();
+      c.complete = complete;
+      c.timer = Ref<Timer>(timer);
+      c.message = Ref<Text>(&s.createObject("Message", &p.transform()).addComponent<Text>());
+      c.times = Ref<Text>(&s.createObject("Times", &p.transform()).addComponent<Text>());
+      for (int k = 0; k < 3; ++k) {
+        GameObject& star = s.createObject("Star", &p.transform());
+        star.setActive(false);
+        c.stars.push_back(Ref<GameObject>(&star));
+      }
+      return &c;
+    };
+    over = card("GameOver", false);
+    done = card("LevelComplete", true);
+  }
+};
+
+class Results : public test::RigTest, public Cards {
+ protected:
   float minutes = 1, seconds = 30;  // the countdown when the level ends
 
   void SetUp() override {
     RigTest::SetUp();
-    customize = [this](Scene& s, GameManagerScript&) {
-      GameObject& t = s.createObject("Timer", &s.find("HUD/Drive")->transform());
-      t.addComponent<Text>();
-      timer = &t.addComponent<Timer>();
-      timer->minutes = 2;  // 118 s of play
-      auto card = [&](const char* panel, bool complete) {
-        GameObject& p = *s.find(std::string("HUD/Drive/") + panel);
-        ResultCard& c = p.addComponent<ResultCard>();
-        c.complete = complete;
-        c.timer = Ref<Timer>(timer);
-        c.message = Ref<Text>(&s.createObject("Message", &p.transform()).addComponent<Text>());
-        c.times = Ref<Text>(&s.createObject("Times", &p.transform()).addComponent<Text>());
-        for (int k = 0; k < 3; ++k) {
-          GameObject& star = s.createObject("Star", &p.transform());
-          star.setActive(false);
-          c.stars.push_back(Ref<GameObject>(&star));
-        }
-        return &c;
-      };
-      over = card("GameOver", false);
-      done = card("LevelComplete", true);
-    };
+    customize = [this](Scene& s, GameManagerScript&) { add(s); };
   }
   void finish() {
     timer->minutes = minutes;
@@ -145,6 +151,54 @@ TEST_F(Results, TheLastLevelSaysSo) {
   play();
   finish();
   EXPECT_EQ(done->message->text, "Well done! That was the last job.");
+}
+
+// A bonus job (in the bonus jobs' own scene) keeps its results under keys of its own and leaves
+// the levels' progress, stars and best times as they were, even when the level stored under
+// "Level" is the highest open one.
+TEST(BonusResults, ABonusJobKeepsItsOwnResultsAndOpensNothing) {
+  test::RigOptions o;
+  o.gameScene = "Bonus_Scene";
+  test::GameRig h(o);
+  Cards cards;
+  h.customize = [&](Scene& s, GameManagerScript&) { cards.add(s); };
+  h.prefs.setInt("Level", 4);
+  h.prefs.setInt("jeepLevelCompleted", 4);
+  h.prefs.setInt("sc.bonusJob", 2);
+  h.play();
+  cards.timer->minutes = 1;
+  cards.timer->seconds = 30;
+  h.gm().LevelCompleteFunc();
+  EXPECT_TRUE(h.gm().LevelComplete->activeSelf());
+  EXPECT_EQ(h.prefs.getInt("jeepLevelCompleted"), 4);
+  EXPECT_EQ(h.prefs.getInt("Level"), 4);
+  EXPECT_FALSE(h.gm().openedNextLevel);
+  EXPECT_EQ(cards.done->message->text, "Well done! One more for the books.");
+  EXPECT_FLOAT_EQ(h.prefs.getFloat("sc.bonusBestTimeLeft.2", -1), 89);
+  EXPECT_EQ(h.prefs.getInt("sc.bonusStars.2", 0), 3);
+  for (const char* levelKey : {"sc.stars.4", "sc.bestTimeLeft.4", "sc.stars.2", "sc.bestTimeLeft.2"})
+    EXPECT_FALSE(h.prefs.hasKey(levelKey)) << levelKey;
+  // The start names the bonus job and no level-up follows.
+  bool start = false, levelUp = false;
+  for (const auto& e : h.analytics.events) {
+    start |= e.name == "level_start" && e.ints == std::vector<std::pair<std::string, std::int64_t>>{{"bonus", 2}};
+    levelUp |= e.name == "level_up";
+  }
+  EXPECT_TRUE(start);
+  EXPECT_FALSE(levelUp);
+  EXPECT_EQ(h.errors(), 0);
+}
+
+// In the levels' scene a stored bonus job is no bonus job: the level plays and opens the next.
+TEST_F(Results, TheLevelsSceneIgnoresAStoredBonusJob) {
+  h.prefs.setInt("Level", 4);
+  h.prefs.setInt("jeepLevelCompleted", 4);
+  h.prefs.setInt("sc.bonusJob", 2);
+  play();
+  finish();
+  EXPECT_EQ(h.prefs.getInt("jeepLevelCompleted"), 5);
+  EXPECT_EQ(h.prefs.getInt(ResultCard::starsKey(4), 0), 3);
+  EXPECT_FALSE(h.prefs.hasKey("sc.bonusStars.2"));
 }
 
 TEST_F(Results, AWinTurnsItsOwnCameraRoundTheJobAndMovesNothingElse) {

@@ -70,8 +70,9 @@ TEST(Golden, BotTraces) {
   std::map<std::string, std::string> bots;
   std::istringstream lines(out.str());
   for (std::string word, name, value; lines >> word;)
-    if (word == "fingerprint" && lines >> name >> value && name.rfind("level", 0) == 0) bots["bot-" + name] = value;
-  EXPECT_GE(bots.size(), 12u) << out.str();
+    if (word == "fingerprint" && lines >> name >> value && (name.rfind("level", 0) == 0 || name.rfind("bonus", 0) == 0))
+      bots["bot-" + name] = value;
+  EXPECT_GE(bots.size(), 18u) << out.str();  // the twelve levels and the six bonus jobs
   expectGolden(bots);
 }
 

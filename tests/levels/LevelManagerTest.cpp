@@ -29,6 +29,12 @@ const std::array<const char*, 14> kPaths{"0/0", "0/1", "0/2", "0/2/0", "0/2/0/0"
 // The city with its level setup: twelve level roots, the truck (its controller on a body below the
 // entry), the machine with the 14 painted meshes, the follow camera, the two countdowns, labels.
 struct City {
+  explicit City(const std::string& scene = "City_Scene") : w(options(scene)) {}
+  static test::RigOptions options(const std::string& scene) {
+    test::RigOptions o;
+    o.gameScene = scene;
+    return o;
+  }
   GameRig w;
   LevelManager* lm = nullptr;
   GameObject *truck = nullptr, *truckBody = nullptr, *machine = nullptr, *fence = nullptr;
@@ -349,6 +355,77 @@ TEST(LevelSetup, OrderedPickupsStartFromTheFirstPlaceOnEveryAttempt) {
   c.w.enter(*pickups[2], *jack);
   EXPECT_TRUE(places[0]->activeSelf());
   EXPECT_FALSE(places[1]->activeSelf());
+}
+
+}  // namespace
+}  // namespace sc
+
+namespace sc {
+namespace {
+
+// In the bonus jobs' scene a stored bonus job is arranged from the bonus lists instead of the
+// stored level: its machine, root, pose, clock, camera and mission; the level's own counter is left
+// alone, the attempt's counters are cleared as on every load. A stored job outside the lists'
+// range, or any stored job in the levels' scene, plays the level.
+TEST(LevelSetup, ABonusJobIsArrangedFromItsOwnListsAndOneOutsideThemPlaysTheLevel) {
+  struct Case {
+    const char* scene;
+    int stored;
+  };
+  for (auto [scene, stored] : {Case{"Bonus_Scene", 2}, Case{"Bonus_Scene", 7}, Case{"City_Scene", 2}}) {
+    SCOPED_TRACE(std::string(scene) + " " + std::to_string(stored));
+    City c(scene);
+    GameObject* bonusRoots[2] = {};
+    c.tweak = [&](LevelManager& lm) {
+      for (int k = 0; k < 2; ++k) {
+        bonusRoots[k] = &c.w.object("Bonus" + std::to_string(k + 1));
+        bonusRoots[k]->setActive(false);
+        lm.BonusLevels.push_back(Ref<GameObject>(*bonusRoots[k]));
+        lm.BonusPos.push_back(Vec3(300 + 10.0f * k, 1, 120));
+        lm.BonusRot.push_back(Vec3(0, 90.0f * k, 0));
+        lm.BonusVehicles.push_back(Ref<GameObject>(*c.machine));
+        lm.BonusTimer.push_back(Vec2(1, 40.0f + k));
+        lm.BonusMissions.push_back("bonus mission " + std::to_string(k + 1));
+        lm.BonusCamera.push_back(Vec3(14, 7, 3));
+      }
+    };
+    c.w.prefs.setInt("Level", 3);
+    c.w.prefs.setInt("sc.bonusJob", stored);
+    c.w.prefs.setInt("BrickCount", 12);
+    TextureTriggered::count = 30;
+    DP3::co = 2;
+    c.load();
+    const float minutes = c.timer1->minutes, seconds = c.timer2->seconds;  // before they count
+    c.w.frames(1);
+    EXPECT_EQ(c.w.prefs.getInt("BrickCount"), 0);
+    EXPECT_EQ(TextureTriggered::count, 0);
+    EXPECT_EQ(c.w.prefs.getInt("Level"), 3);
+    if (stored == 2 && std::string(scene) == "Bonus_Scene") {
+      EXPECT_EQ(c.lm->bonusJob(), 2);
+      EXPECT_EQ(activeRoots(c), 0);
+      EXPECT_FALSE(bonusRoots[0]->activeSelf());
+      EXPECT_TRUE(bonusRoots[1]->activeSelf());
+      EXPECT_TRUE(c.machine->activeSelf());
+      EXPECT_NEAR(c.machine->transform().position().x, 310, 1e-4);
+      EXPECT_NEAR(c.machine->transform().localEulerAngles().y, 90, 1e-3);
+      EXPECT_EQ(minutes, 1);
+      EXPECT_EQ(seconds, 41);
+      EXPECT_EQ(c.camera->distance, 14);
+      EXPECT_EQ(c.camera->height, 7);
+      EXPECT_EQ(c.lm->nText->text, "bonus mission 2");
+      EXPECT_EQ(c.lm->nText2->text, "bonus mission 2");
+      EXPECT_FALSE(c.lm->btn->activeSelf());  // a machine without an arm to work
+      EXPECT_EQ(DP3::co, 2);
+      EXPECT_EQ(c.meshTexture("0/2"), c.authored.tryGet());  // a bonus machine keeps its paint
+    } else {
+      EXPECT_EQ(c.lm->bonusJob(), 0);
+      EXPECT_TRUE(c.levelRootActive(3));
+      EXPECT_FALSE(bonusRoots[1]->activeSelf());
+      EXPECT_EQ(c.lm->nText->text, "Build roof shelter with heavy crane.");
+      EXPECT_EQ(DP3::co, 0);
+    }
+    EXPECT_EQ(c.w.errors(), 0) << c.w.logText(true);
+  }
 }
 
 }  // namespace

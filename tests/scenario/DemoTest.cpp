@@ -12,6 +12,7 @@
 #include "app/Trace.h"
 #include "engine/Paths.h"
 #include "engine/PrefsFile.h"
+#include "gameplay/BonusJobs.h"
 #include "gameplay/GameManagerScript.h"
 #include "gameplay/GameRegistry.h"
 #include "platform/Engine.h"
@@ -185,6 +186,22 @@ TEST_F(Demo, TheLevelListOffersOpenLevelsOnlyAndIsThereAgainAfterwards) {
   demos->stop();
   EXPECT_TRUE(object("Menu Canvas/Level Selection").activeInHierarchy());
   EXPECT_EQ(e().prefs().getInt("Level", -1), -1);  // nothing chosen
+
+  // On the BONUS page, level 2 done opens bonus 1 and its demo only.
+  click("Menu Canvas/Level Selection/Card/Tabs/Bonus");
+  frames(1);
+  const std::string bonus = "Menu Canvas/Level Selection/Card/Bonus Jobs/";
+  for (int n = 1; n <= BonusJobs::kCount; ++n)
+    EXPECT_EQ(object(bonus + "Watch Bonus " + std::to_string(n)).activeSelf(), n == 1) << "bonus " << n;
+  click(bonus + "Watch Bonus 1");
+  demos->tick(1.0 / 60);
+  ASSERT_TRUE(demos->playing());
+  EXPECT_EQ(demos->level(), BonusJobs::demoId(1));
+  for (int i = 0; i < 120; ++i) demos->runFrame();
+  EXPECT_TRUE(demos->engine().scene().find("Vehicles/Forklift")->activeSelf());
+  demos->stop();
+  EXPECT_TRUE(object(bonus + "Bonus 1").activeInHierarchy());
+  EXPECT_FALSE(e().prefs().hasKey("sc.bonusJob"));
 }
 
 TEST_F(Demo, TheAttractModeStartsOnAnIdleMenuAndStopsOnATap) {
@@ -210,15 +227,20 @@ TEST_F(Demo, TheAttractModeStartsOnAnIdleMenuAndStopsOnATap) {
   EXPECT_FALSE(demos->playing());  // the menu waits its whole time again
 }
 
-// Every bot wins its level from its level_start line, as a demo plays it.
+// Every bot wins its level or bonus job from its level_start line, as a demo plays it.
 TEST_F(Demo, EveryLevelsDemoWinsItsLevel) {
   e().loadSceneNow("MainMenu");
-  for (int level = 1; level <= 12; ++level) {
-    ASSERT_TRUE(demos->has(level)) << "level " << level;
-    demos->watch(level);
+  std::vector<int> jobs;
+  for (int level = 1; level <= 12; ++level) jobs.push_back(level);
+  for (int n = 1; n <= BonusJobs::kCount; ++n) jobs.push_back(BonusJobs::demoId(n));
+  for (int job : jobs) {
+    ASSERT_TRUE(demos->has(job)) << "job " << job;
+    demos->watch(job);
     playDemo(20000);
-    EXPECT_EQ(demos->lastEnd(), "complete") << "level " << level;
+    EXPECT_EQ(demos->lastEnd(), "complete") << "job " << job;
   }
+  // A demo is a guest's: nothing of the player's progress came from the bonus jobs either.
+  EXPECT_FALSE(e().prefs().hasKey("sc.bonusStars.1"));
 }
 
 // A run a player shares (a recording; here the level's bot, which is one too) plays as a watched

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Scenario.h"
+#include "gameplay/BonusJobs.h"
 
 namespace sc {
 namespace {
@@ -217,6 +218,20 @@ TEST(ScenarioParse, LinesCommentsAndTheLevelHeader) {
   Script late;
   ASSERT_TRUE(parseScript("wait 1\n# level 3\n", late, errors));
   EXPECT_EQ(late.level, 0);  // only before the first command
+
+  // A bonus job's bot names its job; the demo and the bots' table go by the job's own number.
+  Script bonus;
+  ASSERT_TRUE(parseScript("# bonus 4\n# level 2\nwait 1\n", bonus, errors));
+  EXPECT_EQ(bonus.bonus, 4);
+  EXPECT_EQ(bonus.level, 0);
+  EXPECT_EQ(scriptJob(bonus, "anything.scn"), BonusJobs::demoId(4));
+  EXPECT_EQ(scriptJob(s, "bonus02.scn"), 7);
+  Script bare;
+  ASSERT_TRUE(parseScript("wait 1\n", bare, errors));
+  EXPECT_EQ(scriptJob(bare, "level07.scn"), 7);
+  EXPECT_EQ(scriptJob(bare, "bonus02.scn"), BonusJobs::demoId(2));
+  EXPECT_EQ(scriptJob(bare, "smoke.scn"), 0);
+  EXPECT_NE(BonusJobs::demoId(1), 12);  // past every level's number
 }
 
 // Every bad line is reported, with its number, and nothing is run.

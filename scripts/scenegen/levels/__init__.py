@@ -20,6 +20,7 @@ import vehicles
 from common import mesh, obj, prefab, widget, rect, ui
 
 COUNT = 12
+BONUS_COUNT = 6
 
 # What hangs on the crane on each crane level (vehicles.LOAD_LOOKS); the crate elsewhere.
 LOAD_LOOK = {2: "Look Sheets", 3: "Look Beam", 4: "Look Bricks", 5: "Look Bin", 7: "Look Bin",
@@ -88,6 +89,16 @@ def crane_placeholder(n, x, z, yaw, timer=(3, 0)):
     by a yard (see city.LOTS) and a time limit."""
     return {"root": obj("Level %d" % n, active=False), "pos": (x, spawn_y("crane"), z), "rot": (0, yaw, 0),
             "timer": timer}
+
+
+def build_bonus():
+    """The bonus jobs (levels/bonusNN.py), bonus 1 first; each as a level, with the extra keys of
+    levels/bonus_common.py."""
+    out = []
+    for n in range(1, BONUS_COUNT + 1):
+        mod = importlib.import_module("levels.bonus%02d" % n)
+        out.append(mod.build())
+    return out
 
 
 # The places a level's job is done at, when it has no drop places: its last stops.
