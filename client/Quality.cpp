@@ -74,7 +74,7 @@ QualitySettings qualitySettings(int level) {
        .finePixels = 20,
        .gloss = true,
        .smoothEdges = true,
-       .glow = 0.7f},
+       .glow = 0.8f},
   };
   return kLevels[std::clamp(level, 0, kQualityLevels - 1)];
 }
