@@ -91,6 +91,8 @@ Renderer::Renderer(Log& log, int level) : log_(log) {
       (glHasExtension("GL_EXT_texture_filter_anisotropic") || glHasExtension("GL_ARB_texture_filter_anisotropic")))
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy_);
 
+  // Scenery in the way of the vehicle followed keeps a fifth of itself: enough to tell it is there.
+  viewFade_.seeThrough = 0.2f;
   meshes_ = std::make_unique<MeshLibrary>();
   textures_ = std::make_unique<PatternTextures>();
   geometry_ = std::make_unique<SceneGeometry>(*meshes_, *textures_);
