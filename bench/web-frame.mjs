@@ -81,7 +81,7 @@ function centreOf(s, test) {
 
 // Runs in the page: the main loop's work, and (with count) the WebGL context's calls.
 function installProbe() {
-  const probe = { work: [], ends: [], game: [], clock: [], calls: 0, draws: 0, glMs: 0, counting: false, began: 0,
+  const probe = { work: [], ends: [], game: [], clock: [], draw: [], ui: [], prep: [], calls: 0, draws: 0, glMs: 0, counting: false, began: 0,
                   byName: {} };
   window.__frameProbe = probe;
   const post = Module.postMainLoop;
@@ -95,6 +95,9 @@ function installProbe() {
     if (Module._sc_frame_timing) {
       probe.game.push(Module._sc_frame_timing(0));
       probe.clock.push(Module._sc_frame_timing(4));
+      probe.draw.push(Module._sc_frame_timing(1));
+      probe.ui.push(Module._sc_frame_timing(2));
+      probe.prep.push(Module._sc_frame_timing(3));
     }
   };
   const gl = Module.canvas.getContext('webgl2');
@@ -121,13 +124,15 @@ async function measure(page, ms, countMs) {
   return page.evaluate(async (ms, countMs) => {
     const p = window.__frameProbe;
     const sleep = (t) => new Promise((r) => setTimeout(r, t));
-    p.work.length = p.ends.length = p.game.length = p.clock.length = 0;
+    p.work.length = p.ends.length = p.game.length = p.clock.length = p.draw.length = p.ui.length = p.prep.length = 0;
     const t0 = performance.now();
     await sleep(ms);
     const span = performance.now() - t0;
     const work = p.work.slice();
     const frames = work.length;
     const game = p.game.slice(), clock = p.clock.slice();
+    const mean = (a) => (a.length ? a.reduce((x, y) => x + y, 0) / a.length : 0);
+    const drawMean = mean(p.draw), uiMean = mean(p.ui), prepMean = mean(p.prep);
     let counted = { calls: 0, draws: 0, countedFrames: 0 };
     if (countMs > 0) {
       p.calls = p.draws = p.glMs = 0;
@@ -143,7 +148,7 @@ async function measure(page, ms, countMs) {
     // Game frames (a fixed 1/60 s each) a drawn frame, from the game clock; the logic's time a frame.
     const steps = clock.length > 1 ? (clock[clock.length - 1] - clock[0]) * 60 / (clock.length - 1) : 0;
     const gameMean = game.length ? game.reduce((a, b) => a + b, 0) / game.length : 0;
-    return { frames, span, workSum: sum, workMean: sum / Math.max(1, frames), steps, gameMean,
+    return { frames, span, workSum: sum, workMean: sum / Math.max(1, frames), steps, gameMean, drawMean, uiMean, prepMean,
              workMedian: sorted.length ? sorted[Math.floor((sorted.length - 1) / 2)] : 0, ...counted };
   }, ms, countMs);
 }
@@ -198,7 +203,8 @@ for (let round = 0; round < rounds; ++round) {
                   `(median ${r.workMedian.toFixed(2)}), ${(m.frames / (m.span / 1000)).toFixed(1)} fps, ` +
                   `${(r.calls / Math.max(1, r.countedFrames)).toFixed(0)} WebGL calls (${(r.glMs / Math.max(1, r.countedFrames)).toFixed(2)} ms) and ` +
                   `${(r.draws / Math.max(1, r.countedFrames)).toFixed(1)} draws a frame; ${r.steps.toFixed(1)} game frames and ` +
-                  `${r.gameMean.toFixed(2)} ms of logic a frame, so ${r.at60.toFixed(2)} ms at 60 fps; load ${r.load}`);
+                  `${r.gameMean.toFixed(2)} ms of logic a frame, so ${r.at60.toFixed(2)} ms at 60 fps (drawing ${r.drawMean.toFixed(2)} ms, of it ${r.prepMean.toFixed(2)} ms what is in view and what moved; UI ` +
+                  `${r.uiMean.toFixed(2)} ms); load ${r.load}`);
       if (rate === 1) {
         // The pause panel, against this playing second.
         await finger.end();

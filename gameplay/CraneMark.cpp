@@ -13,6 +13,7 @@ void CraneMark::describe(Describe<CraneMark>& d) {
   d.field("drop", &CraneMark::drop);
   d.field("glow", &CraneMark::glow);
   d.field("lit", &CraneMark::lit);
+  d.field("shows", &CraneMark::shows);
 }
 
 void CraneMark::onTriggerEnter(Collider& other) {
@@ -57,6 +58,15 @@ void CraneMark::bounds(Vec3& lo, Vec3& hi) const {
     const Vec3 c = t.transformPoint(b->center + Vec3(k & 1 ? h.x : -h.x, k & 2 ? h.y : -h.y, k & 4 ? h.z : -h.z));
     lo = k ? glm::min(lo, c) : c;
     hi = k ? glm::max(hi, c) : c;
+  }
+}
+
+void CraneMark::viewBounds(Vec3& lo, Vec3& hi) const {
+  bounds(lo, hi);
+  Vec3 a, b;
+  if (const GameObject* s = shows.tryGet(); s && drawnBounds(*s, a, b)) {
+    lo = glm::min(lo, a);
+    hi = glm::max(hi, b);
   }
 }
 

@@ -23,6 +23,7 @@ class CraneMark : public Behaviour {
   bool drop = false;             // a drop place (else a pickup)
   List<Ref<MeshRenderer>> glow;  // lit while the load is inside
   Ref<Material> lit;             // what they show then
+  Ref<GameObject> shows;         // what the place looks like, framed with its volume (none: the volume)
   bool loadInside() const { return inside_; }
 
   void onTriggerEnter(Collider& other) override;
@@ -33,6 +34,8 @@ class CraneMark : public Behaviour {
   // size when it has none).
   void bounds(Vec3& lo, Vec3& hi) const;
   Vec3 centre() const;
+  // What the operator's view keeps in sight of the place: its volume and what `shows` draws.
+  void viewBounds(Vec3& lo, Vec3& hi) const;
   // Whether a world point is over the volume: inside its footprint (grown by `margin` metres on
   // every side), anywhere above its floor.
   bool over(Vec3 p, float margin = 0) const;

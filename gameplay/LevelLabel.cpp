@@ -19,7 +19,7 @@ std::string LevelLabel::textFor(const std::string& format, int level) {
   return out;
 }
 
-void LevelLabel::start() {
+void LevelLabel::onEnable() {
   Ref<Text> label = gameObject().getComponent<Text>();
   label.setName("Text on the level label");
   if (const int bonus = BonusJobs::played(engine()); bonus > 0) label->text = textFor(bonusFormat, bonus);

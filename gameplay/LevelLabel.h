@@ -1,7 +1,7 @@
 #pragma once
 // A label that names the level being played: its text is `format` with "{n}" replaced by the
-// stored level number, written when the object starts; on a bonus job, `bonusFormat` with the
-// job's number.
+// stored level number, written as the object is switched on (so a card that opens never draws a
+// frame with the scene's own text); on a bonus job, `bonusFormat` with the job's number.
 #include <string>
 
 #include "platform/Behaviour.h"
@@ -18,7 +18,7 @@ class LevelLabel : public Behaviour {
   std::string format = "LEVEL {n}";
   std::string bonusFormat = "BONUS {n}";
 
-  void start() override;
+  void onEnable() override;
   static std::string textFor(const std::string& format, int level);
 };
 

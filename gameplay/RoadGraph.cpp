@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
-#include <queue>
 
 #include "platform/Log.h"
 #include "platform/PortableMath.h"
@@ -31,15 +31,18 @@ constexpr float kAcross = 6;
 Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
 float groundLength(Vec3 v) { return pmath::hypot(v.x, v.z); }
 
-// What going on from direction `in` to direction `out` costs: nothing straight on, a turn, or
-// turning round. A direction too short to tell costs nothing.
-float turning(Vec3 in, Vec3 out, float turn, float uTurn) {
+// Going on from direction `in` to direction `out`: straight on (0), a turn (1) or turning round
+// (2). A direction too short to tell goes straight on.
+int turnKind(Vec3 in, Vec3 out) {
   const float a = groundLength(in), b = groundLength(out);
   if (a < 1e-3f || b < 1e-3f) return 0;
   const float cos = (in.x * out.x + in.z * out.z) / (a * b);
   if (cos > 0.7071f) return 0;
-  return cos > -0.7071f ? turn : uTurn;
+  return cos > -0.7071f ? 1 : 2;
 }
+float turnCostOf(int kind, float turn, float uTurn) { return kind == 0 ? 0.0f : kind == 1 ? turn : uTurn; }
+// What going on from `in` to `out` costs: nothing straight on, a turn, or turning round.
+float turning(Vec3 in, Vec3 out, float turn, float uTurn) { return turnCostOf(turnKind(in, out), turn, uTurn); }
 
 // The point of segment a-b nearest p, as the fraction t along it.
 float nearestOn(Vec3 a, Vec3 b, Vec3 p) {
@@ -64,6 +67,7 @@ const RoadGraph::Graph& RoadGraph::graph() const {
   Graph& g = graph_;
   g.built = true;
   const int n = static_cast<int>(nodes.size());
+  g.at = nodes.items();
   g.links.assign(static_cast<std::size_t>(n), {});
   g.gate.assign(static_cast<std::size_t>(n), false);
   int dropped = 0;
@@ -76,10 +80,39 @@ const RoadGraph::Graph& RoadGraph::graph() const {
       continue;
     }
     const float len = groundLength(nodes[static_cast<std::size_t>(b)] - nodes[static_cast<std::size_t>(a)]);
-    g.links[static_cast<std::size_t>(a)].push_back({b, len});
-    g.links[static_cast<std::size_t>(b)].push_back({a, len});
+    auto& la = g.links[static_cast<std::size_t>(a)];
+    auto& lb = g.links[static_cast<std::size_t>(b)];
+    la.push_back({b, len, lb.size()});
+    lb.push_back({a, len, la.size() - 1});
     g.edgeA.push_back(a);
     g.edgeB.push_back(b);
+    g.edgeLength.push_back(groundLength(nodes[static_cast<std::size_t>(b)] - nodes[static_cast<std::size_t>(a)]));
+  }
+  // Two edges joining the same nodes: the way back is the first link back to the node it left,
+  // as the search has always taken it.
+  for (std::size_t v = 0; v < g.links.size(); ++v)
+    for (Link& l : g.links[v]) {
+      const auto& other = g.links[static_cast<std::size_t>(l.node)];
+      std::size_t slot = 0;
+      while (slot < other.size() && other[slot].node != static_cast<int>(v)) ++slot;
+      l.back = slot;
+    }
+  const std::size_t count = static_cast<std::size_t>(n);
+  g.base.assign(count + 1, 0);
+  for (std::size_t i = 0; i < count; ++i) g.base[i + 1] = g.base[i] + 1 + g.links[i].size();
+  g.stateNode.assign(g.base[count], 0);
+  g.turnBase.assign(g.base[count] + 1, 0);
+  for (std::size_t v = 0; v < count; ++v) {
+    for (std::size_t st = g.base[v]; st < g.base[v + 1]; ++st) g.stateNode[st] = static_cast<int>(v);
+    for (std::size_t j = 0; j < g.links[v].size(); ++j) {
+      const Vec3 in = g.at[v] - g.at[static_cast<std::size_t>(g.links[v][j].node)];
+      for (const Link& out : g.links[v])
+        g.turn.push_back(static_cast<unsigned char>(turnKind(in, g.at[static_cast<std::size_t>(out.node)] - g.at[v])));
+    }
+  }
+  for (std::size_t v = 0, at = 0; v < count; ++v) {
+    g.turnBase[g.base[v]] = 0;  // slot 0 turns from the start's own way, found per route
+    for (std::size_t j = 0; j < g.links[v].size(); ++j, at += g.links[v].size()) g.turnBase[g.base[v] + 1 + j] = at;
   }
   const std::size_t areas = std::min({areaLow.size(), areaHigh.size(), areaGate.size()});
   dropped += static_cast<int>(std::max({areaLow.size(), areaHigh.size(), areaGate.size()}) - areas);
@@ -112,7 +145,7 @@ RoadGraph::Route RoadGraph::route(Vec3 at, Vec3 heading, Vec3 goal) const {
   };
   const int fromArea = areaOf(at), goalArea = areaOf(goal);
   if (g.edgeA.empty() || (fromArea >= 0 && fromArea == goalArea)) return straight();
-  auto node = [&](int i) { return nodes[static_cast<std::size_t>(i)]; };
+  auto node = [&](int i) { return g.at[static_cast<std::size_t>(i)]; };
 
   // Where a point meets the roads: the gate of its fenced place, or the nearest point of the
   // nearest edge. With a heading, an edge across it counts as a few metres further: in a
@@ -131,13 +164,18 @@ RoadGraph::Route RoadGraph::route(Vec3 at, Vec3 heading, Vec3 goal) const {
       return m;
     }
     float best = kInf;
+    const float la = groundLength(along);
     for (std::size_t k = 0; k < g.edgeA.size(); ++k) {
       const Vec3 a = node(g.edgeA[k]), b = node(g.edgeB[k]);
       const float t = nearestOn(a, b, p);
       const Vec3 q = a + (b - a) * t;
+      // An edge whose nearest point is already further than the best cannot be nearer with the
+      // heading's extra: it needs no exact length.
+      const float dx = p.x - q.x, dz = p.z - q.z, reach = best + 0.01f;
+      if (best < kInf && dx * dx + dz * dz > reach * reach) continue;
       float d = groundLength(p - q);
       const Vec3 e = b - a;
-      const float le = groundLength(e), la = groundLength(along);
+      const float le = g.edgeLength[k];
       if (le > 1e-3f && la > 1e-3f) d += kAcross * std::abs(e.x * along.z - e.z * along.x) / (le * la);
       if (d < best - 1e-4f) {
         best = d;
@@ -152,27 +190,39 @@ RoadGraph::Route RoadGraph::route(Vec3 at, Vec3 heading, Vec3 goal) const {
 
   // Dijkstra over (node, the node it was reached from): a turn's cost depends on the way in.
   // Slot 0 of a node is "reached from the start", slot 1 + i from its i-th neighbour.
-  const std::size_t n = nodes.size();
-  std::vector<std::size_t> base(n + 1, 0);
-  for (std::size_t i = 0; i < n; ++i) base[i + 1] = base[i] + 1 + g.links[i].size();
-  std::vector<float> cost(base[n], kInf);
-  std::vector<int> back(base[n], -1);  // the state it was reached from; -1 the start
+  const std::vector<std::size_t>& base = g.base;
+  std::vector<float>& cost = cost_;
+  std::vector<int>& back = back_;  // the state it was reached from; -1 the start
+  cost.assign(base.back(), kInf);
+  back.assign(base.back(), -1);
   using Item = std::pair<float, int>;
-  std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
+  std::vector<Item>& open = open_;
+  open.clear();
+  // The nodes the way leaves the graph at for the goal, and what is left from each. Once every
+  // state still open costs more than the best way off found, the rest cannot change the way (a
+  // step never costs less than nothing).
+  int endNode[2] = {-1, -1};
+  float endExtra[2] = {0, 0};
+  if (end.edge < 0) {
+    endNode[0] = end.gate;
+  } else {
+    const std::size_t k = static_cast<std::size_t>(end.edge);
+    endNode[0] = g.edgeA[k];
+    endNode[1] = g.edgeB[k];
+    for (int e = 0; e < 2; ++e) endExtra[e] = groundLength(end.p - node(endNode[e]));
+  }
+  const bool canStopEarly = turnCost >= 0 && uTurnCost >= 0;
+  float bestOff = kInf;
   auto arrive = [&](std::size_t state, float c, int prev) {
     if (c >= cost[state]) return;
     cost[state] = c;
     back[state] = prev;
-    open.push({c, static_cast<int>(state)});
+    for (int e = 0; e < 2; ++e)
+      if (g.stateNode[state] == endNode[e]) bestOff = std::min(bestOff, c + endExtra[e]);
+    open.push_back({c, static_cast<int>(state)});
+    std::push_heap(open.begin(), open.end(), std::greater<>{});
   };
-  // The way into a state: the start point for slot 0, else the neighbour it names.
-  auto nodeOf = [&](std::size_t state) {
-    const auto it = std::upper_bound(base.begin(), base.end(), state);
-    return static_cast<int>(it - base.begin()) - 1;
-  };
-  auto cameFrom = [&](std::size_t state, int v) {  // a state past slot 0
-    return node(g.links[static_cast<std::size_t>(v)][state - base[static_cast<std::size_t>(v)] - 1].node);
-  };
+  auto nodeOf = [&](std::size_t state) { return g.stateNode[state]; };
   const Vec3 startAt = start.edge < 0 ? at : start.p;
   auto firstLeg = [&](int v) {
     const Vec3 d = node(v) - startAt;
@@ -187,21 +237,23 @@ RoadGraph::Route RoadGraph::route(Vec3 at, Vec3 heading, Vec3 goal) const {
              groundLength(node(v) - start.p) + turning(heading, node(v) - start.p, turnCost, uTurnCost), -1);
   }
   while (!open.empty()) {
-    const auto [c, s] = open.top();
-    open.pop();
+    std::pop_heap(open.begin(), open.end(), std::greater<>{});
+    const auto [c, s] = open.back();
+    open.pop_back();
     const std::size_t state = static_cast<std::size_t>(s);
     if (c > cost[state]) continue;
+    if (canStopEarly && c > bestOff) break;
     const int v = nodeOf(state);
-    const Vec3 in = (state == base[static_cast<std::size_t>(v)]) ? firstLeg(v) : node(v) - cameFrom(state, v);
     const auto& links = g.links[static_cast<std::size_t>(v)];
+    const bool fromStart = state == base[static_cast<std::size_t>(v)];
+    const Vec3 in = fromStart ? firstLeg(v) : Vec3(0);
+    const unsigned char* kinds = fromStart ? nullptr : &g.turn[g.turnBase[state]];
     for (std::size_t i = 0; i < links.size(); ++i) {
       const int w = links[i].node;
+      const int kind = kinds ? kinds[i] : turnKind(in, node(w) - node(v));
+      const float step = links[i].length + turnCostOf(kind, turnCost, uTurnCost);
       // w's slot for "reached from v".
-      const auto& back_links = g.links[static_cast<std::size_t>(w)];
-      std::size_t slot = 0;
-      while (slot < back_links.size() && back_links[slot].node != v) ++slot;
-      const float step = links[i].length + turning(in, node(w) - node(v), turnCost, uTurnCost);
-      arrive(base[static_cast<std::size_t>(w)] + 1 + slot, c + step, s);
+      arrive(base[static_cast<std::size_t>(w)] + 1 + links[i].back, c + step, s);
     }
   }
 
@@ -215,12 +267,8 @@ RoadGraph::Route RoadGraph::route(Vec3 at, Vec3 heading, Vec3 goal) const {
         bestState = static_cast<int>(st);
       }
   };
-  if (end.edge < 0) {
-    consider(end.gate, 0);
-  } else {
-    const std::size_t k = static_cast<std::size_t>(end.edge);
-    for (int v : {g.edgeA[k], g.edgeB[k]}) consider(v, groundLength(end.p - node(v)));
-  }
+  for (int e = 0; e < 2; ++e)
+    if (endNode[e] >= 0) consider(endNode[e], endExtra[e]);
   // Both on one edge: along it, without a node.
   bool direct = false;
   if (start.edge >= 0 && start.edge == end.edge) {

@@ -51,16 +51,30 @@ class RoadGraph : public Behaviour {
   struct Link {
     int node;
     float length;
+    std::size_t back;  // the slot of this link's way back in the other node's links
   };
   struct Graph {
+    std::vector<Vec3> at;                  // per node, read without the list's checks
     std::vector<std::vector<Link>> links;  // per node
     std::vector<bool> gate;                // per node: a fenced place's gate
     std::vector<int> edgeA, edgeB;         // the usable edges
+    std::vector<float> edgeLength;         // per usable edge, on the ground
     std::vector<int> areas;                // usable fenced places (index into the lists)
+    // The search's states: node v's are base[v] (reached from the start) and base[v] + 1 + i
+    // (from its i-th neighbour); per state its node, and per state past slot 0 and link out of
+    // its node the kind of turn (0 straight on, 1 a turn, 2 turning round) from base[state].
+    std::vector<std::size_t> base;
+    std::vector<int> stateNode;
+    std::vector<std::size_t> turnBase;
+    std::vector<unsigned char> turn;
     bool built = false;
   };
   const Graph& graph() const;
   mutable Graph graph_;
+  // The search's lists, kept from call to call so a route allocates little.
+  mutable std::vector<float> cost_;
+  mutable std::vector<int> back_;
+  mutable std::vector<std::pair<float, int>> open_;
 };
 
 }  // namespace sc

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include "platform/GameObject.h"
 
 namespace sc {
 
@@ -38,9 +41,10 @@ Vec3 CityPath::at(float s) const {
   return pts_[i] + (pts_[(i + 1) % pts_.size()] - pts_[i]) * f;
 }
 
-Vec3 CityPath::direction(float s) const {
-  if (length_ <= 0) return {0, 0, 1};
-  const std::size_t i = segment(wrap(s));
+Vec3 CityPath::direction(float s) const { return length_ > 0 ? segmentDirection(segment(wrap(s))) : Vec3(0, 0, 1); }
+
+Vec3 CityPath::segmentDirection(std::size_t i) const {
+  if (length_ <= 0 || i >= pts_.size()) return {0, 0, 1};
   Vec3 d = pts_[(i + 1) % pts_.size()] - pts_[i];
   const float l = glm::length(d);
   return l > 0 ? d / l : Vec3(0, 0, 1);
@@ -58,6 +62,15 @@ std::vector<CityPath> cityPaths(const std::vector<Vec3>& points, const std::vect
     from = std::max(from, to);
   }
   return out;
+}
+
+void turnTo(Transform& t, Quat world, HeldTurn& held) {
+  const Quat parent = t.parent() ? t.parent()->rotation() : Quat(1, 0, 0, 0);
+  if (held.held && std::memcmp(&held.world, &world, sizeof world) == 0 &&
+      std::memcmp(&held.parent, &parent, sizeof parent) == 0)
+    return;
+  t.setRotation(world);
+  held = {world, parent, true};
 }
 
 }  // namespace sc

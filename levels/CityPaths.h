@@ -19,6 +19,11 @@ class CityPath {
   Vec3 direction(float s) const;
   // s brought into 0..length.
   float wrap(float s) const;
+  // The stretch between two points that `s` lies on (any s), how many there are, and which way
+  // stretch i runs: direction(s) is segmentDirection(segmentAt(s)).
+  std::size_t segmentAt(float s) const { return length_ > 0 ? segment(wrap(s)) : 0; }
+  std::size_t segments() const { return pts_.size(); }
+  Vec3 segmentDirection(std::size_t i) const;
 
  private:
   std::vector<Vec3> pts_;
@@ -30,6 +35,16 @@ class CityPath {
 // The loops of one behaviour's authored lists: `points` end to end, loop k ending (exclusive) at
 // `ends[k]`. Lists that do not add up give what they can: a loop past the points is empty.
 std::vector<CityPath> cityPaths(const std::vector<Vec3>& points, const std::vector<int>& ends);
+
+class Transform;
+
+// A world rotation last given to a transform, and its parent's then: giving the same again under
+// a parent turned the same changes nothing, so it is left out (the rotations compare bit for bit).
+struct HeldTurn {
+  Quat world{1, 0, 0, 0}, parent{1, 0, 0, 0};
+  bool held = false;
+};
+void turnTo(Transform& t, Quat world, HeldTurn& held);
 
 // A small repeatable random source, seeded by the level played.
 class CityRandom {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "gameplay/PrefKeys.h"
 #include "platform/Prefs.h"
@@ -17,6 +18,7 @@ constexpr float kPlayerReach = 3.4f;  // the player's vehicle is in the way this
 constexpr float kCarReach = 1.8f;     // another car is in the lane this near it
 constexpr float kSampleStep = 2.0f;   // metres between the points looked at ahead
 constexpr float kClearStart = 28.0f;  // cars start this far from the player's vehicle
+constexpr float kRescan = 8.0f;       // metres two cars may close on each other between looks round
 
 // Distance on the ground, squared (what most tests need), and plain.
 float flat2(Vec3 a, Vec3 b) { return (a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z); }
@@ -58,7 +60,12 @@ void CityTraffic::place(Car& c) {
   const Vec3 way = front - rear;
   if (glm::length(way) > 1e-4f) c.dir = glm::normalize(way);
   c.t->setPosition(c.pos);
-  c.t->setRotation(lookRotation(c.dir));
+  // Along a straight stretch the heading mostly comes out the same bit for bit.
+  if (!c.turn.held || std::memcmp(&c.dir, &c.lookedAlong, sizeof c.dir) != 0) {
+    c.lookedAlong = c.dir;
+    c.look = lookRotation(c.dir);
+  }
+  turnTo(*c.t, c.look, c.turn);
 }
 
 void CityTraffic::start() {
@@ -109,6 +116,34 @@ void CityTraffic::start() {
     place(c);
     cars_.push_back(c);
   }
+  // Each car looks round for what could come near it every few metres of the fastest's driving,
+  // the cars in turn rather than all in one frame.
+  topMax_ = 0;
+  for (const Car& c : cars_) topMax_ = std::max(topMax_, c.top);
+  reachMax_ = brake > 0 ? std::max(14.0f, topMax_ * topMax_ / (2 * brake) + 10) + 4 : 0;
+  carsNear_.assign(cars_.size(), {});
+  crossingsNear_.assign(cars_.size(), {});
+  drift_.assign(cars_.size(), 0);
+  for (std::size_t i = 0; i < cars_.size(); ++i) {
+    lookRound(i, brake > 0);
+    drift_[i] = kRescan * static_cast<float>(i) / static_cast<float>(cars_.size());
+  }
+}
+
+void CityTraffic::lookRound(std::size_t i, bool bounded) {
+  const Vec3 at = cars_[i].pos;
+  drift_[i] = 0;
+  auto& cars = carsNear_[i];
+  auto& xs = crossingsNear_[i];
+  cars.clear();
+  xs.clear();
+  const float r = reachMax_ + kRescan + 1, rx = r + crossingHalf;
+  for (std::size_t j = 0; j < cars_.size(); ++j)
+    if (!bounded || within(cars_[j].pos, at, r)) cars.push_back(j);
+  const std::vector<Vec2>& all = crossings.items();
+  for (std::size_t k = 0; k < all.size(); ++k)
+    if (!bounded || (std::abs(all[k].x - at.x) < rx && std::abs(all[k].y - at.z) < rx))
+      xs.push_back(static_cast<int>(k));
 }
 
 void CityTraffic::update() {
@@ -128,15 +163,20 @@ void CityTraffic::update() {
     // What is near enough to be in the way: the player, cars ahead, crossings.
     const float reach = look + 4;
     const bool playerNear = hasPlayer && within(player, c.pos, reach + kPlayerReach);
+    // Only what was near at the car's last look round can be near now.
+    drift_[i] += 2 * topMax_ * dt;
+    const bool bounded = brake > 0 && c.v <= topMax_ && reach <= reachMax_;
+    if (!bounded || drift_[i] > kRescan) lookRound(i, bounded);
     near_.clear();
-    for (std::size_t j = 0; j < cars_.size(); ++j) {
+    for (std::size_t j : carsNear_[i]) {
       const Car& o = cars_[j];
       if (j == i || !within(o.pos, c.pos, reach) || glm::dot(c.dir, o.pos - c.pos) <= 0.5f || !o.t.valid()) continue;
       if (o.t->gameObject().activeInHierarchy()) near_.push_back(j);
     }
     nearCrossings_.clear();
     const std::vector<Vec2>& xs = crossings.items();
-    for (std::size_t k = 0; k < xs.size(); ++k) {
+    for (int kk : crossingsNear_[i]) {
+      const auto k = static_cast<std::size_t>(kk);
       const Vec2 x = xs[k];
       if (static_cast<int>(k) != c.holding && std::abs(x.x - c.pos.x) < reach + crossingHalf &&
           std::abs(x.y - c.pos.z) < reach + crossingHalf && !inside(static_cast<int>(k), c.pos))
@@ -144,7 +184,10 @@ void CityTraffic::update() {
     }
     int nextCrossing = -1;
     float crossingAt = 0;
+    // With no car or player near, the points ahead matter only until the first crossing.
+    const bool onlyCrossings = !playerNear && near_.empty();
     for (float d = kSampleStep; d <= look && free > 0; d += kSampleStep) {
+      if (onlyCrossings && (nextCrossing >= 0 || nearCrossings_.empty())) break;
       const Vec3 q = path.at(c.s + d);
       if (playerNear && within(player, q, kPlayerReach)) free = std::min(free, d - kPlayerGap);
       for (std::size_t j : near_)

@@ -43,6 +43,9 @@ class CityTraffic : public Behaviour {
     int holding = -1;  // the crossing this car has taken
     bool entered = false;
     Vec3 pos{0}, dir{0, 0, 1};
+    Vec3 lookedAlong{0};  // the heading `look` was made for
+    Quat look{1, 0, 0, 0};
+    HeldTurn turn;
   };
   const std::vector<Car>& running() const { return cars_; }
   // Which car has taken each crossing (-1: none).
@@ -56,6 +59,13 @@ class CityTraffic : public Behaviour {
   std::vector<int> owner_;
   std::vector<std::size_t> near_;  // this frame's cars ahead of the one moving, and crossings near it
   std::vector<int> nearCrossings_;
+  // Per car: the cars and crossings that were within reach of it, with room to spare, when it
+  // last looked round, and how far two cars may have closed on each other since.
+  void lookRound(std::size_t car, bool bounded);
+  std::vector<std::vector<std::size_t>> carsNear_;
+  std::vector<std::vector<int>> crossingsNear_;
+  std::vector<float> drift_;
+  float topMax_ = 0, reachMax_ = 0;
 };
 
 }  // namespace sc

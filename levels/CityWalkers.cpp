@@ -41,6 +41,14 @@ void CityWalkers::start() {
     way_[k] = rnd.unit() < 0.5f ? 1.0f : -1.0f;
     base[k] = rnd.unit();
   }
+  // Turned about +Y only: each stretch's heading's half angle, without the general look rotation.
+  headings_.assign(paths_.size(), {});
+  for (std::size_t k = 0; k < paths_.size(); ++k)
+    for (std::size_t i = 0; i < std::max<std::size_t>(1, paths_[k].segments()); ++i) {
+      const Vec3 dir = paths_[k].segmentDirection(i) * way_[k];
+      const float yaw = pmath::atan2(dir.x, dir.z) * 0.5f;
+      headings_[k].push_back(Quat(pmath::cos(yaw), 0, pmath::sin(yaw), 0));
+    }
   std::vector<int> onLoop(paths_.size(), 0), seen(paths_.size(), 0);
   for (std::size_t i = 0; i < people.size() && i < personLoop.size(); ++i)
     if (personLoop[i] >= 0 && personLoop[i] < static_cast<int>(paths_.size()))
@@ -73,20 +81,19 @@ void CityWalkers::start() {
     place(p, true);
     people_.push_back(p);
   }
+  onLoop_.assign(paths_.size(), {});
+  for (std::size_t i = 0; i < people_.size(); ++i) onLoop_[static_cast<std::size_t>(people_[i].loop)].push_back(i);
 }
 
 void CityWalkers::place(Person& p, bool limbs) {
   const auto k = static_cast<std::size_t>(p.loop);
   const CityPath& path = paths_[k];
   Vec3 pos = path.at(p.s);
-  const Vec3 dir = path.direction(p.s) * way_[k];
   const float sw = pmath::sin(p.phase);
   const float amount = std::clamp(p.v / 0.6f, 0.0f, 1.0f);
   pos.y = 0.035f * amount * std::abs(sw);  // a little rise with each step
   p.t->setPosition(pos);
-  // Turned about +Y only: the heading's half angle, without the general look rotation.
-  const float yaw = pmath::atan2(dir.x, dir.z) * 0.5f;
-  p.t->setRotation(Quat(pmath::cos(yaw), 0, pmath::sin(yaw), 0));
+  turnTo(*p.t, headings_[k][path.segmentAt(p.s)], p.turn);
   if (!limbs) return;
   // About X alone (legs), or X after the arm's authored Z (Euler order Z, X, Y).
   const float a = kSwing * amount * sw * kDeg2Rad * 0.5f;
@@ -117,9 +124,10 @@ void CityWalkers::update() {
     float want = pace_[k];
     const float dx = player.x - at.x, dz = player.z - at.z, near2 = dx * dx + dz * dz;
     if (hasPlayer && near2 < keepOff * keepOff) want = 0;
-    for (std::size_t j = 0; j < people_.size() && want > 0; ++j) {
+    for (std::size_t j : onLoop_[k]) {
+      if (want <= 0) break;
       const Person& o = people_[j];
-      if (j == i || o.loop != p.loop) continue;
+      if (j == i) continue;
       const float ahead = path.wrap((o.s - p.s) * way_[k]);
       if (ahead > 0 && ahead < kQueue) want = 0;
     }

@@ -37,6 +37,7 @@ class CityWalkers : public Behaviour {
     Quat armRest[2]{Quat(1, 0, 0, 0), Quat(1, 0, 0, 0)};
     int loop = 0;
     float s = 0, v = 0, phase = 0;
+    HeldTurn turn;
   };
   const std::vector<Person>& walking() const { return people_; }
 
@@ -45,6 +46,8 @@ class CityWalkers : public Behaviour {
   std::vector<CityPath> paths_;
   std::vector<float> pace_, way_;  // per loop: speed, and +1 or -1 along the loop
   std::vector<Person> people_;
+  std::vector<std::vector<std::size_t>> onLoop_;  // per loop: its walkers, in order
+  std::vector<std::vector<Quat>> headings_;       // per loop and stretch: which way a walker faces
 };
 
 }  // namespace sc

@@ -132,6 +132,9 @@ void CraneAssist::mark(PadButton* b) {
 }
 
 void CraneAssist::update() {
+  // The view of the machine the pad works now: a bonus job's digger has its own.
+  if (const GameObject* cam = gameManager->otherCamera.tryGet())
+    if (Ref<OperatorView> v = cam->getComponent<OperatorView>(); v.valid() && v.tryGet() != view.tryGet()) view = v;
   PadButton* want = nullptr;
   if (const CraneGuide* g = guide.tryGet(); g && g->showing()) {
     want = g->control();

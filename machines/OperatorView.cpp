@@ -31,6 +31,7 @@ void OperatorView::describe(Describe<OperatorView>& d) {
   d.field("margin", &OperatorView::margin);
   d.field("smoothing", &OperatorView::smoothing);
   d.field("zoomLevel", &OperatorView::zoomLevel);
+  d.field("hookDrawn", &OperatorView::hookDrawn);
   d.handler("ZoomIn", &OperatorView::ZoomIn);
   d.handler("ZoomOut", &OperatorView::ZoomOut);
 }
@@ -84,16 +85,22 @@ CraneMark* OperatorView::target() const {
   return marks_.current(gameObject().scene(), at, loaded);
 }
 
+OperatorView::Box OperatorView::hookBox() const {
+  Box b;
+  if (hookDrawn && drawnBounds(hook->gameObject(), b.lo, b.hi)) return b;
+  const Vec3 h = hook->position();
+  return {h - Vec3(kHookHalf), h + Vec3(kHookHalf)};
+}
+
 std::vector<OperatorView::Box> OperatorView::subject() const {
   std::vector<Box> out;
   Box b;
   if (const GameObject* c = cab.tryGet(); c && drawnBounds(*c, b.lo, b.hi)) out.push_back(b);
   if (const GameObject* c = house.tryGet(); c && drawnBounds(*c, b.lo, b.hi)) out.push_back(b);
-  const Vec3 h = hook->position();
-  out.push_back({h - Vec3(kHookHalf), h + Vec3(kHookHalf)});
+  out.push_back(hookBox());
   if (const GameObject* l = load.tryGet(); l && l->activeInHierarchy() && drawnBounds(*l, b.lo, b.hi)) out.push_back(b);
   if (CraneMark* t = target()) {
-    t->bounds(b.lo, b.hi);
+    t->viewBounds(b.lo, b.hi);
     out.push_back(b);
   }
   return out;

@@ -21,17 +21,18 @@ class OperatorView : public Behaviour {
  public:
   static void describe(Describe<OperatorView>& d);
 
-  Ref<Transform> pivot;   // the turret
-  Ref<Transform> hook;    // the jack
-  Ref<GameObject> load;   // the hanging load, on while the crane carries it
-  Ref<GameObject> cab;    // the truck's cab
-  Ref<GameObject> house;  // the crane's own cab on the turret
-  Ref<Widget> workArea;   // where on the screen the subject is kept; the whole screen without one
-  float side = 30;        // degrees off the line from the turret to its job
-  float elevation = 50;   // degrees the view looks down
-  float margin = 0.05f;   // of the work area's size, kept clear inside its edges
-  float smoothing = 4;    // 1/s
-  int zoomLevel = 1;      // 0 close, 1 normal, 2 and 3 wider
+  Ref<Transform> pivot;    // the turret
+  Ref<Transform> hook;     // the jack
+  Ref<GameObject> load;    // the hanging load, on while the crane carries it
+  Ref<GameObject> cab;     // the truck's cab
+  Ref<GameObject> house;   // the crane's own cab on the turret
+  Ref<Widget> workArea;    // where on the screen the subject is kept; the whole screen without one
+  float side = 30;         // degrees off the line from the turret to its job
+  float elevation = 50;    // degrees the view looks down
+  float margin = 0.05f;    // of the work area's size, kept clear inside its edges
+  float smoothing = 4;     // 1/s
+  int zoomLevel = 1;       // 0 close, 1 normal, 2 and 3 wider
+  bool hookDrawn = false;  // frames what the hook draws (a digger's bucket), not a small box round it
 
   void onEnable() override;
   void lateUpdate() override;
@@ -46,11 +47,13 @@ class OperatorView : public Behaviour {
   // The work area in screen pixels.
   Rect area() const;
   // What is framed: the world boxes of the truck's cab and the crane's, the hook, the load (while
-  // it hangs) and the target, in that order, as far as each is there.
+  // it hangs) and the target (its volume and what it shows), in that order, as far as each is there.
   struct Box {
     Vec3 lo, hi;
   };
   std::vector<Box> subject() const;
+  // The world box of the hook as it is framed.
+  Box hookBox() const;
   // What is kept in the work area at the zoom level: the subject, less the two cabs when close.
   std::vector<Box> framed() const;
   // The mark the crane is working toward now (null when there is none).

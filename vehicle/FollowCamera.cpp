@@ -95,14 +95,14 @@ const RigidBody* FollowCamera::ownBody(const Transform& t) {
   return rb;
 }
 
-// Whether c moves with `own` (its attached body is own), asked without a component search when
-// the answer is plain: on own's object it is own's; off own's subtree it is another's.
+// Whether c is part of the machine followed: on own's object or anywhere below it, whatever body
+// it is attached to (a digger's bucket has a body of its own, and still swings with the machine;
+// taking it for a wall pulled the camera in to the cab's back).
 bool FollowCamera::isOwn(const Collider& c, const RigidBody* own) const {
   const Transform& ownT = own->transform();
-  if (&c.gameObject() == &own->gameObject()) return true;
-  bool below = false;
-  for (const Transform* p = c.transform().parent(); p && !below; p = p->parent()) below = p == &ownT;
-  return below && c.attachedRigidbody().tryGet() == own;
+  for (const Transform* p = &c.transform(); p; p = p->parent())
+    if (p == &ownT) return true;
+  return false;
 }
 
 Vec3 FollowCamera::pullIn(Vec3 from, Vec3 pos) {

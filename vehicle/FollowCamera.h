@@ -34,7 +34,7 @@ class FollowCamera : public Behaviour {
   // How close the view is: 1 at the close view, 0 at the wide one or without a close view.
   float closeness() const;
   // Kept out of walls: a ray from the target to the camera pulls it in in front of whatever
-  // stands between, and it eases back out at this speed (m/s) once the way is clear.
+  // stands between (not the target's own parts), and it eases back out at this speed (m/s) once the way is clear.
   float wallMargin = 0.6f;
   float easeOut = 8;
 

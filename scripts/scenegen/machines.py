@@ -266,7 +266,8 @@ def digger():
     op_camera = obj("Operator Camera", (-3.2, 6.6, -8.0), euler=(24, 6, 0), active=False,
                     comps=[{"type": "Camera", "fieldOfView": 60, "nearClip": 0.3, "farClip": 900},
                            {"type": "OperatorView", "pivot": "..", "side": 65, "elevation": 40, "hook": hook,
-                            "load": hook + "/Mud", "cab": "../Cab", "house": "../House"}])
+                            "hookDrawn": True, "load": hook + "/Mud", "cab": "../../Undercarriage",
+                            "house": "../House"}])
     turret = obj("Turret", TURRET_POS, children=[
         mesh("House", "box", "MachinePaint", (0.2, 0.55, -0.6), (2.2, 1.1, 2.6)),
         mesh("Cab", "box", "MachinePaint", (-0.65, 1.1, 0.7), (0.95, 1.5, 1.3)),

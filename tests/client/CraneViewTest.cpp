@@ -22,11 +22,21 @@
 namespace sc::client {
 namespace {
 
-constexpr const char* kCamera = "Vehicles/Crane Truck/Body/Turret/Operator Camera";
-constexpr const char* kCab = "Vehicles/Crane Truck/Body/Cab";
-constexpr const char* kHouse = "Vehicles/Crane Truck/Body/Turret/Housing";
-constexpr const char* kJack =
-    "Vehicles/Crane Truck/Body/Turret/BoomMount/MainPipe/SlideFrame/InnerPipe/HeadFrame/PipeHead/Jack";
+// What the operator watches on a machine with an arm, by path.
+struct Machine {
+  const char* camera;
+  const char* cab;    // the machine's base: the truck's cab, the digger's undercarriage
+  const char* house;  // the cab on the turret
+  const char* hook;   // the crane's jack, the digger's bucket
+};
+constexpr Machine kCrane = {
+    "Vehicles/Crane Truck/Body/Turret/Operator Camera", "Vehicles/Crane Truck/Body/Cab",
+    "Vehicles/Crane Truck/Body/Turret/Housing",
+    "Vehicles/Crane Truck/Body/Turret/BoomMount/MainPipe/SlideFrame/InnerPipe/HeadFrame/PipeHead/Jack"};
+constexpr Machine kDigger = {
+    "Vehicles/Digger/Body/Turret/Operator Camera", "Vehicles/Digger/Body/Undercarriage",
+    "Vehicles/Digger/Body/Turret/House",
+    "Vehicles/Digger/Body/Turret/BoomMount/MainPipe/SlideFrame/InnerPipe/HeadFrame/PipeHead/Bucket"};
 const int kCraneLevels[] = {2, 3, 4, 5, 7, 8, 9, 11, 12};
 struct Size {
   float w, h;
@@ -69,21 +79,25 @@ struct Seen {
   Rect rect;
 };
 
-// The four things the operator watches, as the screen shows them now.
-std::vector<Seen> watched(Scene& scene, Size s, std::string& problems) {
-  GameObject& cam = *scene.find(kCamera);
+// The four things the operator watches, as the screen shows them now: the machine (its base and
+// its cab), the hook or the bucket (all it draws), the load and the target (its volume and what it
+// shows).
+std::vector<Seen> watched(Scene& scene, const Machine& m, Size s, std::string& problems) {
+  GameObject& cam = *scene.find(m.camera);
   const OperatorView& view = *cam.getComponent<OperatorView>();
   std::vector<std::pair<std::string, OperatorView::Box>> boxes;
   OperatorView::Box b;
-  if (drawnBounds(*scene.find(kCab), b.lo, b.hi)) boxes.push_back({"cab", b});
-  if (drawnBounds(*scene.find(kHouse), b.lo, b.hi)) boxes.push_back({"crane's cab", b});
-  const Vec3 h = scene.find(kJack)->transform().position();
-  boxes.push_back({"hook", {h - Vec3(0.4f), h + Vec3(0.4f)}});
+  if (drawnBounds(*scene.find(m.cab), b.lo, b.hi)) boxes.push_back({"cab", b});
+  if (drawnBounds(*scene.find(m.house), b.lo, b.hi)) boxes.push_back({"crane's cab", b});
+  const GameObject& hook = *scene.find(m.hook);
+  const Vec3 h = hook.transform().position();
+  if (!view.hookDrawn || !drawnBounds(hook, b.lo, b.hi)) b = {h - Vec3(0.4f), h + Vec3(0.4f)};
+  boxes.push_back({"hook", b});
   if (const GameObject* l = view.load.tryGet(); l && l->activeInHierarchy() && drawnBounds(*l, b.lo, b.hi))
     boxes.push_back({"load", b});
-  if (CraneMark* m = view.target()) {
-    m->bounds(b.lo, b.hi);
-    boxes.push_back({"target " + m->gameObject().name(), b});
+  if (CraneMark* t = view.target()) {
+    t->viewBounds(b.lo, b.hi);
+    boxes.push_back({"target " + t->gameObject().name(), b});
   } else {
     problems += "no target; ";
   }
@@ -116,9 +130,9 @@ std::vector<Seen> controls(Scene& scene, Size s) {
 }
 
 // What is wrong with the view now: any of the four cut off by the screen's edge or under a control.
-std::string problemsNow(Scene& scene, Size size) {
+std::string problemsNow(Scene& scene, Size size, const Machine& m = kCrane) {
   std::string problems;
-  const std::vector<Seen> four = watched(scene, size, problems);
+  const std::vector<Seen> four = watched(scene, m, size, problems);
   const std::vector<Seen> hud = controls(scene, size);
   for (const Seen& w : four) {
     const Rect& r = w.rect;
@@ -141,7 +155,7 @@ class DropWatch : public Behaviour {
   int drops = 0;
   std::string problems;
   void lateUpdate() override {
-    const OperatorView& view = *gameObject().scene().find(kCamera)->getComponent<OperatorView>();
+    const OperatorView& view = *gameObject().scene().find(kCrane.camera)->getComponent<OperatorView>();
     CraneMark* m = view.target();
     const bool in = m && m->drop && m->loadInside();
     if (in && !was_) {
@@ -185,6 +199,75 @@ TEST(CraneView, TheCabHookLoadAndTargetAreClearOfEveryControlAtEveryMoment) {
       EXPECT_EQ(drops.problems, "");
       EXPECT_GE(drops.drops, 2);
       EXPECT_GE(looked, 3);
+    }
+  }
+}
+
+// Looks at the digger's view in the last frame before a full bucket tips its sand into the
+// lorry: the tip as the player sees it.
+class DumpWatch : public Behaviour {
+  SC_BEHAVIOUR(DumpWatch)
+
+ public:
+  static void describe(Describe<DumpWatch>&) {}
+  Size size{0, 0};
+  int dumps = 0;
+  std::string problems;
+  void lateUpdate() override {
+    Scene& scene = gameObject().scene();
+    const OperatorView& view = *scene.find(kDigger.camera)->getComponent<OperatorView>();
+    const bool full = view.load.valid() && view.load->activeInHierarchy();
+    if (full) {
+      CraneMark* m = view.target();
+      last_ = m && m->drop ? problemsNow(scene, size, kDigger) : "the lorry is not the target; ";
+    } else if (wasFull_) {
+      ++dumps;
+      if (!last_.empty()) problems += "at the tip #" + std::to_string(dumps) + ": " + last_;
+    }
+    wasFull_ = full;
+  }
+
+ private:
+  bool wasFull_ = false;
+  std::string last_;
+};
+
+// The digger's jobs (the wall, the quarry) at each size: each bot plays, and once the digger
+// stands, after each of the bot's moves (the arm rested a moment) and as each full bucket comes
+// over the lorry, the digger, its bucket, the sand in it and what it works toward (the wall, the
+// nearest heap, the lorry) are inside the screen and clear of every control.
+TEST(CraneView, TheDiggerItsBucketAndItsTargetAreClearOfEveryControlAtEveryMoment) {
+  for (int job : {3, 6}) {
+    for (Size size : kSizes) {
+      SCOPED_TRACE("bonus " + std::to_string(job) + " at " + std::to_string(static_cast<int>(size.w)) + "x" +
+                   std::to_string(static_cast<int>(size.h)));
+      test::TempDir dir;
+      test::RigOptions o = test::RigOptions::playerGame(dir.path);
+      o.gameScene = "Bonus_Scene";
+      test::GameRig rig(o);
+      // As the bot's player has it: the level before the job done, and the job chosen.
+      rig.prefs.setInt("jeepLevelCompleted", job + 2);
+      rig.prefs.setInt("Level", job + 1);
+      rig.prefs.setInt("sc.bonusJob", job);
+      rig.engine.setScreenSize({size.w, size.h});
+      Trace trace(rig.engine);
+      rig.open();
+      DumpWatch& dumps = rig.engine.scene().createObject("Dump Watch").addComponent<DumpWatch>();
+      dumps.size = size;
+      const test::BotPlay bot("bonus0" + std::to_string(job) + ".scn");
+      int looked = 0;
+      for (std::size_t k = 0; k < bot.pieces.size(); ++k) {
+        const RunOutcome out = test::BotPlay::run(rig.engine, trace, bot.pieces[k].text);
+        ASSERT_TRUE(out.ok) << out.message;
+        if (k + 1 == bot.pieces.size()) break;  // it ends on the won job's card
+        rig.engine.runSeconds(1.5f);
+        if (!rig.obj("HUD/Pad").activeInHierarchy() || rig.completed()) continue;
+        ++looked;
+        EXPECT_EQ(problemsNow(rig.engine.scene(), size, kDigger), "") << "after the bot's move #" << looked;
+      }
+      EXPECT_EQ(dumps.problems, "");
+      EXPECT_GE(dumps.dumps, job == 6 ? 4 : 0);
+      EXPECT_GE(looked, job == 6 ? 8 : 4);
     }
   }
 }

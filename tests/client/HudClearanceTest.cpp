@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "app/Trace.h"
 #include "client/UiDraw.h"
 #include "client/UiLayout.h"
+#include "platform/Behaviour.h"
+#include "tests/support/BotPlay.h"
 #include "tests/support/CityGame.h"
 #include "tests/support/ScreenRects.h"
+#include "vehicle/DrivingController.h"
 
 namespace sc::client {
 namespace {
@@ -26,6 +30,54 @@ std::string show(const Rect& r) {
   return "(" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + ", " + std::to_string(int(r.w)) + " x " +
          std::to_string(int(r.h)) + ")";
 }
+
+// Every widget of the driving HUD on screen: path and rectangle, as the window lays them out.
+std::vector<std::pair<std::string, Rect>> driveWidgets(Scene& scene, Vec2 size) {
+  UiLayout l;
+  l.build(scene, size.x, size.y);
+  std::vector<std::pair<std::string, Rect>> out;
+  for (const UiNode& n : l.nodes())
+    if (n.widget && n.parent >= 0 && !dynamic_cast<Canvas*>(n.widget) && n.object->path().rfind("HUD/Drive/", 0) == 0)
+      out.push_back({n.object->path(), n.rect});
+  return out;
+}
+
+// Watches a bonus job's drive: twice a second while the driving HUD shows, at each size, no
+// widget of it covers the machine (with what it carries) or the goal arrow over it.
+class DriveWatch : public Behaviour {
+  SC_BEHAVIOUR(DriveWatch)
+
+ public:
+  static void describe(Describe<DriveWatch>&) {}
+  int looked = 0;
+  std::string problems;
+  void lateUpdate() override {
+    Scene& scene = gameObject().scene();
+    if (++frame_ % 30 != 0) return;
+    const Ref<GameObject> hud = scene.find("HUD/Drive"), arrow = scene.find("Goal Pointer/Arrow"),
+                          done = scene.find("HUD/Drive/LevelComplete");
+    Camera* cam = test::viewCamera(scene);
+    if (!hud || !hud->activeInHierarchy() || (done && done->activeInHierarchy()) || !arrow ||
+        !arrow->activeInHierarchy() || !cam || !DrivingController::current().valid())
+      return;
+    ++looked;
+    const GameObject& machine = DrivingController::current()->gameObject();
+    for (Vec2 size : kSizes) {
+      const std::string at = "at " + std::to_string(frame_ / 60) + " s, " + std::to_string(int(size.x)) + "x" +
+                             std::to_string(int(size.y)) + ": ";
+      const test::ScreenBox seen[] = {test::screenBox(*cam, test::shownCorners(machine), size.x, size.y),
+                                      test::screenBox(*cam, test::shownCorners(*arrow), size.x, size.y)};
+      const char* names[] = {"the machine", "the arrow"};
+      for (auto& [path, r] : driveWidgets(scene, size))
+        for (int k = 0; k < 2; ++k)
+          if (seen[k].seen && overlaps(r, seen[k].r))
+            problems += at + path + " " + show(r) + " covers " + names[k] + " " + show(seen[k].r) + "\n";
+    }
+  }
+
+ private:
+  int frame_ = 0;
+};
 
 class HudClearance : public test::CityGame {
  protected:
@@ -156,6 +208,29 @@ TEST_F(HudClearance, TheTippersButtonsShowOnlyWhileTheCraneStandsAndKeepClearOfT
   }
   run("tap HUD/Pad/Sit\nwait 0.5\n");
   EXPECT_FALSE(object(tip).activeInHierarchy()) << "still shown after sitting down to drive";
+}
+
+// Each bonus job's bot drives its machine to its work (and, with a forklift, to and fro with each
+// load): all the while the driving HUD leaves the machine, its load and the goal arrow in sight.
+TEST_F(HudClearance, TheDrivingHudLeavesEachBonusJobsMachineAndArrowClear) {
+  for (int job = 1; job <= 6; ++job) {
+    SCOPED_TRACE("bonus " + std::to_string(job));
+    test::RigOptions o = test::RigOptions::playerGame(dir.path);
+    o.gameScene = "Bonus_Scene";
+    rig = std::make_unique<test::GameRig>(o);
+    // As the bot's player has it: the level before the job done, and the job chosen.
+    rig->prefs.setInt("jeepLevelCompleted", job + 2);
+    rig->prefs.setInt("Level", job + 1);
+    rig->prefs.setInt("sc.bonusJob", job);
+    Trace trace(engine());
+    rig->open();
+    DriveWatch& watch = engine().scene().createObject("Drive Watch").addComponent<DriveWatch>();
+    const RunOutcome out =
+        test::BotPlay::run(engine(), trace, test::BotPlay("bonus0" + std::to_string(job) + ".scn").all());
+    ASSERT_TRUE(out.ok) << out.message;
+    EXPECT_GE(watch.looked, 10);
+    EXPECT_EQ(watch.problems, "");
+  }
 }
 
 }  // namespace

@@ -90,6 +90,18 @@ TEST_F(BonusJobs, EachArrangesItsOwnMachineSiteAndClockAndLeavesTheLevelsAlone) 
   }
 }
 
+// A won job's card says so from the first frame it is drawn: its title and its way on name the
+// bonus job, not the level a card of the levels' scene would.
+TEST_F(BonusJobs, TheWonCardNamesTheJobFromItsFirstFrame) {
+  play(4);
+  frames(30);
+  GameObject& card = object("HUD/Drive/LevelComplete");
+  ASSERT_FALSE(card.activeSelf());
+  card.setActive(true);  // as a win opens it, between two frames
+  EXPECT_EQ(object("HUD/Drive/LevelComplete/Title").getComponent<Text>()->text, "BONUS 4 DONE");
+  EXPECT_EQ(object("HUD/Drive/LevelComplete/Next Caption").getComponent<Text>()->text, "More jobs");
+}
+
 // The digger is worked as the crane truck is: the same stand and sit buttons and pad keys, on its
 // own jacks, body, arm and camera; the crane truck's are left alone.
 TEST_F(BonusJobs, TheDiggerStandsOnItsJacksAndThePadWorksItsArm) {

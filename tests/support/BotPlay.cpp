@@ -10,11 +10,19 @@
 
 namespace sc::test {
 
-BotPlay::BotPlay(int level) {
+namespace {
+std::string levelBot(int level) {
   char name[32];
-  std::snprintf(name, sizeof name, "/bots/level%02d.scn", level);
-  std::ifstream in(assetsDir() + name);
-  if (!in) throw std::runtime_error(std::string("no bot ") + name);
+  std::snprintf(name, sizeof name, "level%02d.scn", level);
+  return name;
+}
+}  // namespace
+
+BotPlay::BotPlay(int level) : BotPlay(levelBot(level)) {}
+
+BotPlay::BotPlay(const std::string& bot) {
+  std::ifstream in(assetsDir() + "/bots/" + bot);
+  if (!in) throw std::runtime_error("no bot " + bot);
   bool started = false, anyArm = false;
   Piece piece;
   auto cut = [&](Moment m) {

@@ -29,7 +29,8 @@ struct BotPlay {
     std::string text;  // the commands, one a line
     Moment moment = Moment::None;
   };
-  explicit BotPlay(int level);  // reads assets/bots/levelNN.scn
+  explicit BotPlay(int level);               // reads assets/bots/levelNN.scn
+  explicit BotPlay(const std::string& bot);  // reads assets/bots/<bot>, e.g. "bonus06.scn"
   std::vector<Piece> pieces;
   // The whole bot from its level's start.
   std::string all() const;

@@ -66,7 +66,8 @@ TEST(FollowCamera, CatchesUpSmoothlyOrSnapsWithoutSmoothing) {
 }
 
 // A wall between the truck and where the camera would be: the camera comes in in front of it
-// (never behind it), ignores the truck's own body, and eases back out once the wall is gone.
+// (never behind it), ignores the truck's own body and a part of it with a body of its own (a
+// bucket on the ray), and eases back out once the wall is gone.
 TEST(FollowCamera, StaysOutOfWallsAndEasesBackOut) {
   test::Harness h;
   installBulletPhysics(h.engine);
@@ -76,6 +77,10 @@ TEST(FollowCamera, StaysOutOfWallsAndEasesBackOut) {
     auto& t = s.createObject("Truck");  // heading +Z, its own body round the ray's start
     t.addComponent<BoxCollider>().size = {2.5f, 4, 6};
     t.addComponent<RigidBody>().setKinematic(true);
+    auto& bucket = s.createObject("Bucket", &t.transform());
+    bucket.transform().setLocalPosition({0, 3, -4});
+    bucket.addComponent<BoxCollider>().size = {2, 2, 2};
+    bucket.addComponent<RigidBody>().setKinematic(true);
     wall = &s.createObject("Wall");
     wall->transform().setPosition({0, 5, -12});
     wall->addComponent<BoxCollider>().size = {40, 10, 1};

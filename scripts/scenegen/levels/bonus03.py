@@ -67,6 +67,18 @@ def wall():
     return obj("Wall", children=kids)
 
 
+def wall_mark():
+    """Where the digger works: the wall's extent, footing to top course, for the operator's view
+    (a mark's volume; its box is no collider)."""
+    half = math.radians(SPAN) + BRICK[0] / 2 / RADIUS
+    x = RADIUS * math.sin(half) + 0.2
+    z0, z1 = RADIUS * math.cos(half) - BRICK[2], RADIUS + BRICK[2]
+    top = city.GROUND_TOP + FOOTING + COURSE * COURSES
+    box = box_collider((2 * x, top, z1 - z0), (0, top / 2, (z0 + z1) / 2))
+    box["enabled"] = False
+    return obj("Wall Mark", (STAND.px, 0, STAND.pz), (0, STAND.yaw, 0), comps=[box, behaviour("CraneMark")])
+
+
 def build():
     # Where a fallen brick lands: the yard's ground, on the layer that ends a brick's fall, up to
     # just under the wall's lowest course.
@@ -76,6 +88,7 @@ def build():
     kids = [
         digger_bay("Stand Mark", STAND),
         wall(),
+        wall_mark(),
         landing,
         aim("Aim Low", low[0], city.GROUND_TOP + 0.6, low[1]),
         aim("Aim Middle", high[0], city.GROUND_TOP + 1.6, high[1]),

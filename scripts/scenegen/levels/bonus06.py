@@ -25,7 +25,8 @@ TIP = "Tip: lift the bucket high before you swing it round, so it clears the oth
 
 def heap(n, bearing, radius):
     x, z = STAND.at(bearing, radius)
-    return trigger_box("Heap %d" % n, (x, 0, z), (3.2, 1.6, 3.2), [behaviour("MudScript", craneMud=BUCKET_MUD)],
+    return trigger_box("Heap %d" % n, (x, 0, z), (3.2, 1.6, 3.2), [behaviour("MudScript", craneMud=BUCKET_MUD),
+                                                                   behaviour("CraneMark")],
                        children=[
         mesh("Sand", "cone", "Sand", (0, 0.8, 0), (3.4, 1.6, 3.0)),
         mesh("Foot", "sphere", "Sand", (0, 0, 0), (3.6, 0.8, 3.2)),
@@ -46,6 +47,7 @@ def tipper():
         trigger_box("Bed", (0, 1.9, -0.95), (2.4, 1.8, 3.8), [
             behaviour("MudDump", craneMud=BUCKET_MUD, loads=[ROOT + "/Lorry/Loads/Load %d" % (k + 1)
                                                               for k in range(LOADS)], needed=LOADS),
+            behaviour("CraneMark", drop=True, shows=".."),
         ]),
     ])
 
