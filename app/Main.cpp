@@ -1,5 +1,6 @@
 #include "app/Main.h"
 
+#include <functional>
 #include <mutex>
 #include <ostream>
 #include <thread>
@@ -69,9 +70,10 @@ int runMain(const std::vector<std::string>& args, WindowRunner window, std::ostr
   // window opens while the files are checked (each takes tens of milliseconds, and neither needs
   // the other); the window backend asks for the verdict before it shows anything.
   if (!options.headless && window) {
-    startGameFileCheck();
+    // Without a worker to check them beside the window, each scene file is checked as it loads.
+    startGameFileCheck(!workersAreThreads());
     const int status = window(options, dataDir);
-    gameFileProblems();  // the check is over before its files go, whichever way the window went
+    waitForCheckWorker();  // the check is over before its files go, whichever way the window went
     return status;
   }
   startGameFileCheck();
@@ -84,6 +86,7 @@ namespace {
 struct FileCheck {
   std::mutex mutex;
   std::thread worker;
+  std::function<bool()> deferred;  // the check where no worker runs it, a part a call (true: more)
   std::vector<std::string> problems;
   std::shared_ptr<CompiledSceneFiles> files;
 };
@@ -92,26 +95,62 @@ FileCheck& fileCheck() {
   return check;
 }
 
-// Waits for a check still running; the caller holds the lock.
+// Waits for a check still running, or runs one left for now; the caller holds the lock.
 void joinCheck(FileCheck& c) {
   if (c.worker.joinable()) c.worker.join();
+  if (auto part = std::move(c.deferred)) {
+    c.deferred = nullptr;
+    while (part()) {}
+  }
 }
 }  // namespace
 
-void startGameFileCheck() {
+void startGameFileCheck(bool scenesWhenLoaded) {
   FileCheck& c = fileCheck();
   std::lock_guard lock(c.mutex);
   joinCheck(c);
   c.problems.clear();
   c.files = nullptr;
-  // The worker writes only what the lock's holders read after joining it.
-  c.worker = startWorker([&c] {
-    BehaviourRegistry registry;
-    registerGameBehaviours(registry);
-    auto files = compileSceneFiles(registry, assetsDir());
+  // The check a part a call; the worker writes only what the lock's holders read after joining it.
+  struct State {
+    BehaviourRegistry registry;  // the assets alone need none: the scenes are compiled with the run's
+    std::unique_ptr<SceneFilesCompile> compile;
+  };
+  auto part = [&c, scenesWhenLoaded, state = std::make_shared<State>()] {
+    if (!state->compile) {
+      if (!scenesWhenLoaded) registerGameBehaviours(state->registry);
+      state->compile = std::make_unique<SceneFilesCompile>(state->registry, assetsDir(), scenesWhenLoaded);
+      return true;
+    }
+    if (state->compile->step()) return true;
+    auto files = state->compile->take();
     c.problems = files->problems;
     c.files = c.problems.empty() ? std::move(files) : nullptr;
-  });
+    state->compile.reset();
+    return false;
+  };
+  if (workersAreThreads()) {
+    c.worker = startWorker([part] {
+      while (part()) {}
+    });
+  } else {
+    c.deferred = std::move(part);
+  }
+}
+
+bool stepGameFileCheck() {
+  FileCheck& c = fileCheck();
+  std::lock_guard lock(c.mutex);
+  if (!c.deferred) return false;
+  if (c.deferred()) return true;
+  c.deferred = nullptr;
+  return false;
+}
+
+void waitForCheckWorker() {
+  FileCheck& c = fileCheck();
+  std::lock_guard lock(c.mutex);
+  if (c.worker.joinable()) c.worker.join();
 }
 
 std::vector<std::string> gameFileProblems() {

@@ -91,12 +91,23 @@ int Runtime::registerScenes() {
   GameSettings::setPath(assetsDir() + "/settings.json");
   std::vector<std::string> problems;
   // Files the start-up check has just compiled are taken as they are; otherwise compiled now.
-  if (auto checked = takeCheckedGameFiles()) registerCompiledScenes(engine_, *checked);
-  else registerSceneFiles(engine_, registry_, assetsDir(), &problems);
+  if (auto checked = takeCheckedGameFiles()) {
+    later_ = registerCompiledScenes(engine_, *checked, registry_,
+                                    [this](const std::string& scene, const std::vector<std::string>& lines) {
+                                      for (auto& l : lines) engine_.log().error(l);
+                                      engine_.log().error("scene '" + scene + "' has " + std::to_string(lines.size()) +
+                                                          " problem(s); it is not built");
+                                      if (onSceneFileProblems) onSceneFileProblems(scene, lines);
+                                    });
+  } else {
+    registerSceneFiles(engine_, registry_, assetsDir(), &problems);
+  }
   for (auto& p : problems) engine_.log().error(p);
   sceneNames_ = engine_.sceneNames();
   return static_cast<int>(sceneNames_.size());
 }
+
+bool Runtime::compileScene(const std::string& name) { return !later_ || later_->compile(name); }
 
 void Runtime::storeStartJob() {
   if (options_.bonus > 0) {

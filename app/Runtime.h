@@ -6,8 +6,10 @@
 // A guest run (a demo) is wired here too, with services of its own: a preferences store in
 // memory that starts empty, adverts that show nothing, analytics that send nothing, and no
 // links or quitting. Nothing of the player's saved progress or settings is read or written.
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Options.h"
 #include "engine/JsonLinesAnalytics.h"
@@ -17,6 +19,8 @@
 #include "platform/Engine.h"
 
 namespace sc {
+
+class LaterScenes;
 
 // The game's rule for merging two copies of the store: which keys only ever rise.
 bool risingPrefs(const std::string& key);
@@ -49,6 +53,12 @@ class Runtime {
   // Registers the game's behaviours and the scene files of the assets folder, with Bullet
   // physics; problems of the files are logged. Returns how many scenes there are.
   int registerScenes();
+  // Problems of a scene file checked only at its first load (startGameFileCheck), after they
+  // are logged: the window stops the game with them, as it would at start-up.
+  std::function<void(const std::string& scene, const std::vector<std::string>& problems)> onSceneFileProblems;
+  // Compiles a scene left for its first load now, so that its load only builds it; false when it
+  // has problems (told as above). Other scenes are compiled already.
+  bool compileScene(const std::string& name);
   // The scene a run starts in: the gameplay scene when a level was given, else the menu, else
   // the first registered one ("" when there is none).
   std::string firstScene() const;
@@ -66,6 +76,7 @@ class Runtime {
   Engine engine_;
   std::unique_ptr<Analytics> analytics_;
   std::vector<std::string> sceneNames_;
+  std::shared_ptr<LaterScenes> later_;  // the scenes compiled at their first load, if any
   bool canSave_ = true;
 };
 

@@ -33,7 +33,7 @@ std::vector<Sint16> stereo(const std::string& sound, int rate) {
 }
 }  // namespace
 
-AudioOut::AudioOut(Log& log) : log_(log) {
+AudioOut::AudioOut(Log& log, Making making) : log_(log) {
   platform::chooseAudioDriver();
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -50,6 +50,10 @@ AudioOut::AudioOut(Log& log) : log_(log) {
   }
   open_ = true;
   if (Mix_AllocateChannels(kChannels) < kChannels) log_.warn("fewer sound channels than asked for");
+  if (making == Making::OnePerFrame) {
+    toMake_ = soundNames();
+    return;
+  }
   // Every sound is made from now on, away from the frames, so a first play has no stall.
   auto jobs = std::make_shared<std::vector<std::pair<std::string, std::promise<std::vector<Sint16>>>>>();
   for (const auto& n : soundNames()) {
@@ -57,7 +61,6 @@ AudioOut::AudioOut(Log& log) : log_(log) {
     making_[n] = jobs->back().second.get_future().share();
   }
   const int rate = rate_;
-  // In the browser there is no thread to make them on: they are made here, before the first play.
   maker_ = startWorker([jobs, rate] {
     for (auto& [name, done] : *jobs) done.set_value(stereo(name, rate));
   });
@@ -65,11 +68,31 @@ AudioOut::AudioOut(Log& log) : log_(log) {
 
 void AudioOut::waitForSounds() {
   for (auto& [name, f] : making_) f.wait();
+  while (!toMake_.empty()) makeOne();
+}
+
+int AudioOut::soundsToMake() const {
+  int n = static_cast<int>(toMake_.size());
+  for (auto& [name, f] : making_) n += f.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+  return n;
 }
 
 bool AudioOut::made(const std::string& sound) const {
+  if (std::find(toMake_.begin(), toMake_.end(), sound) != toMake_.end()) return false;
   auto it = making_.find(sound);
   return it == making_.end() || it->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+// One sound of those still to make: the first a clip waits for, else the next in line.
+void AudioOut::makeOne() {
+  if (toMake_.empty()) return;
+  std::string next = toMake_.front();
+  for (const Pending& p : pending_)
+    if (!made(p.sound)) {
+      next = p.sound;
+      break;
+    }
+  chunk(next);
 }
 
 AudioOut::~AudioOut() {
@@ -87,6 +110,7 @@ Mix_Chunk* AudioOut::chunk(const std::string& sound) {
   auto it = chunks_.find(sound);
   if (it != chunks_.end()) return it->second->chunk;
   auto c = std::make_unique<Chunk>();
+  std::erase(toMake_, sound);  // asked for before its turn (a click): made now
   if (auto m = making_.find(sound); m != making_.end()) {
     c->pcm = m->second.get();  // waits when the worker has not got to it yet
     making_.erase(m);
@@ -148,6 +172,10 @@ void AudioOut::update(Engine& engine, const Vec3* listener) {
     return;
   }
   reap();
+  if (!tookUp_ && engine.hasActiveScene()) {
+    takeUpPlaying(engine);
+    tookUp_ = true;
+  }
   if (!events.empty() && engine.hasActiveScene()) {
     // An event's source pointer is only trusted if it is still one of this scene's sources.
     std::unordered_set<const AudioSource*> live;
@@ -203,8 +231,20 @@ void AudioOut::update(Engine& engine, const Vec3* listener) {
     }
   }
   events.clear();
+  makeOne();
   startPending();
   setVolumes(engine, listener);
+}
+
+// The sound starts after the scene did (the page waits for a touch): what loops there already,
+// music above all, is heard from now on. A clip that plays once is over, or nearly.
+void AudioOut::takeUpPlaying(Engine& engine) {
+  for (auto& o : engine.scene().objects())
+    if (o->alive())
+      for (auto& c : o->components())
+        if (auto* a = dynamic_cast<AudioSource*>(c.get());
+            a && a->alive() && a->enabled() && a->isPlaying() && a->loop && a->clip)
+          pending_.push_back({Ref<AudioSource>(a), soundForClip(a->clip->name(), a->clip->music)});
 }
 
 // Clips whose sound the worker has made since they were asked for start now.

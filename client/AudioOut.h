@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/Threads.h"
 #include "platform/Audio.h"
 
 namespace sc {
@@ -25,7 +26,10 @@ namespace sc::client {
 
 class AudioOut {
  public:
-  explicit AudioOut(Log& log);
+  // How the sounds are made: on a worker thread from the start, or, where there is no thread
+  // to make them on (the browser), one a frame (at each update), those asked for first.
+  enum class Making { OnWorker, OnePerFrame };
+  explicit AudioOut(Log& log, Making making = workersAreThreads() ? Making::OnWorker : Making::OnePerFrame);
   ~AudioOut();
   AudioOut(const AudioOut&) = delete;
   AudioOut& operator=(const AudioOut&) = delete;
@@ -50,10 +54,13 @@ class AudioOut {
   float pitchOf(const AudioSource* src) const;
 
   static constexpr int kChannels = 48;
-  // Sounds are made on a worker thread from the start; a source's own clip asked for before its
-  // sound is made starts once it is (music a moment late rather than a stalled first frame).
-  // Waits until every sound is made (tests).
+  // A source's own clip asked for before its sound is made starts once it is (music a moment
+  // late rather than a stalled frame); so does a looping clip already playing when the sound
+  // starts (music that began before the first touch let the page sound). Waits until every sound
+  // is made (tests; one frame at a time makes them all at once).
   void waitForSounds();
+  // Sounds not made yet.
+  int soundsToMake() const;
 
  private:
   struct Chunk {
@@ -82,6 +89,8 @@ class AudioOut {
   bool startPitched(int channel, const std::string& sound, const AudioSource& src);
   Mix_Chunk* chunk(const std::string& sound);
   bool made(const std::string& sound) const;
+  void makeOne();
+  void takeUpPlaying(Engine& engine);
   void startPending();
   int start(const std::string& sound, bool loop);
   void reap();
@@ -94,6 +103,8 @@ class AudioOut {
   std::map<std::string, std::unique_ptr<Chunk>> chunks_;
   std::map<std::string, std::shared_future<std::vector<Sint16>>> making_;  // on the worker
   std::thread maker_;
+  std::vector<std::string> toMake_;  // made one a frame, in this order after those asked for
+  bool tookUp_ = false;              // the sources already playing at the first update
   struct Pending {
     Ref<AudioSource> src;
     std::string sound;

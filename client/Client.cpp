@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 
 #include "app/Demo.h"
 #include "app/Ghost.h"
@@ -80,6 +81,7 @@ Client::Client(Engine& engine, const WindowConfig& config) : engine_(&engine), h
     throw WindowError(std::string("no ") + platform::glContextName() + " context: " + why);
   }
   SDL_GL_MakeCurrent(window_, gl_);
+  platform::glContextMade();
   if (SDL_GL_SetSwapInterval(config.vsync ? 1 : 0) != 0 && config.vsync) SDL_GL_SetSwapInterval(0);
   engine_->log().info(std::string("OpenGL ") + reinterpret_cast<const char*>(glGetString(GL_VERSION)) + " on " +
                       reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
@@ -94,9 +96,9 @@ Client::Client(Engine& engine, const WindowConfig& config) : engine_(&engine), h
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
     throw WindowError(e.what());
   }
-  // Making the sounds takes a while: where nothing can sound before a tap anyway (a page), the
-  // first frame is shown first.
-  if (config.audio && !platform::audioAfterFirstFrame()) audio_ = std::make_unique<AudioOut>(engine_->log());
+  // Where nothing can sound before a touch (a page), the audio device and the sounds wait for
+  // the first one: start-up does not pay for them.
+  if (config.audio && !platform::soundWaitsForInput()) audio_ = std::make_unique<AudioOut>(engine_->log());
   audioPending_ = config.audio && !audio_;
   refreshSize();
 
@@ -119,6 +121,14 @@ Client::~Client() {
   if (gl_) SDL_GL_DeleteContext(gl_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+}
+
+bool Client::warmUp() {
+  // The UI's parts, then the renderer's.
+  static constexpr int kUiParts = 3;
+  const bool more = warmed_ < kUiParts ? ui_->warmUp(warmed_) : renderer_->warmUp(warmed_ - kUiParts);
+  ++warmed_;
+  return more;
 }
 
 void Client::refreshSize() {
@@ -634,10 +644,6 @@ bool Client::step(float delta, PixelImage* grab) {
   frameIndex_ = (frameIndex_ + 1) % 32;
   frameSamples_ = std::min(frameSamples_ + 1, 32);
 
-  if (audioPending_ && stepsDone_ > 0) {
-    audioPending_ = false;
-    audio_ = std::make_unique<AudioOut>(engine_->log());
-  }
   ++stepsDone_;
   auto clock = [] {
     return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -657,6 +663,9 @@ bool Client::step(float delta, PixelImage* grab) {
   int events = 0;
   while (SDL_PollEvent(&e)) {
     ++events;
+    if (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_FINGERUP ||
+        e.type == SDL_CONTROLLERBUTTONDOWN)
+      inputSeen_ = true;
     if (demos_ && demos_->playing()) handleInDemo(e);
     else {
       if (demos_ && (e.type == SDL_KEYDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN ||
@@ -714,6 +723,12 @@ bool Client::step(float delta, PixelImage* grab) {
     audio_->effectsVolume = std::isfinite(fx) ? fx : 1.0f;
     audio_->update(*home_, &renderer_->eye());
   } else home_->audioEvents().clear();
+  // After the frame that saw the first input, so one frame does not open the device and make a
+  // sound both (AudioOut makes one a frame where it has no worker).
+  if (audioPending_ && inputSeen_) {
+    audioPending_ = false;
+    audio_ = std::make_unique<AudioOut>(engine_->log());
+  }
   double t2 = clock();
 
   layoutDirty_ = true;
@@ -856,6 +871,13 @@ double Client::averageFrameSeconds() const {
 
 namespace {
 
+// The first line of what the start-up check printed, without the program's name.
+std::string firstLine(const std::string& text) {
+  std::string line = text.substr(0, text.find('\n'));
+  const std::string prefix = "sitecrew: ";
+  return line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : line;
+}
+
 // A scenario played in a window, to watch a bot or to take pictures of the moments it reaches
 // (`screenshot FILE`). Frames are the script's fixed 1/60 s; the window draws every one.
 int runScriptInWindow(const Options& options, const std::string& dataDir) {
@@ -936,8 +958,10 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   // Everything the frames use lives here: in the browser the frames go on after this returns.
   struct Run {
     Run(const Options& options, const std::string& dataDir)
-        : rt(options, dataDir, platform::linkLauncher(), platform::canQuit()) {}
+        : options(options), rt(options, dataDir, platform::linkLauncher(), platform::canQuit()) {}
+    const Options options;  // the command line's own goes with main, before the browser's steps
     Runtime rt;
+    std::string dataDir, first;
     std::unique_ptr<DemoDirector> demos;
     std::unique_ptr<SessionRecorder> recorder;
     std::unique_ptr<GhostStore> ghosts;
@@ -949,6 +973,7 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
     int status = 0;
   };
   auto run = std::make_shared<Run>(options, dataDir);
+  run->dataDir = dataDir;
   Runtime& rt = run->rt;
   // A frame never waits for a save's fsync (where there are threads to write on).
   if (PrefsFile* file = rt.prefsFile()) file->writeInBackground();
@@ -977,50 +1002,92 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
     platform::cannotStart(e.what());
     return 1;
   }
-  if (!gameFilesUsable(std::cerr)) return 3;
 
-  HouseAdverts* house = nullptr;
-  if (options.ads) {
-    auto ads = std::make_unique<HouseAdverts>(&engine.log());
-    house = ads.get();
-    rt.setAdverts(std::move(ads));
-  } else {
-    rt.setAdverts(std::make_unique<sc::NullAdverts>(engine.log()));
-  }
-  rt.registerScenes();
-  // Before the first scene, so its "Watch how" buttons find the demos there.
-  run->demos = std::make_unique<DemoDirector>(rt, options);
-  rt.storeStartJob();
-  run->client->setAdverts(house);
-  run->client->setDemos(run->demos.get());
-  platform::attach(&engine, rt.prefsFile(), run->client.get());
-  // Said once, in the menu the player is looking at, not only in the log.
-  if (std::string notice = rt.startupNotice(); !notice.empty()) run->client->showNotice(std::move(notice), 10);
-  // Until the player picks a quality, the one this device keeps smooth.
-  if (!rt.prefs().hasKey(PrefKeys::Quality)) engine.setQualityLevel(defaultQuality(run->client->glRenderer()), true);
+  // The rest of start-up, in steps: in the browser each is a task of its own, with the page
+  // free to answer between them (the loading screen stays until the first frame).
+  Run* r = run.get();
+  using platform::Step;
+  std::vector<std::function<Step()>> steps;
+  // Where there is no worker, the asset file is read only now, a part a step; then the verdict.
+  steps.push_back([] { return stepGameFileCheck() ? Step::Again : Step::Next; });
+  steps.push_back([r] {
+    std::ostringstream problems;
+    if (gameFilesUsable(problems)) return Step::Next;
+    std::cerr << problems.str();
+    platform::cannotStart("the game's files have problems: " + firstLine(problems.str()));
+    r->status = 3;
+    return Step::Stop;
+  });
+  // The services, the scenes (registered; a scene file left for its first load is compiled
+  // then), demos, ghosts and recorders.
+  steps.push_back([r] {
+    const Options& options = r->options;
+    Runtime& rt = r->rt;
+    Engine& engine = rt.engine();
+    HouseAdverts* house = nullptr;
+    if (options.ads) {
+      auto ads = std::make_unique<HouseAdverts>(&engine.log());
+      house = ads.get();
+      rt.setAdverts(std::move(ads));
+    } else {
+      rt.setAdverts(std::make_unique<sc::NullAdverts>(engine.log()));
+    }
+    // A scene file with problems found at its first load stops the game, as at start-up.
+    rt.onSceneFileProblems = [r](const std::string&, const std::vector<std::string>& lines) {
+      for (auto& l : lines) std::cerr << "sitecrew: " << l << "\n";
+      platform::cannotStart("the game's files have problems: " + (lines.empty() ? std::string() : lines.front()));
+      r->status = 3;
+      r->rt.engine().quit();
+    };
+    rt.registerScenes();
+    r->first = rt.firstScene();
+    if (r->first.empty()) {
+      std::cerr << "sitecrew: the game has no scenes (assets/scenes); nothing to show\n";
+      platform::cannotStart("the game has no scenes");
+      r->status = 3;
+      return Step::Stop;
+    }
+    // Before the first scene, so its "Watch how" buttons find the demos there.
+    r->demos = std::make_unique<DemoDirector>(rt, options);
+    rt.storeStartJob();
+    r->client->setAdverts(house);
+    r->client->setDemos(r->demos.get());
+    platform::attach(&engine, rt.prefsFile(), r->client.get());
+    // Said once, in the menu the player is looking at, not only in the log.
+    if (std::string notice = rt.startupNotice(); !notice.empty()) r->client->showNotice(std::move(notice), 10);
+    // Until the player picks a quality, the one this device keeps smooth.
+    if (!rt.prefs().hasKey(PrefKeys::Quality)) engine.setQualityLevel(defaultQuality(r->client->glRenderer()), true);
 
-  const std::string first = rt.firstScene();
-  if (first.empty()) {
-    std::cerr << "sitecrew: the game has no scenes (assets/scenes); nothing to show\n";
-    return 3;
-  }
-  if (!options.record.empty()) {
-    run->recorder = std::make_unique<SessionRecorder>(engine);
-    run->recorder->begin(rt.prefs(), first, options.level, options.bonus);
-    run->client->recorder = run->recorder.get();
-  }
-  // Every level attempt is written down; a best run is kept, and raced as a ghost next time.
-  run->ghosts = std::make_unique<GhostStore>(dataDir, &engine.log());
-  run->ghosts->afterSave = [file = rt.prefsFile(), client = run->client.get()](int level, const std::string& path) {
-    if (file && file->afterReplace) file->afterReplace();  // the browser's storage written back
-    platform::runKept(*client, level, path);
-  };
-  run->levels = std::make_unique<LevelRecorder>(engine, rt.prefs());
-  run->levels->onBest = [store = run->ghosts.get()](int level, const std::string& text) { store->save(level, text); };
-  run->ghost = std::make_unique<GhostRunner>(rt, options, *run->ghosts);
-  run->client->levels = run->levels.get();
-  run->client->ghost = run->ghost.get();
-  engine.loadSceneNow(first);
+    if (!options.record.empty()) {
+      r->recorder = std::make_unique<SessionRecorder>(engine);
+      r->recorder->begin(rt.prefs(), r->first, options.level, options.bonus);
+      r->client->recorder = r->recorder.get();
+    }
+    // Every level attempt is written down; a best run is kept, and raced as a ghost next time.
+    r->ghosts = std::make_unique<GhostStore>(r->dataDir, &engine.log());
+    r->ghosts->afterSave = [file = rt.prefsFile(), client = r->client.get()](int level, const std::string& path) {
+      if (file && file->afterReplace) file->afterReplace();  // the browser's storage written back
+      platform::runKept(*client, level, path);
+    };
+    r->levels = std::make_unique<LevelRecorder>(engine, rt.prefs());
+    r->levels->onBest = [store = r->ghosts.get()](int level, const std::string& text) { store->save(level, text); };
+    r->ghost = std::make_unique<GhostRunner>(rt, options, *r->ghosts);
+    r->client->levels = r->levels.get();
+    r->client->ghost = r->ghost.get();
+    return Step::Next;
+  });
+  // The first scene: compiled where it was left for its first load (a file with problems ends the
+  // run at its first frame), then built and woken.
+  steps.push_back([r] {
+    r->rt.compileScene(r->first);
+    return Step::Next;
+  });
+  steps.push_back([r] {
+    r->rt.engine().loadSceneNow(r->first);
+    return Step::Next;
+  });
+  // What the first frame draws with, a part a step.
+  steps.push_back([r] { return r->client->warmUp() ? Step::Again : Step::Next; });
 
   // A screenshot run draws one frame of a fixed 1/60 s a step, so the picture is the same every
   // time (other runs play fixed game frames at the wall clock's pace).
@@ -1028,12 +1095,16 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   const int frames = options.frames > 0 ? options.frames : (shooting ? 60 : -1);
   const std::string screenshot = options.screenshot;
   const std::string record = options.record;
-  Run* r = run.get();
   auto frame = [r, frames, shooting, fixedStep] {
     const bool last = shooting && r->frame == frames - 1;
     const bool stepped = r->client->step(fixedStep ? 1.0f / 60 : -1, last ? &r->img : nullptr);
     // A still screen: wait for input (or a quarter of a second) before the next step.
     if (stepped && r->client->resting()) platform::rest(0.25);
+    // A failed save is tried again between frames, and the player told once when saving stops
+    // working and once when it works again.
+    if (PrefsFile* file = r->rt.prefsFile())
+      if (std::string line = file->retryFailedSaves(r->rt.engine().time().unscaledTime()); !line.empty())
+        r->client->showNotice(std::move(line), 8);
     if (r->frame == 0) r->rt.engine().log().info("first frame shown");  // start-up is timed to this line
     if (!stepped) {
       if (shooting && r->img.width == 0) r->client->step(1.0f / 60, &r->img);  // quit early: still the picture
@@ -1044,6 +1115,7 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
   };
   auto done = [run, shooting, screenshot, record] {
     platform::attach(nullptr, nullptr, nullptr);
+    if (run->status != 0) return;  // stopped by its files (said already)
     if (run->recorder) {
       run->client->recorder = nullptr;
       std::string error;
@@ -1064,7 +1136,7 @@ int runWindow(const Options& options, const std::string& givenDataDir) {
     std::cout << "sitecrew: wrote " << screenshot << " (" << run->img.width << "x" << run->img.height << ", "
               << run->rt.engine().time().frameCount() << " frames)\n";
   };
-  platform::runFrames(frame, done);
+  platform::runSteps(std::move(steps), [frame, done] { platform::runFrames(frame, done); });
   return run->status;
 }
 

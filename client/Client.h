@@ -68,6 +68,10 @@ class Client {
   // a slow one); a delta of 0 or more runs one game frame of that length. With grab, the
   // finished frame is read back into it. False once the game or the window asked to quit.
   bool step(float delta = -1, PixelImage* grab = nullptr);
+  // Makes, a part a call, what the first frame would otherwise make in one go (the UI's font
+  // texture and programs, the scene's and the sky's programs), so that in the browser each part
+  // is a task of its own. True while there is more to make.
+  bool warmUp();
 
   void setAdverts(HouseAdverts* ads);
 
@@ -188,8 +192,10 @@ class Client {
   std::string glRenderer_;
   std::unique_ptr<UiDraw> ui_;
   std::unique_ptr<AudioOut> audio_;
-  bool audioPending_ = false;  // made after the first frame (platform::audioAfterFirstFrame)
+  bool audioPending_ = false;  // made after the first input (platform::soundWaitsForInput)
+  bool inputSeen_ = false;     // a touch, click, key or pad button came
   long stepsDone_ = 0;
+  int warmed_ = 0;  // parts of warmUp done
   HouseAdverts* adverts_ = nullptr;
   UiLayout layout_;
   bool layoutDirty_ = true;

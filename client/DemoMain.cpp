@@ -341,7 +341,7 @@ int main(int argc, char** argv) {
                 shadowCalls / frames, uiCalls / frames, instances / frames);
     std::printf("UI vertices a frame: %ld\n", uiVertices / frames);
     std::printf(
-        "kept geometry written again, a hundred frames: %ld cells, %ld index lists, %ld times the moving things\n",
+        "kept geometry written again, a hundred frames: %ld cells, %ld index lists, %ld groups of moving things\n",
         100 * cellsBuilt / frames, 100 * listsWritten / frames, 100 * movingWritten / frames);
     std::printf("triangles a frame: %ld, vertices %ld\n", triangles / frames, vertices / frames);
     std::printf("particles a frame: %ld in the air, %ld skid stretches; scenery faded in the way: %ld\n",

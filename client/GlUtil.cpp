@@ -52,52 +52,59 @@ std::string header(bool fragment) {
   return "#version 330 core\n";
 }
 
-GLuint compile(const std::string& name, GLenum kind, const std::string& body) {
+GLuint compile(GLenum kind, const std::string& body) {
   GLuint s = glCreateShader(kind);
   std::string src = header(kind == GL_FRAGMENT_SHADER) + body;
   const char* p = src.c_str();
   glShaderSource(s, 1, &p, nullptr);
   glCompileShader(s);
+  return s;
+}
+
+// The shader's own complaint, or "" when it compiled.
+std::string compileLog(GLuint s) {
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    GLint len = 0;
-    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
-    std::vector<char> log(static_cast<std::size_t>(len > 1 ? len : 1));
-    glGetShaderInfoLog(s, len, nullptr, log.data());
-    glDeleteShader(s);
-    throw std::runtime_error("shader '" + name + (kind == GL_VERTEX_SHADER ? "' (vertex)" : "' (fragment)") +
-                             " does not compile: " + log.data());
-  }
-  return s;
+  if (ok) return "";
+  GLint len = 0;
+  glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+  std::vector<char> log(static_cast<std::size_t>(len > 1 ? len : 1));
+  glGetShaderInfoLog(s, len, nullptr, log.data());
+  return log.data();
 }
 
 }  // namespace
 
 GLuint buildProgram(const std::string& name, const std::string& vertexBody, const std::string& fragmentBody) {
-  GLuint vs = compile(name, GL_VERTEX_SHADER, vertexBody);
-  GLuint fs = 0;
-  try {
-    fs = compile(name, GL_FRAGMENT_SHADER, fragmentBody);
-  } catch (...) {
-    glDeleteShader(vs);
-    throw;
-  }
+  // One question to the driver, the link's status, and the shaders' only when it failed: each
+  // answer waits for the GPU to finish everything asked before it (in a browser, another process).
+  const GLuint vs = compile(GL_VERTEX_SHADER, vertexBody);
+  const GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentBody);
   GLuint p = glCreateProgram();
   glAttachShader(p, vs);
   glAttachShader(p, fs);
   glLinkProgram(p);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
   GLint ok = 0;
   glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  std::string problem;
   if (!ok) {
-    GLint len = 0;
-    glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
-    std::vector<char> log(static_cast<std::size_t>(len > 1 ? len : 1));
-    glGetProgramInfoLog(p, len, nullptr, log.data());
+    if (std::string log = compileLog(vs); !log.empty()) {
+      problem = "shader '" + name + "' (vertex) does not compile: " + log;
+    } else if (log = compileLog(fs); !log.empty()) {
+      problem = "shader '" + name + "' (fragment) does not compile: " + log;
+    } else {
+      GLint len = 0;
+      glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
+      std::vector<char> log(static_cast<std::size_t>(len > 1 ? len : 1));
+      glGetProgramInfoLog(p, len, nullptr, log.data());
+      problem = "shader '" + name + "' does not link: " + log.data();
+    }
+  }
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  if (!problem.empty()) {
     glDeleteProgram(p);
-    throw std::runtime_error("shader '" + name + "' does not link: " + log.data());
+    throw std::runtime_error(problem);
   }
   return p;
 }

@@ -5,6 +5,7 @@
 // asks which platform it runs on.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/SystemApp.h"
 
@@ -23,8 +24,19 @@ namespace sc::client::platform {
 void requestGlContext();
 // How that context is named in messages ("OpenGL 3.3 core").
 const char* glContextName();
+// The context is made and current: what it must have switched on first (a page's WebGL turns
+// on the extensions the renderer uses, and no others).
+void glContextMade();
 // True when the context is OpenGL ES (shaders then want "#version 300 es").
 bool glIsEs();
+
+// What a step of start-up asks for: the next step, itself once more (work done a part a call),
+// or the end of start-up (it failed, and has said so).
+enum class Step { Next, Again, Stop };
+// Runs start-up's steps in order, then `then` once they are all done. On the desktop they run at
+// once; in the browser each call is a task of its own, so the page stays responsive between
+// them, and this returns at once.
+void runSteps(std::vector<std::function<Step()>> steps, std::function<void()> then);
 
 // Runs frame() until it returns false, then done(). On the desktop this blocks until then; in
 // the browser the page's animation frames drive it and this returns at once, the game living on
@@ -38,9 +50,9 @@ bool pagePacesFrames();
 // desktop this waits; in the browser the page's frames stop until then, and this returns.
 void rest(double seconds);
 
-// True where the sounds are better made after the first frame is on screen (the page, where
-// nothing sounds before a tap anyway) than before it.
-bool audioAfterFirstFrame();
+// True where nothing may sound before the player's first touch, click or key (a page): the
+// audio device is opened, and the sounds made, only after it.
+bool soundWaitsForInput();
 // Picks SDL's audio driver before audio starts, where there is a choice to make.
 void chooseAudioDriver();
 

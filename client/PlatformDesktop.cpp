@@ -28,6 +28,17 @@ const char* glContextName() { return std::getenv("SC_GLES") ? "OpenGL ES 3.0" : 
 
 bool glIsEs() { return !epoxy_is_desktop_gl(); }
 
+void glContextMade() {}  // every extension is there to use
+
+void runSteps(std::vector<std::function<Step()>> steps, std::function<void()> then) {
+  for (auto& step : steps) {
+    Step next;
+    while ((next = step()) == Step::Again) {}
+    if (next == Step::Stop) return;
+  }
+  if (then) then();
+}
+
 void runFrames(std::function<bool()> frame, std::function<void()> done) {
   while (frame()) {}
   if (done) done();
@@ -37,7 +48,7 @@ bool pagePacesFrames() { return false; }
 
 void rest(double seconds) { SDL_WaitEventTimeout(nullptr, static_cast<int>(seconds * 1000)); }
 
-bool audioAfterFirstFrame() { return false; }
+bool soundWaitsForInput() { return false; }
 
 void chooseAudioDriver() {
   // With no sound card at all, skip ALSA (it writes its complaints to the terminal) and try

@@ -3,6 +3,7 @@
 // hook the page's tests read.
 #include <SDL.h>
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -55,7 +56,33 @@ void oneFrame() {
   EM_ASM(if (Module.siteCrewEnded) Module.siteCrewEnded(););
 }
 
+// Start-up's steps still to run, each in a task of its own.
+struct Steps {
+  std::vector<std::function<Step()>> steps;
+  std::size_t next = 0;
+  std::function<void()> then;
+};
+
+void nextStep(void* arg) {
+  auto* s = static_cast<Steps*>(arg);
+  if (s->next < s->steps.size()) {
+    const Step then = s->steps[s->next]();
+    if (then != Step::Stop) {
+      if (then == Step::Next) ++s->next;
+      emscripten_async_call(nextStep, s, 0);
+      return;
+    }
+  } else if (s->then) {
+    s->then();
+  }
+  delete s;
+}
+
 }  // namespace
+
+void runSteps(std::vector<std::function<Step()>> steps, std::function<void()> then) {
+  emscripten_async_call(nextStep, new Steps{std::move(steps), 0, std::move(then)}, 0);
+}
 
 void requestGlContext() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -66,6 +93,11 @@ void requestGlContext() {
 const char* glContextName() { return "WebGL2 (OpenGL ES 3.0)"; }
 
 bool glIsEs() { return true; }
+
+void glContextMade() {
+  // The one extension the renderer looks for (anisotropic filtering); others stay off.
+  emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(), "EXT_texture_filter_anisotropic");
+}
 
 void runFrames(std::function<bool()> frame, std::function<void()> done) {
   gFrame = std::move(frame);
@@ -88,7 +120,7 @@ void rest(double seconds) {
   emscripten_async_call(wake, nullptr, static_cast<int>(seconds * 1000));
 }
 
-bool audioAfterFirstFrame() { return true; }
+bool soundWaitsForInput() { return true; }
 
 // SDL's one driver here is the page's Web Audio; it starts once a touch lets it.
 void chooseAudioDriver() {}

@@ -120,6 +120,7 @@ Renderer::~Renderer() {
   if (resolveTex_) glDeleteTextures(1, &resolveTex_);
   particleDraw_.reset();
   post_.reset();
+  if (frameFence_) glDeleteSync(frameFence_);
   for (GLuint p : {upscaleProgram_, upscaleUiProgram_, shadowPrograms_[0], shadowPrograms_[1]})
     if (p) glDeleteProgram(p);
   for (auto& [k, p] : mainPrograms_)
@@ -176,6 +177,19 @@ GLuint Renderer::mainProgram(int shadowTaps, bool textured, bool moving) {
              defs + shaders::kFrameBlock + shaders::kGrade + shaders::kFog + shaders::kMainFs);
   }
   return p;
+}
+
+bool Renderer::warmUp(int part) {
+  // The taps as the scene pass picks them with the sun up (with it down, one program too many).
+  const int taps = settings_.shadowMapSize <= 0 ? 0 : !settings_.softShadows ? 1 : settings_.wideShadows ? 3 : 2;
+  switch (part) {
+    case 0: mainProgram(taps, true, false); return true;
+    case 1: skyProgram(settings_.grade); return true;
+    case 2:
+      if (settings_.shadowMapSize > 0) shadowProgram(false);
+      return true;
+    default: return false;
+  }
 }
 
 GLuint Renderer::skyProgram(int grade) {
@@ -256,12 +270,7 @@ void Renderer::ensureShadowMap(int size) {
   GLenum none = GL_NONE;
   glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    log_.warn("shadow map of " + std::to_string(size) + " px is not supported here; shadows are off");
-    glDeleteFramebuffers(1, &shadowFbo_);
-    glDeleteTextures(1, &shadowTex_);
-    shadowFbo_ = shadowTex_ = 0;
-  }
+  shadowUnchecked_ = true;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   gl::forget();
 }
@@ -303,12 +312,44 @@ void Renderer::ensureTarget(int width, int height, int samples) {
   if (targetTex_) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targetTex_, 0);
   else glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, targetColor_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targetDepth_);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    log_.warn("an off-screen target of " + std::to_string(width) + "x" + std::to_string(height) + " with " +
-              std::to_string(samples) + " samples is not supported here; drawing straight to the window");
-    glDeleteFramebuffers(1, &targetFbo_);
-    targetFbo_ = 0;
+  targetUnchecked_ = true;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl::forget();
+}
+
+void Renderer::checkFramebuffers() {
+  if (!shadowUnchecked_ && !targetUnchecked_) return;
+  // Asked once the GPU has finished the frame before, which a fence tells without waiting: the
+  // answer waits for everything the GPU still has to do, in a browser a whole first frame and
+  // the programs it compiles. A few frames on, it is asked anyway.
+  if (!frameFence_) return;  // made this frame: asked after its end
+  GLint status = GL_UNSIGNALED;
+  glGetSynciv(frameFence_, GL_SYNC_STATUS, 1, nullptr, &status);
+  if (status != GL_SIGNALED && ++checkWaits_ < kMostCheckWaits) return;
+  glDeleteSync(frameFence_);
+  frameFence_ = nullptr;
+  checkWaits_ = 0;
+  // Until now the frames went to them as made; one that is not complete drew nothing.
+  if (shadowUnchecked_ && shadowFbo_) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      log_.warn("shadow map of " + std::to_string(shadowSize_) + " px is not supported here; shadows are off");
+      glDeleteFramebuffers(1, &shadowFbo_);
+      glDeleteTextures(1, &shadowTex_);
+      shadowFbo_ = shadowTex_ = 0;
+    }
   }
+  if (targetUnchecked_ && targetFbo_) {
+    glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      log_.warn("an off-screen target of " + std::to_string(targetW_) + "x" + std::to_string(targetH_) + " with " +
+                std::to_string(targetSamples_) + " samples is not supported here; drawing straight to the window");
+      glDeleteFramebuffers(1, &targetFbo_);
+      targetFbo_ = 0;
+      sceneKept_ = false;
+    }
+  }
+  shadowUnchecked_ = targetUnchecked_ = false;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   gl::forget();
 }
@@ -757,6 +798,7 @@ void Renderer::drawScene(Scene& scene, int width, int height, bool force) {
   if (!force && unchanged_ && keepsScene()) return;  // the target still holds it
   StageClock clock(*this);
   stats_.drawn = true;
+  checkFramebuffers();
   // Into the window, or an off-screen target when multisampled or scaled down.
   const int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(f.width) * f.renderScale)));
   const int rh = std::max(1, static_cast<int>(std::lround(static_cast<float>(f.height) * f.renderScale)));
@@ -802,6 +844,10 @@ void Renderer::drawScene(Scene& scene, int width, int height, bool force) {
   drawnVersion_ = scene.structureVersion();
   dirtySinceDrawn_ = false;
   sceneKept_ = targetFbo_ != 0;
+  if (shadowUnchecked_ || targetUnchecked_) {
+    if (frameFence_) glDeleteSync(frameFence_);
+    frameFence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  }
   ++framesDrawn_;
 }
 

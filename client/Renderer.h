@@ -89,6 +89,9 @@ class Renderer {
   // the last frame is shown, while a software GL still draws that one on its threads. drawScene
   // then hands it to the GL; without it, drawScene prepares first.
   void prepare(Scene& scene, int width, int height);
+  // Part `part` of the programs a first frame at this quality draws with, built ahead of it;
+  // false once `part` is past the last.
+  bool warmUp(int part);
   // After prepare: the scene would come out as the last frame drawn did.
   bool unchanged() const { return unchanged_; }
   // The last frame drawn is kept in an off-screen target that present shows again.
@@ -188,6 +191,13 @@ class Renderer {
   int shadowMapSize(int renderHeight) const;
   void ensureShadowMap(int size);
   void ensureTarget(int width, int height, int samples);
+  // Whether the framebuffers made lately are complete, asked once the GPU has caught up with them
+  // (in a browser the answer waits for all it has still to draw); one that is not is let go.
+  void checkFramebuffers();
+  static constexpr int kMostCheckWaits = 8;  // frames the question waits for the GPU at most
+  bool shadowUnchecked_ = false, targetUnchecked_ = false;
+  GLsync frameFence_ = nullptr;  // the end of the last frame drawn while one is unchecked
+  int checkWaits_ = 0;
 
   Log& log_;
   int quality_ = -1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "client/GlState.h"
@@ -50,8 +51,10 @@ bool sphereVisible(const std::array<Vec4, 6>& planes, const Vec3& c, float r) {
   return true;
 }
 
+// The longest column's length: one square root, the same number as the longest of three.
 float maxScale(const Mat4& w) {
-  return std::max({glm::length(Vec3(w[0])), glm::length(Vec3(w[1])), glm::length(Vec3(w[2]))});
+  const Vec3 a(w[0]), b(w[1]), c(w[2]);
+  return std::sqrt(std::max({glm::dot(a, a), glm::dot(b, b), glm::dot(c, c)}));
 }
 
 // Whatever the light's box holds, seen along the light: its square, and as deep as the box.
@@ -217,6 +220,7 @@ struct SceneGeometry::Tracked {
   std::uint64_t paint = 0;                 // what it is painted with (see paintKey)
   std::uint32_t settleAfter = kSettleFirst;
   int cell = -1;   // the cell it is drawn with; -1 while it moves
+  int slot = -1;   // while it moves: its renderer's number in the moving buffers (group * per + k)
   float fade = 1;  // under 1: drawn whole with the see-through things, this opaque (and kept out of cells)
   Vec3 centre{0};
   float radius = 0;
@@ -312,20 +316,19 @@ void SceneGeometry::clear() {
   moving_.clear();
   stillSeeThrough_.clear();
   faded_.clear();
-  movingBuilt_.clear();
+  resetSlots();
   materials_.clear();
   materialList_.clear();
-  nodeOf_.clear();
+  nodeOf_.reset(0);
   nodeEnd_.clear();
   movedAt_.clear();
+  locals_.clear();
+  localStamps_.clear();
   stillUsed_ = stillShadowUsed_ = 0;
   listed_.clear();
   shadowListed_.clear();
   stillStale_ = shadowStale_ = true;
   stillPlainCount_ = stillTexturedCount_ = stillShadowCount_ = 0;
-  movingPlainCount_ = movingTexturedCount_ = movingShadowCount_ = 0;
-  lastBones_.clear();
-  movingDirty_ = true;
   version_ = 0;
   scene_ = nullptr;
   poseClock_ = 0;
@@ -333,6 +336,39 @@ void SceneGeometry::clear() {
 }
 
 // ---- tracking ----
+
+namespace {
+std::size_t slotOf(const void* p, std::size_t mask) {
+  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(p) >> 3) * 0x9e3779b97f4a7c15ull >> 17) & mask;
+}
+}  // namespace
+
+void SceneGeometry::NodeTable::reset(std::size_t n) {
+  std::size_t cap = 16;
+  while (cap < n * 2) cap *= 2;
+  slots.assign(n == 0 ? 0 : cap, {nullptr, -1});
+  mask = n == 0 ? 0 : cap - 1;
+}
+
+void SceneGeometry::NodeTable::put(const Transform* t, int node) {
+  for (std::size_t i = slotOf(t, mask);; i = (i + 1) & mask) {
+    auto& s = slots[i];
+    if (s.first == t) return;
+    if (!s.first) {
+      s = {t, node};
+      return;
+    }
+  }
+}
+
+int SceneGeometry::NodeTable::find(const Transform* t) const {
+  if (slots.empty()) return -1;
+  for (std::size_t i = slotOf(t, mask);; i = (i + 1) & mask) {
+    const auto& s = slots[i];
+    if (s.first == t) return s.second;
+    if (!s.first) return -1;
+  }
+}
 
 void SceneGeometry::remap(const SceneIndex& index, Scene& scene) {
   if (&scene != scene_) clear();
@@ -352,17 +388,17 @@ void SceneGeometry::remap(const SceneIndex& index, Scene& scene) {
   const auto& nodes = index.nodes();
   std::vector<Mat4> worlds(nodes.size(), Mat4(0));
   std::vector<char> known(nodes.size(), 0);
-  std::unordered_map<const Transform*, int> nodeOf;
-  nodeOf.reserve(nodes.size());
+  NodeTable nodeOf;
+  nodeOf.reset(nodes.size());
   tracked_.clear();
   nodeTracked_.assign(nodes.size(), 0);
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const Transform* t = nodes[i].transform.tryGet();
-    if (auto it = nodeOf_.find(t); t && it != nodeOf_.end() && known_[static_cast<std::size_t>(it->second)]) {
-      worlds[i] = worlds_[static_cast<std::size_t>(it->second)];
+    if (const int was = t ? nodeOf_.find(t) : -1; was >= 0 && known_[static_cast<std::size_t>(was)]) {
+      worlds[i] = worlds_[static_cast<std::size_t>(was)];
       known[i] = 1;
     }
-    if (t) nodeOf.emplace(t, static_cast<int>(i));
+    if (t) nodeOf.put(t, static_cast<int>(i));
     nodeTracked_[i] = static_cast<int>(tracked_.size());
     for (const auto& m : nodes[i].meshes) {
       MeshRenderer* r = m.tryGet();
@@ -376,6 +412,7 @@ void SceneGeometry::remap(const SceneIndex& index, Scene& scene) {
       }
       tr->node = static_cast<int>(i);
       tr->inMoving = false;
+      tr->slot = -1;
       tracked_.push_back(std::move(tr));
     }
   }
@@ -398,9 +435,16 @@ void SceneGeometry::remap(const SceneIndex& index, Scene& scene) {
   known_ = std::move(known);
   nodeOf_ = std::move(nodeOf);
   movedAt_.assign(nodes.size(), -1);
+  locals_.resize(nodes.size());
+  localStamps_.assign(nodes.size(), ~std::uint64_t{0});
   moving_.clear();
-  movingBuilt_.clear();
-  movingDirty_ = true;
+  resetSlots();
+  // What moved before stays with the moving things (the look below notes only what changed).
+  for (auto& t : tracked_)
+    if (t->usable && t->cell < 0) {
+      t->inMoving = true;
+      moving_.push_back(t.get());
+    }
   // From here on the scene notes what changes; everything is looked at once now.
   scene.watchChanges();
   scene.clearChanges();
@@ -449,7 +493,12 @@ void SceneGeometry::visit(const SceneIndex& index, std::size_t i, bool whole) {
   const bool parentMoved = n.parent >= 0 && movedAt_[static_cast<std::size_t>(n.parent)] == frame_;
   bool moved = !t;
   if (t && (!known_[i] || parentMoved || t->poseStamp() > poseClock_)) {
-    const Mat4 w = n.parent >= 0 ? worlds_[static_cast<std::size_t>(n.parent)] * t->localMatrix() : t->localMatrix();
+    // Its own matrix only when its pose was written since (a parent's move leaves it as it was).
+    if (localStamps_[i] != t->poseStamp()) {
+      locals_[i] = t->localMatrix();
+      localStamps_[i] = t->poseStamp();
+    }
+    const Mat4 w = n.parent >= 0 ? worlds_[static_cast<std::size_t>(n.parent)] * locals_[i] : locals_[i];
     moved = !known_[i] || !sameBits(w, worlds_[i]);
     worlds_[i] = w;
     known_[i] = 1;
@@ -533,7 +582,7 @@ void SceneGeometry::look(const SceneIndex& index, Scene& scene, bool all) {
     for (int pass = 0; pass < 2; ++pass) {
       touched_.clear();
       for (const Transform* t : pass == 0 ? scene.otherChanges() : scene.poseChanges())
-        if (auto it = nodeOf_.find(t); it != nodeOf_.end()) touched_.push_back(it->second);
+        if (const int node = nodeOf_.find(t); node >= 0) touched_.push_back(node);
       std::sort(touched_.begin(), touched_.end());
       int done = 0;
       for (int first : touched_) {
@@ -1143,17 +1192,77 @@ void SceneGeometry::writeStillLists(const GeometryView& v) {
 
 // ---- moving things ----
 
+void SceneGeometry::resetSlots() {
+  slots_.clear();
+  freeSlots_.clear();
+  groups_.clear();
+  rooms_.clear();
+  groupDirty_.clear();
+  movingRelayout_ = true;
+  movingPlainCount_ = movingTexturedCount_ = movingShadowCount_ = 0;
+  movingKept_ = 0;
+  bones_.clear();
+  bonesCapacity_ = 0;
+  bonesLo_ = bonesHi_ = 0;
+}
+
+// A renderer leaving the moving things gives up its number; its group is made again without it.
+void SceneGeometry::releaseSlot(Tracked& t) {
+  if (t.slot < 0) return;
+  const auto s = static_cast<std::size_t>(t.slot);
+  slots_[s] = nullptr;
+  freeSlots_.push_back(t.slot);
+  std::push_heap(freeSlots_.begin(), freeSlots_.end(), std::greater<>());
+  groupDirty_[s / static_cast<std::size_t>(shaders::kBonesPerGroup)] = 1;
+  t.slot = -1;
+}
+
+// The lowest free number (groups stay full), or a new one at the end.
+void SceneGeometry::takeSlot(Tracked& t) {
+  int s;
+  if (!freeSlots_.empty()) {
+    std::pop_heap(freeSlots_.begin(), freeSlots_.end(), std::greater<>());
+    s = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    s = static_cast<int>(slots_.size());
+    slots_.push_back(nullptr);
+  }
+  slots_[static_cast<std::size_t>(s)] = &t;
+  t.slot = s;
+  const std::size_t g = static_cast<std::size_t>(s) / static_cast<std::size_t>(shaders::kBonesPerGroup);
+  if (groupDirty_.size() <= g) groupDirty_.resize(g + 1, 1);
+  groupDirty_[g] = 1;
+}
+
+// A renderer's matrix into its rows of the bone buffer (three rows, a group's in a uniform block's
+// worth of it); the rows to write go into [bonesLo_, bonesHi_).
+void SceneGeometry::writeBone(const Tracked& t) {
+  const std::size_t per = static_cast<std::size_t>(shaders::kBonesPerGroup), stride = groupBytes_ / sizeof(float);
+  const auto s = static_cast<std::size_t>(t.slot);
+  const std::size_t at = (s / per) * stride + (s % per) * 12;
+  if (bones_.size() < at + 12) bones_.resize(((s / per) + 1) * stride);  // rows past the last renderer are never read
+  const Mat4& w = worlds_[static_cast<std::size_t>(t.node)];
+  float* b = &bones_[at];
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 4; ++col) b[row * 4 + col] = w[col][row];
+  if (bonesLo_ == bonesHi_) bonesLo_ = at, bonesHi_ = at + 12;
+  else bonesLo_ = std::min(bonesLo_, at), bonesHi_ = std::max(bonesHi_, at + 12);
+}
+
 void SceneGeometry::updateMoving(const GeometryView& v) {
   // What stopped being drawn, or went into a cell, leaves the list; each renderer in it is looked
   // at every frame (there are few), and one that stayed as it was long enough goes into a cell.
-  std::erase_if(moving_, [](Tracked* t) {
+  std::erase_if(moving_, [this](Tracked* t) {
     if (t->usable && t->cell < 0) return false;
     t->inMoving = false;
+    releaseSlot(*t);
     return true;
   });
   int settled = 0;
   for (Tracked*& t : moving_) {
     if (t->fade >= 1 && frame_ - t->changedAt >= static_cast<long>(t->settleAfter) && settled < kSettlePerFrame) {
+      releaseSlot(*t);
       settle(*t);
       ++settled;
       t->inMoving = false;
@@ -1161,124 +1270,232 @@ void SceneGeometry::updateMoving(const GeometryView& v) {
     }
   }
   std::erase(moving_, nullptr);
+  // A group's worth of free numbers: the rest are numbered again from 0, so that no more groups
+  // are drawn than they fill (their matrices written again, every group laid out again).
+  if (freeSlots_.size() >= static_cast<std::size_t>(shaders::kBonesPerGroup)) {
+    std::size_t k = 0;
+    for (Tracked* t : slots_)
+      if (t) {
+        slots_[k] = t;
+        t->slot = static_cast<int>(k++);
+        writeBone(*t);
+      }
+    slots_.resize(k);
+    freeSlots_.clear();
+    groupDirty_.assign(
+        (k + static_cast<std::size_t>(shaders::kBonesPerGroup) - 1) / static_cast<std::size_t>(shaders::kBonesPerGroup),
+        1);
+    movingRelayout_ = true;
+  }
   for (Tracked* t : moving_) {
+    // New to the moving things: a number, its matrix, and its scale looked at.
+    const bool fresh = t->slot < 0;
+    if (fresh) takeSlot(*t);
+    const auto group = static_cast<std::size_t>(t->slot) / static_cast<std::size_t>(shaders::kBonesPerGroup);
     const Mat4& w = worlds_[static_cast<std::size_t>(t->node)];
+    const bool moved = fresh || movedAt_[static_cast<std::size_t>(t->node)] == frame_;
+    if (moved) writeBone(*t);
     if (t->seeThrough || t->fade < 1) addStream(*t, w, v);
     Choice ch = t->choice;
     float safe = kFar;
     if (!t->geoValid || !t->geoLocal || !chosen(*t, v, safe)) rechoose(*t, v, ch, safe);
-    const bool inView = sphereVisible(v.frustum, t->centre, t->radius);
-    if (inView && ch.any()) {
+    if (ch.any() && sphereVisible(v.frustum, t->centre, t->radius)) {
       ++stats_.instances;
       t->seen = true;
     } else {
       ++stats_.culled;
     }
     if (t->r->castShadows && inShadowBox(v, t->centre, t->radius)) ++stats_.shadowCasters;
-    // Own-space vertices carry their texture tiles, made from the world scale.
-    // (A turning matrix's columns change length in their last bits: only a real change counts.)
-    const Vec3 scale(glm::length(Vec3(w[0])), glm::length(Vec3(w[1])), glm::length(Vec3(w[2])));
-    if (glm::any(glm::greaterThan(glm::abs(scale - t->scale), glm::max(scale, t->scale) * 1e-4f))) {
-      t->scale = scale;
-      t->geoValid = false;
+    // Own-space vertices carry their texture tiles, made from the world scale (only a matrix
+    // written can change it). A turning matrix's columns change length in their last bits: only a
+    // real change counts.
+    if (moved) {
+      const Vec3 scale(glm::length(Vec3(w[0])), glm::length(Vec3(w[1])), glm::length(Vec3(w[2])));
+      if (glm::any(glm::greaterThan(glm::abs(scale - t->scale), glm::max(scale, t->scale) * 1e-4f))) {
+        t->scale = scale;
+        t->geoValid = false;
+      }
     }
     if (t->seen && (!t->geoValid || !t->geoLocal || !(ch == t->choice))) {
       t->choice = ch;
       makeGeometry(*t, w, ch, true, t->geo, v);
       t->geoValid = t->geoLocal = true;
-      movingDirty_ = true;
+      groupDirty_[group] = 1;
     }
     if (!t->shadowValid) {
       makeShadow(*t, w, true, t->geo);
       t->shadowValid = true;
-      movingDirty_ = true;
+      groupDirty_[group] = 1;
     }
   }
   // See-through parts of still things, far to near with the moving ones'.
   for (Tracked* t : stillSeeThrough_) addStream(*t, worlds_[static_cast<std::size_t>(t->node)], v);
-  if (moving_ != movingBuilt_) movingDirty_ = true;
-  if (movingDirty_) writeMoving();
-  // A matrix a renderer, its three rows, a group's in a uniform block's worth of the buffer.
-  const std::size_t n = movingBuilt_.size();
-  const std::size_t per = static_cast<std::size_t>(shaders::kBonesPerGroup);
-  const std::size_t groups = std::max<std::size_t>(1, (n + per - 1) / per), stride = groupBytes_ / sizeof(float);
-  bones_.resize(groups * stride);  // rows past the last renderer are never read
-  for (std::size_t k = 0; k < n; ++k) {
-    const Mat4& w = worlds_[static_cast<std::size_t>(movingBuilt_[k]->node)];
-    float* b = &bones_[(k / per) * stride + (k % per) * 12];
-    for (int row = 0; row < 3; ++row)
-      for (int col = 0; col < 4; ++col) b[row * 4 + col] = w[col][row];
-  }
-  // What the renderers' rows take (the last group's rest is not read).
-  const std::size_t used = n == 0 ? 0 : ((n - 1) / per) * stride + ((n - 1) % per + 1) * 12;
-  if (lastBones_.size() != bones_.size() || std::memcmp(bones_.data(), lastBones_.data(), used * sizeof(float)) != 0) {
+  writeMoving();
+  stats_.vertices += static_cast<long>(movingKept_);
+  // The rows written this frame, or all of them into a buffer grown to hold them.
+  if (bonesHi_ > bonesLo_) {
     const std::size_t bytes = bones_.size() * sizeof(float);
     glBindBuffer(GL_UNIFORM_BUFFER, bonesUbo_);
     if (bytes > bonesCapacity_) {
       bonesCapacity_ = std::max(bytes, bonesCapacity_ * 2);
       glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(bonesCapacity_), nullptr, GL_DYNAMIC_DRAW);
       gl::forget();  // a range bound to it before is gone
+      bonesLo_ = 0;
+      bonesHi_ = bones_.size();
     }
-    glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(std::max<std::size_t>(used, 1) * sizeof(float)),
-                    bones_.data());
-    lastBones_.resize(bones_.size());
-    std::memcpy(lastBones_.data(), bones_.data(), used * sizeof(float));
+    glBufferSubData(GL_UNIFORM_BUFFER, static_cast<GLintptr>(bonesLo_ * sizeof(float)),
+                    static_cast<GLsizeiptr>((bonesHi_ - bonesLo_) * sizeof(float)), bones_.data() + bonesLo_);
+    bonesLo_ = bonesHi_ = 0;
     changed_ = shadowChanged_ = true;
   }
 }
 
-void SceneGeometry::writeMoving() {
-  ++stats_.movingWritten;
-  movingDirty_ = false;
-  movingBuilt_ = moving_;
-  // Each group's triangles together (plain, then textured), each vertex with its renderer's
-  // number in its group.
+// A group's triangles (plain, then textured) and shadow, each vertex with its renderer's number in
+// the group, the indices from where the group's room starts.
+void SceneGeometry::buildGroup(std::size_t g, GroupScratch& out) const {
   const std::size_t per = static_cast<std::size_t>(shaders::kBonesPerGroup);
-  const std::size_t count = std::max<std::size_t>(1, (movingBuilt_.size() + per - 1) / per);
-  std::vector<GpuVertex> vertices;
-  std::vector<std::uint32_t> indices, shadowIndices, plain, textured;
-  std::vector<Vec4> shadow;
-  groups_.assign(count, {});
-  movingPlainCount_ = movingTexturedCount_ = movingShadowCount_ = 0;
-  for (std::size_t g = 0; g < count; ++g) {
-    plain.clear();
-    textured.clear();
-    MovingGroup& group = groups_[g];
-    group.shadow = {movingShadowVao_, shadowIndices.size(), 0};
-    for (std::size_t k = g * per; k < std::min(movingBuilt_.size(), (g + 1) * per); ++k) {
-      const Tracked& t = *movingBuilt_[k];
-      const auto bone = static_cast<float>(k - g * per);
-      if (t.seen && t.geoValid) {
-        const auto base = static_cast<std::uint32_t>(vertices.size());
-        for (GpuVertex v : t.geo.vertices) {
-          v.bone = bone;
-          vertices.push_back(v);
-        }
-        append(plain, t.geo.plain, base);
-        append(textured, t.geo.textured, base);
+  const Room& room = rooms_[g];
+  out.vertices.clear();
+  out.plain.clear();
+  out.textured.clear();
+  out.shadow.clear();
+  out.shadowIndices.clear();
+  for (std::size_t s = g * per; s < std::min(slots_.size(), (g + 1) * per); ++s) {
+    const Tracked* t = slots_[s];
+    if (!t) continue;
+    const auto bone = static_cast<float>(s - g * per);
+    if (t->seen && t->geoValid) {
+      const auto base = static_cast<std::uint32_t>(room.vFirst + out.vertices.size());
+      for (GpuVertex v : t->geo.vertices) {
+        v.bone = bone;
+        out.vertices.push_back(v);
       }
-      const auto sbase = static_cast<std::uint32_t>(shadow.size());
-      for (const Vec4& p : t.geo.shadow) shadow.emplace_back(Vec3(p), bone);
-      append(shadowIndices, t.geo.shadowIndices, sbase);
+      append(out.plain, t->geo.plain, base);
+      append(out.textured, t->geo.textured, base);
     }
-    group.plain = {movingVao_, indices.size(), plain.size()};
-    indices.insert(indices.end(), plain.begin(), plain.end());
-    group.textured = {movingVao_, indices.size(), textured.size()};
-    indices.insert(indices.end(), textured.begin(), textured.end());
-    group.shadow.count = shadowIndices.size() - group.shadow.first;
+    const auto sbase = static_cast<std::uint32_t>(room.sFirst + out.shadow.size());
+    for (const Vec4& p : t->geo.shadow) out.shadow.emplace_back(Vec3(p), bone);
+    append(out.shadowIndices, t->geo.shadowIndices, sbase);
+  }
+}
+
+// Groups whose renderers came, went or changed how they are drawn are made again into their rooms
+// in the moving buffers; when one outgrew its room (or a group was added) every group is laid out
+// again with room to grow and the buffers written whole.
+void SceneGeometry::writeMoving() {
+  const std::size_t per = static_cast<std::size_t>(shaders::kBonesPerGroup);
+  const std::size_t count = (slots_.size() + per - 1) / per;
+  if (groupDirty_.size() < count) groupDirty_.resize(count, 1);
+  if (rooms_.size() != count) movingRelayout_ = true;
+  bool any = movingRelayout_;
+  for (std::size_t g = 0; g < count && !any; ++g) any = groupDirty_[g] != 0;
+  if (!any) return;
+  rooms_.resize(count);
+  groups_.resize(count);
+  scratch_.resize(count);
+  auto fits = [](std::size_t n, std::size_t cap) { return n <= cap; };
+  for (std::size_t g = 0; g < count && !movingRelayout_; ++g) {
+    if (!groupDirty_[g]) continue;
+    buildGroup(g, scratch_[g]);
+    const Room& r = rooms_[g];
+    const GroupScratch& d = scratch_[g];
+    if (!fits(d.vertices.size(), r.vCap) || !fits(d.plain.size() + d.textured.size(), r.iCap) ||
+        !fits(d.shadow.size(), r.sCap) || !fits(d.shadowIndices.size(), r.siCap))
+      movingRelayout_ = true;
+  }
+  auto place = [this](std::size_t g, const GroupScratch& d) {
+    MovingGroup& group = groups_[g];
+    const Room& r = rooms_[g];
+    group.plain = {movingVao_, r.iFirst, d.plain.size()};
+    group.textured = {movingVao_, r.iFirst + d.plain.size(), d.textured.size()};
+    group.shadow = {movingShadowVao_, r.siFirst, d.shadowIndices.size()};
     group.bonesOffset = g * groupBytes_;
     group.bonesSize = static_cast<std::size_t>(shaders::kBonesPerGroup) * 3 * sizeof(Vec4);
-    movingPlainCount_ += plain.size();
-    movingTexturedCount_ += textured.size();
-    movingShadowCount_ += group.shadow.count;
+  };
+  if (movingRelayout_) {
+    movingRelayout_ = false;
+    ++stats_.movingWritten;
+    // Rooms from the groups as they are now, half as much again, in vertices and in indices.
+    auto grow = [](std::size_t n) { return n + n / 2 + 64; };
+    std::size_t v = 0, i = 0, s = 0, si = 0;
+    for (std::size_t g = 0; g < count; ++g) {
+      rooms_[g] = {};
+      buildGroup(g, scratch_[g]);  // sizes (their indices are laid out again below)
+      const GroupScratch& d = scratch_[g];
+      Room& r = rooms_[g];
+      r.vFirst = v;
+      r.vCap = grow(d.vertices.size());
+      v += r.vCap;
+      r.iFirst = i;
+      r.iCap = grow(d.plain.size() + d.textured.size());
+      i += r.iCap;
+      r.sFirst = s;
+      r.sCap = grow(d.shadow.size());
+      s += r.sCap;
+      r.siFirst = si;
+      r.siCap = grow(d.shadowIndices.size());
+      si += r.siCap;
+    }
+    std::vector<GpuVertex> vertices(v);
+    std::vector<std::uint32_t> indices(i), shadowIndices(si);
+    std::vector<Vec4> shadow(s);
+    for (std::size_t g = 0; g < count; ++g) {
+      buildGroup(g, scratch_[g]);
+      const GroupScratch& d = scratch_[g];
+      const Room& r = rooms_[g];
+      std::copy(d.vertices.begin(), d.vertices.end(), vertices.begin() + static_cast<std::ptrdiff_t>(r.vFirst));
+      auto at = indices.begin() + static_cast<std::ptrdiff_t>(r.iFirst);
+      at = std::copy(d.plain.begin(), d.plain.end(), at);
+      std::copy(d.textured.begin(), d.textured.end(), at);
+      std::copy(d.shadow.begin(), d.shadow.end(), shadow.begin() + static_cast<std::ptrdiff_t>(r.sFirst));
+      std::copy(d.shadowIndices.begin(), d.shadowIndices.end(),
+                shadowIndices.begin() + static_cast<std::ptrdiff_t>(r.siFirst));
+      place(g, d);
+      groupDirty_[g] = 0;
+    }
+    gl::bindVertexArray(movingVao_);
+    uploadWhole(GL_ARRAY_BUFFER, movingVbo_, vertices);
+    uploadWhole(GL_ELEMENT_ARRAY_BUFFER, movingIbo_, indices);
+    gl::bindVertexArray(movingShadowVao_);
+    uploadWhole(GL_ARRAY_BUFFER, movingShadowVbo_, shadow);
+    uploadWhole(GL_ELEMENT_ARRAY_BUFFER, movingShadowIbo_, shadowIndices);
+  } else {
+    for (std::size_t g = 0; g < count; ++g) {
+      if (!groupDirty_[g]) continue;
+      groupDirty_[g] = 0;
+      ++stats_.movingWritten;
+      const GroupScratch& d = scratch_[g];
+      const Room& r = rooms_[g];
+      gl::bindVertexArray(movingVao_);
+      glBindBuffer(GL_ARRAY_BUFFER, movingVbo_);
+      if (!d.vertices.empty())
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(r.vFirst * sizeof(GpuVertex)),
+                        static_cast<GLsizeiptr>(d.vertices.size() * sizeof(GpuVertex)), d.vertices.data());
+      if (const std::size_t n = d.plain.size() + d.textured.size(); n > 0) {
+        indexScratch_.assign(d.plain.begin(), d.plain.end());
+        indexScratch_.insert(indexScratch_.end(), d.textured.begin(), d.textured.end());
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(r.iFirst * sizeof(std::uint32_t)),
+                        static_cast<GLsizeiptr>(n * sizeof(std::uint32_t)), indexScratch_.data());
+      }
+      gl::bindVertexArray(movingShadowVao_);
+      glBindBuffer(GL_ARRAY_BUFFER, movingShadowVbo_);
+      if (!d.shadow.empty())
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(r.sFirst * sizeof(Vec4)),
+                        static_cast<GLsizeiptr>(d.shadow.size() * sizeof(Vec4)), d.shadow.data());
+      if (!d.shadowIndices.empty())
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(r.siFirst * sizeof(std::uint32_t)),
+                        static_cast<GLsizeiptr>(d.shadowIndices.size() * sizeof(std::uint32_t)),
+                        d.shadowIndices.data());
+      place(g, d);
+    }
   }
-  gl::bindVertexArray(movingVao_);
-  uploadWhole(GL_ARRAY_BUFFER, movingVbo_, vertices);
-  uploadWhole(GL_ELEMENT_ARRAY_BUFFER, movingIbo_, indices);
-  gl::bindVertexArray(movingShadowVao_);
-  uploadWhole(GL_ARRAY_BUFFER, movingShadowVbo_, shadow);
-  uploadWhole(GL_ELEMENT_ARRAY_BUFFER, movingShadowIbo_, shadowIndices);
-  stats_.vertices += static_cast<long>(vertices.size() + shadow.size());
+  movingPlainCount_ = movingTexturedCount_ = movingShadowCount_ = movingKept_ = 0;
+  for (std::size_t g = 0; g < count; ++g) {
+    movingPlainCount_ += groups_[g].plain.count;
+    movingTexturedCount_ += groups_[g].textured.count;
+    movingShadowCount_ += groups_[g].shadow.count;
+    movingKept_ += scratch_[g].vertices.size() + scratch_[g].shadow.size();
+  }
   changed_ = shadowChanged_ = true;
 }
 
@@ -1503,12 +1720,12 @@ void SceneGeometry::worldBounds(const Tracked& t, Vec3& lo, Vec3& hi) const {
 }
 
 bool SceneGeometry::boundsBelow(const Transform& root, Vec3& lo, Vec3& hi) const {
-  const auto it = nodeOf_.find(&root);
-  if (it == nodeOf_.end()) return false;
+  const int node = nodeOf_.find(&root);
+  if (node < 0) return false;
   lo = Vec3(kFar);
   hi = Vec3(-kFar);
-  const auto end = static_cast<std::size_t>(nodeEnd_[static_cast<std::size_t>(it->second)]);
-  const std::size_t from = static_cast<std::size_t>(nodeTracked_[static_cast<std::size_t>(it->second)]);
+  const auto end = static_cast<std::size_t>(nodeEnd_[static_cast<std::size_t>(node)]);
+  const std::size_t from = static_cast<std::size_t>(nodeTracked_[static_cast<std::size_t>(node)]);
   const std::size_t to = end < nodeTracked_.size() ? static_cast<std::size_t>(nodeTracked_[end]) : tracked_.size();
   for (std::size_t i = from; i < to; ++i) {
     const Tracked& t = *tracked_[i];
@@ -1526,9 +1743,9 @@ void SceneGeometry::stillNear(const Vec3& a, const Vec3& b, float reach, float m
   out.clear();
   int exFrom = -1, exTo = -1;
   if (exclude)
-    if (const auto it = nodeOf_.find(exclude); it != nodeOf_.end()) {
-      exFrom = it->second;
-      exTo = nodeEnd_[static_cast<std::size_t>(it->second)];
+    if (const int node = nodeOf_.find(exclude); node >= 0) {
+      exFrom = node;
+      exTo = nodeEnd_[static_cast<std::size_t>(node)];
     }
   const Vec3 d = b - a;
   const float len2 = std::max(glm::dot(d, d), 1e-6f);

@@ -10,8 +10,9 @@
 //                  room in it).
 //   Moving things  Vertices in the renderer's own space, each with its renderer's number in a
 //                  group of them; a frame writes one matrix a renderer (a uniform block a group)
-//                  and the vertex shader places them. Made again only when the set of them, or
-//                  how one of them is drawn, changes.
+//                  and the vertex shader places them (only the matrices that changed are
+//                  written). A group's triangles are made again into its room in the buffers
+//                  only when one of them comes, goes, or changes how it is drawn.
 //   See-through    Drawn far to near, so made up each frame (from kept vertices) as before, the
 //   parts, trails  few there are; their renderers' other parts go into cells like the rest.
 //
@@ -126,7 +127,7 @@ class SceneGeometry {
     long vertices = 0;      // kept and streamed
     int cellsBuilt = 0;     // cells made again this update
     int listsWritten = 0;   // index lists written this update
-    int movingWritten = 0;  // the moving things' buffers written again this update
+    int movingWritten = 0;  // groups of moving things written again this update (or all laid out again)
   };
   const Stats& stats() const { return stats_; }
 
@@ -178,7 +179,13 @@ class SceneGeometry {
   void relayStill(bool shadow);
   void writeStillLists(const GeometryView& view);
   // moving things
+  struct GroupScratch;
+  void resetSlots();
+  void releaseSlot(Tracked& t);
+  void takeSlot(Tracked& t);
+  void writeBone(const Tracked& t);
   void updateMoving(const GeometryView& view);
+  void buildGroup(std::size_t g, GroupScratch& out) const;
   void writeMoving();
   // see-through things, trails
   void addStream(const Tracked& t, const Mat4& world, const GeometryView& view);
@@ -202,8 +209,19 @@ class SceneGeometry {
   std::vector<Mat4> worlds_;
   std::vector<char> known_;
   std::vector<long> movedAt_;
+  std::vector<Mat4> locals_;  // each node's own matrix, as of its pose stamp
+  std::vector<std::uint64_t> localStamps_;
   std::vector<int> nodeEnd_;
-  std::unordered_map<const Transform*, int> nodeOf_;
+  // Each node by its transform: open addressing in a power of two of slots (looked up for every
+  // pose written, every frame).
+  struct NodeTable {
+    std::vector<std::pair<const Transform*, int>> slots;
+    std::size_t mask = 0;
+    void reset(std::size_t n);
+    void put(const Transform* t, int node);  // the first node given for a transform stays
+    int find(const Transform* t) const;      // -1: none
+  };
+  NodeTable nodeOf_;
   std::vector<int> touched_;
   std::vector<std::unique_ptr<Tracked>> tracked_;  // every renderer of the index, in its order
   std::vector<int> nodeTracked_;                   // per node: its first renderer in tracked_
@@ -241,16 +259,33 @@ class SceneGeometry {
   std::vector<GpuVertex> vertexScratch_;
   std::vector<Vec4> shadowScratch_;
   bool relayout_ = false, shadowRelayout_ = false;  // a cell outgrew the buffer: lay them all out again
-  // Moving things: made again whole when they change; their matrices every frame.
+  // Moving things: a number each (slots_, a group of them a uniform block's worth), a group's
+  // triangles in a room of its own in the buffers, made again when one of them changes; the matrices
+  // of those that moved, every frame.
   GLuint movingVbo_ = 0, movingIbo_ = 0, movingVao_ = 0;
   GLuint movingShadowVbo_ = 0, movingShadowIbo_ = 0, movingShadowVao_ = 0;
   GLuint bonesUbo_ = 0;
   std::size_t bonesCapacity_ = 0, groupBytes_ = 0;  // bytes
   std::vector<MovingGroup> groups_;
-  bool movingDirty_ = true;
-  std::vector<Tracked*> movingBuilt_;  // what the moving buffers hold, in bone order
-  std::size_t movingPlainCount_ = 0, movingTexturedCount_ = 0, movingShadowCount_ = 0;
-  std::vector<float> bones_, lastBones_;
+  std::vector<Tracked*> slots_;  // by number; null: free
+  std::vector<int> freeSlots_;   // a heap, lowest first
+  std::vector<char> groupDirty_;
+  struct Room {
+    std::size_t vFirst = 0, vCap = 0, iFirst = 0, iCap = 0;    // vertices, indices (plain, textured)
+    std::size_t sFirst = 0, sCap = 0, siFirst = 0, siCap = 0;  // the shadow's
+  };
+  std::vector<Room> rooms_;
+  struct GroupScratch {
+    std::vector<GpuVertex> vertices;
+    std::vector<std::uint32_t> plain, textured, shadowIndices;
+    std::vector<Vec4> shadow;
+  };
+  std::vector<GroupScratch> scratch_;  // each group as last written
+  std::vector<std::uint32_t> indexScratch_;
+  bool movingRelayout_ = true;
+  std::size_t movingPlainCount_ = 0, movingTexturedCount_ = 0, movingShadowCount_ = 0, movingKept_ = 0;
+  std::vector<float> bones_;
+  std::size_t bonesLo_ = 0, bonesHi_ = 0;  // the rows of bones_ written since the last upload, in floats
   // See-through things and trails.
   GLuint streamVbo_ = 0, streamIbo_ = 0, streamVao_ = 0;
   struct StreamItem;

@@ -935,6 +935,15 @@ void UiDraw::drawDemo(ImDrawList* dl, const DemoOverlay& demo, float w, float h)
   text(dl, "Stop", 22 * u, true, {stop.x, stop.y + 56 * u, stop.w, 28 * u}, white, 1, false);
 }
 
+bool UiDraw::warmUp(int part) {
+  switch (part) {
+    case 0: ImGui::GetIO().Fonts->Build(); return true;
+    case 1: ImGui_ImplOpenGL3_CreateDeviceObjects(); return true;
+    case 2: layer_.ensurePrograms(); return true;
+    default: return false;
+  }
+}
+
 void UiDraw::build(const UiLayout& layout, const UiLook& look, const HouseAdverts* adverts, float dt,
                    const DemoOverlay* demo) {
   ImGuiIO& io = ImGui::GetIO();

@@ -49,6 +49,9 @@ class UiDraw {
   void build(const UiLayout& layout, const UiLook& look, const HouseAdverts* adverts, float dt,
              const DemoOverlay* demo = nullptr);
   void renderLayer(int w, int h);
+  // Part `part` of what the first frame makes (the font atlas, the GL objects of its backend,
+  // the layer's programs); false once `part` is past the last.
+  bool warmUp(int part);
   // The frame's lists straight into the window, for the first frame (UiLayer::drawDirect).
   void drawDirect(int w, int h);
   void composite() { layer_.composite(); }

@@ -209,17 +209,26 @@ std::vector<UiLayer::Piece> UiLayer::wholeLists(const ImDrawData& d) {
 // textures and clip rectangles of its commands) as one number, and the box of its vertices.
 UiLayer::Seen UiLayer::see(const ImDrawData& d, const Piece& p, int w, int h) const {
   const ImDrawList& list = *d.CmdLists[p.list];
-  std::uint64_t hash = 0x811c9dc5ull;
-  auto eat = [&hash](const void* data, std::size_t n) {
+  // Four lanes, 32 bytes a step: the multiplies of one lane do not wait for another's.
+  std::uint64_t lane[4] = {0x811c9dc5ull, 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull};
+  auto step = [](std::uint64_t& h, std::uint64_t v) {
+    h = (h ^ v) * 0x100000001b3ull;
+    h ^= h >> 29;
+  };
+  auto eat = [&lane, &step](const void* data, std::size_t n) {
     const auto* b = static_cast<const unsigned char*>(data);
     std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+      std::uint64_t v[4];
+      std::memcpy(v, b + i, 32);
+      for (int k = 0; k < 4; ++k) step(lane[k], v[k]);
+    }
     for (; i + 8 <= n; i += 8) {
       std::uint64_t v;
       std::memcpy(&v, b + i, 8);
-      hash = (hash ^ v) * 0x100000001b3ull;
-      hash ^= hash >> 29;
+      step(lane[0], v);
     }
-    for (; i < n; ++i) hash = (hash ^ b[i]) * 0x100000001b3ull;
+    for (; i < n; ++i) step(lane[1], b[i]);
   };
   Box box{1e30f, 1e30f, -1e30f, -1e30f};
   if (p.vtx1 > p.vtx0) {
@@ -237,11 +246,15 @@ UiLayer::Seen UiLayer::see(const ImDrawData& d, const Piece& p, int w, int h) co
                                    static_cast<std::uint64_t>(last - first)};
     eat(head, sizeof head);
     eat(&cmd.ClipRect, sizeof cmd.ClipRect);
-    for (int i = first; i < last; ++i) {
-      const auto rel = static_cast<std::int64_t>(cmd.VtxOffset + list.IdxBuffer[i]) - p.vtx0;
-      eat(&rel, sizeof rel);
-    }
+    const std::int64_t base = static_cast<std::int64_t>(cmd.VtxOffset) - p.vtx0;
+    auto rel = [&](int i) { return static_cast<std::uint64_t>(base + list.IdxBuffer[i]); };
+    int i = first;
+    for (; i + 4 <= last; i += 4)
+      for (int k = 0; k < 4; ++k) step(lane[k], rel(i + k));
+    for (; i < last; ++i) step(lane[0], rel(i));
   }
+  std::uint64_t hash = lane[0];
+  for (int k = 1; k < 4; ++k) hash = (hash ^ lane[k]) * 0x9e3779b97f4a7c15ull;
   const ImVec2 o = d.DisplayPos, s = d.FramebufferScale;
   Seen out;
   out.key = p.key;

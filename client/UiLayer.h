@@ -39,6 +39,8 @@ class UiLayer {
   // squares where a piece changed (or was, or went) are drawn again. Without pieces, each list is
   // one. `everything` draws it all again (the textures the lists use changed, say).
   void update(const ImDrawData& d, int w, int h, bool everything = false, const std::vector<Piece>* pieces = nullptr);
+  // The programs and buffers the layer draws with (made by its first draw otherwise).
+  void ensurePrograms();
   // Premultiplied colour, rows as the window's: read with texelFetch at gl_FragCoord.
   GLuint texture() const { return tex_; }
   // Lays the texture over the bound framebuffer where the UI has anything.
@@ -56,7 +58,6 @@ class UiLayer {
 
  private:
   void ensureTarget(int w, int h);
-  void ensurePrograms();
   // What a piece was made of, and the tiles of its box (none when tx0 > tx1).
   struct Seen {
     const void* key = nullptr;

@@ -5,7 +5,9 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
+#include <tuple>
 #include <utility>
 
 #include "engine/ModelFile.h"
@@ -18,6 +20,18 @@ using json::Value;
 bool readTextFile(const std::filesystem::path& file, std::string& out) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
+  // In one read where the size is known: a stream copied through a string stream costs about as
+  // much as parsing what it holds.
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size >= 0 && in) {
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (!in.read(text.data(), size)) return false;
+    out = std::move(text);
+    return true;
+  }
+  in.clear();
   std::ostringstream ss;
   ss << in.rdbuf();
   if (in.bad()) return false;
@@ -93,9 +107,15 @@ class AssetReader {
       : store_(store), d_(d), readFile_(readFile) {}
 
   void read(const Value& root) {
+    if (!readAllButModels(root)) return;
+    for (auto& [n, v, p] : models_) model(n, *v, p);
+  }
+
+  // Every entry but the models, which are listed for readModel (the costly part, one by one).
+  bool readAllButModels(const Value& root) {
     if (!root.is_object()) {
       d_.error("", "expected an object with textures, sprites, materials, audio and animations");
-      return;
+      return false;
     }
     static const std::vector<std::string> kSections = {"textures", "sprites",    "materials",
                                                        "audio",    "animations", "models"};
@@ -111,8 +131,13 @@ class AssetReader {
             [this](const std::string& n, const Value& v, const std::string& p) { animation(n, v, p); });
     section(root, "materials",
             [this](const std::string& n, const Value& v, const std::string& p) { material(n, v, p); });
-    section(root, "models", [this](const std::string& n, const Value& v, const std::string& p) { model(n, v, p); });
+    section(root, "models", [this](const std::string& n, const Value& v, const std::string& p) {
+      models_.push_back({n, &v, p});
+    });
+    return true;
   }
+  std::size_t modelCount() const { return models_.size(); }
+  void modelAt(std::size_t i) { model(std::get<0>(models_[i]), *std::get<1>(models_[i]), std::get<2>(models_[i])); }
 
  private:
   using EntryFn = std::function<void(const std::string&, const Value&, const std::string&)>;
@@ -352,7 +377,8 @@ class AssetReader {
   AssetStore& store_;
   json::Diag& d_;
   const AssetFileReader& readFile_;
-  std::map<std::string, std::string> names_;  // name -> pointer of its entry
+  std::map<std::string, std::string> names_;                                // name -> pointer of its entry
+  std::vector<std::tuple<std::string, const Value*, std::string>> models_;  // name, entry, pointer
 };
 
 }  // namespace
@@ -371,12 +397,52 @@ bool isAssetRelativePath(const std::string& p) {
 
 bool loadAssetText(const std::string& text, const std::string& displayName, AssetStore& store,
                    std::vector<FileProblem>& problems, const AssetFileReader& readFile) {
-  std::size_t before = problems.size();
-  json::Diag d(displayName, problems);
-  auto root = json::parse(text, d);
-  if (root) AssetReader(store, d, readFile).read(*root);
-  return problems.size() == before;
+  AssetFileLoad load(text, displayName, store, problems, readFile);
+  while (load.next()) {}
+  return load.ok();
 }
+
+struct AssetFileLoad::Impl {
+  Impl(std::string text, const std::string& displayName, AssetStore& store, std::vector<FileProblem>& problems,
+       AssetFileReader read)
+      : text(std::move(text)),
+        problems(problems),
+        before(problems.size()),
+        diag(displayName, problems),
+        readFile(std::move(read)),
+        reader(store, diag, readFile) {}
+  std::string text;
+  std::vector<FileProblem>& problems;
+  std::size_t before;
+  json::Diag diag;
+  AssetFileReader readFile;
+  AssetReader reader;
+  std::optional<Value> root;
+  bool started = false;
+  std::size_t nextModel = 0;
+};
+
+AssetFileLoad::AssetFileLoad(std::string text, const std::string& displayName, AssetStore& store,
+                             std::vector<FileProblem>& problems, AssetFileReader readFile)
+    : impl_(std::make_unique<Impl>(std::move(text), displayName, store, problems, std::move(readFile))) {}
+
+AssetFileLoad::~AssetFileLoad() = default;
+
+bool AssetFileLoad::next() {
+  Impl& m = *impl_;
+  if (!m.started) {
+    m.started = true;
+    m.root = json::parse(m.text, m.diag);
+    m.text.clear();
+    if (m.root && !m.reader.readAllButModels(*m.root)) m.root.reset();
+    return m.root && m.reader.modelCount() > 0;
+  }
+  if (!m.root || m.nextModel >= m.reader.modelCount()) return false;
+  m.reader.modelAt(m.nextModel++);
+  return m.nextModel < m.reader.modelCount();
+}
+
+bool AssetFileLoad::ok() const { return impl_->problems.size() == impl_->before; }
 
 bool loadAssetFile(const std::filesystem::path& file, const std::string& displayName, AssetStore& store,
                    std::vector<FileProblem>& problems) {

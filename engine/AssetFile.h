@@ -3,6 +3,7 @@
 // animation clips, by name. See assets/FORMAT.md.
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,25 @@ using AssetFileReader = std::function<bool(const std::string& relPath, std::stri
 // name it still load (their renderers draw their shapes instead).
 bool loadAssetText(const std::string& text, const std::string& displayName, AssetStore& store,
                    std::vector<FileProblem>& problems, const AssetFileReader& readFile = {});
+// The same a part at a time, for a caller that yields between parts (start-up in the browser):
+// the first next() reads every entry but the models, each later one a model. `problems` must
+// outlive it.
+class AssetFileLoad {
+ public:
+  AssetFileLoad(std::string text, const std::string& displayName, AssetStore& store, std::vector<FileProblem>& problems,
+                AssetFileReader readFile = {});
+  ~AssetFileLoad();
+  AssetFileLoad(const AssetFileLoad&) = delete;
+  AssetFileLoad& operator=(const AssetFileLoad&) = delete;
+  // Reads the next part; false once there is none left.
+  bool next();
+  // No problems so far.
+  bool ok() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 // The same for a file on disk; its models are read from the file's folder.
 bool loadAssetFile(const std::filesystem::path& file, const std::string& displayName, AssetStore& store,
                    std::vector<FileProblem>& problems);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cctype>
 #include <cerrno>
@@ -623,6 +624,56 @@ void PrefsFile::takeBackSetAside(const std::string& justSetAside) {
   for (const std::string& name : taken) ops_->remove(name);
 }
 
+std::string PrefsFile::troubleNotice(int err) {
+  if (err == ENOSPC || err == EDQUOT) return "Storage is full: progress is not saved. The game keeps trying.";
+  if (err == 0) return "Progress could not be saved. The game keeps trying.";
+  std::string why = errText(err);
+  if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+  return "Progress could not be saved (" + why + "). The game keeps trying.";
+}
+
+std::string PrefsFile::retryFailedSaves(double now) {
+  if (failing_ && !readOnly_) {
+    if (retryAt_ < 0) {
+      retryAt_ = now + 1;  // first seen failing: the first try again in a second
+    } else if (now >= retryAt_) {
+      bool busy = false;
+      if (writer_.joinable()) {
+        std::lock_guard lock(mutex_);
+        busy = writing_ || pending_;
+      }
+      if (!busy) {  // a write under way decides by itself
+        ++retries_;
+        retryAt_ = now + std::min(kMaxRetrySeconds, std::ldexp(1.0, retries_));
+        if (writer_.joinable()) {
+          {
+            std::lock_guard lock(mutex_);
+            pending_ = serialize();
+          }
+          wake_.notify_one();
+        } else {
+          save();
+        }
+      }
+    }
+  }
+  passOnMessages();
+  if (!failing_) {
+    retryAt_ = -1;
+    retries_ = 0;
+  }
+  if (failing_ && !told_) {
+    told_ = true;
+    return readOnly_ ? "Progress is not saved this time: the preferences file can be neither read nor replaced."
+                     : troubleNotice(lastError_);
+  }
+  if (!failing_ && told_) {
+    told_ = false;
+    return "Progress is saved again.";
+  }
+  return "";
+}
+
 void PrefsFile::set(const std::string& key, Value v) {
   MemoryPrefs::set(key, std::move(v));
   if (writer_.joinable()) {
@@ -716,9 +767,11 @@ bool PrefsFile::saveText(const std::string& text) {
     if (!failing_)
       warn("could not save preferences to " + path_ + ": " + step + " failed (" + errText(err) +
            "); the game goes on with the values in memory");
+    lastError_ = err;
     failing_ = true;
     return false;
   }
+  lastError_ = 0;
   if (failing_) info("preferences saved to " + path_ + " again");
   failing_ = false;
   if (afterReplace) afterReplace();

@@ -5,7 +5,8 @@
 // fsynced and renamed over the old file, then the folder is fsynced. Before the rename the old
 // file is kept as "prefs.json.bak" (a hard link, or a copy where links do not work), so there is
 // always a last good copy. A failed step leaves the old file whole; the value stays in memory and
-// the next write tries again. One warning is logged per run of failures, not one per write.
+// the next write tries again, and so does retryFailedSaves, on its own, backing off. One warning
+// is logged per run of failures, not one per write, and the player is told once (a notice).
 //
 // The file is one JSON document with one entry per line, so a truncated or garbled file can
 // still be read entry by entry:
@@ -122,8 +123,20 @@ class PrefsFile : public MemoryPrefs {
   // False while writes are failing (the values are only in memory).
   bool saved() const { return !failing_; }
   // For a folder already known not to take writes (and said so): saves are still tried, but
-  // only a save that works again is logged.
-  void expectFailingWrites() { failing_ = true; }
+  // only a save that works again is logged (and told, by retryFailedSaves).
+  void expectFailingWrites() {
+    failing_ = true;
+    told_ = true;
+  }
+  // Tries a failed save again, called at frame boundaries with the run's clock in seconds (its
+  // unscaled time): 1, 2, 4 ... s after the failure, then every 30 s while it fails (a change
+  // tries at once, as ever). Returns the line the player reads: once as a run of failures
+  // begins (troubleNotice), once as it ends ("Progress is saved again."), else "".
+  std::string retryFailedSaves(double now);
+  // What the player reads while saves fail with `err`: a full disk is "Storage is full: ...",
+  // anything else the error in plain words.
+  static std::string troubleNotice(int err);
+  static constexpr double kMaxRetrySeconds = 30;
   Recovery recovery() const { return recovery_; }
   // The line the player reads when load had to recover ("" when it did not).
   std::string recoveryNotice() const;
@@ -184,7 +197,13 @@ class PrefsFile : public MemoryPrefs {
   // A newer game's file that has not been kept aside yet: its version, else 0.
   int newerVersion_ = 0;
   std::atomic<bool> failing_ = false;
+  std::atomic<int> lastError_ = 0;  // errno of the last failed save
   bool backupFailing_ = false;
+  // Retrying (the game's thread only): when the next try is due (< 0: not yet set), how many
+  // were made in this run of failures, and whether the player was told of it.
+  double retryAt_ = -1;
+  int retries_ = 0;
+  bool told_ = false;
   // The writer thread and what it shares with the game's thread, under mutex_.
   std::thread writer_;
   std::mutex mutex_;

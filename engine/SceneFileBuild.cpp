@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/AssetFile.h"
 #include "engine/SceneFile.h"
 #include "engine/SceneFileInternal.h"
 #include "platform/BehaviourRegistry.h"
@@ -149,26 +150,75 @@ void buildScene(const SceneTemplate& scene, Scene& into) {
 std::size_t objectCount(const SceneTemplate& scene) { return scene.nodes.size(); }
 
 namespace {
-// Compiles what registerSceneFiles registers; `add` gets each good scene.
-template <class Add>
-bool compileAll(Engine& engine, const BehaviourRegistry& registry, const fs::path& assetsDir,
-                std::vector<std::string>* problems, Add&& add) {
-  SceneFiles files(engine, registry, assetsDir);
-  std::vector<FileProblem> found;
-  files.loadAssets("assets.json", found);
-  std::vector<fs::path> scenes;
-  std::error_code ec;
-  fs::path dir = assetsDir / "scenes";
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (it->path().extension() == ".json") scenes.push_back(it->path().filename());
-  if (ec) found.push_back({files.displayName("scenes"), "", "cannot list the scene folder: " + ec.message()});
-  std::sort(scenes.begin(), scenes.end());
-  for (auto& f : scenes)
-    if (auto t = files.compileScene((fs::path("scenes") / f).string(), found)) add(f.stem().string(), std::move(t));
+// The problems of a compile as lines, each once.
+void addLines(const std::vector<FileProblem>& found, std::vector<std::string>* problems) {
   std::set<std::string> seen;
   for (auto& p : found)
     if (seen.insert(p.text()).second && problems) problems->push_back(p.text());
-  return found.empty();
+}
+
+}  // namespace
+
+// What registerSceneFiles compiles, a part at a time: the asset file (its entries, then each
+// model), then each scene, which `add` gets when good, or, with `later`, only the name and file
+// of every scene, to compile at its first load.
+struct SceneFilesCompile::Parts {
+  using Add = std::function<void(const std::string&, std::shared_ptr<const SceneTemplate>)>;
+  Parts(Engine& engine, const BehaviourRegistry& registry, const fs::path& assetsDir, Add add,
+        std::vector<std::pair<std::string, std::string>>* later)
+      : files(engine, registry, assetsDir), dir(assetsDir), add(std::move(add)), later(later) {}
+
+  bool step() {
+    switch (stage) {
+      case Stage::Assets:
+        assets = files.loadAssetsInParts("assets.json", found);
+        stage = Stage::AssetParts;
+        return true;
+      case Stage::AssetParts:
+        if (assets && assets->next()) return true;
+        assets.reset();
+        listScenes();
+        stage = Stage::Scenes;
+        if (later) {  // named only: nothing to compile now
+          for (const fs::path& f : scenes) later->emplace_back(f.stem().string(), rel(f));
+          next = scenes.size();
+        }
+        return next < scenes.size();
+      case Stage::Scenes:
+        if (next >= scenes.size()) return false;
+        if (auto t = files.compileScene(rel(scenes[next]), found)) add(scenes[next].stem().string(), std::move(t));
+        return ++next < scenes.size();
+    }
+    return false;
+  }
+  static std::string rel(const fs::path& scene) { return (fs::path("scenes") / scene).string(); }
+  void listScenes() {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir / "scenes", ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().extension() == ".json") scenes.push_back(it->path().filename());
+    if (ec) found.push_back({files.displayName("scenes"), "", "cannot list the scene folder: " + ec.message()});
+    std::sort(scenes.begin(), scenes.end());
+  }
+
+  enum class Stage { Assets, AssetParts, Scenes } stage = Stage::Assets;
+  SceneFiles files;
+  fs::path dir;
+  Add add;
+  std::vector<std::pair<std::string, std::string>>* later;
+  std::vector<FileProblem> found;
+  std::unique_ptr<AssetFileLoad> assets;
+  std::vector<fs::path> scenes;
+  std::size_t next = 0;
+};
+
+namespace {
+
+bool compileAll(Engine& engine, const BehaviourRegistry& registry, const fs::path& assetsDir,
+                std::vector<std::string>* problems, SceneFilesCompile::Parts::Add add) {
+  SceneFilesCompile::Parts parts(engine, registry, assetsDir, std::move(add), nullptr);
+  while (parts.step()) {}
+  addLines(parts.found, problems);
+  return parts.found.empty();
 }
 
 void registerTemplate(Engine& engine, const std::string& name, std::shared_ptr<const SceneTemplate> t) {
@@ -184,25 +234,88 @@ bool registerSceneFiles(Engine& engine, const BehaviourRegistry& registry, const
                     });
 }
 
-std::shared_ptr<CompiledSceneFiles> compileSceneFiles(const BehaviourRegistry& registry, const fs::path& assetsDir) {
-  auto out = std::make_shared<CompiledSceneFiles>();
-  out->assetsDir = assetsDir;
-  out->holder = std::make_unique<Engine>();
-  out->holder->log().setEcho(false, false);
-  CompiledSceneFiles& c = *out;
-  compileAll(*c.holder, registry, assetsDir, &c.problems,
-             [&c](const std::string& name, std::shared_ptr<const SceneTemplate> t) {
-               c.scenes.emplace_back(name, std::move(t));
-             });
-  return out;
+SceneFilesCompile::SceneFilesCompile(const BehaviourRegistry& registry, const fs::path& assetsDir,
+                                     bool scenesWhenLoaded)
+    : out_(std::make_shared<CompiledSceneFiles>()) {
+  out_->assetsDir = assetsDir;
+  out_->holder = std::make_unique<Engine>();
+  out_->holder->log().setEcho(false, false);
+  CompiledSceneFiles& c = *out_;
+  parts_ = std::make_unique<Parts>(
+      *c.holder, registry, assetsDir,
+      [&c](const std::string& name, std::shared_ptr<const SceneTemplate> t) {
+        c.scenes.emplace_back(name, std::move(t));
+      },
+      scenesWhenLoaded ? &c.later : nullptr);
 }
 
-void registerCompiledScenes(Engine& engine, CompiledSceneFiles& files) {
+SceneFilesCompile::~SceneFilesCompile() = default;
+
+bool SceneFilesCompile::step() { return parts_ && parts_->step(); }
+
+std::shared_ptr<CompiledSceneFiles> SceneFilesCompile::take() {
+  if (!parts_) return out_;
+  while (parts_->step()) {}
+  addLines(parts_->found, &out_->problems);
+  parts_.reset();  // its compiler uses the holder engine, which goes with what it made
+  return out_;
+}
+
+std::shared_ptr<CompiledSceneFiles> compileSceneFiles(const BehaviourRegistry& registry, const fs::path& assetsDir,
+                                                      bool scenesWhenLoaded) {
+  return SceneFilesCompile(registry, assetsDir, scenesWhenLoaded).take();
+}
+
+LaterScenes::LaterScenes(Engine& engine, const BehaviourRegistry& registry, const fs::path& assetsDir,
+                         SceneFileProblems problems)
+    : compiler_(engine, registry, assetsDir), problems_(std::move(problems)) {}
+
+LaterScenes::~LaterScenes() = default;
+
+void LaterScenes::add(const std::string& name, const std::string& relPath) { scenes_[name].file = relPath; }
+
+bool LaterScenes::compile(const std::string& name) {
+  auto it = scenes_.find(name);
+  if (it == scenes_.end()) return true;
+  Entry& e = it->second;
+  if (e.compiled || e.failed) return !e.failed;
+  std::vector<FileProblem> found;
+  e.compiled = compiler_.compileScene(e.file, found);
+  if (e.compiled) return true;
+  e.failed = true;
+  std::vector<std::string> lines;
+  addLines(found, &lines);
+  if (problems_) problems_(name, lines);
+  return false;
+}
+
+void LaterScenes::build(const std::string& name, Scene& into) {
+  auto it = scenes_.find(name);
+  if (it != scenes_.end() && compile(name)) buildScene(*it->second.compiled, into);
+}
+
+std::shared_ptr<LaterScenes> registerCompiledScenes(Engine& engine, CompiledSceneFiles& files,
+                                                    const BehaviourRegistry& registry, SceneFileProblems problems) {
   // The templates hold references to these assets, which stay the same objects in their new store.
   if (files.holder) engine.assets().adoptAll(std::move(files.holder->assets()));
   for (auto& [name, t] : files.scenes) registerTemplate(engine, name, std::move(t));
+  std::shared_ptr<LaterScenes> later;
+  if (!files.later.empty()) {
+    if (!problems)
+      problems = [&engine](const std::string& scene, const std::vector<std::string>& lines) {
+        for (auto& l : lines) engine.log().error(l);
+        engine.log().error("scene '" + scene + "' has " + std::to_string(lines.size()) + " problem(s); built empty");
+      };
+    later = std::make_shared<LaterScenes>(engine, registry, files.assetsDir, std::move(problems));
+    for (auto& [name, rel] : files.later) {
+      later->add(name, rel);
+      engine.registerScene(name, [later, name = name](Scene& s) { later->build(name, s); });
+    }
+  }
   files.scenes.clear();
+  files.later.clear();
   files.holder.reset();
+  return later;
 }
 
 }  // namespace sc

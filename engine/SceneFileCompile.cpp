@@ -846,6 +846,20 @@ bool SceneFiles::loadAssets(const std::string& relPath, std::vector<FileProblem>
   return loadAssetText(text, displayName(relPath), impl_->engine.assets(), problems, read);
 }
 
+std::unique_ptr<AssetFileLoad> SceneFiles::loadAssetsInParts(const std::string& relPath,
+                                                             std::vector<FileProblem>& problems) {
+  std::string text;
+  if (!impl_->read(relPath, text)) {
+    problems.push_back({displayName(relPath), "", "cannot read the file"});
+    return nullptr;
+  }
+  AssetFileReader read = [this](const std::string& rel, std::string& out) {
+    return isAssetRelativePath(rel) && impl_->read(rel, out);
+  };
+  return std::make_unique<AssetFileLoad>(std::move(text), displayName(relPath), impl_->engine.assets(), problems,
+                                         std::move(read));
+}
+
 std::shared_ptr<const SceneTemplate> SceneFiles::compileScene(const std::string& relPath,
                                                               std::vector<FileProblem>& problems) {
   std::vector<FileProblem> local;

@@ -11,4 +11,12 @@ std::thread startWorker(std::function<void()> work) {
 #endif
 }
 
+bool workersAreThreads() {
+#ifdef __EMSCRIPTEN__
+  return false;
+#else
+  return true;
+#endif
+}
+
 }  // namespace sc

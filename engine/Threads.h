@@ -9,4 +9,8 @@ namespace sc {
 
 std::thread startWorker(std::function<void()> work);
 
+// False where startWorker runs its work at once (the browser): long work is better cut into
+// pieces there, or left until it is needed, than run in one go.
+bool workersAreThreads();
+
 }  // namespace sc

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "client/AudioOut.h"
+#include "client/Synth.h"
 #include "tests/support/Harness.h"
 #include "vehicle/DrivingController.h"
 
@@ -69,6 +70,26 @@ TEST_F(Audio, ClipsAskedForBeforeTheirSoundIsMadeStartOnceItIs) {
   out->update(h.engine);
   EXPECT_EQ(out->voicesOf(music), 1);
   EXPECT_EQ(out->voicesOf(arm), 0);
+}
+
+// Where there is no worker (the browser) a sound is made at each update: the one a clip waits
+// for first, a click asked for before its turn at once. Music that began before the sound could
+// start (the page waits for a touch) is heard from the first update.
+TEST_F(Audio, SoundsMadeOneAFrameComeAskedForFirst) {
+  out.reset();
+  music->play();
+  h.engine.audioEvents().clear();  // the scene played it before there was any sound
+  out = std::make_unique<AudioOut>(h.engine.log(), AudioOut::Making::OnePerFrame);
+  const int all = static_cast<int>(soundNames().size());
+  EXPECT_EQ(out->soundsToMake(), all);
+  out->update(h.engine);
+  EXPECT_EQ(out->voicesOf(music), 1);
+  EXPECT_EQ(out->soundsToMake(), all - 1);
+  out->playUi("click", 1);
+  EXPECT_EQ(out->soundsToMake(), all - 2);
+  for (int i = 0; i < all; ++i) out->update(h.engine);
+  EXPECT_EQ(out->soundsToMake(), 0);
+  EXPECT_EQ(out->voicesOf(music), 1);  // taken up once, not again at each update
 }
 
 TEST_F(Audio, OneShotsLayerUpToALimitAndStopEndsThemAll) {

@@ -404,6 +404,94 @@ TEST_F(Window, EveryQualityStepShowsInTheSameFrame) {
   }
 }
 
+// Hundreds of boxes that move every frame, more than one group of them: a box that changes paint
+// or goes away writes its own group again, not every group, and the picture is the one the scene
+// made afresh draws (a change of the scene's structure lays every group out again, the boxes
+// standing still that frame drawn all the same), also when many have gone and the rest are
+// numbered again.
+TEST_F(Window, MovingThingsAreWrittenAGroupAtATimeAndDrawAsTheSceneMadeAfresh) {
+  std::vector<GameObject*> boxes;
+  Material* red = nullptr;
+  h.load("Crowd", [&](Scene& s) {
+    auto& a = s.engine().assets();
+    auto& grey = a.add<Material>("grey");
+    grey.color = {0.7f, 0.7f, 0.7f, 1};
+    red = &a.add<Material>("red");
+    red->color = {0.95f, 0.05f, 0.05f, 1};
+    GameObject& sun = s.createObject("Sun");
+    sun.transform().setEulerAngles({60, 20, 0});
+    sun.addComponent<Light>().fogDensity = 0;
+    GameObject& cam = s.createObject("Camera");
+    cam.transform().setPosition({0, 60, 0});
+    cam.transform().setEulerAngles({90, 0, 0});
+    cam.addComponent<Camera>();
+    GameObject& ground = s.createObject("Ground");
+    ground.transform().setLocalScale({200, 1, 200});
+    auto& g = ground.addComponent<MeshRenderer>();
+    g.shape = MeshShape::Plane;
+    g.setSharedMaterial(Ref<Material>(&grey));
+    for (int i = 0; i < 700; ++i) {
+      GameObject& b = s.createObject("Box");
+      b.transform().setPosition(
+          {-34.0f + 2.0f * static_cast<float>(i % 35), 0.5f, -19.0f + 2.0f * static_cast<float>(i / 35)});
+      b.addComponent<MeshRenderer>().setSharedMaterial(Ref<Material>(&grey));
+      boxes.push_back(&b);
+    }
+  });
+  float lift = 0;
+  auto moveAll = [&] {
+    lift += 0.01f;
+    for (GameObject* b : boxes) {
+      const Vec3 p = b->transform().position();
+      b->transform().setPosition({p.x, 0.5f + lift, p.z});
+    }
+  };
+  auto frame = [&](bool move) {
+    if (move) moveAll();
+    PixelImage img;
+    client->step(1.0f / 60, &img);
+    return img;
+  };
+  const Renderer& r = client->renderer();
+  for (int i = 0; i < 4; ++i) frame(true);
+  ASSERT_EQ(r.geometry().movingGroups().size(), 3u);
+  frame(true);
+  EXPECT_EQ(r.stats().movingWritten, 0) << "only their matrices change";
+  auto reds = [](const PixelImage& img) {
+    int n = 0;
+    for (std::size_t i = 0; i + 2 < img.rgb.size(); i += 3)
+      if (img.rgb[i] > 120 && img.rgb[i + 1] < 60 && img.rgb[i + 2] < 60) ++n;
+    return n;
+  };
+  // One box of the last group painted red, one of the first gone.
+  boxes[650]->getComponent<MeshRenderer>()->setSharedMaterial(Ref<Material>(red));
+  boxes[10]->setActive(false);
+  const PixelImage changed = frame(true);
+  EXPECT_EQ(r.stats().movingWritten, 2);
+  EXPECT_GT(reds(changed), 20);
+  // Back again: into the first group's free place.
+  boxes[10]->setActive(true);
+  frame(true);
+  EXPECT_EQ(r.stats().movingWritten, 1);
+  auto asAfresh = [&](const PixelImage& kept) {
+    h.engine.scene().createObject("Nothing");
+    const PixelImage afresh = frame(false);
+    EXPECT_GE(r.stats().movingWritten, 1);
+    ASSERT_EQ(kept.rgb.size(), afresh.rgb.size());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < kept.rgb.size(); ++i) differ += kept.rgb[i] != afresh.rgb[i] ? 1 : 0;
+    EXPECT_EQ(differ, 0u);
+  };
+  const PixelImage kept = frame(true);
+  EXPECT_EQ(r.stats().movingWritten, 0);
+  asAfresh(kept);
+  // Half of them gone: the rest are numbered again into as few groups as they fill.
+  for (int i = 0; i < 350; ++i) boxes[static_cast<std::size_t>(i) * 2]->setActive(false);
+  const PixelImage fewer = frame(true);
+  EXPECT_EQ(r.geometry().movingGroups().size(), 2u);
+  asAfresh(fewer);
+}
+
 // A box over the ground with the sun at 45 degrees: the ground beyond it, as far as it is high,
 // is in its shadow once shadows are on, and lit at the lowest quality.
 TEST_F(Window, ShadowsFallWhereTheSunIsBlocked) {
@@ -982,6 +1070,33 @@ TEST(Game, TheMenuSaysWhenProgressWasRestoredFromTheBackup) {
   EXPECT_GT(noticePixels(), 640 * 360 / 8 / 10);
   EXPECT_EQ(PrefsFile(dir).getInt("jeepLevelCompleted"), 6);
   EXPECT_LT(noticePixels(), 50);  // the next start has nothing to say
+  std::filesystem::remove_all(dir);
+}
+
+// A save that fails while the window runs (here its temporary file cannot be made: a folder is
+// in its place) is said on the strip at the top, as the store keeps trying.
+TEST(Game, TheWindowSaysWhenASaveFails) {
+  SC_REQUIRE_DISPLAY();
+  const std::string dir = test::tempDir("failing");
+  std::filesystem::create_directories(dir + "/prefs.json.tmp/in the way");
+  Options o;
+  o.dataDir = dir;
+  o.screenshot = dir + "/shot.png";
+  o.frames = 4;
+  o.width = 640;
+  o.height = 360;
+  ASSERT_EQ(runWindow(o, dir), 0);
+  PixelImage img;
+  std::string err;
+  ASSERT_TRUE(readPng(o.screenshot, img, err)) << err;
+  int red = 0;
+  for (int y = 0; y < img.height / 8; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      const std::uint8_t* px = &img.rgb[(static_cast<std::size_t>(y) * img.width + x) * 3];
+      red += std::abs(px[0] - 150) < 25 && px[1] < 60 && px[2] < 60;
+    }
+  EXPECT_GT(red, 640 * 360 / 8 / 10);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/prefs.json"));
   std::filesystem::remove_all(dir);
 }
 

@@ -303,6 +303,37 @@ TEST(ModelFile, TheAssetFileAndTheScenesNameTheModelTheMeshAndTheProblem) {
   EXPECT_EQ(f.problems.size(), 5u) << f.dump();
 }
 
+// Start-up in the browser reads the asset file a part at a time: the entries but the models,
+// then a model a part, with the same assets and problems in the end as in one go.
+TEST(ModelFile, TheAssetFileInPartsReadsAModelAPartToTheSameEnd) {
+  auto fill = [](Files& f) {
+    f.files.addSource("models/Truck.gltf", Gltf().text());
+    f.files.addSource("models/Broken.gltf", "{\"asset\": {\"version\": \"1.0\"}}");
+    f.files.addSource("assets.json", R"({"materials": {"Paint": {"color": "#ff0000"}},
+      "models": {"Truck": {"file": "models/Truck.gltf"}, "Broken": {"file": "models/Broken.gltf"},
+                 "Gone": {"file": "models/Gone.gltf"}}})");
+  };
+  Files whole, parts;
+  fill(whole);
+  fill(parts);
+  EXPECT_FALSE(whole.files.loadAssets("assets.json", whole.problems));
+  auto load = parts.files.loadAssetsInParts("assets.json", parts.problems);
+  ASSERT_NE(load, nullptr);
+  EXPECT_TRUE(load->next());
+  EXPECT_TRUE(parts.h.engine.assets().get<Material>("Paint").valid());
+  EXPECT_EQ(parts.h.engine.assets().find("Truck"), nullptr);
+  int models = 0;
+  for (bool more = true; more; ++models) more = load->next();
+  EXPECT_EQ(models, 3);
+  EXPECT_FALSE(load->next());
+  EXPECT_FALSE(load->ok());
+  EXPECT_EQ(parts.dump(), whole.dump());
+  for (const char* m : {"Truck", "Broken", "Gone"}) EXPECT_TRUE(parts.h.engine.assets().get<Model>(m).valid()) << m;
+  std::vector<FileProblem> none;
+  EXPECT_EQ(parts.files.loadAssetsInParts("nowhere.json", none), nullptr);
+  EXPECT_EQ(none.size(), 1u);
+}
+
 TEST(ModelFile, ARendererCopiedFromAPrefabKeepsItsModelMesh) {
   Files f;
   f.files.addSource("models/Truck.gltf", Gltf().text());

@@ -660,6 +660,80 @@ TEST(PrefsFile, FailedStepLeavesTheOldFileWholeAndWarnsOncePerRunOfFailures) {
     }
 }
 
+// A failed save is tried again on its own, at frame boundaries, backing off to every 30 s; the
+// player is told once as saving stops and once as it works again, whether the writes go to a
+// worker or not.
+TEST(PrefsFile, AFailedSaveIsTriedAgainOnItsOwnAndToldOncePerRunOfFailures) {
+  for (bool background : {false, true}) {
+    SCOPED_TRACE(background ? "on the writer thread" : "on the game's thread");
+    TempDir dir;
+    auto ops = std::make_shared<FaultyOps>();
+    Log log = quietLog();
+    PrefsFile p(dir.path, &log, ops);
+    if (background) p.writeInBackground();
+    p.setInt("Level", 1);
+    ops->failOp("openWrite", ENOSPC);
+    p.setInt("Level", 2);
+    p.waitForWrites();
+    ASSERT_FALSE(p.saved());
+    // What the clock sees: the tries made and the lines said, by time.
+    std::vector<double> tries;
+    std::vector<std::pair<double, std::string>> said;
+    auto run = [&](double from, double to) {
+      for (double t = from; t <= to; t += 0.25) {
+        ops->trace.clear();
+        if (std::string line = p.retryFailedSaves(t); !line.empty()) said.emplace_back(t, line);
+        p.waitForWrites();
+        if (!ops->trace.empty()) tries.push_back(t);
+      }
+    };
+    run(0, 70);
+    EXPECT_EQ(tries, (std::vector<double>{1, 3, 7, 15, 31, 61}));
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0],
+              std::make_pair(0.0, std::string("Storage is full: progress is not saved. The game keeps trying.")));
+    EXPECT_EQ(warnings(log), 1);
+
+    // The disk has room again: the next try saves what is in memory, and says so.
+    ops->clear();
+    tries.clear();
+    said.clear();
+    run(70.25, 95);
+    EXPECT_EQ(tries, (std::vector<double>{91}));
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].second, "Progress is saved again.");
+    EXPECT_TRUE(p.saved());
+    EXPECT_EQ(PrefsFile(dir.path).getInt("Level"), 2);
+
+    // A new failure is a new run: told again, and tried a second after.
+    ops->failOp("fsync", EIO);
+    p.setInt("Level", 3);
+    p.waitForWrites();
+    tries.clear();
+    said.clear();
+    run(100, 102);
+    EXPECT_EQ(tries, (std::vector<double>{101}));
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].second, "Progress could not be saved (input/output error). The game keeps trying.");
+  }
+}
+
+TEST(PrefsFile, WhatThePlayerIsToldOfAFailedSaveNamesAFullDiskAndElseTheError) {
+  EXPECT_EQ(PrefsFile::troubleNotice(ENOSPC), "Storage is full: progress is not saved. The game keeps trying.");
+  EXPECT_EQ(PrefsFile::troubleNotice(EDQUOT), PrefsFile::troubleNotice(ENOSPC));
+  EXPECT_EQ(PrefsFile::troubleNotice(EACCES),
+            "Progress could not be saved (permission denied). The game keeps trying.");
+  EXPECT_EQ(PrefsFile::troubleNotice(EROFS),
+            "Progress could not be saved (read-only file system). The game keeps trying.");
+  // A folder known from the start not to take writes was told of then: only its end is said.
+  TempDir dir;
+  PrefsFile p(dir.path);
+  p.expectFailingWrites();
+  EXPECT_EQ(p.retryFailedSaves(0), "");
+  EXPECT_EQ(p.retryFailedSaves(1), "Progress is saved again.");
+  EXPECT_TRUE(p.saved());
+}
+
 // The write-back to the browser's storage hangs on this: it must see the new file in place, and
 // never run for a write that did not land.
 TEST(PrefsFile, AfterReplaceRunsOnceTheNewFileIsInPlaceAndOnlyThen) {

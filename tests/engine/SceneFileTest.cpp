@@ -878,5 +878,49 @@ TEST(SceneFile, RegisterSceneFilesTakesEveryGoodSceneOfTheFolder) {
   EXPECT_NE(none[0].find("assets.json:: cannot read the file"), std::string::npos) << none[0];
 }
 
+// Where start-up cannot compile on a worker, only the asset file is read up front: each scene is
+// compiled at its first load, once, and a scene with problems reports them then and is built empty.
+TEST(SceneFile, ScenesLeftForTheirFirstLoadCompileThenAndReportTheirProblems) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(testing::TempDir()) / "scenefile_later";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "scenes");
+  fs::create_directories(dir / "prefabs");
+  auto write = [&](const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; };
+  write("assets.json", kAssets);
+  write("prefabs/Lamp.json", R"({"name": "Lamp", "components": [{"type": "Light", "intensity": 2}]})");
+  write("scenes/MainMenu.json", R"({"objects": [{"prefab": "prefabs/Lamp.json"}]})");
+  write("scenes/Broken.json", R"({"objects": [{"name": "X", "components": [{"type": "Kinds", "mat": "Gold"}]}]})");
+
+  BehaviourRegistry reg = testRegistry();
+  auto files = compileSceneFiles(reg, dir, true);
+  EXPECT_TRUE(files->problems.empty());  // the scenes are not looked at yet
+  EXPECT_TRUE(files->scenes.empty());
+  ASSERT_EQ(files->later.size(), 2u);
+
+  test::Harness h;
+  std::vector<std::string> reported;
+  registerCompiledScenes(h.engine, *files, reg, [&](const std::string& scene, const std::vector<std::string>& lines) {
+    reported.push_back(scene);
+    reported.insert(reported.end(), lines.begin(), lines.end());
+  });
+  EXPECT_TRUE(h.engine.hasScene("MainMenu"));
+  EXPECT_TRUE(h.engine.hasScene("Broken"));
+  EXPECT_TRUE(h.engine.assets().get<Texture>("Bricks"));  // the check's assets, in this engine now
+  h.engine.loadSceneNow("MainMenu");
+  EXPECT_EQ(h.engine.scene().find("Lamp")->getComponent<Light>()->intensity, 2);
+  write("scenes/MainMenu.json", R"({"objects": []})");  // compiled once: a reload builds the same
+  h.engine.loadSceneNow("MainMenu");
+  EXPECT_TRUE(h.engine.scene().find("Lamp"));
+  EXPECT_TRUE(reported.empty());
+
+  h.engine.loadSceneNow("Broken");
+  ASSERT_EQ(reported.size(), 2u);
+  EXPECT_EQ(reported[0], "Broken");
+  EXPECT_EQ(reported[1], (dir / "scenes/Broken.json").string() + ":/objects/0/components/0/mat: unknown asset 'Gold'");
+  EXPECT_TRUE(h.engine.scene().objects().empty());
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace sc
