@@ -287,6 +287,7 @@ int main(int argc, char** argv) {
     std::array<double, kRenderStageCount> stageMs{};
     long drawCalls = 0, uiCalls = 0, uiVertices = 0, shadowCalls = 0, instances = 0, triangles = 0, vertices = 0;
     long sceneTriangles = 0, cellsBuilt = 0, listsWritten = 0, movingWritten = 0;
+    long particles = 0, skids = 0, faded = 0;
     auto cpu = [] {
       rusage r{};
       getrusage(RUSAGE_SELF, &r);
@@ -308,6 +309,9 @@ int main(int argc, char** argv) {
       listsWritten += client.renderer().stats().listsWritten;
       movingWritten += client.renderer().stats().movingWritten;
       vertices += client.renderer().stats().vertices;
+      particles += client.renderer().stats().particles;
+      skids += client.renderer().stats().skidStretches;
+      faded += client.renderer().stats().faded;
       uiCalls += client.uiDrawCalls();
       uiVertices += client.uiVertices();
       for (int s = 0; s < kRenderStageCount; ++s)
@@ -340,6 +344,8 @@ int main(int argc, char** argv) {
         "kept geometry written again, a hundred frames: %ld cells, %ld index lists, %ld groups of moving things\n",
         100 * cellsBuilt / frames, 100 * listsWritten / frames, 100 * movingWritten / frames);
     std::printf("triangles a frame: %ld, vertices %ld\n", triangles / frames, vertices / frames);
+    std::printf("particles a frame: %ld in the air, %ld skid stretches; scenery faded in the way: %ld\n",
+                particles / frames, skids / frames, faded / frames);
     std::printf("peak memory: %.1f MiB\n", static_cast<double>(ru.ru_maxrss) / 1024.0);
     if (profile) {
       std::printf("stages a frame (ms):");

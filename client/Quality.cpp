@@ -42,7 +42,8 @@ QualitySettings qualitySettings(int level) {
        .skyLight = true,
        .grade = 1,
        .minPixels = 1.2f,
-       .finePixels = 36},
+       .finePixels = 36,
+       .smoothEdges = true},
       // Beautiful
       {.shadowMapSize = 2048,
        .msaaSamples = 2,
@@ -56,21 +57,24 @@ QualitySettings qualitySettings(int level) {
        .grade = 1,
        .minPixels = 0.9f,
        .finePixels = 30,
-       .gloss = true},
+       .gloss = true,
+       .smoothEdges = true},
       // Fantastic
       {.shadowMapSize = 2048,
        .msaaSamples = 4,
        .drawDistance = 1000,
-       .shadowDistance = 190,
+       .shadowDistance = 260,
        .softShadows = true,
-       .texturePixels = 3,
+       .texturePixels = 2,
        .skyLight = true,
        .wideShadows = true,
        .trilinear = true,
        .grade = 2,
        .minPixels = 0.5f,
        .finePixels = 20,
-       .gloss = true},
+       .gloss = true,
+       .smoothEdges = true,
+       .glow = 0.8f},
   };
   return kLevels[std::clamp(level, 0, kQualityLevels - 1)];
 }

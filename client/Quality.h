@@ -36,6 +36,8 @@ struct QualitySettings {
   bool pixelFog = true;      // fog worked out per pixel, not per corner of a face
   bool bilinear = true;      // textures filtered within a mip level, not the nearest texel
   bool gloss = false;        // sun glints and the sky's sheen at a slant, per pixel
+  bool smoothEdges = false;  // edges smoothed by a pass over the frame where it is not multisampled
+  float glow = 0;            // a glow round the brightest parts, this strong (0: none)
 };
 
 // Levels outside 0..5 are clamped.

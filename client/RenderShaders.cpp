@@ -224,9 +224,9 @@ const char* const kGrade = R"(
 vec3 grade(vec3 c) {
 #if GRADE
 #if GRADE == 1
-  const float curve = 0.3, colour = 1.1;
+  const float curve = 0.45, colour = 1.22;
 #else
-  const float curve = 0.45, colour = 1.18;
+  const float curve = 0.75, colour = 1.4;
 #endif
   c = clamp(c, 0.0, 1.0);
   c = mix(c, c * c * (3.0 - 2.0 * c), curve);
@@ -234,7 +234,7 @@ vec3 grade(vec3 c) {
   c = clamp(mix(vec3(l), c, colour), 0.0, 1.0);
 #if GRADE == 2
   vec2 p = gl_FragCoord.xy / uViewport - 0.5;
-  c *= 1.0 - 0.28 * dot(p, p);
+  c *= 1.0 - 0.5 * dot(p, p);
 #endif
 #endif
   return c;

@@ -13,6 +13,7 @@
 #include "client/GlUtil.h"
 #include "client/RenderShaders.h"
 #include "platform/Log.h"
+#include "vehicle/FollowCamera.h"
 
 namespace sc::client {
 
@@ -22,6 +23,8 @@ namespace {
 constexpr float kShadowDepth = 400;
 // The upscale pass's texture units: the view, the UI.
 constexpr int kUpscaleUnit = 4, kUpscaleUiUnit = 5;
+// Scenery larger than this (the ground, a whole block) is never faded out of the way.
+constexpr float kFadeMostRadius = 40;
 
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
@@ -88,6 +91,8 @@ Renderer::Renderer(Log& log, int level) : log_(log) {
       (glHasExtension("GL_EXT_texture_filter_anisotropic") || glHasExtension("GL_ARB_texture_filter_anisotropic")))
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy_);
 
+  // Scenery in the way of the vehicle followed keeps a fifth of itself: enough to tell it is there.
+  viewFade_.seeThrough = 0.2f;
   meshes_ = std::make_unique<MeshLibrary>();
   textures_ = std::make_unique<PatternTextures>();
   geometry_ = std::make_unique<SceneGeometry>(*meshes_, *textures_);
@@ -111,6 +116,10 @@ Renderer::~Renderer() {
   if (targetColor_) glDeleteRenderbuffers(1, &targetColor_);
   if (targetDepth_) glDeleteRenderbuffers(1, &targetDepth_);
   if (targetTex_) glDeleteTextures(1, &targetTex_);
+  if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);
+  if (resolveTex_) glDeleteTextures(1, &resolveTex_);
+  particleDraw_.reset();
+  post_.reset();
   if (frameFence_) glDeleteSync(frameFence_);
   for (GLuint p : {upscaleProgram_, upscaleUiProgram_, shadowPrograms_[0], shadowPrograms_[1]})
     if (p) glDeleteProgram(p);
@@ -357,6 +366,7 @@ Renderer::Frame Renderer::frameView(int width, int height) {
       cam = p;
       break;
     }
+  camera_ = cam;
   Frame f;
   f.width = width;
   f.height = height;
@@ -571,7 +581,50 @@ bool Renderer::present(const Frame& f, GLuint uiLayer) {
   // A scaled view is drawn up to the window's size, the UI over it in the same pass; a
   // multisampled one is resolved into it.
   bool withUi = false;
-  if (targetFbo_ && targetTex_) {
+  const PostLook look = postLook(f);
+  GLuint postFrom = targetTex_;
+  if (targetFbo_ && !targetTex_ && look.glow > 0) {
+    // Multisampled: resolved into a texture first, for the glow to read.
+    if (resolveW_ != stats_.renderWidth || resolveH_ != stats_.renderHeight || !resolveFbo_) {
+      if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);
+      if (resolveTex_) glDeleteTextures(1, &resolveTex_);
+      resolveW_ = stats_.renderWidth;
+      resolveH_ = stats_.renderHeight;
+      glGenTextures(1, &resolveTex_);
+      glBindTexture(GL_TEXTURE_2D, resolveTex_);
+      glTexImage2D(GL_TEXTURE_2D, 0, glIsEs() ? GL_RGB8 : GL_RGBA8, resolveW_, resolveH_, 0,
+                   glIsEs() ? GL_RGB : GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glGenFramebuffers(1, &resolveFbo_);
+      glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveTex_, 0);
+      if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        glDeleteFramebuffers(1, &resolveFbo_);
+        resolveFbo_ = 0;
+      }
+    }
+    if (resolveFbo_) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo_);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+      glBlitFramebuffer(0, 0, resolveW_, resolveH_, 0, 0, resolveW_, resolveH_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      postFrom = resolveTex_;
+    }
+    gl::forget();
+  }
+  if (postFrom && targetFbo_ && (look.smoothEdges || look.glow > 0)) {
+    if (!post_) post_ = std::make_unique<PostProcess>();
+    gl::bindFramebuffer(0);
+    gl::forget();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    post_->draw(postFrom, stats_.renderWidth, stats_.renderHeight, f.width, f.height, uiLayer, look);
+    gl::forget();
+    stats_.drawCalls += post_->drawCalls();
+    stats_.post = true;
+    withUi = uiLayer != 0;
+  } else if (targetFbo_ && targetTex_) {
     withUi = uiLayer != 0;
     GLuint& program = withUi ? upscaleUiProgram_ : upscaleProgram_;
     if (!program) {
@@ -605,6 +658,67 @@ bool Renderer::present(const Frame& f, GLuint uiLayer) {
   gl::enable(GL_CULL_FACE, false);
   gl::enable(GL_DEPTH_TEST, false);
   return withUi;
+}
+
+// ---- looks over the scene: particles, scenery faded out of the way, the last pass ----
+
+PostLook Renderer::postLook(const Frame& f) const {
+  PostLook look;
+  if (f.firstFrame) return look;  // straight to the window, as the first frame is
+  look.smoothEdges = settings_.smoothEdges && f.samples == 0;
+  look.glow = settings_.glow;
+  return look;
+}
+
+void Renderer::prepareLooks(Scene& scene, const Frame& f) {
+  particles_.update(scene);
+  if (particles_.changed()) dirtySinceDrawn_ = true;
+  stats_.particles = static_cast<int>(particles_.particles().size());
+  stats_.skidStretches = static_cast<int>(particles_.skids().size());
+  // Scenery between a following camera and what it follows: the geometry just updated knows where
+  // everything is; what is in the way fades from the next frame.
+  inTheWay_.clear();
+  const FollowCamera* follow = camera_ ? camera_->gameObject().getComponent<FollowCamera>().tryGet() : nullptr;
+  const Transform* target = follow && usable(follow) ? follow->target.tryGet() : nullptr;
+  Vec3 lo, hi;
+  if (target && geometry_->boundsBelow(*target, lo, hi)) {
+    const Vec3 centre = (lo + hi) * 0.5f;
+    geometry_->stillNear(f.eye, centre, glm::length(hi - lo) * 0.5f + 1.0f, kFadeMostRadius, target, obstacles_);
+    const std::vector<Vec3> marks = viewMarks(lo, hi);
+    const float low = lo.y + (hi.y - lo.y) * 0.3f;
+    const float nearRadius = std::max(0.01f, camera_->nearClip) + 0.6f;
+    for (const SceneGeometry::Obstacle& o : obstacles_) {
+      if (o.hi.y < low) continue;  // kerbs, the ground: lower than what is seen of the vehicle
+      if (standsInTheWay(f.eye, marks, o.lo, o.hi, 0.1f, nearRadius))
+        inTheWay_.push_back(reinterpret_cast<ViewFade::Key>(o.renderer));
+    }
+  }
+  const auto now = std::chrono::steady_clock::now();
+  const float dt = lastFadeStep_ == std::chrono::steady_clock::time_point{}
+                       ? 0.0f
+                       : std::chrono::duration<float>(now - lastFadeStep_).count();
+  lastFadeStep_ = now;
+  viewFade_.step(inTheWay_, dt);
+  geometry_->setFades(viewFade_.faded());
+  if (!viewFade_.settled()) dirtySinceDrawn_ = true;
+  stats_.faded = static_cast<int>(viewFade_.faded().size());
+}
+
+void Renderer::drawParticles(const Frame& f) {
+  if (particles_.particles().empty() && particles_.skids().empty()) return;
+  if (!particleDraw_) particleDraw_ = std::make_unique<ParticleDraw>();
+  ParticleDraw::View v;
+  v.viewProj = f.viewProj;
+  v.eye = f.eye;
+  v.right = glm::normalize(glm::cross(f.up, f.fwd));
+  v.up = glm::normalize(glm::cross(f.fwd, v.right));
+  // A white thing in the open: the sun on it from above, the sky round it.
+  v.light = glm::min(f.sun * std::max(0.0f, f.toSun.y) + f.ambient, Vec3(1.3f));
+  v.fog = f.fog;
+  v.fogDensity = f.fogDensity;
+  particleDraw_->draw(particles_, v);
+  gl::forget();
+  stats_.drawCalls += particleDraw_->drawCalls();
 }
 
 void Renderer::render(Scene& scene, int width, int height) {
@@ -652,6 +766,7 @@ void Renderer::prepare(Scene& scene, int width, int height) {
   stats_.movingWritten = g.movingWritten;
   stats_.vertices = g.vertices;
   stats_.shadowSize = f.shadowSize;
+  prepareLooks(scene, f);
   // Whether this frame would look as the last one drawn: its view, light and settings, and what
   // the geometry changed since.
   std::uint64_t key = mixBytes(mixBytes(0x5ce7e, settings_), quality_);
@@ -687,7 +802,10 @@ void Renderer::drawScene(Scene& scene, int width, int height, bool force) {
   // Into the window, or an off-screen target when multisampled or scaled down.
   const int rw = std::max(1, static_cast<int>(std::lround(static_cast<float>(f.width) * f.renderScale)));
   const int rh = std::max(1, static_cast<int>(std::lround(static_cast<float>(f.height) * f.renderScale)));
-  ensureTarget(rw, rh, f.samples > 0 ? f.samples : (f.renderScale < 1 ? 0 : -1));
+  // The edge and glow pass reads the frame from a texture.
+  const PostLook look = postLook(f);
+  const bool post = look.smoothEdges || look.glow > 0;
+  ensureTarget(rw, rh, f.samples > 0 ? f.samples : (f.renderScale < 1 || post ? 0 : -1));
   stats_.renderWidth = targetFbo_ ? rw : f.width;
   stats_.renderHeight = targetFbo_ ? rh : f.height;
   writeFrameBlock(f);
@@ -708,6 +826,7 @@ void Renderer::drawScene(Scene& scene, int width, int height, bool force) {
   drawOpaque(f);
   clock.lap(RenderStage::Opaque);
   drawSky(f);
+  drawParticles(f);
   clock.lap(RenderStage::Sky);
   drawTransparent(f);
   clock.lap(RenderStage::Transparent);

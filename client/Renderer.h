@@ -17,11 +17,14 @@
 #include <unordered_map>
 
 #include "client/MeshLibrary.h"
+#include "client/Particles.h"
 #include "client/PatternTextures.h"
+#include "client/PostProcess.h"
 #include "client/Quality.h"
 #include "client/RenderShaders.h"
 #include "client/SceneGeometry.h"
 #include "client/SceneIndex.h"
+#include "client/ViewFade.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
 
@@ -50,6 +53,9 @@ struct RenderStats {
   long vertices = 0;                      // kept and streamed, all passes
   int renderWidth = 0, renderHeight = 0;  // of the 3D view, before scaling to the window
   int shadowSize = 0;                     // side of the shadow map in texels (0: none)
+  int particles = 0, skidStretches = 0;   // drawn over the scene
+  int faded = 0;                          // scenery drawn see-through, in front of the vehicle followed
+  bool post = false;                      // brought to the window through the edge and glow pass
   bool drawn = false;                     // the scene was drawn (not kept from the last frame)
   // Milliseconds of each stage, GL work included; only while profiling.
   std::array<float, kRenderStageCount> stageMs{};
@@ -115,6 +121,10 @@ class Renderer {
   const Vec3& eye() const { return eye_; }
   // View and projection of the last frame (world to clip space).
   const Mat4& viewProjection() const { return viewProj_; }
+  // Dust, exhaust, skids and splashes, stepped on the scene's game time as frames are prepared.
+  const ParticleField& particles() const { return particles_; }
+  // Scenery faded between the following camera and its target.
+  const ViewFade& viewFade() const { return viewFade_; }
 
  private:
   class StageClock {
@@ -169,6 +179,11 @@ class Renderer {
   void drawTransparent(const Frame& f);
   bool present(const Frame& f, GLuint uiLayer);
   void writeFrameBlock(const Frame& f);
+  // Steps the particles and the scenery faded in front of the vehicle the camera follows.
+  void prepareLooks(Scene& scene, const Frame& f);
+  void drawParticles(const Frame& f);
+  // The edge and glow pass, for this frame's settings and target.
+  PostLook postLook(const Frame& f) const;
   void draw(const SceneGeometry::Draw& d, GLuint program);
   void drawMoving(GLuint program, int part);
   // The shadow map's side for a quality's: a software or a phone's GL takes no more texels across
@@ -219,6 +234,17 @@ class Renderer {
   std::unique_ptr<PatternTextures> textures_;
   std::unique_ptr<SceneGeometry> geometry_;
   GeometryView view_;
+  ParticleField particles_;
+  std::unique_ptr<ParticleDraw> particleDraw_;
+  std::unique_ptr<PostProcess> post_;
+  // With multisampling and the glow: the resolved frame the pass reads.
+  GLuint resolveFbo_ = 0, resolveTex_ = 0;
+  int resolveW_ = 0, resolveH_ = 0;
+  ViewFade viewFade_;
+  std::chrono::steady_clock::time_point lastFadeStep_{};
+  std::vector<SceneGeometry::Obstacle> obstacles_;
+  std::vector<ViewFade::Key> inTheWay_;
+  const Camera* camera_ = nullptr;  // this frame's, found by frameView
   Vec3 eye_{0};
   std::array<Vec4, 6> frustum_{};
   float pixelsPerRadian_ = 1;  // projected size of one unit at one metre, in pixels

@@ -8,6 +8,7 @@
 
 #include "client/GlState.h"
 #include "client/RenderShaders.h"
+#include "platform/Physics.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
 
@@ -218,8 +219,9 @@ struct SceneGeometry::Tracked {
   std::uint64_t versions = 0;              // of their contents
   std::uint64_t paint = 0;                 // what it is painted with (see paintKey)
   std::uint32_t settleAfter = kSettleFirst;
-  int cell = -1;  // the cell it is drawn with; -1 while it moves
-  int slot = -1;  // while it moves: its renderer's number in the moving buffers (group * per + k)
+  int cell = -1;   // the cell it is drawn with; -1 while it moves
+  int slot = -1;   // while it moves: its renderer's number in the moving buffers (group * per + k)
+  float fade = 1;  // under 1: drawn whole with the see-through things, this opaque (and kept out of cells)
   Vec3 centre{0};
   float radius = 0;
   Choice choice;
@@ -313,6 +315,7 @@ void SceneGeometry::clear() {
   cellAt_.clear();
   moving_.clear();
   stillSeeThrough_.clear();
+  faded_.clear();
   resetSlots();
   materials_.clear();
   materialList_.clear();
@@ -417,8 +420,11 @@ void SceneGeometry::remap(const SceneIndex& index, Scene& scene) {
   for (auto& [r, t] : old)
     if (t && t->cell >= 0) unsettle(*t);
   stillSeeThrough_.clear();
-  for (auto& t : tracked_)
+  faded_.clear();
+  for (auto& t : tracked_) {
     if (t->inSeeThrough) stillSeeThrough_.push_back(t.get());
+    if (t->fade < 1) faded_.push_back(t.get());
+  }
   // A node's subtree is the run of nodes after it up to the next that is not below it.
   nodeEnd_.resize(nodes.size());
   for (std::size_t i = 0; i < nodes.size(); ++i) nodeEnd_[i] = static_cast<int>(i) + 1;
@@ -758,7 +764,7 @@ void SceneGeometry::makeGeometry(const Tracked& t, const Mat4& world, const Choi
   out.vertices.clear();
   out.plain.clear();
   out.textured.clear();
-  if (!c.any()) return;
+  if (!c.any() || t.fade < 1) return;  // a faded thing is drawn whole with the see-through ones
   const MeshRenderer& r = *t.r;
   const float dist = glm::length(t.centre - v.eye);
   auto put = [&](const MeshData& m, const Paint& p) {
@@ -1255,7 +1261,7 @@ void SceneGeometry::updateMoving(const GeometryView& v) {
   });
   int settled = 0;
   for (Tracked*& t : moving_) {
-    if (frame_ - t->changedAt >= static_cast<long>(t->settleAfter) && settled < kSettlePerFrame) {
+    if (t->fade >= 1 && frame_ - t->changedAt >= static_cast<long>(t->settleAfter) && settled < kSettlePerFrame) {
       releaseSlot(*t);
       settle(*t);
       ++settled;
@@ -1289,7 +1295,7 @@ void SceneGeometry::updateMoving(const GeometryView& v) {
     const Mat4& w = worlds_[static_cast<std::size_t>(t->node)];
     const bool moved = fresh || movedAt_[static_cast<std::size_t>(t->node)] == frame_;
     if (moved) writeBone(*t);
-    if (t->seeThrough) addStream(*t, w, v);
+    if (t->seeThrough || t->fade < 1) addStream(*t, w, v);
     Choice ch = t->choice;
     float safe = kFar;
     if (!t->geoValid || !t->geoLocal || !chosen(*t, v, safe)) rechoose(*t, v, ch, safe);
@@ -1503,6 +1509,8 @@ void SceneGeometry::addStream(const Tracked& t, const Mat4& world, const Geometr
       !sphereVisible(v.frustum, t.centre, t.radius))
     return;
   const float depth = std::max(0.0f, dist - t.radius);
+  const bool faded = t.fade < 1;
+  auto fadeOut = [&](Paint& p) { p.color.a *= t.fade; };
   const ModelMesh* mm = r.modelMesh();
   const Model* model = r.model.tryGet();
   if (mm && model && !model->broken) {
@@ -1511,7 +1519,7 @@ void SceneGeometry::addStream(const Tracked& t, const Mat4& world, const Geometr
       const float pr = glm::length(p.boundsMax - p.boundsMin) * 0.5f * scale;
       if (pr * v.pixelsPerRadian / std::max(dist, 0.01f) < v.quality.minPixels) continue;
       const Material* m = nullptr;
-      if (!seeThroughPart(r, p, m)) continue;
+      if (!seeThroughPart(r, p, m) && !faded) continue;
       Paint paint;
       if (p.slot >= 0) {
         paint = paintOf(textures_, m, dist, t.radius, v, nullptr);
@@ -1521,12 +1529,14 @@ void SceneGeometry::addStream(const Tracked& t, const Mat4& world, const Geometr
         paint.color = p.color;
         paint.emission = p.emission;
       }
+      if (faded) fadeOut(paint);
       streamItems_.push_back({&meshes_.model(r.model, p), world, paint, depth, paint.layer > 0});
     }
     return;
   }
   const int shape = std::clamp(static_cast<int>(r.shape), 0, kMeshShapeCount - 1);
-  const Paint paint = paintOf(textures_, r.drawnMaterial(0), dist, t.radius, v, nullptr);
+  Paint paint = paintOf(textures_, r.drawnMaterial(0), dist, t.radius, v, nullptr);
+  if (faded) fadeOut(paint);
   const bool fine = pixels >= v.quality.finePixels;
   streamItems_.push_back({&meshes_.shape(shape, fine ? 1 : 0), world, paint, depth, paint.layer > 0});
 }
@@ -1673,6 +1683,120 @@ void SceneGeometry::writeStream(const SceneIndex& index) {
 }
 
 // ---- the frame ----
+
+// ---- scenery in the way ----
+
+void SceneGeometry::localBounds(const Tracked& t, Vec3& lo, Vec3& hi) const {
+  lo = Vec3(kFar);
+  hi = Vec3(-kFar);
+  const MeshRenderer& r = *t.r;
+  const ModelMesh* mm = r.modelMesh();
+  const Model* model = r.model.tryGet();
+  if (mm && model && !model->broken) {
+    for (const ModelPrimitive& p : mm->primitives) {
+      lo = glm::min(lo, p.boundsMin);
+      hi = glm::max(hi, p.boundsMax);
+    }
+    return;
+  }
+  for (const MeshVertex& v : meshes_.shape(std::clamp(static_cast<int>(r.shape), 0, kMeshShapeCount - 1), 0).vertices) {
+    lo = glm::min(lo, v.pos);
+    hi = glm::max(hi, v.pos);
+  }
+}
+
+void SceneGeometry::worldBounds(const Tracked& t, Vec3& lo, Vec3& hi) const {
+  Vec3 a, b;
+  localBounds(t, a, b);
+  lo = Vec3(kFar);
+  hi = Vec3(-kFar);
+  if (a.x > b.x) return;
+  const Mat4& w = worlds_[static_cast<std::size_t>(t.node)];
+  for (int i = 0; i < 8; ++i) {
+    const Vec3 p = Vec3(w * Vec4((i & 1) ? b.x : a.x, (i & 2) ? b.y : a.y, (i & 4) ? b.z : a.z, 1));
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+}
+
+bool SceneGeometry::boundsBelow(const Transform& root, Vec3& lo, Vec3& hi) const {
+  const int node = nodeOf_.find(&root);
+  if (node < 0) return false;
+  lo = Vec3(kFar);
+  hi = Vec3(-kFar);
+  const auto end = static_cast<std::size_t>(nodeEnd_[static_cast<std::size_t>(node)]);
+  const std::size_t from = static_cast<std::size_t>(nodeTracked_[static_cast<std::size_t>(node)]);
+  const std::size_t to = end < nodeTracked_.size() ? static_cast<std::size_t>(nodeTracked_[end]) : tracked_.size();
+  for (std::size_t i = from; i < to; ++i) {
+    const Tracked& t = *tracked_[i];
+    if (!t.usable || !known_[static_cast<std::size_t>(t.node)]) continue;
+    Vec3 a, b;
+    worldBounds(t, a, b);
+    lo = glm::min(lo, a);
+    hi = glm::max(hi, b);
+  }
+  return lo.x <= hi.x;
+}
+
+void SceneGeometry::stillNear(const Vec3& a, const Vec3& b, float reach, float maxRadius, const Transform* exclude,
+                              std::vector<Obstacle>& out) const {
+  out.clear();
+  int exFrom = -1, exTo = -1;
+  if (exclude)
+    if (const int node = nodeOf_.find(exclude); node >= 0) {
+      exFrom = node;
+      exTo = nodeEnd_[static_cast<std::size_t>(node)];
+    }
+  const Vec3 d = b - a;
+  const float len2 = std::max(glm::dot(d, d), 1e-6f);
+  for (const auto& tp : tracked_) {
+    const Tracked& t = *tp;
+    // What casts no shadow is a marker, a guide or a sign painted on something: not scenery.
+    if (!t.usable || (t.cell < 0 && t.fade >= 1) || t.radius > maxRadius || !t.r->castShadows) continue;
+    if (t.node >= exFrom && t.node < exTo) continue;
+    const float s = std::clamp(glm::dot(t.centre - a, d) / len2, 0.0f, 1.0f);
+    const Vec3 off = t.centre - (a + d * s);
+    const float r = t.radius + reach;
+    if (glm::dot(off, off) > r * r) continue;
+    // Loads and other things the physics moves are part of the job, not scenery.
+    if (const RigidBody* body = t.r->gameObject().getComponentInParent<RigidBody>().tryGet();
+        body && !body->isKinematic())
+      continue;
+    Obstacle o{t.r, Vec3(0), Vec3(0)};
+    worldBounds(t, o.lo, o.hi);
+    if (o.lo.x <= o.hi.x) out.push_back(o);
+  }
+}
+
+void SceneGeometry::setFades(const std::unordered_map<std::uintptr_t, float>& fades) {
+  if (fades.empty() && faded_.empty()) return;
+  auto fadeOf = [&](const Tracked& t) {
+    const auto it = fades.find(reinterpret_cast<std::uintptr_t>(t.r));
+    return it == fades.end() ? 1.0f : std::clamp(it->second, 0.0f, 1.0f);
+  };
+  // Those faded so far first (one that comes back whole is made anew), then any new ones.
+  for (Tracked* t : faded_) {
+    const float a = fadeOf(*t);
+    const bool back = a >= 1;
+    t->fade = a;
+    if (back) {
+      t->geoValid = false;
+      noteChange(*t);
+    }
+  }
+  std::erase_if(faded_, [](const Tracked* t) { return t->fade >= 1; });
+  if (faded_.size() == fades.size()) return;
+  for (auto& tp : tracked_) {
+    Tracked& t = *tp;
+    if (t.fade < 1 || !t.r) continue;
+    const float a = fadeOf(t);
+    if (a >= 1) continue;
+    t.fade = a;
+    t.geoValid = false;
+    noteChange(t);
+    faded_.push_back(&t);
+  }
+}
 
 void SceneGeometry::update(const SceneIndex& index, Scene& scene, const GeometryView& view) {
   ++frame_;

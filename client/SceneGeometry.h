@@ -131,6 +131,22 @@ class SceneGeometry {
   };
   const Stats& stats() const { return stats_; }
 
+  // ---- scenery in the way (as of the last update) ----
+  struct Obstacle {
+    const MeshRenderer* renderer;  // to name it by; never followed by the caller
+    Vec3 lo, hi;                   // its world box
+  };
+  // The world box of everything drawn on or below `root`; false when nothing is.
+  bool boundsBelow(const Transform& root, Vec3& lo, Vec3& hi) const;
+  // Things keeping still (in cells, or faded now) that cast a shadow and are not moved by the
+  // physics, none on or below `exclude` and none with a bounding sphere over `maxRadius`, whose
+  // sphere comes within `reach` of the segment a..b.
+  void stillNear(const Vec3& a, const Vec3& b, float reach, float maxRadius, const Transform* exclude,
+                 std::vector<Obstacle>& out) const;
+  // These renderers (by address) are drawn whole with the see-through things, at their opacity
+  // (under 1); every other one as it is. Takes effect from the next update.
+  void setFades(const std::unordered_map<std::uintptr_t, float>& fades);
+
  private:
   struct Tracked;
   struct Cell;
@@ -217,6 +233,9 @@ class SceneGeometry {
   std::unordered_map<std::uint64_t, int> cellAt_;  // cell key -> cells_ index
   std::vector<Tracked*> moving_;                   // drawn and in no cell
   std::vector<Tracked*> stillSeeThrough_;          // in a cell, with see-through parts
+  std::vector<Tracked*> faded_;                    // drawn see-through whole now
+  void localBounds(const Tracked& t, Vec3& lo, Vec3& hi) const;
+  void worldBounds(const Tracked& t, Vec3& lo, Vec3& hi) const;
 
   // GPU buffers. Still things: vertices in slots of one buffer, a cell a slot.
   GLuint stillVbo_ = 0, stillIbo_ = 0, stillVao_ = 0;

@@ -16,6 +16,9 @@ void GoalPointer::describe(Describe<GoalPointer>& d) {
   d.field("roads", &GoalPointer::roads);
   d.field("closedLanes", &GoalPointer::closedLanes);
   d.field("height", &GoalPointer::height);
+  d.field("camera", &GoalPointer::camera);
+  d.field("closeHeight", &GoalPointer::closeHeight);
+  d.field("closeAhead", &GoalPointer::closeAhead);
   d.field("lookAhead", &GoalPointer::lookAhead);
 }
 
@@ -82,7 +85,13 @@ void GoalPointer::lateUpdate() {
   } else {
     way.length = pmath::hypot(to.x - from.x, to.z - from.z);
   }
-  arrow->transform().setPosition(from + Vec3(0, height, 0));
+  float close = 0;
+  if (const FollowCamera* cam = camera.tryGet(); cam && cam->isActiveAndEnabled()) close = cam->closeness();
+  Vec3 ahead = vehicle.forward();
+  ahead.y = 0;
+  if (glm::length(ahead) > 1e-4f) ahead = glm::normalize(ahead);
+  arrow->transform().setPosition(from + Vec3(0, height + (closeHeight - height) * close, 0) +
+                                 ahead * (closeAhead * close));
   const Vec3 d{aim.x - from.x, 0, aim.z - from.z};
   if (pmath::hypot(d.x, d.z) > 0.01f)
     arrow->transform().setRotation(angleAxis(pmath::atan2(d.x, d.z) * kRad2Deg, Vec3(0, 1, 0)));

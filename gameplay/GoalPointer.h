@@ -12,6 +12,7 @@
 #include "gameplay/RoadGraph.h"
 #include "platform/Behaviour.h"
 #include "platform/Ui.h"
+#include "vehicle/FollowCamera.h"
 
 namespace sc {
 
@@ -28,7 +29,12 @@ class GoalPointer : public Behaviour {
   // Right-hand lanes closed by road works: boxes on the ground (an object's position and its
   // scale's x and z) where, while the object is active, the arrow keeps to the other lane.
   List<Ref<GameObject>> closedLanes;
-  float height = 6;      // metres over the vehicle
+  float height = 6;  // metres over the vehicle
+  // With the driving camera close in, the arrow floats lower and ahead of the vehicle, where that
+  // view still shows it: closeHeight over the vehicle and closeAhead in front of it at the closest.
+  Ref<FollowCamera> camera;
+  float closeHeight = 6;
+  float closeAhead = 0;
   float lookAhead = 14;  // metres along the way to the point the arrow shows
 
   void lateUpdate() override;

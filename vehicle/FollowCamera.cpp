@@ -6,6 +6,7 @@
 #include "platform/Math.h"
 #include "platform/Physics.h"
 #include "platform/PortableMath.h"
+#include "platform/Render.h"
 #include "platform/Scene.h"
 
 namespace sc {
@@ -15,8 +16,27 @@ void FollowCamera::describe(Describe<FollowCamera>& d) {
   d.field("distance", &FollowCamera::distance);
   d.field("height", &FollowCamera::height);
   d.field("smoothing", &FollowCamera::smoothing);
+  d.field("closeDistance", &FollowCamera::closeDistance);
+  d.field("closeHeight", &FollowCamera::closeHeight);
+  d.field("closeAim", &FollowCamera::closeAim);
+  d.field("closeAt", &FollowCamera::closeAt);
+  d.field("wideAt", &FollowCamera::wideAt);
+  d.field("closeStiffness", &FollowCamera::closeStiffness);
   d.field("wallMargin", &FollowCamera::wallMargin);
   d.field("easeOut", &FollowCamera::easeOut);
+}
+
+float FollowCamera::closeness() const {
+  if (!(closeDistance > 0)) return 0;
+  const float span = wideAt - closeAt;
+  return 1 - (span > 0 ? std::clamp((distance - closeAt) / span, 0.0f, 1.0f) : (distance > closeAt ? 1.0f : 0.0f));
+}
+
+Vec2 FollowCamera::placement() const {
+  if (!(closeDistance > 0)) return {distance, height};
+  const float t = 1 - closeness();
+  const Vec2 close = Vec2(closeDistance, closeHeight) + reachOut_;
+  return {close.x + (distance - close.x) * t, close.y + (height - close.y) * t};
 }
 
 void FollowCamera::lateUpdate() {
@@ -30,20 +50,40 @@ void FollowCamera::lateUpdate() {
   Vec3 ahead = t->forward();
   ahead.y = 0;
   if (glm::length(ahead) > 1e-4f) heading_ = glm::normalize(ahead);
-  Vec3 wanted = at - heading_ * distance + Vec3(0, height, 0);
+  if (!(followed_ == target)) measure(*t);
+  const Vec2 place = placement();
+  Vec3 wanted = at - heading_ * place.x + Vec3(0, place.y, 0);
   Transform& me = transform();
   // A new target is joined at once; a followed one is caught up with smoothly.
   bool snap = smoothing <= 0 || !(followed_ == target);
   Vec3 pos = wanted;
   if (!snap) {
-    float k = 1.0f - pmath::exp(-smoothing * time().deltaTime());
+    float stiff = 1;
+    if (place.x > 0 && place.x < distance) stiff = std::min(std::max(closeStiffness, 1.0f), distance / place.x);
+    float k = 1.0f - pmath::exp(-smoothing * stiff * time().deltaTime());
     pos = me.position() + (wanted - me.position()) * k;
   }
   if (snap) reach_ = -1;
   pos = pullIn(at + Vec3(0, 1.5f, 0), pos);
   me.setPosition(pos);
-  if (glm::length(at - pos) > 1e-4f) me.setRotation(lookRotation(at - pos));
+  const Vec3 aim = at + Vec3(0, closeAim * closeness(), 0);
+  if (glm::length(aim - pos) > 1e-4f) me.setRotation(lookRotation(aim - pos));
   if (followed_.tryGet() != t) followed_ = target;
+}
+
+void FollowCamera::measure(const Transform& t) {
+  reachOut_ = {0, 0};
+  Vec3 lo, hi;
+  if (!(closeDistance > 0) || !drawnBounds(t.gameObject(), lo, hi)) return;
+  const Vec3 at = t.position();
+  Vec3 back = -t.forward();
+  back.y = 0;
+  back = glm::length(back) > 1e-4f ? glm::normalize(back) : Vec3(0, 0, -1);
+  for (int i = 0; i < 8; ++i) {
+    const Vec3 c((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+    reachOut_.x = std::max(reachOut_.x, glm::dot(c - at, back));
+  }
+  reachOut_.y = 0;
 }
 
 const RigidBody* FollowCamera::ownBody(const Transform& t) {

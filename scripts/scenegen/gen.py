@@ -121,7 +121,10 @@ def gameplay_scene(with_bonus=False):
             "fog": "#b8c8d8"}]),
         obj("Main Camera", (0, 20, -40), euler=(20, 0, 0), comps=[
             {"type": "Camera", "fieldOfView": 60, "nearClip": 0.3, "farClip": 900},
-            {"type": "FollowCamera", "target": None, "distance": 30, "height": 15, "smoothing": 4},
+            {"type": "FollowCamera", "target": None, "distance": 30, "height": 15, "smoothing": 4,
+             # A bonus job's machine (a mast, an arm, its load) is too tall for the close view under
+             # the driving HUD: it keeps the wide views.
+             "closeDistance": 0 if bonus else 5, "closeHeight": 3.6, "closeAim": -0.7},
         ]),
         game_manager(),
         level_manager(lv, bonus),

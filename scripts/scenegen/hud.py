@@ -476,7 +476,7 @@ def goal_pointer(levels=12, bonus=()):
     return {"name": "Goal Pointer", "components": [
         {"type": "GoalPointer", "arrow": "Goal Pointer/Arrow", "distanceText": "HUD/Drive/Readout/Goal Distance",
          "targets": targets, "roads": "City/Roads", "closedLanes": ["Levels/Level 6/Road Works/Closed Lane"],
-         "height": 5.5},
+         "height": 5.5, "camera": "Main Camera", "closeHeight": 4.6, "closeAhead": 0},
     ], "children": [
         {"name": "Arrow", "active": False, "children": [
             mesh("Shape", "arrow", "GuideArrow", (0, 0, 0), (2.6, 0.7, 4.0), shadows=False),

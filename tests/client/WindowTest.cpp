@@ -6,11 +6,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -31,6 +33,8 @@
 #include "tests/client/WidgetRig.h"
 #include "tests/support/GameRig.h"
 #include "vehicle/DriveControls.h"
+#include "vehicle/DrivingController.h"
+#include "vehicle/FollowCamera.h"
 
 namespace sc::client {
 namespace {
@@ -1124,6 +1128,122 @@ TEST(Game, PlaysAScriptInTheWindowAndTakesItsPictures) {
   }
   EXPECT_EQ(runWindow(o, dir), 1);  // a failed command fails the run, as headless
   std::filesystem::remove_all(dir);
+}
+
+// A car followed by the camera over a sand lot, a green post right in the way. The post is drawn
+// see-through (the red car shows through it) and whole again once out of the way, and the frame
+// rests when nothing eases; dust rises behind the rolling car and is gone once it has stood a while.
+class FollowedCar : public Window {
+ protected:
+  GameObject* car = nullptr;
+  GameObject* post = nullptr;
+  void SetUp() override {
+    Window::SetUp();
+    h.load("Fade", [&](Scene& s) {
+      auto& a = s.engine().assets();
+      auto paint = [&](const char* name, Color c) {
+        auto& m = a.add<Material>(name);
+        m.color = c;
+        return Ref<Material>(&m);
+      };
+      auto box = [&](const char* name, Transform* parent, Vec3 at, Vec3 size, Ref<Material> m) {
+        GameObject& o = s.createObject(name, parent);
+        o.transform().setLocalPosition(at);
+        o.transform().setLocalScale(size);
+        o.addComponent<MeshRenderer>().setSharedMaterial(m);
+        return &o;
+      };
+      GameObject& sun = s.createObject("Sun");
+      sun.transform().setEulerAngles({50, 30, 0});
+      sun.addComponent<Light>().fogDensity = 0;
+      GameObject& lot = s.createObject("Lot");
+      lot.transform().setLocalScale({200, 1, 200});
+      auto& g = lot.addComponent<MeshRenderer>();
+      g.shape = MeshShape::Plane;
+      g.setSharedMaterial(paint("Sand", {0.45f, 0.45f, 0.5f, 1}));
+      car = &s.createObject("Car");
+      auto& dc = car->addComponent<DrivingController>();
+      dc.wheelRadius = 0.4f;
+      dc.externalInput = true;
+      box("Body", &car->transform(), {0, 1.2f, 0}, {2, 1.6f, 4}, paint("red", {0.9f, 0.1f, 0.1f, 1}));
+      for (Vec3 w : {Vec3(-1, 0.4f, 1.5f), Vec3(1, 0.4f, 1.5f), Vec3(-1, 0.4f, -1.5f), Vec3(1, 0.4f, -1.5f)}) {
+        GameObject& wheel = s.createObject("Wheel", &car->transform());
+        wheel.transform().setLocalPosition(w);
+        (w.z > 0 ? dc.frontWheels : dc.rearWheels).push_back(Ref<Transform>(&wheel.transform()));
+      }
+      GameObject& cam = s.createObject("Camera");
+      cam.addComponent<Camera>();
+      auto& follow = cam.addComponent<FollowCamera>();
+      follow.target = Ref<Transform>(&car->transform());
+      follow.distance = 14;
+      follow.height = 4;
+      follow.smoothing = 0;
+      post = box("Post", nullptr, {-30, 3, -7}, {5, 6, 1}, paint("green", {0.1f, 0.8f, 0.1f, 1}));
+    });
+  }
+  // Steps in real time (a fade eases on the time the screen is shown) until `done`, 3 s at most.
+  bool until(const std::function<bool()>& done) {
+    const Uint64 start = SDL_GetTicks64();
+    while (!done() && SDL_GetTicks64() - start < 3000) {
+      step();
+      SDL_Delay(5);
+    }
+    return done();
+  }
+  std::array<int, 3> centre(PixelImage* keep = nullptr) {
+    PixelImage img;
+    client->step(1.0f / 60, &img);
+    const std::size_t i = (static_cast<std::size_t>(img.height / 2) * img.width + img.width / 2) * 3;
+    if (keep) *keep = img;
+    return {img.rgb[i], img.rgb[i + 1], img.rgb[i + 2]};
+  }
+};
+
+TEST_F(FollowedCar, SceneryInTheWayFadesOutAndComesBackWhole) {
+  step(3);
+  post->transform().setPosition({0, 3, -7});
+  const auto whole = centre();
+  EXPECT_GT(whole[1], whole[0] + 60) << "the post covers the middle of the view, whole at first";
+  const auto key = reinterpret_cast<ViewFade::Key>(post->getComponent<MeshRenderer>().tryGet());
+  ASSERT_TRUE(until([&] { return client->renderer().viewFade().settled() && client->renderer().stats().faded == 1; }));
+  EXPECT_LT(client->renderer().viewFade().opacity(key), 0.5f);
+  const auto through = centre();
+  EXPECT_GT(through[0], through[1]) << "the red car shows through the post";
+  const long drawn = client->framesDrawn();
+  step(10);
+  EXPECT_EQ(client->framesDrawn(), drawn) << "settled: the kept frame stands";
+
+  post->transform().setPosition({6, 3, -7});  // to one side, out of the way
+  ASSERT_TRUE(until([&] { return client->renderer().viewFade().faded().empty(); }));
+  step(3);
+  EXPECT_EQ(client->renderer().stats().faded, 0);
+  EXPECT_EQ(h.errors(), 0);
+}
+
+TEST_F(FollowedCar, DustRisesBehindTheRollingCarAndSettles) {
+  step(3);
+  for (int i = 0; i < 40; ++i) {
+    car->transform().setPosition(car->transform().position() + Vec3(0, 0, 8.0f / 60));
+    step();
+  }
+  EXPECT_GT(client->renderer().stats().particles, 10);
+  PixelImage dusty, clear;
+  centre(&dusty);
+  for (int i = 0; i < 180; ++i) step();  // three seconds standing: the dust is gone
+  EXPECT_EQ(client->renderer().stats().particles, 0);
+  centre(&clear);
+  ASSERT_EQ(dusty.rgb.size(), clear.rgb.size());
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i + 2 < dusty.rgb.size(); i += 3)
+    for (std::size_t c = 0; c < 3; ++c)
+      if (std::abs(int(dusty.rgb[i + c]) - int(clear.rgb[i + c])) > 8) {
+        ++changed;
+        break;
+      }
+  EXPECT_GT(changed, dusty.rgb.size() / 3 / 100) << "the dust shows over a hundredth of the view";
+  const long drawn = client->framesDrawn();
+  step(5);
+  EXPECT_EQ(client->framesDrawn(), drawn) << "nothing in the air: the kept frame stands";
 }
 
 // SIGTERM (a service manager stopping the run, a timeout's kill) ends a script in a window at

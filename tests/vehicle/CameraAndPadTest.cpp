@@ -104,6 +104,54 @@ TEST(FollowCamera, StaysOutOfWallsAndEasesBackOut) {
   EXPECT_EQ(h.errors(), 0);
 }
 
+// The two follow distances a driver toggles between (30 and 35) become a close view and a wide
+// one; without a close view the numbers are metres.
+TEST(FollowCamera, ACloseViewBringsTheNearerFollowDistanceRightInAndLeavesTheWideOneAsItIs) {
+  struct Case {
+    float closeDistance, distance, height;
+    Vec2 placed;
+  } cases[] = {
+      {7, 30, 15, {7, 3}},
+      {7, 25, 12, {7, 3}},  // at or under closeAt: close in
+      {7, 35, 17, {35, 17}},
+      {7, 40, 20, {40, 20}},           // at or past wideAt: the numbers themselves
+      {7, 32.5f, 16, {19.75f, 9.5f}},  // between: on the way out
+      {0, 30, 15, {30, 15}},           // no close view
+  };
+  for (const Case& k : cases) {
+    Chase c;
+    c.cam->closeDistance = k.closeDistance;
+    c.cam->closeHeight = 3;
+    c.cam->distance = k.distance;
+    c.cam->height = k.height;
+    c.cam->target = Ref<Transform>(c.truck);
+    c.frames(1);
+    Vec3 p = c.camT().position();
+    EXPECT_NEAR(p.x, 10 - k.placed.x, 1e-4f) << k.closeDistance << " " << k.distance;
+    EXPECT_NEAR(p.y, k.placed.y, 1e-4f) << k.closeDistance << " " << k.distance;
+  }
+}
+
+// Close in, a moving target is followed more tightly: it keeps about its size on screen.
+TEST(FollowCamera, CloseInItTrailsAMovingTargetByLessThanFarOut) {
+  auto lag = [](float closeDistance) {
+    Chase c;
+    c.cam->closeDistance = closeDistance;
+    c.cam->closeHeight = 3;
+    c.cam->target = Ref<Transform>(c.truck);
+    c.frames(1);
+    for (int i = 0; i < 120; ++i) {  // 10 m/s along +X for two seconds
+      c.truck->setPosition(c.truck->position() + Vec3(10.0f / 60, 0, 0));
+      c.frames(1);
+    }
+    return c.truck->position().x - c.camT().position().x - c.cam->placement().x;
+  };
+  const float farLag = lag(0), closeLag = lag(7);
+  EXPECT_GT(farLag, 2.0f);
+  EXPECT_LT(closeLag, farLag / 2);
+  EXPECT_GT(closeLag, 0.0f);
+}
+
 TEST(FollowCamera, WithoutATargetItStaysPut) {
   Chase c;
   c.frames(5);
