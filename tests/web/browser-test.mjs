@@ -256,13 +256,15 @@ const LEVEL2_ROUTE = [  // where the road goes: into the house lot and onto the 
 
 // Holds at most one on-screen control at a time, by name; null lets go.
 function oneFinger(page) {
-  let held = null, finger = null;
+  let held = null, finger = null, since = 0;
   return {
     get held() { return held; },
+    get since() { return since; },
     async hold(s, name) {
       if (name === held) return;
       if (finger) { await finger.end(); finger = null; }
       held = name;
+      since = Date.now();
       if (name) { const p = centreOf(s, name); finger = await page.touchscreen.touchStart(p.x, p.y); }
     },
   };
@@ -270,12 +272,14 @@ function oneFinger(page) {
 
 async function driveByTouch(page, route) {
   const steer = oneFinger(page), pedal = oneFinger(page);
+  let represses = 0;
   try {
     for (const w of route) {
       const until = Date.now() + 90000;
       let last = null;
       for (;;) {
-        check(Date.now() < until, `the truck did not reach (${w.x}, ${w.z}); last seen ${JSON.stringify(last && { vehicle: last.vehicle, frame: last.frame, timeScale: last.timeScale, panels: last.panels, guide: last.guide, advert: last.advert })}`);
+        if (Date.now() >= until) await shot(page, 'crane-drive-stuck');
+        check(Date.now() < until, `the truck did not reach (${w.x}, ${w.z}); pedal pressed again ${represses} times; last seen ${JSON.stringify(last && { vehicle: last.vehicle, frame: last.frame, timeScale: last.timeScale, panels: last.panels, guide: last.guide, advert: last.advert })}`);
         const s = await status(page);
         last = s;
         const v = s.vehicle;
@@ -285,9 +289,15 @@ async function driveByTouch(page, route) {
         err = ((err % 360) + 540) % 360 - 180;
         await steer.hold(s, Math.abs(err) < 4 ? null : (err > 0 ? 'Right' : 'Left'));
         const kmh = v.speed * 1.2, want = Math.min(w.kmh, 4 + d * 2.5);
+        // A pedal held for seconds that moves nothing is lifted and pressed again, as a player would.
+        if (pedal.held === 'Throttle' && Math.abs(kmh) < 0.5 && Date.now() - pedal.since > 3000) {
+          await pedal.hold(s, null);
+          ++represses;
+        }
         await pedal.hold(s, kmh < want - 1 ? 'Throttle' : (kmh > want + 3 ? 'Brake' : null));
       }
     }
+    if (represses) console.log(`  (the pedal was pressed again ${represses} times on the way)`);
     await steer.hold(null, null);
     for (;;) {  // to a stop on the bay
       const s = await status(page);
