@@ -4,20 +4,11 @@
 #include <string>
 
 #include "client/GlUtil.h"
+#include "client/RenderShaders.h"
 
 namespace sc::client {
 
 namespace {
-
-// One triangle over the whole target; vUV runs 0..1 across it.
-const char* const kFullVs = R"(
-out vec2 vUV;
-void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-  vUV = p;
-  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
 
 // The scene to the window. SMOOTH: an edge (a step in brightness across the four diagonal
 // neighbours) is blended along its own direction, so a stair-stepped slope reads as a line; flat
@@ -137,7 +128,7 @@ GLuint PostProcess::program(bool smooth, bool glow, bool ui) {
     if (smooth) defs += "#define SMOOTH 1\n";
     if (glow) defs += "#define GLOW 1\n";
     if (ui) defs += "#define UI 1\n";
-    p = buildProgram("post", kFullVs, defs + kCompositeFs);
+    p = buildProgram("post", shaders::kUpscaleVs, defs + kCompositeFs);
     glUseProgram(p);
     glUniform1i(glGetUniformLocation(p, "uScene"), 0);
     if (glow) glUniform1i(glGetUniformLocation(p, "uGlow"), 1);
@@ -178,8 +169,8 @@ void PostProcess::draw(GLuint scene, int sceneW, int sceneH, int winW, int winH,
   const bool glow = look.glow > 0 && sceneW >= 16 && sceneH >= 16;
   if (glow) {
     if (!brightProgram_) {
-      brightProgram_ = buildProgram("post bright", kFullVs, kBrightFs);
-      blurProgram_ = buildProgram("post blur", kFullVs, kBlurFs);
+      brightProgram_ = buildProgram("post bright", shaders::kUpscaleVs, kBrightFs);
+      blurProgram_ = buildProgram("post blur", shaders::kUpscaleVs, kBlurFs);
       glUseProgram(brightProgram_);
       glUniform1i(glGetUniformLocation(brightProgram_, "uScene"), 0);
       glUseProgram(blurProgram_);

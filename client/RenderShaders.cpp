@@ -280,6 +280,7 @@ out vec4 oColor;
 void main() { oColor = vec4(1.0); }
 )";
 
+// One triangle over the whole target; vUV runs 0..1 across it (the upscale and the post passes).
 const char* const kUpscaleVs = R"(
 out vec2 vUV;
 void main() {

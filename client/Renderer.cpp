@@ -11,6 +11,7 @@
 
 #include "client/GlState.h"
 #include "client/GlUtil.h"
+#include "client/Mix.h"
 #include "client/RenderShaders.h"
 #include "platform/Log.h"
 #include "vehicle/FollowCamera.h"
@@ -39,21 +40,6 @@ std::array<Vec4, 6> frustumPlanes(const Mat4& m) {
 
 bool usable(const Component* c) {
   return c && c->enabled() && c->gameObject().activeInHierarchy() && !c->gameObject().destroyPending();
-}
-
-std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
-  h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-  return h * 0xff51afd7ed558ccdull;
-}
-template <class T>
-std::uint64_t mixBytes(std::uint64_t h, const T& v) {
-  const auto* p = reinterpret_cast<const unsigned char*>(&v);
-  for (std::size_t i = 0; i < sizeof(T); i += 8) {
-    std::uint64_t w = 0;
-    std::memcpy(&w, p + i, std::min<std::size_t>(8, sizeof(T) - i));
-    h = mix(h, w);
-  }
-  return h;
 }
 
 // A phone's graphics, by GL_RENDERER; in the browser, where the name is hidden, every GL is

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "client/GlState.h"
+#include "client/Mix.h"
 #include "client/RenderShaders.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
@@ -29,21 +30,6 @@ constexpr float kFar = std::numeric_limits<float>::max();
 bool sameBits(const Mat4& a, const Mat4& b) { return std::memcmp(&a, &b, sizeof(Mat4)) == 0; }
 
 std::uint8_t unorm(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-
-std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
-  h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-  return h * 0xff51afd7ed558ccdull;
-}
-template <class T>
-std::uint64_t mixBytes(std::uint64_t h, const T& v) {
-  const auto* p = reinterpret_cast<const unsigned char*>(&v);
-  for (std::size_t i = 0; i < sizeof(T); i += 8) {
-    std::uint64_t w = 0;
-    std::memcpy(&w, p + i, std::min<std::size_t>(8, sizeof(T) - i));
-    h = mix(h, w);
-  }
-  return h;
-}
 
 bool sphereVisible(const std::array<Vec4, 6>& planes, const Vec3& c, float r) {
   for (auto& p : planes)
