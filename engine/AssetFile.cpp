@@ -18,6 +18,9 @@ namespace sc {
 using json::Value;
 
 bool readTextFile(const std::filesystem::path& file, std::string& out) {
+  // A folder opens as a stream here, and its end can lie at an offset near 2^63: only files.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
   // In one read where the size is known: a stream copied through a string stream costs about as

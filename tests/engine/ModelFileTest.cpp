@@ -13,6 +13,7 @@
 #include "engine/SceneFile.h"
 #include "platform/BehaviourRegistry.h"
 #include "platform/Render.h"
+#include "tests/engine/TempDir.h"
 #include "tests/support/Harness.h"
 
 namespace sc {
@@ -357,3 +358,16 @@ TEST(ModelFile, ARendererCopiedFromAPrefabKeepsItsModelMesh) {
 
 }  // namespace
 }  // namespace sc
+
+// A scene may name a folder where a file should be (a prefab "prefabs"): it reads as no file.
+TEST(AssetFile, ReadsAWholeFileAndRefusesAFolderOrNothing) {
+  sc::test::TempDir dir;
+  { std::ofstream(dir / "a.json", std::ios::binary) << "{\"x\": 1}\n"; }
+  std::string text = "kept";
+  EXPECT_TRUE(sc::readTextFile(dir / "a.json", text));
+  EXPECT_EQ(text, "{\"x\": 1}\n");
+  text = "kept";
+  EXPECT_FALSE(sc::readTextFile(dir.path, text));
+  EXPECT_FALSE(sc::readTextFile(dir / "none.json", text));
+  EXPECT_EQ(text, "kept");
+}
