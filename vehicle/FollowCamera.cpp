@@ -28,8 +28,9 @@ void FollowCamera::describe(Describe<FollowCamera>& d) {
 
 float FollowCamera::closeness() const {
   if (!(closeDistance > 0)) return 0;
+  // wideAt may lie either side of closeAt: the close view is whichever follow distance the scene says.
   const float span = wideAt - closeAt;
-  return 1 - (span > 0 ? std::clamp((distance - closeAt) / span, 0.0f, 1.0f) : (distance > closeAt ? 1.0f : 0.0f));
+  return 1 - (span != 0 ? std::clamp((distance - closeAt) / span, 0.0f, 1.0f) : (distance > closeAt ? 1.0f : 0.0f));
 }
 
 Vec2 FollowCamera::placement() const {

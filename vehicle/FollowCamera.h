@@ -15,12 +15,12 @@ class FollowCamera : public Behaviour {
   float distance = 30;
   float height = 15;
   float smoothing = 4;  // 1/s; 0 snaps
-  // A close view: with closeDistance > 0, a follow distance at or under closeAt brings the camera
-  // in to closeDistance behind the target's back and closeHeight over its top (metres; its back and
-  // top from what it draws, taken when it is joined); from there it goes out to the follow
-  // distance and height themselves as the distance grows to wideAt. So the two follow distances a
-  // driver toggles between can be a close view and a wide one, however near their numbers are.
-  // Without it, distance and height are metres.
+  // A close view: with closeDistance > 0, a follow distance at closeAt (or further from wideAt)
+  // brings the camera in to closeDistance behind the target's back and closeHeight over its top
+  // (metres; its back and top from what it draws, taken when it is joined); from there it goes out
+  // to the follow distance and height themselves as the distance moves to wideAt (either side of
+  // closeAt). So the two follow distances a driver toggles between can be a close view and a wide
+  // one, however near their numbers are, in either order. Without it, distance and height are metres.
   float closeDistance = 0;
   float closeHeight = 0;
   float closeAim = 0;  // the close view looks at this many metres over the target, not at it

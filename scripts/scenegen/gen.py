@@ -124,7 +124,10 @@ def gameplay_scene(with_bonus=False):
             {"type": "FollowCamera", "target": None, "distance": 30, "height": 15, "smoothing": 4,
              # A bonus job's machine (a mast, an arm, its load) is too tall for the close view under
              # the driving HUD: it keeps the wide views.
-             "closeDistance": 0 if bonus else 5, "closeHeight": 3.6, "closeAim": -0.7},
+             "closeDistance": 0 if bonus else 5, "closeHeight": 3.6, "closeAim": -0.7,
+             # A level opens on the wide view, where the road ahead and the goal arrow show; the
+             # camera button's first press (to 35) brings the close one, the next (to 30) the wide.
+             "closeAt": 35, "wideAt": 30},
         ]),
         game_manager(),
         level_manager(lv, bonus),

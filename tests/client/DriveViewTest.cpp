@@ -1,5 +1,5 @@
 // The driving camera's two views on the game's own city, at a small phone's screen: the close one
-// shows the vehicle big, the camera button takes it out to the wide one and back.
+// shows the vehicle big, the wide one (where a level opens) the road ahead; the camera button swaps them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,8 +33,11 @@ TEST_F(DriveView, TheCloseViewShowsTheVehicleBigAndTheCameraButtonSwapsItForTheW
     SCOPED_TRACE("level " + std::to_string(c.level));
     play(c.level);
     run(std::string("wait 1\n") + c.drive);
+    const float opening = widthShare(c.vehicle);
+    run("tap HUD/Drive/Camera\nwait 2\n");
     const float close = widthShare(c.vehicle);
     EXPECT_GE(close, 0.12f) << "the close view, driving";
+    EXPECT_LT(opening, close / 2) << "a level opens on the wide view";
     run("tap HUD/Drive/Camera\nwait 2\n");
     const float wide = widthShare(c.vehicle);
     EXPECT_GT(wide, 0.0f);

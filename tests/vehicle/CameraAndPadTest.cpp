@@ -110,6 +110,7 @@ TEST(FollowCamera, ACloseViewBringsTheNearerFollowDistanceRightInAndLeavesTheWid
   struct Case {
     float closeDistance, distance, height;
     Vec2 placed;
+    float closeAt = 30, wideAt = 35;
   } cases[] = {
       {7, 30, 15, {7, 3}},
       {7, 25, 12, {7, 3}},  // at or under closeAt: close in
@@ -117,9 +118,13 @@ TEST(FollowCamera, ACloseViewBringsTheNearerFollowDistanceRightInAndLeavesTheWid
       {7, 40, 20, {40, 20}},           // at or past wideAt: the numbers themselves
       {7, 32.5f, 16, {19.75f, 9.5f}},  // between: on the way out
       {0, 30, 15, {30, 15}},           // no close view
+      {7, 35, 17, {7, 3}, 35, 30},     // the farther number as the close view
+      {7, 30, 15, {30, 15}, 35, 30},
   };
   for (const Case& k : cases) {
     Chase c;
+    c.cam->closeAt = k.closeAt;
+    c.cam->wideAt = k.wideAt;
     c.cam->closeDistance = k.closeDistance;
     c.cam->closeHeight = 3;
     c.cam->distance = k.distance;
